@@ -1,0 +1,1 @@
+// Placeholders for work of this subsystem that is not built yet.

@@ -1,0 +1,41 @@
+// What each backend supplies; the common part (queue, window procedure,
+// timers, surface, files, logs) lives in platform.cpp.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace plat::detail {
+
+class BackendImpl {
+ public:
+  virtual ~BackendImpl() = default;
+  virtual bool CreateWindow(const char* title, int x, int y, int w, int h) = 0;
+  virtual void DestroyWindow() = 0;
+  virtual void DesktopSize(int& w, int& h) = 0;
+  // Called at the start of every PeekMsg: moves pending input into the queue.
+  virtual void Pump(std::deque<Msg>& queue) = 0;
+  virtual uint32_t Ticks() = 0;
+  virtual bool KeyHeld(int vk) = 0;
+  virtual void SetCursorPos(int x, int y) = 0;
+  virtual void ShowCursor(bool show) = 0;
+  virtual void ClipCursor(int l, int t, int r, int b) = 0;
+  // Shows the box to the player; the common part has already logged it.
+  virtual int ShowBox(const char* utf8Text, const char* utf8Caption, unsigned flags) = 0;
+  // Sets the display mode; returns 0 or a failure code.
+  virtual uint32_t OpenDisplay(int w, int h, int& pitch) = 0;
+  virtual void CloseDisplay() = 0;
+  // Shows the surface through the palette.
+  virtual void Present(const uint8_t* pixels, int pitch, int w, int h, const uint8_t palette[256][3]) = 0;
+  virtual void InputPassEnded() {}
+  virtual bool LockFails() { return false; }
+  virtual std::string HostName() = 0;
+};
+
+std::unique_ptr<BackendImpl> MakeSdlBackend();
+std::unique_ptr<BackendImpl> MakeHeadlessBackend();
+
+}  // namespace plat::detail

@@ -1,0 +1,309 @@
+// Files: case-insensitive name lookup, handles with a last-error code,
+// sorted wildcard listings; and the code page 1251 text conversion.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+namespace {
+
+uint32_t g_lastError = 0;
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+bool IsRegular(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int FoldAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::vector<std::string> DirEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool WildMatch(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == '?' || FoldAscii(static_cast<unsigned char>(pat[p])) ==
+                                                FoldAscii(static_cast<unsigned char>(name[n])))) {
+      p++;
+      n++;
+    } else if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') p++;
+  return p == pat.size();
+}
+
+// Splits a resolved path into its directory and last component.
+void SplitLast(const std::string& path, std::string& dir, std::string& last) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir.clear();
+    last = path;
+  } else {
+    dir = path.substr(0, slash == 0 ? 1 : slash);
+    last = path.substr(slash + 1);
+  }
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string out;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    out.assign(1, '/');
+    pos = 1;
+  }
+  bool missing = false;
+  while (pos <= path.size()) {
+    size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    std::string comp = path.substr(pos, next - pos);
+    pos = next + 1;
+    if (comp.empty()) {
+      if (next == path.size()) break;
+      continue;
+    }
+    std::string exact = Join(out, comp);
+    if (missing || comp == "." || comp == ".." || Exists(exact)) {
+      out = exact;
+    } else {
+      std::string found;
+      for (const std::string& e : DirEntries(out))
+        if (EqualNoCase(e, comp)) {
+          found = e;
+          break;
+        }
+      if (found.empty()) {
+        missing = true;
+        out = exact;
+      } else {
+        out = Join(out, found);
+      }
+    }
+    if (next == path.size()) break;
+  }
+  return out;
+}
+
+FileHandle OpenRead(std::string_view name) {
+  g_lastError = 0;
+  std::string p = ResolvePath(name);
+  int fd = IsRegular(p) ? ::open(p.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (fd < 0) {
+    g_lastError = (errno == EACCES) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    return kInvalidFile;
+  }
+  return fd;
+}
+
+FileHandle OpenWrite(std::string_view name) {
+  g_lastError = 0;
+  std::string p = ResolvePath(name);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return kInvalidFile;
+  }
+  return fd;
+}
+
+uint32_t FileRead(FileHandle f, void* buf, uint32_t count) {
+  if (f < 0) {
+    g_lastError = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t r = ::read(f, static_cast<char*>(buf) + done, count - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      g_lastError = ERROR_READ_FAULT;
+      break;
+    }
+    if (r == 0) break;
+    done += static_cast<uint32_t>(r);
+  }
+  return done;
+}
+
+uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count) {
+  if (f < 0) {
+    g_lastError = ERROR_INVALID_HANDLE;
+    return 0;
+  }
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t r = ::write(f, static_cast<const char*>(buf) + done, count - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      g_lastError = ERROR_WRITE_FAULT;
+      break;
+    }
+    done += static_cast<uint32_t>(r);
+  }
+  return done;
+}
+
+uint32_t FileSeek(FileHandle f, uint32_t offset) {
+  if (f < 0) return 0xFFFFFFFFu;
+  off_t r = ::lseek(f, static_cast<off_t>(offset), SEEK_SET);
+  return r < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(r);
+}
+
+uint32_t FileSize(FileHandle f) {
+  struct stat st;
+  if (f < 0 || ::fstat(f, &st) != 0) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(st.st_size);
+}
+
+void FileClose(FileHandle f) {
+  if (f >= 0) ::close(f);
+}
+
+uint32_t LastError() { return g_lastError; }
+void SetLastError(uint32_t code) { g_lastError = code; }
+
+bool FileExists(std::string_view name) { return IsRegular(ResolvePath(name)); }
+
+bool RemoveFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+
+std::vector<std::string> ListFiles(std::string_view pattern) {
+  std::string p(pattern);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::string dir, last;
+  SplitLast(p, dir, last);
+  std::string rdir = dir.empty() ? std::string() : ResolvePath(dir);
+  std::vector<std::string> out;
+  for (const std::string& e : DirEntries(rdir))
+    if (WildMatch(last, e) && IsRegular(Join(rdir, e))) out.push_back(e);
+  return out;  // already in byte order
+}
+
+bool ChangeDir(std::string_view dir) { return ::chdir(ResolvePath(dir).c_str()) == 0; }
+
+// ---- Code page 1251 ----
+
+namespace {
+// Code points of bytes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F.
+constexpr uint16_t kHigh[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+uint32_t CodePoint(unsigned char c) {
+  if (c < 0x80) return c;
+  if (c < 0xC0) return kHigh[c - 0x80];
+  return 0x0410 + (c - 0xC0);
+}
+
+void PutUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+}  // namespace
+
+std::string Cp1251ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) PutUtf8(out, CodePoint(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string Utf8ToCp1251(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    uint32_t cp;
+    int len;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else {
+      cp = c & 0x07;
+      len = 4;
+    }
+    if (i + len > text.size()) break;
+    for (int k = 1; k < len; k++) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += len;
+    char b = '?';
+    if (cp < 0x80) {
+      b = static_cast<char>(cp);
+    } else if (cp >= 0x0410 && cp <= 0x044F) {
+      b = static_cast<char>(0xC0 + (cp - 0x0410));
+    } else {
+      for (int k = 0; k < 64; k++)
+        if (kHigh[k] == cp) {
+          b = static_cast<char>(0x80 + k);
+          break;
+        }
+    }
+    out += b;
+  }
+  return out;
+}
+
+}  // namespace plat

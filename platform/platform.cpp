@@ -1,0 +1,315 @@
+// The common part of the platform layer: the message queue and window
+// procedure, timers, the sticky quit, the primary surface and palette, the
+// message-box log and the consistency reports.
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace plat {
+namespace {
+
+struct State {
+  std::unique_ptr<detail::BackendImpl> impl;
+  Backend kind = Backend::Headless;
+  std::map<std::string, WndProc> classes;
+  WndProc proc = nullptr;
+  bool window = false;
+  std::deque<Msg> queue;
+  bool quitPosted = false;
+  int quitCode = 0;
+  bool quitRequested = false;
+  struct Timer {
+    unsigned period;
+    uint32_t last;
+  };
+  std::map<unsigned, Timer> timers;
+  // The display.
+  bool displayOpen = false;
+  uint32_t displayError = 0;
+  int width = 0, height = 0, pitch = 0;
+  std::vector<uint8_t> surface;
+  bool locked = false;
+  uint8_t palette[256][3] = {};
+  std::vector<BoxRecord> boxes;
+  int asserts = 0;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+detail::BackendImpl& Impl() {
+  State& s = S();
+  if (!s.impl) s.impl = detail::MakeHeadlessBackend();
+  return *s.impl;
+}
+
+void Present() {
+  State& s = S();
+  if (s.displayOpen) Impl().Present(s.surface.data(), s.pitch, s.width, s.height, s.palette);
+}
+
+}  // namespace
+
+bool Init(Backend backend) {
+  State& s = S();
+  s.impl.reset();
+  s.classes.clear();
+  s.proc = nullptr;
+  s.window = false;
+  s.queue.clear();
+  s.quitPosted = false;
+  s.quitCode = 0;
+  s.quitRequested = false;
+  s.timers.clear();
+  s.displayOpen = false;
+  s.displayError = 0;
+  s.width = s.height = s.pitch = 0;
+  s.surface.clear();
+  s.locked = false;
+  std::memset(s.palette, 0, sizeof s.palette);
+  s.boxes.clear();
+  s.asserts = 0;
+  s.kind = backend;
+  s.impl = backend == Backend::Sdl ? detail::MakeSdlBackend() : detail::MakeHeadlessBackend();
+  return s.impl != nullptr;
+}
+
+Backend CurrentBackend() { return S().kind; }
+
+void Shutdown() {
+  State& s = S();
+  if (s.displayOpen) DisplayClose();
+  if (s.window) {
+    Impl().DestroyWindow();
+    s.window = false;
+  }
+  s.impl.reset();
+}
+
+// ---- Window and messages ----
+
+bool RegisterWindowClass(const char* className, WndProc proc) {
+  if (!className || !proc) return false;
+  S().classes[className] = proc;
+  return true;
+}
+
+bool CreateMainWindow(const char* className, const char* title, int x, int y, int w, int h) {
+  State& s = S();
+  auto it = s.classes.find(className ? className : "");
+  if (it == s.classes.end() || s.window) return false;
+  if (!Impl().CreateWindow(title ? title : "", x, y, w, h)) return false;
+  s.proc = it->second;
+  s.window = true;
+  s.proc(WM_CREATE, 0, 0);
+  s.queue.push_back(Msg{WM_ACTIVATEAPP, 1, 0});
+  return true;
+}
+
+bool MainWindowExists() { return S().window; }
+
+void DestroyMainWindow() {
+  State& s = S();
+  if (!s.window) return;
+  WndProc proc = s.proc;
+  s.window = false;
+  s.timers.clear();
+  if (proc) proc(WM_DESTROY, 0, 0);
+  Impl().DestroyWindow();
+}
+
+void DesktopSize(int& w, int& h) { Impl().DesktopSize(w, h); }
+
+bool PeekMsg(Msg& msg, bool remove) {
+  State& s = S();
+  Impl().Pump(s.queue);
+  if (s.queue.empty() && s.window) {
+    uint32_t now = Impl().Ticks();
+    for (auto& [id, t] : s.timers) {
+      if (now - t.last >= t.period) {
+        t.last = now;
+        s.queue.push_back(Msg{WM_TIMER, id, 0});
+        break;
+      }
+    }
+  }
+  if (!s.queue.empty()) {
+    msg = s.queue.front();
+    if (remove) s.queue.pop_front();
+    return true;
+  }
+  if (s.quitPosted) {
+    msg = Msg{WM_QUIT, static_cast<uintptr_t>(s.quitCode), 0};
+    if (remove) s.quitPosted = false;
+    return true;
+  }
+  return false;
+}
+
+intptr_t DispatchMsg(const Msg& msg) {
+  State& s = S();
+  if (!s.window || !s.proc) return 0;
+  return s.proc(msg.message, msg.wParam, msg.lParam);
+}
+
+void PostMsg(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  S().queue.push_back(Msg{message, wParam, lParam});
+}
+
+void PostQuit(int code) {
+  S().quitPosted = true;
+  S().quitCode = code;
+}
+
+intptr_t DefWindowProc(uint32_t message, uintptr_t, intptr_t) {
+  if (message == WM_CLOSE) DestroyMainWindow();
+  return 0;
+}
+
+bool SetTimer(unsigned id, unsigned periodMs) {
+  State& s = S();
+  if (!s.window || periodMs == 0) return false;
+  s.timers[id] = State::Timer{periodMs, Impl().Ticks()};
+  return true;
+}
+
+void KillTimer(unsigned id) { S().timers.erase(id); }
+
+bool QuitRequested() { return S().quitRequested; }
+void RequestQuit() { S().quitRequested = true; }
+
+void NotifyInputPass() { Impl().InputPassEnded(); }
+
+bool KeyHeld(int vk) { return Impl().KeyHeld(vk); }
+void SetSystemCursorPos(int x, int y) { Impl().SetCursorPos(x, y); }
+void ShowSystemCursor(bool show) { Impl().ShowCursor(show); }
+void ClipSystemCursor(int l, int t, int r, int b) { Impl().ClipCursor(l, t, r, b); }
+
+uint32_t TickCount() { return Impl().Ticks(); }
+int64_t TimeOfDay() {
+  // The headless clock stands in for the time of day too, so that whole runs
+  // are repeatable.
+  if (S().kind == Backend::Headless) return static_cast<int64_t>(Impl().Ticks() / 1000u);
+  return static_cast<int64_t>(std::time(nullptr));
+}
+
+// ---- Message boxes and reports ----
+
+int MessageBox(const char* text, const char* caption, unsigned flags) {
+  State& s = S();
+  BoxRecord r{caption ? caption : "", text ? text : "", flags};
+  s.boxes.push_back(r);
+  std::string utext = Cp1251ToUtf8(r.text), ucap = Cp1251ToUtf8(r.caption);
+  std::fprintf(stderr, "[%s] %s\n", ucap.c_str(), utext.c_str());
+  return Impl().ShowBox(utext.c_str(), ucap.c_str(), flags);
+}
+
+const std::vector<BoxRecord>& MessageBoxLog() { return S().boxes; }
+void ClearMessageBoxLog() { S().boxes.clear(); }
+
+void AssertReport(const char* expr, const char* module, int line) {
+  S().asserts++;
+  std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expr ? expr : "?", module ? module : "?", line);
+}
+
+int AssertCount() { return S().asserts; }
+
+std::string ComputerName() {
+  std::string n = Impl().HostName();
+  if (n.size() > 20) n.resize(20);
+  return n;
+}
+
+// ---- Display ----
+
+bool IsDisplayMode(int w, int h) {
+  for (auto& m : kModes)
+    if (m[0] == w && m[1] == h) return true;
+  return false;
+}
+
+bool DisplayOpen(int w, int h) {
+  State& s = S();
+  if (s.displayOpen) DisplayClose();
+  s.displayError = 0;
+  if (!IsDisplayMode(w, h)) {
+    s.displayError = 0x88760096u;  // an unsupported mode
+    return false;
+  }
+  int pitch = w;
+  uint32_t code = Impl().OpenDisplay(w, h, pitch);
+  if (code != 0) {
+    s.displayError = code;
+    return false;
+  }
+  s.width = w;
+  s.height = h;
+  s.pitch = pitch < w ? w : pitch;
+  s.surface.assign(static_cast<size_t>(s.pitch) * h, 0);
+  s.locked = false;
+  s.displayOpen = true;
+  return true;
+}
+
+uint32_t DisplayErrorCode() { return S().displayError; }
+bool DisplayIsOpen() { return S().displayOpen; }
+
+void DisplayClose() {
+  State& s = S();
+  if (!s.displayOpen) return;
+  Impl().CloseDisplay();
+  s.displayOpen = false;
+  s.locked = false;
+  s.surface.clear();
+  s.width = s.height = s.pitch = 0;
+}
+
+int DisplayWidth() { return S().width; }
+int DisplayHeight() { return S().height; }
+
+bool DisplayLock(uint8_t*& base, int& pitch) {
+  State& s = S();
+  if (!s.displayOpen) return false;
+  if (Impl().LockFails()) return false;
+  s.locked = true;
+  base = s.surface.data();
+  pitch = s.pitch;
+  return true;
+}
+
+bool DisplayUnlock() {
+  State& s = S();
+  if (!s.displayOpen || !s.locked) return false;
+  s.locked = false;
+  Present();
+  return true;
+}
+
+void DisplaySetPalette(const uint8_t entries[256][4]) {
+  State& s = S();
+  for (int i = 0; i < 256; i++)
+    for (int c = 0; c < 3; c++) s.palette[i][c] = entries[i][c];
+  if (!s.locked) Present();
+}
+
+void DisplayGetPalette(uint8_t rgb[256][3]) { std::memcpy(rgb, S().palette, sizeof S().palette); }
+
+std::vector<uint8_t> DisplaySnapshot() {
+  State& s = S();
+  std::vector<uint8_t> out(static_cast<size_t>(s.width) * s.height);
+  for (int y = 0; y < s.height; y++)
+    std::memcpy(&out[static_cast<size_t>(y) * s.width], &s.surface[static_cast<size_t>(y) * s.pitch], s.width);
+  return out;
+}
+
+}  // namespace plat

@@ -1,0 +1,188 @@
+// The operating-system services the game uses, in our own terms.
+// Nothing outside platform/ includes a system header for windows, display,
+// input, clock or files: it calls these. Two backends sit behind them: a
+// real one over SDL2 and a headless one for tests (platform/headless.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace plat {
+
+// ---- Messages (the numeric values the window procedure expects) ----
+enum : uint32_t {
+  WM_NULL = 0x0000,
+  WM_CREATE = 0x0001,
+  WM_DESTROY = 0x0002,
+  WM_PAINT = 0x000F,
+  WM_CLOSE = 0x0010,
+  WM_QUIT = 0x0012,
+  WM_ACTIVATEAPP = 0x001C,
+  WM_SETCURSOR = 0x0020,
+  WM_KEYDOWN = 0x0100,
+  WM_KEYUP = 0x0101,
+  WM_CHAR = 0x0102,
+  WM_TIMER = 0x0113,
+  WM_MOUSEMOVE = 0x0200,
+  WM_LBUTTONDOWN = 0x0201,
+  WM_LBUTTONUP = 0x0202,
+  WM_LBUTTONDBLCLK = 0x0203,
+  WM_RBUTTONDOWN = 0x0204,
+  WM_RBUTTONUP = 0x0205,
+  WM_RBUTTONDBLCLK = 0x0206,
+};
+
+// Button bits of a mouse message's wParam.
+enum : uint32_t { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008 };
+
+struct Msg {
+  uint32_t message = 0;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+using WndProc = intptr_t (*)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+// Mouse positions travel as x in the low and y in the high 16 bits, unsigned.
+inline intptr_t MakeLParam(int lo, int hi) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(lo) & 0xFFFFu) | ((static_cast<uint32_t>(hi) & 0xFFFFu) << 16));
+}
+inline int LoWord(intptr_t v) { return static_cast<int>(static_cast<uint32_t>(v) & 0xFFFFu); }
+inline int HiWord(intptr_t v) { return static_cast<int>((static_cast<uint32_t>(v) >> 16) & 0xFFFFu); }
+
+// ---- Backend ----
+enum class Backend { Sdl, Headless };
+
+// Picks and starts a backend; the program entry and the test main call it.
+// Calling it again resets all platform state (tests rely on that).
+bool Init(Backend backend);
+Backend CurrentBackend();
+void Shutdown();
+
+// ---- The window ----
+bool RegisterWindowClass(const char* className, WndProc proc);
+// One window only: a borderless pop-up of the given size. Queues one
+// activation (WM_ACTIVATEAPP, 1) as its first message.
+bool CreateMainWindow(const char* className, const char* title, int x, int y, int w, int h);
+bool MainWindowExists();
+// Calls the procedure with WM_DESTROY and removes the window.
+void DestroyMainWindow();
+void DesktopSize(int& w, int& h);
+
+// Non-blocking and re-entrant: the procedure may pump again from inside.
+bool PeekMsg(Msg& msg, bool remove);
+intptr_t DispatchMsg(const Msg& msg);
+void PostMsg(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+void PostQuit(int code);
+// The default handling: WM_CLOSE destroys the window, the rest does nothing.
+intptr_t DefWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
+// A periodic WM_TIMER; the game sets one and ignores it.
+bool SetTimer(unsigned id, unsigned periodMs);
+void KillTimer(unsigned id);
+
+// Closing the window from outside (window manager, Alt+F4) does not destroy
+// it under a running loop: it sets this sticky request, which every modal
+// loop treats as cancel and the game loops as leave.
+bool QuitRequested();
+void RequestQuit();
+
+// Called at the end of every input pass; the headless backend delivers the
+// next scripted input step then.
+void NotifyInputPass();
+
+// ---- Keyboard and the system cursor ----
+bool KeyHeld(int vk);
+void SetSystemCursorPos(int x, int y);
+void ShowSystemCursor(bool show);
+void ClipSystemCursor(int left, int top, int right, int bottom);
+
+// ---- Clock ----
+// Milliseconds since an arbitrary start; wraps at 2^32.
+uint32_t TickCount();
+// The time of day in whole seconds.
+int64_t TimeOfDay();
+
+// ---- Message boxes ----
+enum : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4, MB_ICONERROR = 0x10, MB_ICONWARNING = 0x30 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+struct BoxRecord {
+  std::string caption;  // code page 1251, as the game passed it
+  std::string text;
+  unsigned flags = 0;
+};
+// Shows a box (texts in code page 1251) and returns the pressed button.
+// Every box is also printed to standard error and recorded in the log.
+int MessageBox(const char* text, const char* caption, unsigned flags);
+const std::vector<BoxRecord>& MessageBoxLog();
+void ClearMessageBoxLog();
+
+// ---- Consistency reports: printed and counted, never fatal ----
+void AssertReport(const char* expr, const char* module, int line);
+int AssertCount();
+
+// ---- Text ----
+std::string Cp1251ToUtf8(std::string_view text);
+std::string Utf8ToCp1251(std::string_view text);
+
+// ---- Files ----
+// Names are looked up case-insensitively, one path component at a time
+// (an exact match first), with "\" read as "/". For a name that does not
+// exist, the directories that do exist are resolved and the rest is kept.
+std::string ResolvePath(std::string_view name);
+
+using FileHandle = int;
+constexpr FileHandle kInvalidFile = -1;
+enum : uint32_t { ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENIED = 5, ERROR_INVALID_HANDLE = 6,
+                  ERROR_READ_FAULT = 30, ERROR_WRITE_FAULT = 29 };
+
+FileHandle OpenRead(std::string_view name);   // sets the last error
+FileHandle OpenWrite(std::string_view name);  // creates or replaces
+uint32_t FileRead(FileHandle f, void* buf, uint32_t count);
+uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count);
+uint32_t FileSeek(FileHandle f, uint32_t offset);  // from the start
+uint32_t FileSize(FileHandle f);
+void FileClose(FileHandle f);
+uint32_t LastError();
+void SetLastError(uint32_t code);
+bool FileExists(std::string_view name);
+bool RemoveFile(std::string_view name);
+// Names (without directory) in the pattern's directory matching its last
+// component, with * and ? compared case-insensitively, in byte order.
+std::vector<std::string> ListFiles(std::string_view pattern);
+bool ChangeDir(std::string_view dir);
+
+// The host name, cut to 20 characters.
+std::string ComputerName();
+
+// ---- Display: an 8-bit palette screen ----
+// The four modes of the game.
+constexpr int kModes[4][2] = {{800, 600}, {1024, 768}, {1152, 864}, {1280, 1024}};
+bool IsDisplayMode(int w, int h);
+
+// Opens the display in a mode. On failure returns false and DisplayErrorCode()
+// gives the result code to report.
+bool DisplayOpen(int w, int h);
+uint32_t DisplayErrorCode();
+bool DisplayIsOpen();
+void DisplayClose();
+int DisplayWidth();
+int DisplayHeight();
+// The primary surface: persistent, written only while locked. Unlocking
+// shows what was written.
+bool DisplayLock(uint8_t*& base, int& pitch);
+bool DisplayUnlock();
+// 256 entries of red, green, blue, flags; the change shows at once.
+void DisplaySetPalette(const uint8_t entries[256][4]);
+void DisplayGetPalette(uint8_t rgb[256][3]);
+// Copies the surface (palette indices) without locking; for tests.
+std::vector<uint8_t> DisplaySnapshot();
+
+}  // namespace plat
+
+// A consistency check of the game: reports the expression, the source file
+// and the line, and goes on.
+#define GAME_ASSERT(e) ((e) ? (void)0 : ::plat::AssertReport(#e, __FILE__, __LINE__))

@@ -1,0 +1,280 @@
+// The real backend over SDL2: a window showing the 8-bit surface through its
+// palette, scaled; mouse and keys as window messages.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/backend.h"
+#include "platform/sdl_backend.h"
+
+namespace plat {
+namespace {
+
+}  // namespace
+
+// Physical keys to virtual-key codes, so that any keyboard layout works.
+int sdl::VkFromScancode(int code) {
+  SDL_Scancode sc = static_cast<SDL_Scancode>(code);
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+  if (sc == SDL_SCANCODE_0) return '0';
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
+  switch (sc) {
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return VK_MENU;
+    default: return 0;
+  }
+}
+
+namespace {
+using sdl::VkFromScancode;
+
+bool EnvOn(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+class Sdl final : public detail::BackendImpl {
+ public:
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int modeW = 0, modeH = 0;
+  bool ok = false;
+  std::vector<uint32_t> rgb;
+  uint32_t buttons = 0;
+
+  Sdl() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0; }
+  ~Sdl() override {
+    CloseDisplay();
+    DestroyWindow();
+    if (ok) SDL_Quit();
+  }
+
+  bool CreateWindow(const char* title, int, int, int w, int h) override {
+    if (!ok) return false;
+    // Windowed unless asked for full screen; the game's mode is shown scaled.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (EnvOn("GAME_FULLSCREEN")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int ww = w > 1280 ? 1280 : w, wh = h > 1024 ? 1024 : h;
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    return window != nullptr;
+  }
+  void DestroyWindow() override {
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+  }
+  void DesktopSize(int& w, int& h) override {
+    SDL_DisplayMode m;
+    if (ok && SDL_GetDesktopDisplayMode(0, &m) == 0) {
+      w = m.w;
+      h = m.h;
+    } else {
+      w = 1024;
+      h = 768;
+    }
+  }
+  void Pump(std::deque<Msg>& q) override {
+    if (!ok) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: RequestQuit(); break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) q.push_back(Msg{WM_ACTIVATEAPP, 1, 0});
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !EnvOn("GAME_KEEP_ACTIVE"))
+            q.push_back(Msg{WM_ACTIVATEAPP, 0, 0});
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) q.push_back(Msg{WM_PAINT, 0, 0});
+          break;
+        case SDL_MOUSEMOTION:
+          q.push_back(Msg{WM_MOUSEMOVE, buttons, MakeLParam(Clamp(e.motion.x, modeW), Clamp(e.motion.y, modeH))});
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          bool down = e.type == SDL_MOUSEBUTTONDOWN;
+          uint32_t bit = 0;
+          if (e.button.button == SDL_BUTTON_LEFT) bit = MK_LBUTTON;
+          if (e.button.button == SDL_BUTTON_RIGHT) bit = MK_RBUTTON;
+          if (!bit) break;
+          if (down) buttons |= bit; else buttons &= ~bit;
+          uint32_t code = bit == MK_LBUTTON ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
+                                            : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+          q.push_back(Msg{code, buttons, MakeLParam(Clamp(e.button.x, modeW), Clamp(e.button.y, modeH))});
+          break;
+        }
+        case SDL_KEYDOWN: {
+          int vk = VkFromScancode(e.key.keysym.scancode);
+          if (vk) q.push_back(Msg{WM_KEYDOWN, static_cast<uintptr_t>(vk), 1});
+          break;
+        }
+        case SDL_KEYUP: {
+          int vk = VkFromScancode(e.key.keysym.scancode);
+          if (vk) q.push_back(Msg{WM_KEYUP, static_cast<uintptr_t>(vk), 1});
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  static int Clamp(int v, int size) { return v < 0 ? 0 : (size > 0 && v >= size ? size - 1 : v); }
+  uint32_t Ticks() override { return ok ? static_cast<uint32_t>(SDL_GetTicks64()) : 0; }
+  bool KeyHeld(int vk) override {
+    int n = 0;
+    const Uint8* st = SDL_GetKeyboardState(&n);
+    for (int sc = 0; sc < n; sc++)
+      if (st[sc] && VkFromScancode(sc) == vk) return true;
+    if (vk == VK_LBUTTON) return buttons & MK_LBUTTON;
+    if (vk == VK_RBUTTON) return buttons & MK_RBUTTON;
+    return false;
+  }
+  void SetCursorPos(int, int) override {}
+  void ShowCursor(bool show) override {
+    if (ok) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  }
+  void ClipCursor(int, int, int, int) override {}
+  int ShowBox(const char* text, const char* caption, unsigned flags) override {
+    if (EnvOn("GAME_NO_BOXES") || !ok) return (flags & 0xF) == MB_YESNO ? IDYES : IDOK;
+    SDL_MessageBoxButtonData okb[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"}};
+    SDL_MessageBoxButtonData okc[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
+                                      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"}};
+    SDL_MessageBoxButtonData yn[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
+                                     {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"}};
+    SDL_MessageBoxData d{};
+    d.flags = (flags & 0xF0) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    d.window = window;
+    d.title = caption;
+    d.message = text;
+    switch (flags & 0xF) {
+      case MB_YESNO: d.buttons = yn; d.numbuttons = 2; break;
+      case MB_OKCANCEL: d.buttons = okc; d.numbuttons = 2; break;
+      default: d.buttons = okb; d.numbuttons = 1; break;
+    }
+    int pressed = IDOK;
+    if (SDL_ShowMessageBox(&d, &pressed) != 0) return d.buttons[0].buttonid;
+    return pressed < 0 ? d.buttons[d.numbuttons - 1].buttonid : pressed;
+  }
+  uint32_t OpenDisplay(int w, int h, int& pitch) override {
+    if (!window) return 0x88760001u;
+    if (!renderer) {
+      renderer = SDL_CreateRenderer(window, -1, 0);
+      if (!renderer) return 0x88760002u;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_RenderSetLogicalSize(renderer, w, h);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture) return 0x88760003u;
+    modeW = w;
+    modeH = h;
+    pitch = w;
+    rgb.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+    return 0;
+  }
+  void CloseDisplay() override {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  void Present(const uint8_t* px, int pitch, int w, int h, const uint8_t pal[256][3]) override {
+    if (!texture || w != modeW || h != modeH) return;
+    uint32_t lut[256];
+    for (int i = 0; i < 256; i++) lut[i] = 0xFF000000u | (pal[i][0] << 16) | (pal[i][1] << 8) | pal[i][2];
+    for (int y = 0; y < h; y++) {
+      const uint8_t* src = px + static_cast<size_t>(y) * pitch;
+      uint32_t* dst = &rgb[static_cast<size_t>(y) * w];
+      for (int x = 0; x < w; x++) dst[x] = lut[src[x]];
+    }
+    SDL_UpdateTexture(texture, nullptr, rgb.data(), w * 4);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+  std::string HostName() override {
+    char buf[256] = {};
+    if (gethostname(buf, sizeof buf - 1) != 0) return "computer";
+    return buf;
+  }
+};
+
+Sdl* g_sdl = nullptr;
+
+}  // namespace
+
+namespace detail {
+std::unique_ptr<BackendImpl> MakeSdlBackend() {
+  auto b = std::make_unique<Sdl>();
+  g_sdl = b.get();
+  return b;
+}
+}  // namespace detail
+
+namespace sdl {
+// Reads the window's pixels back as 0xRRGGBB (tests of the real backend).
+bool ReadWindowPixels(std::vector<uint32_t>& out, int& w, int& h) {
+  if (!g_sdl || !g_sdl->renderer || CurrentBackend() != Backend::Sdl) return false;
+  w = g_sdl->modeW;
+  h = g_sdl->modeH;
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(g_sdl->renderer, &ow, &oh) != 0) return false;
+  std::vector<uint32_t> full(static_cast<size_t>(ow) * oh);
+  // Draw the last frame again: after a present the back buffer is undefined.
+  SDL_RenderClear(g_sdl->renderer);
+  SDL_RenderCopy(g_sdl->renderer, g_sdl->texture, nullptr, nullptr);
+  if (SDL_RenderReadPixels(g_sdl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, full.data(), ow * 4) != 0)
+    return false;
+  // Sample the output back at the mode's resolution.
+  out.assign(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int sx = static_cast<int>((static_cast<int64_t>(x) * ow + ow / 2 / w) / w);
+      int sy = static_cast<int>((static_cast<int64_t>(y) * oh + oh / 2 / h) / h);
+      out[static_cast<size_t>(y) * w + x] = full[static_cast<size_t>(sy) * ow + sx] & 0xFFFFFFu;
+    }
+  return true;
+}
+}  // namespace sdl
+
+}  // namespace plat

@@ -1,0 +1,153 @@
+#include "tests/harness/harness.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace harness {
+
+std::string DataPath() {
+#ifdef GAME_DATA_DIR
+  return GAME_DATA_DIR;
+#else
+  return "data";
+#endif
+}
+
+bool WritePng(const std::string& path, const uint8_t* px, int w, int h, int pitch, const uint8_t pal[256][3]) {
+  if (w <= 0 || h <= 0) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) std::memcpy(&row[x * 3], pal[px[static_cast<size_t>(y) * pitch + x]], 3);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
+
+bool WriteScreenPng(const std::string& path) {
+  if (!plat::DisplayIsOpen()) return false;
+  std::vector<uint8_t> px = plat::DisplaySnapshot();
+  uint8_t pal[256][3];
+  plat::DisplayGetPalette(pal);
+  return WritePng(path, px.data(), plat::DisplayWidth(), plat::DisplayHeight(), plat::DisplayWidth(), pal);
+}
+
+TempDir::TempDir(bool copyData) {
+  char tmpl[] = "/tmp/gametest-XXXXXX";
+  char* p = ::mkdtemp(tmpl);
+  if (!p) throw std::runtime_error("mkdtemp failed");
+  path_ = p;
+  if (copyData && std::filesystem::exists(DataPath()))
+    std::filesystem::copy(DataPath(), path_, std::filesystem::copy_options::recursive);
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void GameTest::SetUp() {
+  plat::Init(plat::Backend::Headless);
+  dir = std::make_unique<TempDir>(true);
+}
+
+void GameTest::TearDown() {
+  if (HasFailure()) {
+#ifdef GAME_FAIL_PNG_DIR
+    std::string outDir = GAME_FAIL_PNG_DIR;
+#else
+    std::string outDir = "test-failures";
+#endif
+    std::error_code ec;
+    std::filesystem::create_directories(outDir, ec);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    if (WriteScreenPng(outDir + "/" + name + ".png"))
+      std::fprintf(stderr, "screen written to %s/%s.png\n", outDir.c_str(), name.c_str());
+  }
+  dir.reset();
+}
+
+int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
+               std::string* output, int timeoutSeconds) {
+  if (argv.empty()) return -1;
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ::dup2(pipefd[1], 1);
+    ::dup2(pipefd[1], 2);
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    int devnull = ::open("/dev/null", O_RDONLY);
+    if (devnull >= 0) ::dup2(devnull, 0);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::alarm(static_cast<unsigned>(timeoutSeconds));
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (output) *output = out;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return -1;
+}
+
+}  // namespace harness

@@ -1,0 +1,378 @@
+// The platform layer on the headless backend.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+using namespace plat;
+
+std::vector<Msg> g_seen;
+
+intptr_t RecordingProc(uint32_t m, uintptr_t w, intptr_t l) {
+  g_seen.push_back(Msg{m, w, l});
+  if (m == WM_DESTROY) PostQuit(0);
+  return DefWindowProc(m, w, l);
+}
+
+class PlatformTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    g_seen.clear();
+    ASSERT_TRUE(RegisterWindowClass("Kernel", RecordingProc));
+    ASSERT_TRUE(CreateMainWindow("Kernel", "Game", 0, 0, 1024, 768));
+  }
+  // Pumps until the queue is empty; returns the messages taken.
+  std::vector<Msg> Drain() {
+    std::vector<Msg> got;
+    Msg m;
+    while (PeekMsg(m, true)) {
+      got.push_back(m);
+      if (m.message == WM_QUIT) break;
+      DispatchMsg(m);
+    }
+    return got;
+  }
+};
+
+TEST_F(PlatformTest, WindowStartsWithOneActivationThenMessagesInOrder) {
+  headless::Post(headless::MouseMove(10, 20));
+  headless::Post(headless::LeftDown(11, 21));
+  headless::Post(headless::KeyDown('A'));
+  auto got = Drain();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].message, WM_ACTIVATEAPP);
+  EXPECT_EQ(got[0].wParam, 1u);
+  EXPECT_EQ(got[1].message, WM_MOUSEMOVE);
+  EXPECT_EQ(LoWord(got[1].lParam), 10);
+  EXPECT_EQ(HiWord(got[1].lParam), 20);
+  EXPECT_EQ(got[2].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(got[2].wParam & MK_LBUTTON, MK_LBUTTON);
+  EXPECT_EQ(got[3].message, WM_KEYDOWN);
+  EXPECT_EQ(got[3].wParam, static_cast<uintptr_t>('A'));
+  EXPECT_TRUE(KeyHeld('A'));
+  // The procedure saw WM_CREATE at creation and then each dispatched message.
+  ASSERT_EQ(g_seen.size(), 5u);
+  EXPECT_EQ(g_seen[0].message, WM_CREATE);
+}
+
+TEST_F(PlatformTest, PeekWithoutRemoveLeavesTheMessage) {
+  Msg a, b;
+  ASSERT_TRUE(PeekMsg(a, false));
+  ASSERT_TRUE(PeekMsg(b, true));
+  EXPECT_EQ(a.message, b.message);
+  Msg c;
+  EXPECT_FALSE(PeekMsg(c, true));
+}
+
+TEST_F(PlatformTest, CloseDestroysAndQuitComesAfterTheQueue) {
+  Drain();
+  PostMsg(WM_CLOSE);
+  PostMsg(WM_PAINT);
+  auto got = Drain();
+  // WM_CLOSE's default handling destroys the window (WM_DESTROY posts the
+  // quit), the paint still arrives, and WM_QUIT comes last.
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[0].message, WM_CLOSE);
+  EXPECT_EQ(got[1].message, WM_PAINT);
+  EXPECT_EQ(got.back().message, WM_QUIT);
+  EXPECT_FALSE(MainWindowExists());
+  EXPECT_EQ(g_seen.back().message, WM_DESTROY);
+}
+
+TEST_F(PlatformTest, PumpIsReentrant) {
+  // A procedure that pumps from inside (as the sprite drawer does) sees the
+  // following messages in order, each once.
+  static std::vector<uint32_t> order;
+  order.clear();
+  struct Local {
+    static intptr_t Proc(uint32_t m, uintptr_t w, intptr_t l) {
+      order.push_back(m);
+      if (m == WM_KEYDOWN && w == 'A') {
+        Msg inner;
+        while (PeekMsg(inner, true)) DispatchMsg(inner);
+      }
+      return DefWindowProc(m, w, l);
+    }
+  };
+  DestroyMainWindow();
+  Drain();
+  ASSERT_TRUE(RegisterWindowClass("Inner", Local::Proc));
+  ASSERT_TRUE(CreateMainWindow("Inner", "Game", 0, 0, 800, 600));
+  headless::Post(headless::KeyDown('A'));
+  headless::Post(headless::KeyDown('B'));
+  headless::Post(headless::KeyDown('C'));
+  Drain();
+  std::vector<uint32_t> keys(order.begin() + 1, order.end());  // after WM_CREATE
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[0], WM_ACTIVATEAPP);
+  EXPECT_EQ(keys[1], WM_KEYDOWN);
+  EXPECT_EQ(keys[3], WM_KEYDOWN);
+}
+
+TEST_F(PlatformTest, VirtualClockAdvancesOneMillisecondPerPumpAndWraps) {
+  headless::SetClock(0xFFFFFFFEu);
+  Msg m;
+  PeekMsg(m, false);
+  EXPECT_EQ(TickCount(), 0xFFFFFFFFu);
+  PeekMsg(m, false);
+  EXPECT_EQ(TickCount(), 0u);
+  // Unsigned differences survive the wrap.
+  EXPECT_EQ(TickCount() - 0xFFFFFFFEu, 2u);
+  EXPECT_EQ(TimeOfDay(), 0);
+}
+
+TEST_F(PlatformTest, TimerPostsWhenTheQueueIsEmpty) {
+  Drain();
+  ASSERT_TRUE(SetTimer(1, 20));
+  int timers = 0;
+  for (int i = 0; i < 100; i++) {
+    Msg m;
+    if (PeekMsg(m, true) && m.message == WM_TIMER) timers++;
+  }
+  EXPECT_GE(timers, 4);
+  EXPECT_LE(timers, 5);
+}
+
+TEST_F(PlatformTest, QuitRequestIsStickyAndLeavesTheWindow) {
+  EXPECT_FALSE(QuitRequested());
+  RequestQuit();
+  Drain();
+  EXPECT_TRUE(QuitRequested());
+  EXPECT_TRUE(MainWindowExists());
+  Drain();
+  EXPECT_TRUE(QuitRequested());
+}
+
+TEST_F(PlatformTest, ScriptedStepsArriveOnePerInputPass) {
+  Drain();
+  headless::ScriptStep({headless::LeftDown(5, 5)});
+  headless::ScriptStep({headless::LeftUp(5, 5), headless::KeyDown(VK_ESCAPE)});
+  EXPECT_TRUE(Drain().empty());
+  NotifyInputPass();
+  auto first = Drain();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].message, WM_LBUTTONDOWN);
+  NotifyInputPass();
+  auto second = Drain();
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[1].wParam, static_cast<uintptr_t>(VK_ESCAPE));
+  EXPECT_EQ(headless::StepsLeft(), 0u);
+}
+
+TEST_F(PlatformTest, PumpHookRunsOnEveryPumpButNotNested) {
+  int calls = 0;
+  headless::SetPumpHook([&] {
+    calls++;
+    Msg m;
+    PeekMsg(m, false);  // a pump from inside the hook does not run it again
+  });
+  Msg m;
+  PeekMsg(m, false);
+  PeekMsg(m, false);
+  EXPECT_EQ(calls, 2);
+  headless::SetPumpHook(nullptr);
+}
+
+TEST_F(PlatformTest, MessageBoxesAreLoggedAndAnswered) {
+  headless::SetBoxAnswer(IDNO);
+  EXPECT_EQ(MessageBox("text", "Nation loading failed...", MB_YESNO), IDNO);
+  ASSERT_EQ(MessageBoxLog().size(), 1u);
+  EXPECT_EQ(MessageBoxLog()[0].caption, "Nation loading failed...");
+  EXPECT_EQ(MessageBoxLog()[0].text, "text");
+  EXPECT_EQ(MessageBoxLog()[0].flags, static_cast<unsigned>(MB_YESNO));
+}
+
+TEST_F(PlatformTest, AssertionsAreCountedNotFatal) {
+  int before = AssertCount();
+  GAME_ASSERT(1 == 2);
+  GAME_ASSERT(1 == 1);
+  EXPECT_EQ(AssertCount(), before + 1);
+}
+
+// ---- Text ----
+
+TEST(Cp1251, RoundTripsCyrillicAndPunctuation) {
+  const std::string utf8 = reinterpret_cast<const char*>(u8"АВТОСОХРАНЕНИЕ ёЁ №«»—");
+  std::string cp = Utf8ToCp1251(utf8);
+  ASSERT_EQ(cp.size(), 22u);
+  EXPECT_EQ(static_cast<unsigned char>(cp[0]), 0xC0);  // А
+  EXPECT_EQ(static_cast<unsigned char>(cp[15]), 0xB8);  // ё
+  EXPECT_EQ(static_cast<unsigned char>(cp[16]), 0xA8);  // Ё
+  EXPECT_EQ(static_cast<unsigned char>(cp[18]), 0xB9);  // №
+  EXPECT_EQ(Cp1251ToUtf8(cp), utf8);
+}
+
+TEST(Cp1251, SourceLiteralsAreStoredIn1251) {
+  const char* s = "Привет";
+  EXPECT_EQ(std::strlen(s), 6u);
+  EXPECT_EQ(static_cast<unsigned char>(s[0]), 0xCF);
+}
+
+// ---- Files ----
+
+class FilesTest : public harness::GameTest {};
+
+TEST_F(FilesTest, NamesDifferingInCaseOpenOneFile) {
+  harness::WriteFile("Orcs.nds", std::string("orc data"));
+  for (const char* name : {"Orcs.nds", "orcs.nds", "ORCS.NDS", ".\\orcs.nds"}) {
+    FileHandle f = OpenRead(name);
+    ASSERT_NE(f, kInvalidFile) << name;
+    EXPECT_EQ(LastError(), 0u);
+    char buf[16] = {};
+    EXPECT_EQ(FileRead(f, buf, sizeof buf), 8u);
+    EXPECT_STREQ(buf, "orc data");
+    FileClose(f);
+  }
+}
+
+TEST_F(FilesTest, ExactMatchWinsOverAnotherCase) {
+  harness::WriteFile("Map.kv", std::string("upper"));
+  harness::WriteFile("map.kv", std::string("lower"));
+  EXPECT_EQ(ResolvePath("map.kv"), "map.kv");
+  EXPECT_EQ(ResolvePath("Map.kv"), "Map.kv");
+  EXPECT_EQ(ResolvePath("MAP.KV"), "Map.kv");  // the first in byte order
+}
+
+TEST_F(FilesTest, BackslashesAndDirectoriesAreFolded) {
+  std::filesystem::create_directories("Video/Sub");
+  harness::WriteFile("Video/Sub/clip.TXT", std::string("x"));
+  EXPECT_EQ(ResolvePath("video\\SUB\\Clip.txt"), "Video/Sub/clip.TXT");
+  EXPECT_TRUE(FileExists("VIDEO\\sub\\CLIP.txt"));
+  // A new file under an existing directory keeps the directory's real name.
+  EXPECT_EQ(ResolvePath("VIDEO/new.sav"), "Video/new.sav");
+}
+
+TEST_F(FilesTest, MissingFileGivesInvalidHandleAndError) {
+  FileHandle f = OpenRead("nothing.here");
+  EXPECT_EQ(f, kInvalidFile);
+  EXPECT_NE(LastError(), 0u);
+  char b[4];
+  EXPECT_EQ(FileRead(f, b, 4), 0u);
+  // The next successful open clears the error.
+  harness::WriteFile("here", std::string("1"));
+  FileHandle g = OpenRead("here");
+  EXPECT_EQ(LastError(), 0u);
+  FileClose(g);
+}
+
+TEST_F(FilesTest, WriteCreatesOrReplacesAndSeekAndSizeWork) {
+  FileHandle f = OpenWrite("out.bin");
+  ASSERT_NE(f, kInvalidFile);
+  EXPECT_EQ(FileWrite(f, "abcdefgh", 8), 8u);
+  FileClose(f);
+  f = OpenWrite("OUT.BIN");  // replaces the same file
+  EXPECT_EQ(FileWrite(f, "xyz", 3), 3u);
+  FileClose(f);
+  f = OpenRead("out.bin");
+  EXPECT_EQ(FileSize(f), 3u);
+  EXPECT_EQ(FileSeek(f, 1), 1u);
+  char b[3] = {};
+  EXPECT_EQ(FileRead(f, b, 2), 2u);
+  EXPECT_STREQ(b, "yz");
+  FileClose(f);
+  EXPECT_EQ(ListFiles("*.bin").size() + ListFiles("*.BIN").size(), 2u);
+}
+
+TEST_F(FilesTest, ListingsAreSortedAndMatchWithoutCase) {
+  for (const char* n : {"save2.sav", "save10.sav", "Save1.SAV", "saveAUTO.sav", "notes.txt"})
+    harness::WriteFile(n, std::string("s"));
+  std::filesystem::create_directories("dir.sav");
+  auto got = ListFiles("save*.sav");
+  std::vector<std::string> want = {"Save1.SAV", "save10.sav", "save2.sav", "saveAUTO.sav"};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(ListFiles("save?.sav"), (std::vector<std::string>{"Save1.SAV", "save2.sav"}));
+  EXPECT_TRUE(ListFiles("*.none").empty());
+}
+
+TEST(ComputerName, IsCutTo20Characters) {
+  Init(Backend::Headless);
+  headless::SetHostName("a-very-long-host-name-of-this-machine");
+  EXPECT_EQ(ComputerName(), "a-very-long-host-nam");
+}
+
+// ---- Display ----
+
+class DisplayTest : public harness::GameTest {};
+
+TEST_F(DisplayTest, OnlyTheFourModesOpen) {
+  EXPECT_FALSE(DisplayOpen(640, 480));
+  EXPECT_NE(DisplayErrorCode(), 0u);
+  for (auto& mode : kModes) {
+    ASSERT_TRUE(DisplayOpen(mode[0], mode[1]));
+    EXPECT_EQ(DisplayWidth(), mode[0]);
+    EXPECT_EQ(DisplayHeight(), mode[1]);
+  }
+}
+
+TEST_F(DisplayTest, PaletteLockAndPresentRoundTripWithAWidePitch) {
+  ASSERT_TRUE(DisplayOpen(800, 600));
+  uint8_t pal[256][4] = {};
+  for (int i = 0; i < 256; i++) {
+    pal[i][0] = static_cast<uint8_t>(i);
+    pal[i][1] = static_cast<uint8_t>(255 - i);
+    pal[i][2] = static_cast<uint8_t>(i / 2);
+  }
+  DisplaySetPalette(pal);
+  uint8_t* base = nullptr;
+  int pitch = 0;
+  ASSERT_TRUE(DisplayLock(base, pitch));
+  EXPECT_GT(pitch, 800);
+  EXPECT_EQ(pitch, headless::SurfacePitch());
+  for (int y = 0; y < 600; y++)
+    for (int x = 0; x < 800; x++) base[y * pitch + x] = static_cast<uint8_t>(x + y);
+  int presents = headless::PresentCount();
+  ASSERT_TRUE(DisplayUnlock());
+  EXPECT_EQ(headless::PresentCount(), presents + 1);
+  auto snap = DisplaySnapshot();
+  ASSERT_EQ(snap.size(), 800u * 600u);
+  EXPECT_EQ(snap[0], 0);
+  EXPECT_EQ(snap[599 * 800 + 799], static_cast<uint8_t>(599 + 799));
+  uint8_t back[256][3];
+  DisplayGetPalette(back);
+  EXPECT_EQ(back[200][1], 55);
+  // The surface persists between locks.
+  ASSERT_TRUE(DisplayLock(base, pitch));
+  EXPECT_EQ(base[10 * pitch + 10], 20);
+  DisplayUnlock();
+}
+
+TEST_F(DisplayTest, FailuresOnDemand) {
+  headless::FailDisplayOpen(0x88760091u);
+  EXPECT_FALSE(DisplayOpen(1024, 768));
+  EXPECT_EQ(DisplayErrorCode(), 0x88760091u);
+  ASSERT_TRUE(DisplayOpen(1024, 768));
+  headless::FailLocks(1);
+  uint8_t* base;
+  int pitch;
+  EXPECT_FALSE(DisplayLock(base, pitch));
+  EXPECT_FALSE(DisplayUnlock());
+  EXPECT_TRUE(DisplayLock(base, pitch));
+  EXPECT_TRUE(DisplayUnlock());
+}
+
+TEST_F(DisplayTest, PngOfTheScreenIsWritten) {
+  ASSERT_TRUE(DisplayOpen(800, 600));
+  ASSERT_TRUE(harness::WriteScreenPng("screen.png"));
+  auto bytes = harness::ReadFile("screen.png");
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes[1], 'P');
+}
+
+TEST_F(DisplayTest, DataKitPalettesAreThere) {
+  for (const char* name : {"darkw.pal", "015w.pal"}) {
+    FileHandle f = OpenRead(name);
+    ASSERT_NE(f, kInvalidFile) << name;
+    EXPECT_EQ(FileSize(f), 768u);
+    FileClose(f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The real backend against a real X server: a window, a frame presented
+// through the palette and read back, input as window messages, the sticky
+// quit on an outside close.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_backend.h"
+
+namespace {
+
+using namespace plat;
+
+intptr_t Proc(uint32_t m, uintptr_t w, intptr_t l) { return DefWindowProc(m, w, l); }
+
+class SdlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Init(Backend::Sdl));
+    ASSERT_TRUE(RegisterWindowClass("Kernel", Proc));
+    ASSERT_TRUE(CreateMainWindow("Kernel", "Game", 0, 0, 800, 600));
+  }
+  void TearDown() override { Shutdown(); }
+  std::vector<Msg> Drain() {
+    std::vector<Msg> got;
+    Msg m;
+    for (int i = 0; i < 200; i++) {
+      while (PeekMsg(m, true)) got.push_back(m);
+      SDL_Delay(1);
+    }
+    return got;
+  }
+};
+
+TEST_F(SdlTest, FramePresentedThroughThePaletteReadsBack) {
+  ASSERT_TRUE(DisplayOpen(800, 600));
+  uint8_t pal[256][4] = {};
+  pal[1][0] = 255;                  // red
+  pal[2][1] = 255;                  // green
+  pal[3][2] = 255;                  // blue
+  pal[4][0] = pal[4][1] = pal[4][2] = 128;
+  DisplaySetPalette(pal);
+  uint8_t* base;
+  int pitch;
+  ASSERT_TRUE(DisplayLock(base, pitch));
+  for (int y = 0; y < 600; y++)
+    for (int x = 0; x < 800; x++) base[y * pitch + x] = static_cast<uint8_t>(1 + (x / 200));
+  ASSERT_TRUE(DisplayUnlock());
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(sdl::ReadWindowPixels(px, w, h));
+  ASSERT_EQ(w, 800);
+  ASSERT_EQ(h, 600);
+  EXPECT_EQ(px[300 * 800 + 100], 0xFF0000u);
+  EXPECT_EQ(px[300 * 800 + 300], 0x00FF00u);
+  EXPECT_EQ(px[300 * 800 + 500], 0x0000FFu);
+  EXPECT_EQ(px[300 * 800 + 700], 0x808080u);
+  // A palette change alone shows at once.
+  pal[1][0] = 0;
+  pal[1][2] = 200;
+  DisplaySetPalette(pal);
+  ASSERT_TRUE(sdl::ReadWindowPixels(px, w, h));
+  EXPECT_EQ(px[10 * 800 + 10], 0x0000C8u);
+}
+
+TEST_F(SdlTest, InputArrivesAsWindowMessages) {
+  ASSERT_TRUE(DisplayOpen(800, 600));
+  Drain();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_Q;
+  SDL_PushEvent(&e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_RIGHT;
+  e.button.x = 30;
+  e.button.y = 40;
+  SDL_PushEvent(&e);
+  auto got = Drain();
+  bool key = false, button = false;
+  for (const Msg& m : got) {
+    if (m.message == WM_KEYDOWN && m.wParam == 'Q') key = true;
+    if (m.message == WM_RBUTTONDOWN && (m.wParam & MK_RBUTTON) && LoWord(m.lParam) == 30 && HiWord(m.lParam) == 40)
+      button = true;
+  }
+  EXPECT_TRUE(key);
+  EXPECT_TRUE(button);
+}
+
+TEST_F(SdlTest, OutsideCloseIsAStickyQuitRequest) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  Drain();
+  EXPECT_TRUE(QuitRequested());
+  EXPECT_TRUE(MainWindowExists());
+}
+
+struct KeyCase {
+  SDL_Scancode sc;
+  int vk;
+};
+
+TEST(SdlKeys, PhysicalKeysMapToVirtualKeys) {
+  const KeyCase cases[] = {
+      {SDL_SCANCODE_A, 'A'},          {SDL_SCANCODE_Z, 'Z'},         {SDL_SCANCODE_0, '0'},
+      {SDL_SCANCODE_1, '1'},          {SDL_SCANCODE_9, '9'},         {SDL_SCANCODE_F1, VK_F1},
+      {SDL_SCANCODE_F12, VK_F12},     {SDL_SCANCODE_ESCAPE, VK_ESCAPE}, {SDL_SCANCODE_RETURN, VK_RETURN},
+      {SDL_SCANCODE_KP_ENTER, VK_RETURN}, {SDL_SCANCODE_SPACE, VK_SPACE}, {SDL_SCANCODE_LEFT, VK_LEFT},
+      {SDL_SCANCODE_PAGEUP, VK_PRIOR}, {SDL_SCANCODE_KP_0, VK_NUMPAD0}, {SDL_SCANCODE_KP_9, VK_NUMPAD9},
+      {SDL_SCANCODE_KP_PLUS, VK_ADD},  {SDL_SCANCODE_MINUS, VK_OEM_MINUS}, {SDL_SCANCODE_LSHIFT, VK_SHIFT},
+      {SDL_SCANCODE_RCTRL, VK_CONTROL}, {SDL_SCANCODE_PAUSE, VK_PAUSE}, {SDL_SCANCODE_DELETE, VK_DELETE},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(sdl::VkFromScancode(c.sc), c.vk) << SDL_GetScancodeName(c.sc);
+  EXPECT_EQ(sdl::VkFromScancode(SDL_SCANCODE_UNKNOWN), 0);
+}
+
+}  // namespace

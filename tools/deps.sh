@@ -1,0 +1,12 @@
+# Installs what the build needs when it is missing (sourced by the scripts).
+need=()
+for pkg in cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core libgtest-dev libgmock-dev \
+           libbenchmark-dev libpng-dev xvfb xauth; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then sudo=""; else sudo="sudo"; fi
+  echo "Installing: ${need[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" </dev/null
+fi
