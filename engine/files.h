@@ -1,0 +1,21 @@
+// Thin wrappers over the platform's file handles that every binary loader
+// and writer uses; failure shows through FileError.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+using FileHandle = plat::FileHandle;
+constexpr FileHandle InvalidFile = plat::kInvalidFile;
+
+// Clears the last error, then opens an existing file for reading.
+FileHandle FileOpenRead(const char* name);
+// Creates the file, replacing an existing one.
+FileHandle FileOpenWrite(const char* name);
+uint32_t FileSize(FileHandle f);
+uint32_t FileSeek(FileHandle f, uint32_t offset);
+uint32_t FileRead(FileHandle f, void* buf, uint32_t count);
+uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count);
+uint32_t FileError();
+void FileClose(FileHandle f);
