@@ -43,3 +43,11 @@ int WinMain(void*, void*, const char*, int) {
     if (plat::QuitRequested() && plat::MainWindowExists()) plat::PostMsg(plat::WM_CLOSE);
   }
 }
+
+// ---- Settings and sound, for the screen ----
+#include "engine/pending.h"
+
+int ModeWidth = 1024;
+int ModeHeight = 768;
+
+void PlaySoundId(int, int, int) {}
