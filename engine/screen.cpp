@@ -8,6 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/pending.h"
+#include "map/layers.h"
 #include "map/pending.h"
 #include "platform/platform.h"
 #include "ui/pending.h"

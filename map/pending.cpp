@@ -1,10 +1,6 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "map/pending.h"
 
-// ---- Map size and the minimap's place, for the partial screen copy ----
-int msx, msy;
-int minix, miniy;
-
 // ---- Darkness tables the sprite drawers use: zero until they are loaded ----
 uint8_t DarkB[32][256];
 uint8_t DarkW[32][256];

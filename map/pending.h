@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-// ---- Map size and the minimap's place, for the partial screen copy ----
-extern int msx, msy;      // map size in cells
-extern int minix, miniy;  // top-left pixel of the minimap
-
 // ---- Darkness tables the sprite drawers use (32 rows of 256 colours) ----
 extern uint8_t DarkB[32][256];
 extern uint8_t DarkW[32][256];

@@ -11,6 +11,7 @@
 
 #include "engine/pending.h"
 #include "engine/screen.h"
+#include "map/layers.h"
 #include "map/pending.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
