@@ -1,1 +1,4 @@
 // Placeholders for work of this subsystem that is not built yet.
+#include "units/pending.h"
+
+GuardArea* GuardMemory(const void*, int) { return nullptr; }
