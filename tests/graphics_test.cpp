@@ -1,6 +1,8 @@
 // Unit graphics collections: a synthetic ".gac"/".gmc" pair read back, the
 // facings and their mirroring drawn, damaged collections refused, the
 // sprite set list and the kit's collections.
+#include "units/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tools/datakit/types.h"
-#include "units/graphics.h"
 #include "units/nation.h"
 
 namespace {
@@ -259,7 +260,8 @@ const std::vector<Damage>& Damages() {
       {"frame count past the file", [](Pair& p) { Set32(p.gac, 8, kFrames + 1); }, kBadGac},
       {"frame position between frames", [](Pair& p) { Set32(p.gac, Dir(0, 2) + 4, 6); }, kBadGac},
       {"frames past the table", [](Pair& p) { p.gac[Dir(0, 4)] = 3; }, kBadGac},
-      {"empty direction at the table's end", [](Pair& p) { p.gac[Dir(1, 0)] = 0, Set32(p.gac, Dir(1, 0) + 4, 4 * kFrames); }, kBadGac},
+      {"empty direction at the table's end",
+       [](Pair& p) { p.gac[Dir(1, 0)] = 0, Set32(p.gac, Dir(1, 0) + 4, 4 * kFrames); }, kBadGac},
       {"sprite set past the table", [](Pair& p) { Set16(p.gac, FrameAt(1), 1024); }, kBadGac},
       {"sprite past its loaded set", [](Pair& p) { Set16(p.gac, FrameAt(2) + 4, 5); }, kBadGac},
       {"no .gmc", [](Pair& p) { p.gmc.clear(); }, kNoGmc},
@@ -273,7 +275,8 @@ const std::vector<Damage>& Damages() {
       {"records past the file", [](Pair& p) { Set32(p.gmc, 4, 200); }, kBadGmc},
       {"type list between entries", [](Pair& p) { Set32(p.gmc, Rec(1) + 46, 12); }, kBadGmc},
       {"type list past the table", [](Pair& p) { Set16(p.gmc, Rec(0) + 44, 4); }, kBadGmc},
-      {"type without entries at the table's end", [](Pair& p) { Set16(p.gmc, Rec(1) + 44, 0), Set32(p.gmc, Rec(1) + 46, 24); }, kBadGmc},
+      {"type without entries at the table's end",
+       [](Pair& p) { Set16(p.gmc, Rec(1) + 44, 0), Set32(p.gmc, Rec(1) + 46, 24); }, kBadGmc},
       {"animation between records", [](Pair& p) { Set32(p.gmc, Entry(1), 72); }, kBadGmc},
       {"animation past the table", [](Pair& p) { Set32(p.gmc, Entry(2), 128); }, kBadGmc},
   };
@@ -301,6 +304,16 @@ TEST_F(GraphicsTest, DamagedCollectionsAreReportedOnceAndLeaveTheNationEmpty) {
     ExpectEmpty(n);
     EXPECT_EQ(n.NatNum, 1);
   }
+}
+
+TEST_F(GraphicsTest, AnEmptyCollectionLeavesTheNationWithoutTypes) {
+  Pair p;
+  p.gac = {'G', 'A', 'C', 27, 0, 0, 0, 0, 0, 0, 0, 0};
+  p.gmc = {'G', 'M', 'C', 27, 0, 0, 0, 0, 82, 0, 0, 0, 0, 0, 0, 0};
+  Write(p);
+  Nations[5].LoadAnimations("syn", 32, 5);
+  EXPECT_TRUE(Messages().empty());
+  ExpectEmpty(Nations[5]);
 }
 
 TEST_F(GraphicsTest, CollectionNamesStayInTheDataDirectory) {
@@ -363,7 +376,8 @@ TEST_F(GraphicsTest, TheKitsSpriteSetsAndCollectionsLoadWithoutAMessage) {
     EXPECT_NE(MonSprites[s], nullptr) << s;
     EXPECT_NE(MonSpritesHalf[s], nullptr) << s;
   }
-  for (int p = 0; p < kPeopleCount; p++) Nations[p].LoadAnimations(kCollection[p], static_cast<uint8_t>(1 << p), static_cast<uint8_t>(p));
+  for (int p = 0; p < kPeopleCount; p++)
+    Nations[p].LoadAnimations(kCollection[p], static_cast<uint8_t>(1 << p), static_cast<uint8_t>(p));
   WeaponNation.LoadAnimations(kWeaponCollection, 255, 9);
   EXPECT_TRUE(Messages().empty());
 

@@ -1,5 +1,7 @@
 // The nation record: its tables' limits and the description file's name
 // as the save keeps it.
+#include "units/nation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
-#include "units/nation.h"
 
 namespace {
 

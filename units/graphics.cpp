@@ -110,7 +110,8 @@ Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
   if (g.nMon < 0 || g.nMon > MaxTypes || g.recSize < MinTypeRecordSize || g.recSize > MaxTypeRecordSize ||
       g.nEntries < 0)
     return Read::BadFormat;
-  const uint64_t recBytes = uint64_t(g.nMon) * uint64_t(g.recSize), entryBytes = uint64_t(g.nEntries) * AnimListEntrySize;
+  const uint64_t recBytes = uint64_t(g.nMon) * uint64_t(g.recSize),
+                 entryBytes = uint64_t(g.nEntries) * AnimListEntrySize;
   if (GmcHeaderSize + recBytes + entryBytes > in.size) return Read::BadFormat;
   if (!in.Get(g.records, recBytes) || !in.Get(g.entries, entryBytes)) return Read::BadFormat;
 
@@ -212,15 +213,25 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   const bool bare = IsBareFileName(name.c_str());
   Gac gac;
   switch (bare ? ReadGac(name + ".gac", gac) : Read::NoFile) {
-    case Read::NoFile: NationError("Can't open global animation collection."); return;
-    case Read::BadFormat: NationError("Incorrect format GAC."); return;
-    case Read::Ok: break;
+    case Read::NoFile:
+      NationError("Can't open global animation collection.");
+      return;
+    case Read::BadFormat:
+      NationError("Incorrect format GAC.");
+      return;
+    case Read::Ok:
+      break;
   }
   Gmc gmc;
   switch (ReadGmc(name + ".gmc", gac.nAnim, gmc)) {
-    case Read::NoFile: NationError("Can't open GMC."); return;
-    case Read::BadFormat: NationError("Incorrect GMC format."); return;
-    case Read::Ok: break;
+    case Read::NoFile:
+      NationError("Can't open GMC.");
+      return;
+    case Read::BadFormat:
+      NationError("Incorrect GMC format.");
+      return;
+    case Read::Ok:
+      break;
   }
 
   GacTable = std::move(gac.anims);
@@ -253,9 +264,7 @@ bool ValidDirEntry(const Nation& n, uint32_t dirEntry) {
          uint64_t(dirEntry) + DirEntrySize <= n.GacTable.size();
 }
 
-int DirFrameCount(const Nation& n, uint32_t dirEntry) {
-  return ValidDirEntry(n, dirEntry) ? n.GacTable[dirEntry] : 0;
-}
+int DirFrameCount(const Nation& n, uint32_t dirEntry) { return ValidDirEntry(n, dirEntry) ? n.GacTable[dirEntry] : 0; }
 
 bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out) {
   out = FrameEntry{};

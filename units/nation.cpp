@@ -17,23 +17,35 @@ struct TableLimit {
 
 // Indexed by NationTable.
 constexpr TableLimit kLimits[] = {
-    {MaxTypes, "unit types"},     {MaxUpgrades, "upgrades"},         {MaxIcons, "icons"},
-    {MaxAbsNeed, "[ABSOLUTELYNEED] entries"}, {MaxAccessRules, "access rules"},
-    {MaxAiGroups, "plan groups"}, {MaxAiSteps, "plan steps"},
+    {MaxTypes, "unit types"},
+    {MaxUpgrades, "upgrades"},
+    {MaxIcons, "icons"},
+    {MaxAbsNeed, "[ABSOLUTELYNEED] entries"},
+    {MaxAccessRules, "access rules"},
+    {MaxAiGroups, "plan groups"},
+    {MaxAiSteps, "plan steps"},
 };
 static_assert(sizeof(kLimits) / sizeof(kLimits[0]) == static_cast<size_t>(NationTable::Count));
 static_assert(static_cast<int>(NationTable::Count) <= 8, "LimitReported holds one bit per table");
 
 int CountOf(const Nation& n, NationTable t) {
   switch (t) {
-    case NationTable::Types: return n.NMon;
-    case NationTable::Upgrades: return n.UpgradeCount;
-    case NationTable::Icons: return n.NIcons;
-    case NationTable::AbsNeed: return n.NAbsNeed;
-    case NationTable::AccessRules: return n.NAccess;
-    case NationTable::AiGroups: return n.AiGroupCount;
-    case NationTable::AiSteps: return n.AiStepCount;
-    case NationTable::Count: break;
+    case NationTable::Types:
+      return n.NMon;
+    case NationTable::Upgrades:
+      return n.UpgradeCount;
+    case NationTable::Icons:
+      return n.NIcons;
+    case NationTable::AbsNeed:
+      return n.NAbsNeed;
+    case NationTable::AccessRules:
+      return n.NAccess;
+    case NationTable::AiGroups:
+      return n.AiGroupCount;
+    case NationTable::AiSteps:
+      return n.AiStepCount;
+    case NationTable::Count:
+      break;
   }
   return 0;
 }

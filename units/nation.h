@@ -151,7 +151,8 @@ struct Nation {
   // Releases the collection's three tables (the counts become 0).
   void FreeAnimations();
   // Releases everything the description gave the nation (defined with the
-  // clearing of the game state).
+  // clearing of the game state). It leaves NMon 0 and Mon null: a load
+  // releases the types it still finds there.
   void FreeNationData();
 
   // True while the table has room for one more entry. At its limit the

@@ -72,49 +72,54 @@ struct Pen {
   }
   void Ellipse(P c, double rx, double ry, uint8_t col) {
     if (rx <= 0 || ry <= 0) return;
-    Cover(c - P{rx, ry}, c + P{rx, ry},
-          [&](P q) { return (q.x - c.x) * (q.x - c.x) / (rx * rx) + (q.y - c.y) * (q.y - c.y) / (ry * ry) <= 1; }, col);
+    Cover(
+        c - P{rx, ry}, c + P{rx, ry},
+        [&](P q) { return (q.x - c.x) * (q.x - c.x) / (rx * rx) + (q.y - c.y) * (q.y - c.y) / (ry * ry) <= 1; }, col);
   }
   void Disc(P c, double r, uint8_t col) { Ellipse(c, r, r, col); }
   // An ellipse turned along d: ra along it, rb across.
   void Oval(P c, P d, double ra, double rb, uint8_t col) {
     double r = std::max(ra, rb);
     P n = Perp(d);
-    Cover(c - P{r, r}, c + P{r, r},
-          [&](P q) {
-            double a = Dot(q - c, d) / ra, b = Dot(q - c, n) / rb;
-            return a * a + b * b <= 1;
-          },
-          col);
+    Cover(
+        c - P{r, r}, c + P{r, r},
+        [&](P q) {
+          double a = Dot(q - c, d) / ra, b = Dot(q - c, n) / rb;
+          return a * a + b * b <= 1;
+        },
+        col);
   }
   void Rect(double x0, double y0, double x1, double y1, uint8_t col) {
-    Cover({x0, y0}, {x1, y1}, [&](P q) { return q.x >= x0 && q.x < x1 && q.y >= y0 && q.y < y1; }, col);
+    Cover(
+        {x0, y0}, {x1, y1}, [&](P q) { return q.x >= x0 && q.x < x1 && q.y >= y0 && q.y < y1; }, col);
   }
   void Line(P a, P b, double w, uint8_t col) {
     P lo{std::min(a.x, b.x) - w, std::min(a.y, b.y) - w}, hi{std::max(a.x, b.x) + w, std::max(a.y, b.y) + w};
     P ab = b - a;
     double len2 = Dot(ab, ab);
-    Cover(lo, hi,
-          [&](P q) {
-            double t = len2 > 0 ? std::clamp(Dot(q - a, ab) / len2, 0.0, 1.0) : 0;
-            P e = q - (a + ab * t);
-            return Dot(e, e) <= w * w / 4;
-          },
-          col);
+    Cover(
+        lo, hi,
+        [&](P q) {
+          double t = len2 > 0 ? std::clamp(Dot(q - a, ab) / len2, 0.0, 1.0) : 0;
+          P e = q - (a + ab * t);
+          return Dot(e, e) <= w * w / 4;
+        },
+        col);
   }
   void Poly(const std::vector<P>& pts, uint8_t col) {
     P lo = pts[0], hi = pts[0];
     for (P p : pts) lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)}, hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    Cover(lo, hi,
-          [&](P q) {
-            bool in = false;
-            for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
-              if ((pts[i].y > q.y) != (pts[j].y > q.y) &&
-                  q.x < (pts[j].x - pts[i].x) * (q.y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
-                in = !in;
-            return in;
-          },
-          col);
+    Cover(
+        lo, hi,
+        [&](P q) {
+          bool in = false;
+          for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+            if ((pts[i].y > q.y) != (pts[j].y > q.y) &&
+                q.x < (pts[j].x - pts[i].x) * (q.y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
+              in = !in;
+          return in;
+        },
+        col);
   }
   // A parallelogram centred on c, half-length a along d, half-width b across.
   void Box(P c, P d, double a, double b, uint8_t col) {
@@ -199,7 +204,8 @@ void DrawTool(Pen& g, const Figure& f, P hand, P d, Pose pose, int frame, int fr
     v = Rot(d, kSwing[std::min(frame, 3)] * (frames > 1 ? 1 : 0));
   }
   switch (f.tool) {
-    case Tool::None: break;
+    case Tool::None:
+      break;
     case Tool::Sword:
       g.Line(hand, hand + v * (9 * s), 1.5, kMetal);
       g.Line(hand + v * 1.5 + Perp(v) * 1.8, hand + v * 1.5 - Perp(v) * 1.8, 1.2, kGold);
@@ -477,17 +483,39 @@ MonsterType Block(int size, uint16_t life, uint16_t range) {
 Figure FigureOf(int type) {
   Figure f;
   switch (type) {
-    case kFootman: f.tool = Tool::Sword, f.shield = true; break;
-    case kWorker: f.tool = Tool::Pick, f.size = 0.9, f.hood = true; break;
-    case kBrute: f.tool = Tool::Club, f.size = 1.2; break;
-    case kArcher: f.tool = Tool::Bow; break;
-    case kMage: f.tool = Tool::Staff, f.robe = true; break;
-    case kKnight: f.tool = Tool::Lance, f.mounted = true, f.shield = true; break;
-    case kSapper: f.tool = Tool::Bomb, f.size = 0.85; break;
-    case kHealer: f.tool = Tool::Staff, f.robe = true, f.glow = pal::kWhite; break;
-    case kRanger: f.tool = Tool::Bow, f.hood = true; break;
-    case kSkeleton: f.tool = Tool::Sword, f.bones = true, f.size = 0.95; break;
-    case kDemon: f.tool = Tool::Claws, f.wings = true, f.size = 1.1; break;
+    case kFootman:
+      f.tool = Tool::Sword, f.shield = true;
+      break;
+    case kWorker:
+      f.tool = Tool::Pick, f.size = 0.9, f.hood = true;
+      break;
+    case kBrute:
+      f.tool = Tool::Club, f.size = 1.2;
+      break;
+    case kArcher:
+      f.tool = Tool::Bow;
+      break;
+    case kMage:
+      f.tool = Tool::Staff, f.robe = true;
+      break;
+    case kKnight:
+      f.tool = Tool::Lance, f.mounted = true, f.shield = true;
+      break;
+    case kSapper:
+      f.tool = Tool::Bomb, f.size = 0.85;
+      break;
+    case kHealer:
+      f.tool = Tool::Staff, f.robe = true, f.glow = pal::kWhite;
+      break;
+    case kRanger:
+      f.tool = Tool::Bow, f.hood = true;
+      break;
+    case kSkeleton:
+      f.tool = Tool::Sword, f.bones = true, f.size = 0.95;
+      break;
+    case kDemon:
+      f.tool = Tool::Claws, f.wings = true, f.size = 1.1;
+      break;
   }
   return f;
 }
@@ -545,8 +573,8 @@ void AddFigureType(Collection& col, SpriteSets& ss, People p, int type) {
     t.list.push_back({kAnimCarryWoodWalk, anim(Pose::CarryWalk, 4, Load::Wood)});
   }
   t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, 1.2, {16, 16}, [&](Pen& g) {
-                                                  DrawFigure(g, f, st, 4, Pose::Stand, 0, 1);
-                                                })}))});
+                      DrawFigure(g, f, st, 4, Pose::Stand, 0, 1);
+                    })}))});
   col.types[type] = std::move(t);
 }
 
@@ -583,18 +611,23 @@ void AddCatapult(Collection& col, SpriteSets& ss, People p) {
     Anim a;
     for (int d = 0; d < 5; d++)
       for (int k = 0; k < frames; k++)
-        a[d].push_back(CellSprite(ss, set, 32, 32, [&](Pen& g) { DrawCatapult(g, p, d, arm(k), wheel(k), broken(k)); }));
+        a[d].push_back(
+            CellSprite(ss, set, 32, 32, [&](Pen& g) { DrawCatapult(g, p, d, arm(k), wheel(k), broken(k)); }));
     return col.AddAnim(std::move(a));
   };
   auto zero = [](int) { return 0; };
   Collection::Type t{Block(1, 110, 8), {}};
-  t.list.push_back({kAnimStand, anim(1, [](int) { return 20; }, zero, zero)});
-  t.list.push_back({kAnimWalk, anim(4, [](int) { return 20; }, [](int k) { return k; }, zero)});
-  t.list.push_back({kAnimAct, anim(3, [](int k) { return 20 + 70 * k; }, zero, zero)});
-  t.list.push_back({kAnimDie, anim(4, [](int) { return 20; }, zero, [](int k) { return k; })});
-  t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, 1.2, {16, 16}, [&](Pen& g) {
-                                                  DrawCatapult(g, p, 3, 20, 0, 0);
-                                                })}))});
+  t.list.push_back({kAnimStand, anim(
+                                    1, [](int) { return 20; }, zero, zero)});
+  t.list.push_back({kAnimWalk, anim(
+                                   4, [](int) { return 20; }, [](int k) { return k; }, zero)});
+  t.list.push_back({kAnimAct, anim(
+                                  3, [](int k) { return 20 + 70 * k; }, zero, zero)});
+  t.list.push_back({kAnimDie, anim(
+                                  4, [](int) { return 20; }, zero, [](int k) { return k; })});
+  t.list.push_back(
+      {kAnimPortrait,
+       col.AddAnim(Still({Portrait(ss, p, 1.2, {16, 16}, [&](Pen& g) { DrawCatapult(g, p, 3, 20, 0, 0); })}))});
   col.types[kCatapult] = std::move(t);
 }
 
@@ -605,9 +638,9 @@ void DrawShip(Pen& g, People p, int type, int facing, int frame, bool moving, bo
   struct Hull {
     double len, width;
   };
-  const Hull h = type == kTanker      ? Hull{19, 8}
-                 : type == kTransport ? Hull{20, 10}
-                 : type == kDestroyer ? Hull{21, 6}
+  const Hull h = type == kTanker       ? Hull{19, 8}
+                 : type == kTransport  ? Hull{20, 10}
+                 : type == kDestroyer  ? Hull{21, 6}
                  : type == kBattleship ? Hull{26, 9}
                                        : Hull{22, 5};
   const bool sub = type == kSubmarine;
@@ -694,8 +727,8 @@ void AddShip(Collection& col, SpriteSets& ss, People p, int type) {
   t.list.push_back({kAnimAct, anim(2, false, type != kTanker && type != kTransport, false)});
   t.list.push_back({kAnimDie, anim(3, false, false, true)});
   t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, 0.75, {32, 32}, [&](Pen& g) {
-                                                  DrawShip(g, p, type, 2, 0, false, false, 0);
-                                                })}))});
+                      DrawShip(g, p, type, 2, 0, false, false, 0);
+                    })}))});
   col.types[type] = std::move(t);
 }
 
@@ -760,9 +793,9 @@ void AddFlyer(Collection& col, SpriteSets& ss, People p, int type) {
   t.list.push_back({kAnimWalk, fly});
   t.list.push_back({kAnimAct, fly});
   t.list.push_back({kAnimDie, anim(3, true)});
-  t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, 0.95, {24, 24}, [&](Pen& g) {
-                                                  DrawFlyer(g, p, type, 3, 0, false);
-                                                })}))});
+  t.list.push_back(
+      {kAnimPortrait,
+       col.AddAnim(Still({Portrait(ss, p, 0.95, {24, 24}, [&](Pen& g) { DrawFlyer(g, p, type, 3, 0, false); })}))});
   col.types[type] = std::move(t);
 }
 
@@ -786,8 +819,8 @@ void DrawEmblem(Pen& g, People p, int type, P c, double r) {
       g.Line(c + P{r * 0.5, -r * 0.3}, c + P{r * 0.9, r * 0.3}, 1.4, kWood);
       break;
     case kLab:
-      g.Poly({c + P{-r * 0.3, -r}, c + P{r * 0.3, -r}, c + P{r * 0.3, -r * 0.2}, c + P{r * 0.9, r},
-              c + P{-r * 0.9, r}, c + P{-r * 0.3, -r * 0.2}},
+      g.Poly({c + P{-r * 0.3, -r}, c + P{r * 0.3, -r}, c + P{r * 0.3, -r * 0.2}, c + P{r * 0.9, r}, c + P{-r * 0.9, r},
+              c + P{-r * 0.3, -r * 0.2}},
              WaterC(26));
       g.Poly({c + P{-r * 0.6, r * 0.4}, c + P{r * 0.6, r * 0.4}, c + P{r * 0.9, r}, c + P{-r * 0.9, r}}, kGlow);
       break;
@@ -842,7 +875,8 @@ void DrawEmblem(Pen& g, People p, int type, P c, double r) {
       g.Disc(c, r * 0.75, Grey(4));
       g.Line(c + P{-r * 0.75, 0}, c + P{r * 0.75, 0}, 1, Grey(1));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -914,7 +948,8 @@ void DrawBuilding(Pen& g, People p, int type, int stage, int frame) {
   for (double y = wallBottom - 4; y > wallBottom - (wallBottom - wallTop) * walls; y -= 4)
     g.Rect(wl, y, wr, y + 1, wallLine);
   if (!human)
-    for (double x = wl + 3; x < wr; x += 4) g.Rect(x, wallBottom - (wallBottom - wallTop) * walls, x + 1, wallBottom, wallLine);
+    for (double x = wl + 3; x < wr; x += 4)
+      g.Rect(x, wallBottom - (wallBottom - wallTop) * walls, x + 1, wallBottom, wallLine);
   if (stage == 1) {
     for (double x = wl; x <= wr; x += (wr - wl) / 3) g.Line({x, wallTop - 6}, {x, wallBottom}, 1.3, kWood);
     g.Line({wl, wallTop - 4}, {wr, wallTop - 4}, 1.2, kWood);
@@ -922,7 +957,8 @@ void DrawBuilding(Pen& g, People p, int type, int stage, int frame) {
   }
   // The roof: rafters while it is being built, tiles or thatch when done.
   if (stage == 2) {
-    for (double x = wl; x <= wr + 0.1; x += (wr - wl) / 4) g.Line({x, wallTop}, {(wl + wr) / 2, roofTop + 2}, 1.2, kWood);
+    for (double x = wl; x <= wr + 0.1; x += (wr - wl) / 4)
+      g.Line({x, wallTop}, {(wl + wr) / 2, roofTop + 2}, 1.2, kWood);
     return;
   }
   const uint8_t roof = N1, roofLight = N3, roofDark = N0;
@@ -932,7 +968,8 @@ void DrawBuilding(Pen& g, People p, int type, int stage, int frame) {
     g.Rect(wl + 2, roofTop, wr - 2, roofTop + 1.5, roofLight);
   } else {
     g.Poly({{wl - 2, wallTop}, {wr + 2, wallTop}, {wr - 1, roofTop + 3}, {wl + 1, roofTop + 3}}, roof);
-    for (double x = wl; x < wr - 2; x += 5) g.Poly({{x, roofTop + 4}, {x + 5, roofTop + 4}, {x + 2.5, roofTop - 1}}, roofDark);
+    for (double x = wl; x < wr - 2; x += 5)
+      g.Poly({{x, roofTop + 4}, {x + 5, roofTop + 4}, {x + 2.5, roofTop - 1}}, roofDark);
     for (double x : {wl - 1, wr + 1}) g.Line({x, wallTop}, {x + (x < mid ? -2 : 2), wallTop - 6}, 1.2, kBone);
   }
   // Shade on the right of the walls, the door and windows, the towers'
@@ -995,9 +1032,8 @@ void AddBuilding(Collection& col, SpriteSets& ss, People p, int type) {
     t.list.push_back({kAnimSpecial, col.AddAnim(Still(frames))});
   }
   double scale = 34.0 / S;
-  t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, scale, {S / 2.0, S / 2.0}, [&](Pen& g) {
-                                                  DrawBuilding(g, p, type, 3, 0);
-                                                })}))});
+  t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, scale, {S / 2.0, S / 2.0},
+                                                               [&](Pen& g) { DrawBuilding(g, p, type, 3, 0); })}))});
   col.types[type] = std::move(t);
 }
 
@@ -1012,9 +1048,15 @@ void WritePeople(const std::string& dir, SpriteSets& ss, People p) {
         else
           AddFigureType(col, ss, p, t);
         break;
-      case Place::Water: AddShip(col, ss, p, t); break;
-      case Place::Air: AddFlyer(col, ss, p, t); break;
-      default: AddBuilding(col, ss, p, t); break;
+      case Place::Water:
+        AddShip(col, ss, p, t);
+        break;
+      case Place::Air:
+        AddFlyer(col, ss, p, t);
+        break;
+      default:
+        AddBuilding(col, ss, p, t);
+        break;
     }
   }
   col.Write(dir, kCollection[p]);
@@ -1047,8 +1089,12 @@ void DrawLook(Pen& g, int w, int facing, int frame, int frames) {
       g.Disc(c, 3.8, Grey(4));
       g.Disc(c + Rot({-1.3, -1.3}, 180.0 * frame), 1.3, Grey(7));
       break;
-    case kCannonBall: g.Disc(c, 2.6, Grey(1)), g.Disc(c + P{-0.8, -0.8}, 0.8, Grey(6)); break;
-    case kShipShell: g.Disc(c, 2.2, Grey(2)), g.Disc(c, 1, kFire); break;
+    case kCannonBall:
+      g.Disc(c, 2.6, Grey(1)), g.Disc(c + P{-0.8, -0.8}, 0.8, Grey(6));
+      break;
+    case kShipShell:
+      g.Disc(c, 2.2, Grey(2)), g.Disc(c, 1, kFire);
+      break;
     case kFireball:
       for (int i = 3; i >= 1; i--) g.Disc(c - d * (2.5 * i), 2.8 - 0.6 * i + 0.4 * frame, i > 1 ? kFire : kFireCore);
       g.Disc(c + d * 1, 3.3, kFire);
@@ -1070,8 +1116,12 @@ void DrawLook(Pen& g, int w, int facing, int frame, int frames) {
       }
       break;
     }
-    case kBuildingBlast: burst(5 + 8 * t); break;
-    case kExplosion: burst(4 + 7 * t); break;
+    case kBuildingBlast:
+      burst(5 + 8 * t);
+      break;
+    case kExplosion:
+      burst(4 + 7 * t);
+      break;
     case kExplosionBig:
       burst(6 + 9 * t);
       for (int i = 0; i < 6; i++) g.Disc(c + Rot({0, -(8 + 6 * t)}, 60.0 * i + 15), 1.2, Grey(2));
@@ -1082,7 +1132,9 @@ void DrawLook(Pen& g, int w, int facing, int frame, int frames) {
         g.Line(c + v * (2 + 4 * t), c + v * (5 + 8 * t), 2.4 - t, i % 2 ? kFire : kFireCore);
       }
       break;
-    case kShardFly: g.Poly({c + d * 4, c + Perp(d) * 2, c - d * 3, c - Perp(d) * 1.5}, WaterC(28)); break;
+    case kShardFly:
+      g.Poly({c + d * 4, c + Perp(d) * 2, c - d * 3, c - Perp(d) * 1.5}, WaterC(28));
+      break;
     case kShardBreak:
       for (int i = 0; i < 5; i++) g.Disc(c + Rot({0, -(2 + 5 * t)}, 72.0 * i), 1.2, i % 2 ? WaterC(28) : pal::kWhite);
       break;
@@ -1144,8 +1196,8 @@ void WriteWeapons(const std::string& dir, SpriteSets& ss) {
         continue;
       }
       for (int k = 0; k < info.frames; k++)
-        a[d].push_back(CellSprite(ss, kSetShots, side, side, [&](Pen& g) { DrawLook(g, w, d, k, info.frames); },
-                                  !info.blended));
+        a[d].push_back(CellSprite(
+            ss, kSetShots, side, side, [&](Pen& g) { DrawLook(g, w, d, k, info.frames); }, !info.blended));
     }
     Collection::Type t{Block(1, static_cast<uint16_t>(info.frames * (info.directional ? 8 : 1)), info.range), {}};
     t.block.PiercingDamage = info.piercing;
