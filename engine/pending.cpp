@@ -1,6 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include <cstring>
 
+#include "engine/pending.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
 
@@ -43,3 +44,15 @@ int WinMain(void*, void*, const char*, int) {
     if (plat::QuitRequested() && plat::MainWindowExists()) plat::PostMsg(plat::WM_CLOSE);
   }
 }
+
+// ---- Tick globals and positional sounds ----
+
+int GameTickNo;
+int LocalNation;
+
+namespace pending_engine {
+std::vector<Sound> Sounds;
+}  // namespace pending_engine
+
+void PlayWarSound(int x, int y, int id) { pending_engine::Sounds.push_back({'W', x, y, id}); }
+void PlayOrderSound(int x, int y, int id) { pending_engine::Sounds.push_back({'O', x, y, id}); }
