@@ -45,8 +45,10 @@ int WinMain(void*, void*, const char*, int) {
   }
 }
 
-// ---- Tick globals and positional sounds ----
+// ---- Settings, tick globals and sounds ----
 
+int ModeWidth = 1024;
+int ModeHeight = 768;
 int GameTickNo;
 int LocalNation;
 
@@ -54,5 +56,6 @@ namespace pending_engine {
 std::vector<Sound> Sounds;
 }  // namespace pending_engine
 
+void PlaySoundId(int, int, int) {}
 void PlayWarSound(int x, int y, int id) { pending_engine::Sounds.push_back({'W', x, y, id}); }
 void PlayOrderSound(int x, int y, int id) { pending_engine::Sounds.push_back({'O', x, y, id}); }
