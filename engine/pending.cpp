@@ -1,8 +1,12 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include <cstring>
 
+#include "engine/pending.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
+
+uint8_t* DrawBase;
+int ImagePitch;
 
 namespace {
 intptr_t PendingProc(uint32_t m, uintptr_t w, intptr_t l) {
