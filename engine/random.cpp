@@ -1,0 +1,35 @@
+#include "engine/random.h"
+
+#include "engine/files.h"
+#include "platform/platform.h"
+
+int16_t RandTable[kRandTableSize];
+uint16_t RandIndex;
+
+int16_t GetRandom() {
+  // Masked on every draw: the index also comes back from save files.
+  RandIndex = static_cast<uint16_t>((RandIndex + 1) & (kRandTableSize - 1));
+  return RandTable[RandIndex];
+}
+
+bool LoadRandomTable() {
+  constexpr uint32_t kBytes = kRandTableSize * 2;
+  uint8_t buf[kBytes];
+  uint32_t got = 0;
+  FileHandle f = FileOpenRead("random.lst");
+  if (FileError() == 0) {
+    got = FileRead(f, buf, kBytes);
+    FileClose(f);
+  }
+  RandIndex = 0;
+  if (got != kBytes) {
+    // A partly read table would differ from a peer's that read it whole.
+    plat::MessageBox("Can't load random.lst.", "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  }
+  // Every user takes the numbers as 0..32767; the file's top bit is dropped
+  // here so that no machine sees a negative draw.
+  for (int i = 0; i < kRandTableSize; i++)
+    RandTable[i] = static_cast<int16_t>((buf[2 * i] | (buf[2 * i + 1] << 8)) & 0x7FFF);
+  return true;
+}
