@@ -8,6 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/pending.h"
+#include "map/layers.h"
 #include "map/pending.h"
 #include "platform/platform.h"
 #include "ui/pending.h"
@@ -26,8 +27,8 @@ namespace {
 
 constexpr uint16_t kSeen = 16383;
 
-int MapW() { return std::clamp(msx, 0, 254); }
-int MapH() { return std::clamp(msy, 0, 254); }
+int MapW() { return std::clamp(msx, 0, kMaxMapSize); }
+int MapH() { return std::clamp(msy, 0, kMaxMapSize); }
 
 uint16_t& Fog(int x, int y) { return FogMap[y * 256 + x]; }
 

@@ -8,6 +8,7 @@
 
 #include "engine/pending.h"
 #include "map/fog.h"
+#include "map/layers.h"
 #include "map/pending.h"
 
 int32_t LightDir[3];
@@ -27,8 +28,8 @@ std::unique_ptr<uint8_t[]> g_cacheBlock;
 uint8_t g_outside[1024];
 
 // The map's size as the layers can hold it, whatever msx and msy say.
-int MapW() { return std::clamp(msx, 0, 254); }
-int MapH() { return std::clamp(msy, 0, 254); }
+int MapW() { return std::clamp(msx, 0, kMaxMapSize); }
+int MapH() { return std::clamp(msy, 0, kMaxMapSize); }
 
 // Cells that can own a slot: column 0 means "empty", and the per-cell tables
 // are 256 wide.

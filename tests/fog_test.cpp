@@ -7,6 +7,7 @@
 
 #include "engine/pending.h"
 #include "map/fog.h"
+#include "map/layers.h"
 #include "map/pending.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"

@@ -6,6 +6,7 @@
 
 #include "engine/pending.h"
 #include "map/fog.h"
+#include "map/layers.h"
 #include "map/pending.h"
 #include "map/relief.h"
 
