@@ -1,12 +1,8 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include <cstring>
 
-#include "engine/pending.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
-
-uint8_t* DrawBase;
-int ImagePitch;
 
 namespace {
 intptr_t PendingProc(uint32_t m, uintptr_t w, intptr_t l) {
@@ -47,3 +43,11 @@ int WinMain(void*, void*, const char*, int) {
     if (plat::QuitRequested() && plat::MainWindowExists()) plat::PostMsg(plat::WM_CLOSE);
   }
 }
+
+// ---- Settings and sound, for the screen ----
+#include "engine/pending.h"
+
+int ModeWidth = 1024;
+int ModeHeight = 768;
+
+void PlaySoundId(int, int, int) {}

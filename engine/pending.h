@@ -1,8 +1,10 @@
-// Placeholders for engine work that is not built yet.
+// Stand-ins for work of this subsystem that is not built yet.
 #pragma once
 
-#include <cstdint>
+// ---- Settings (the display mode the settings file chooses) ----
+extern int ModeWidth;
+extern int ModeHeight;
 
-// The drawing image: row 0 and its pitch.
-extern uint8_t* DrawBase;
-extern int ImagePitch;
+// ---- Sound ----
+// Plays one variant of a sound id; does nothing until the sound device is built.
+void PlaySoundId(int id, int pan, int attenuation);

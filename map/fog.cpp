@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/files.h"
-#include "engine/pending.h"
+#include "engine/screen.h"
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/platform.h"

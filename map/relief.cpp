@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/pending.h"
+#include "engine/screen.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/pending.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/pending.h"
+#include "engine/screen.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/pending.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/pending.h"
+#include "engine/screen.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/pending.h"
