@@ -1,0 +1,53 @@
+// Placeholders for work of this subsystem that is not built yet: the nation
+// record, the order and path-block pools and the animation slots.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct City;
+struct MonsterType;
+struct Unit;
+
+// ---- Nation record (only the fields the unit code reads) ----
+struct Nation {
+  int32_t NMon = 0;
+  MonsterType* Mon[2048] = {};
+  City* CityLink = nullptr;
+  int32_t NUnits = 0;
+  int32_t NFarms = 0;
+  uint16_t BuildingDieSound = 0xFFFF;
+  uint16_t UnitDieSound = 0xFFFF;
+  uint8_t NatNum = 0;
+  std::vector<uint8_t> GacTable;  // the collection's animation records
+  uint8_t NatMask = 0;
+};
+extern Nation Nations[8];
+
+// ---- Orders and motion programs ----
+// Only the link of an order; the pool's records hold the rest.
+struct Order {
+  uint16_t next = 0xFFFF;
+  uint8_t priority = 0;
+  uint8_t OrderType = 0;
+};
+constexpr int kOrderPoolSize = 32768;
+extern Order OrderPool[kOrderPoolSize];
+
+// Marks the order free; the caller unlinks it first.
+void FreeOrder(Unit& u, uint16_t order);
+// Returns the unit's motion program to the pool.
+void FreeMotion(Unit& u);
+// Frees the motion program and every order, and clears AttackMode.
+void ClearOrders(Unit& u);
+
+// ---- Animation slots ----
+void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind);
+void StartAnim(Unit& u, int slot);
+
+// ---- Test support: what the placeholders were asked ----
+namespace pending_units {
+extern std::vector<uint16_t> FreedOrders;    // order indexes, in call order
+extern std::vector<uint16_t> FreedMotions;   // OIDs whose program FreeMotion was asked to free
+extern std::vector<uint16_t> ClearedOrders;  // OIDs given to ClearOrders
+}  // namespace pending_units
