@@ -1,0 +1,94 @@
+// Placeholders for engine work that is not built yet, and the call trace
+// that every subsystem's placeholders share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// ---- The placeholders' call trace (test support) ----
+namespace pending {
+
+// While Recording, every placeholder call is appended to Trace as
+// "Name" or "Name(args)". Off by default, so a long run keeps nothing.
+extern bool Recording;
+extern std::vector<std::string> Trace;
+// Run on every placeholder call with its trace entry (recording or not).
+extern std::function<void(const std::string& entry)> Hook;
+// What a value-returning placeholder answers, by bare name; the neutral
+// value otherwise. A hook may change it between calls.
+extern std::map<std::string, int> Answers;
+
+// Records the call, runs the hook, and returns the chosen answer.
+int Call(const char* name, const std::string& args = {}, int neutral = 0);
+// Starts a fresh recording.
+void StartRecording();
+
+}  // namespace pending
+
+// ---- Screen and off-screen image ----
+extern int BufPitch, BufRows;
+extern uint8_t* OffscreenBuf;
+extern uint8_t* DrawBase;
+extern int ImagePitch, ImageRows;
+extern int ScreenWidth, ScreenHeight;
+extern int RSCRSizeX;
+extern int16_t ScreenModeMenu;
+extern uint8_t PaletteMade;
+extern int DDError;
+bool InitDirectDraw();
+void LoadPalette(const char* file);
+void LockScreen();
+void UnlockScreen();
+void CloseDirectDraw();
+
+// ---- Sprite sets ----
+struct RlcSet;
+bool LoadRlc(const char* file, RlcSet*& set);
+void LoadRemapTables();
+
+// ---- Glyph fonts ----
+struct GlyphFont {
+  int first = 0, last = -1;
+  RlcSet* set = nullptr;
+};
+extern GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y,
+    Font16w, Font16g;
+void InitGlyphFont(GlyphFont* font, RlcSet* set, int first);
+
+// ---- Text menus and frame callbacks ----
+struct FrameCallback {
+  void (*Func)(void* data) = nullptr;
+  int Value = 0, Index = 0, Zero = 0;
+  void* Data = nullptr;
+};
+extern FrameCallback FrameCallbacks[32];
+struct PipeMenu {
+  uint8_t flags = 0;
+};
+// The four text menus made at start-up.
+extern PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
+void SetupPipeMenu(PipeMenu* menu, const char* text, GlyphFont* normal, GlyphFont* highlight,
+                   void (*background)(PipeMenu*), int flags);
+
+// ---- Sound ----
+struct SoundDevice {};
+extern SoundDevice GameSound;
+extern SoundDevice* SoundDev;
+int InitSoundDevice(SoundDevice& device);
+void LoadSoundList(const char* file);
+
+// ---- Shared random table ----
+extern uint16_t RandIndex;
+int16_t GetRandom();
+
+// ---- Key commands ----
+extern uint8_t NationSwitchMode, FreePlacement;
+void ProcessGameKeys();
+
+// ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
+extern RlcSet* CursorSet;
+void LoadMouseCursor(const char* file);
+void ClearHotZones();
