@@ -40,3 +40,26 @@ extern std::vector<Created> Creations;
 extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
 extern std::vector<std::pair<int32_t, int32_t>> Explosions;
 }  // namespace pending_airsea
+// Placeholders for air, sea, weapon and spell work that is not built yet.
+#pragma once
+
+#include <cstdint>
+
+struct Unit;
+
+// ---- Flying units ----
+extern uint8_t FlyerShadowMode;
+void ClearAirMap();
+void ProcessFlyObject(Unit* unit);
+void MarkAirMap();
+void AssignSeekers();
+
+// ---- Ships ----
+void ProcessShip(Unit* unit);
+void MoveShips();
+
+// ---- Weapons, projectiles, tracked missiles, spells ----
+void InitWeapons();
+void FreeShotPool();
+void InterceptShots();
+void RunSpells();

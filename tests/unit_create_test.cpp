@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/pending.h"
+#include "engine/tick.h"
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 

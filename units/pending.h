@@ -42,3 +42,20 @@ extern std::vector<uint16_t> FreedOrders;    // order indexes, in call order
 extern std::vector<uint16_t> FreedMotions;   // OIDs whose program FreeMotion was asked to free
 extern std::vector<uint16_t> ClearedOrders;  // OIDs given to ClearOrders
 }  // namespace pending_units
+// ---- Unit step, move asks, deferred orders ----
+void ProcessUnit(Unit* unit);
+void ClearAsks();
+void MoveUnits();
+void ResetDeferRing();
+void RunDeferredOrders();
+
+// ---- Formation group, walls, rally points ----
+void UpdateFormGroup();
+void ProcessWalls();
+void LoadWallInfo(const char* file);
+void ClearRallyMarkers();
+void AddRallyMarker(uint8_t x, uint8_t y);
+
+// ---- Buildings, resources, graphics ----
+extern uint8_t PlacingObject;
+void LoadNatureResources(const char* file);
