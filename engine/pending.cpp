@@ -51,3 +51,7 @@ int ModeWidth = 1024;
 int ModeHeight = 768;
 
 void PlaySoundId(int, int, int) {}
+
+// ---- The tick count and the local player's nation ----
+int GameTickNo = 0;
+int LocalNation = 0;

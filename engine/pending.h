@@ -8,3 +8,7 @@ extern int ModeHeight;
 // ---- Sound ----
 // Plays one variant of a sound id; does nothing until the sound device is built.
 void PlaySoundId(int id, int pan, int attenuation);
+
+// ---- The tick count and the local player's nation ----
+extern int GameTickNo;
+extern int LocalNation;

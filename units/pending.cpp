@@ -1,1 +1,36 @@
 // Placeholders for work of this subsystem that is not built yet.
+#include "units/pending.h"
+
+Unit UnitStore[kUnitSlots];
+Unit* UnitTable[kUnitSlots];
+uint16_t MaxObj = 0;
+
+Nation Nations[8];
+uint8_t ModTable[64][256];
+
+void Die(Unit&) {}
+void ExecuteMotion(Unit&) {}
+void SearchVictim(Unit&) {}
+void SeekWallNear(Unit&) {}
+void Wander(Unit&) {}
+
+void BuilderLink(Unit&) {}
+void ProductionLink(Unit&) {}
+void FormMoveLink(Unit&) {}
+void MoveLink(Unit&) {}
+void AttackObjLink(Unit&) {}
+void AttackWithLink(Unit&) {}
+void FireAtLink(Unit&) {}
+void StepAsideLink(Unit&) {}
+void PatrolLink(Unit&) {}
+void HarvestLink(Unit&) {}
+void SeaBuildLink(Unit&) {}
+void OilHarvestLink(Unit&) {}
+void TeleportLink(Unit&) {}
+void UpgradeLink(Unit&) {}
+void BuildWallLink(Unit&) {}
+void DestroyWallLink(Unit&) {}
+void AttackPointLink(Unit&) {}
+void ShootWallLink(Unit&) {}
+void LaunchSpecialLink(Unit&) {}
+void WanderLink(Unit&) {}

@@ -1,0 +1,243 @@
+#include "units/unit_step.h"
+
+#include "airsea/pending.h"
+#include "engine/pending.h"
+#include "engine/random.h"
+#include "map/layers.h"
+#include "units/orders.h"
+#include "units/pending.h"
+
+namespace {
+
+// ---- The owner's animation tables, read with their bounds ----
+
+struct AnimEntry {
+  uint32_t anim;
+  uint16_t kind, subKind;
+};
+
+const Nation& OwnerOf(const Unit& u) { return Nations[u.NNum & 7]; }
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+int AnimCount(const Unit& u) { return u.TypeRec ? u.TypeRec->NAnims : 0; }
+
+// Entry i of the type's animation list; false when it lies outside the table.
+bool TypeAnim(const Unit& u, int i, AnimEntry& e) {
+  const std::vector<uint8_t>& gmc = OwnerOf(u).GmcTable;
+  uint64_t at = static_cast<uint64_t>(u.TypeRec->Anims) + 8ull * static_cast<uint64_t>(i);
+  if (at + 8 > gmc.size()) return false;
+  e.anim = Le32(&gmc[at]);
+  e.kind = Le16(&gmc[at + 4]);
+  e.subKind = Le16(&gmc[at + 6]);
+  return true;
+}
+
+// ---- Lighting ----
+
+void LightPoint(int x, int y) { LandRevealCell(x, y); }
+
+void LightUnit(const Unit& u) {
+  int x = u.x, y = u.y;
+  switch (u.LightMode) {
+    case 0:
+      if (u.SizeX == 1) {
+        LightPoint(x, y);
+      } else {
+        for (int dy = 0; dy < u.SizeY; dy++)
+          for (int dx = 0; dx < u.SizeX; dx++) LightPoint(x + dx, y + dy);
+      }
+      break;
+    case 1:
+    case 2: {
+      int cx = x + u.SizeX / 2, cy = y + u.SizeY / 2, r = u.LightRange;
+      LightPoint(cx, cy);
+      LightPoint(cx + r, cy);
+      LightPoint(cx - r, cy);
+      LightPoint(cx, cy + r);
+      LightPoint(cx, cy - r);
+      if (u.LightMode == 2) {
+        int d = r - r / 4;
+        LightPoint(cx + d, cy + d);
+        LightPoint(cx - d, cy - d);
+        LightPoint(cx + d, cy - d);
+        LightPoint(cx - d, cy + d);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- The end of an animation cycle ----
+
+// The hold after the death animation, then the slot is freed together with
+// whatever orders the dying unit still held.
+void EndDeathCycle(Unit& u) {
+  if (u.AnimSpeed != kAnimHoldCorpse) {
+    u.AnimSpeed = kAnimHoldCorpse;
+    return;
+  }
+  uint16_t& corpse = CorpseMap[u.y * kMapSide + u.x];
+  if (corpse == u.OID) corpse = 0xFFFF;
+  ClearOrders(u);
+  if (u.OID < kUnitSlots && UnitTable[u.OID] == &u) UnitTable[u.OID] = nullptr;
+}
+
+void EndLiveCycle(Unit& u) {
+  if (u.AnimSpeed != kAnimKeepFrame) u.AnimFrame = 0;
+  u.SubX = u.SubY = 0;
+  u.StepWanted = false;
+  u.IdleTicks = static_cast<uint8_t>(u.IdleTicks + 1);
+
+  if (u.Life == 0) {
+    Die(u);
+    return;
+  }
+  if (u.Life == 1 && !u.capBuilding && GetRandom() < 1024) u.Life = 0;
+
+  uint16_t running = u.LocalOrder;
+  if (running == NoOrder) {
+    u.OrderPrio = 0;
+    if (u.AutoWork) Wander(u);
+  }
+
+  if (u.Motion != NoBlock) {
+    if (running != NoOrder && OrderAt(running).OrderType > kOrderTypeRunsWhileMoving) RunHandler(OrderAt(running), u);
+    if (u.Motion != NoBlock) ExecuteMotion(u);
+    return;
+  }
+
+  if (u.AnimSpeed != kAnimKeepFrame) StartAnim(u, kSlotStand);
+  u.Engaged = false;
+  if (u.LocalOrder != NoOrder) {
+    const Order& o = OrderAt(u.LocalOrder);
+    if (o.defer != 0 && !u.Deferred)
+      DeferOrder(u.OID);
+    else
+      RunHandler(o, u);
+  } else if (u.AnimSpeed != kAnimKeepFrame) {
+    u.AnimFrame = 0;
+  }
+}
+
+}  // namespace
+
+int CurAnimFrames(const Unit& u) {
+  if (u.CurAnim == NoAnim) return 0;
+  const std::vector<uint8_t>& gac = OwnerOf(u).GacTable;
+  return u.CurAnim < gac.size() ? gac[u.CurAnim] : 0;
+}
+
+void ProcessUnit(Unit& u) {
+  if (u.Layer != 0 || u.Aboard) return;
+
+  if (u.MaxMagic != 0 && u.Magic < u.MaxMagic && (GameTickNo & 7) == 0) u.Magic++;
+  SpawnDamageSmoke(u);
+  if (u.Regenerates && u.Life < u.MaxLife && (GameTickNo & 3) == 0) u.Life++;
+  if (u.NNum == LocalNation) LightUnit(u);
+
+  if (u.FactorTimer != 0) {
+    if (u.FactorTimer == 1) u.DamageFactor = 16;
+    u.FactorTimer--;
+  }
+
+  // A dying unit takes no new targets: whatever it took would outlive it.
+  if (!u.Dead) {
+    if (!u.NoSearchVictim) SearchVictim(u);
+    if (u.SeekWalls) SeekWallNear(u);
+  }
+
+  if (u.Reload != 0) {
+    u.Reload--;
+  } else if (u.Defender) {
+    if (u.Charges < 20) u.Charges++;
+    u.Reload = 3000;
+  }
+
+  // The clock: two counts per tick up to AnimSpeed, so a frame lasts
+  // AnimSpeed / 2 + 1 ticks; 255 ends a frame every tick.
+  int tick = u.AnimTick + 1;
+  if (tick < u.AnimSpeed) {
+    u.AnimTick = static_cast<uint8_t>(tick + 1);
+    if (u.AnimSpeed != kAnimKeepFrame) return;
+  }
+  u.AnimTick = 0;
+  // An animation without frames has no frame to advance to.
+  if (u.AnimSpeed != kAnimKeepFrame && u.AnimFrame < CurAnimFrames(u) - 1) {
+    u.AnimFrame++;
+    return;
+  }
+
+  if (u.Dead)
+    EndDeathCycle(u);
+  else
+    EndLiveCycle(u);
+}
+
+void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
+  if (slot < 0 || slot >= kAnimSlots) return;
+  AnimSlotRec& s = u.AnimSlot[slot];
+  if (s.kind == kind && s.subKind == subKind && s.anim != NoAnim) return;
+  int n = AnimCount(u);
+  AnimEntry e;
+  for (int i = 0; i < n && TypeAnim(u, i, e); i++)
+    if (e.kind == kind && e.subKind == subKind) {
+      s = {e.anim, e.kind, e.subKind};
+      return;
+    }
+  for (int i = 0; i < n && TypeAnim(u, i, e); i++)
+    if (e.kind == kind) {
+      s = {e.anim, static_cast<uint16_t>(kind), subKind};
+      return;
+    }
+  s = {NoAnim, 0, 0};
+  if (n > 0 && TypeAnim(u, 0, e)) s.anim = e.anim;
+}
+
+void StartAnim(Unit& u, int slot) {
+  int facing = u.Facing & 7;
+  int entry = facing <= 4 ? facing : 8 - facing;
+  uint32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].anim : NoAnim;
+  u.CurAnim = anim == NoAnim ? NoAnim : anim + 8u * static_cast<uint32_t>(entry);
+  u.Mirrored = facing >= 5;
+  u.AnimFrame = 0;
+  u.AnimTick = 0;
+  u.AnimSpeed = 1;
+}
+
+void FreeMotion(Unit& u) {
+  // Stops at a block that is not in use, so a damaged chain cannot loop.
+  for (uint16_t b = u.Motion; b != NoBlock && b < kPathPoolSize && PathPool.used[b];) {
+    uint16_t next = BlockAt(b).next;
+    FreePathBlock(b);
+    b = next;
+  }
+  u.Motion = NoBlock;
+  u.MotionPos = 0;
+}
+
+void SpawnDamageSmoke(Unit& u) {
+  if (u.Burning) {
+    if (GetRandom() < 2000) SpawnSmoke(u.x * 128, u.y * 128);
+    return;
+  }
+  if (!u.capBuilding || u.BuildDone != u.BuildTotal || !u.TypeRec || u.Life >= u.TypeRec->Life / 2) return;
+  // Wider footprints spread the puffs further; rows past the table's last
+  // would read beyond it.
+  int row = 8 * u.SizeX - 8;
+  if (row < 0) row = 0;
+  if (row > 63) row = 63;
+  for (int i = 0; i < 2; i++) {
+    if (GetRandom() >= 8000) continue;
+    int g1 = GetRandom();
+    int g2 = GetRandom();
+    SpawnSmoke(u.x * 128 + 16 * ModTable[row][g1 & 255], u.y * 128 + 16 * ModTable[row][g2 & 255]);
+  }
+}
+
+void LandRevealCell(int x, int y) {
+  if (x >= 1 && x <= msx - 1 && y >= 1 && y <= msy - 1) FogMap[y * kMapSide + x] = 0x3FFF;
+}
