@@ -7,11 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "descriptions/monster_type.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/unit.h"
 #include "units/unit_step.h"
 
 namespace fixture {
@@ -24,9 +26,9 @@ struct Anim {
 };
 
 // Byte offset of animation i in the collection.
-inline uint32_t AnimAt(int i) { return static_cast<uint32_t>(i) * 64; }
+inline int32_t AnimAt(int i) { return i * 64; }
 
-// Nation 0 gets the animations, in list order, as the one type's list.
+// Nation 0 gets the animations, in list order, as its one type's list.
 inline MonsterType& MakeType(const std::vector<Anim>& anims, uint16_t life = 100) {
   static MonsterType type;
   type = MonsterType{};
@@ -35,7 +37,7 @@ inline MonsterType& MakeType(const std::vector<Anim>& anims, uint16_t life = 100
   n.GmcTable.assign(anims.size() * 8, 0);
   for (size_t i = 0; i < anims.size(); i++) {
     for (int d = 0; d < 8; d++) n.GacTable[i * 64 + d * 8] = anims[i].frames;
-    uint32_t at = AnimAt(static_cast<int>(i));
+    uint32_t at = static_cast<uint32_t>(AnimAt(static_cast<int>(i)));
     uint8_t* e = &n.GmcTable[i * 8];
     e[0] = static_cast<uint8_t>(at);
     e[1] = static_cast<uint8_t>(at >> 8);
@@ -49,6 +51,9 @@ inline MonsterType& MakeType(const std::vector<Anim>& anims, uint16_t life = 100
   type.NAnims = static_cast<uint16_t>(anims.size());
   type.Anims = 0;
   type.Life = life;
+  type.SizeX = type.SizeY = 1;
+  n.NMon = 1;
+  n.Mon[0] = &type;
   return type;
 }
 
@@ -63,16 +68,21 @@ inline void MakeMap(int w, int h) {
 
 // A live ground unit of nation 0 in slot oid at (x, y), standing in the
 // type's first animation as creation leaves it.
-inline Unit& PlaceUnit(uint16_t oid, MonsterType& type, uint8_t x = 10, uint8_t y = 10) {
+inline Unit& PlaceUnit(uint16_t oid, const MonsterType& type, uint8_t x = 10, uint8_t y = 10) {
   Unit& u = UnitStore[oid];
   u = Unit{};
   u.OID = oid;
-  u.TypeRec = &type;
+  u.Owner = 0;
+  u.TypeRec = 0;
   u.x = x;
   u.y = y;
+  u.SizeX = u.SizeY = 1;
   u.Life = u.MaxLife = type.Life;
   u.Mobile = u.Ready = true;
   u.NNum = 0;
+  u.DamageFactor = 16;
+  u.EnemyID = 0xFFFF;
+  u.EnemyDist = 5000;
   u.Facing = 4;
   SetAnimSlot(u, kSlotStand, 0, 0);
   StartAnim(u, kSlotStand);
@@ -85,16 +95,16 @@ inline Unit& PlaceUnit(uint16_t oid, MonsterType& type, uint8_t x = 10, uint8_t 
 // Gives the unit an order pushed in front of its list, as a verb does.
 inline uint16_t Push(Unit& u, uint8_t type, uint8_t handler, int priority) {
   uint16_t slot = NewOrder();
-  if (slot != NoOrder) InstallOrder(u, slot, priority, VerbLink::Push, type, handler);
+  if (slot != kNoOrder) InstallOrder(u, slot, priority, VerbLink::Push, type, handler);
   return slot;
 }
 
 // A motion program of n chained blocks.
 inline void GiveProgram(Unit& u, int n) {
-  uint16_t prev = NoBlock;
+  uint16_t prev = kNoBlock;
   for (int i = 0; i < n; i++) {
     uint16_t b = NewPathBlock();
-    if (prev == NoBlock)
+    if (prev == kNoBlock)
       u.Motion = b;
     else
       BlockAt(prev).next = b;

@@ -41,7 +41,7 @@ const PoolOps kPools[] = {
        const Order& o = OrderAt(s);
        bool params = true;
        for (uint8_t b : o.param) params = params && b == 0;
-       return o.next == NoOrder && o.priority == 0 && o.OrderType == 0 && o.defer == 0 && o.DoLink == 0 && params;
+       return o.next == kNoOrder && o.priority == 0 && o.OrderType == 0 && o.defer == 0 && o.DoLink == 0 && params;
      }},
     {"blocks", kPathPoolSize, NewPathBlock, FreePathBlock, &PathPool.cursor, PathPool.used,
      [](uint16_t s) {
@@ -53,7 +53,7 @@ const PoolOps kPools[] = {
        const PathBlock& b = BlockAt(s);
        bool code = true;
        for (uint8_t c : b.code) code = code && c == 0;
-       return code && b.next == NoBlock;
+       return code && b.next == kNoBlock;
      }},
 };
 
@@ -126,8 +126,8 @@ TEST(Pools, ResetEmptiesBothPoolsTheRingAndTheCursors) {
   EXPECT_EQ(OrderPool.cursor, 0);
   EXPECT_EQ(PathPool.cursor, 0);
   EXPECT_EQ(PopDeferred(), 0xFFFF);
-  EXPECT_EQ(u.LocalOrder, NoOrder) << "no link into the emptied pool";
-  EXPECT_EQ(u.Motion, NoBlock);
+  EXPECT_EQ(u.LocalOrder, kNoOrder) << "no link into the emptied pool";
+  EXPECT_EQ(u.Motion, kNoBlock);
   EXPECT_FALSE(u.Deferred);
   EXPECT_EQ(NewOrder(), 0);
   EXPECT_EQ(NewPathBlock(), 0);
@@ -149,8 +149,8 @@ TEST(Orders, ClearingEndsTheAttackAndFormationStateAndFreesEverything) {
   ASSERT_EQ(UsedBlocks(), 3);
 
   ClearOrders(u);
-  EXPECT_EQ(u.LocalOrder, NoOrder);
-  EXPECT_EQ(u.Motion, NoBlock);
+  EXPECT_EQ(u.LocalOrder, kNoOrder);
+  EXPECT_EQ(u.Motion, kNoBlock);
   EXPECT_EQ(u.MotionPos, 0);
   EXPECT_FALSE(u.AttackMode);
   EXPECT_FALSE(u.FormMove);
@@ -174,12 +174,12 @@ TEST(Orders, FreeingAnOrderOtherThanAnAttackLeavesTheTargetAlone) {
   DropRunningOrder(u);
   EXPECT_TRUE(u.AttackMode);
   EXPECT_EQ(u.EnemyID, 42);
-  ASSERT_NE(u.LocalOrder, NoOrder);
+  ASSERT_NE(u.LocalOrder, kNoOrder);
   EXPECT_EQ(OrderAt(u.LocalOrder).OrderType, OT_Attack) << "the older order resumes";
   DropRunningOrder(u);
   EXPECT_FALSE(u.AttackMode);
   EXPECT_EQ(u.EnemyID, 0xFFFF);
-  EXPECT_EQ(u.LocalOrder, NoOrder);
+  EXPECT_EQ(u.LocalOrder, kNoOrder);
   DropRunningOrder(u);  // nothing left: nothing happens
   EXPECT_EQ(UsedOrders(), 0);
 }
@@ -217,7 +217,7 @@ TEST(VerbRule, PrioritiesAbilitiesAndLinking) {
     Unit& u = PlaceUnit(0, type);
     u.Mobile = c.mobile;
     u.Ready = c.ready;
-    u.WeaponRec = c.armed ? 2 : -1;
+    u.WeaponRec = c.armed ? 2 : kNoWeapon;
     u.HoldGround = true;
     uint16_t old = Push(u, OT_Patrol, H_PatrolLink, c.running);
     GiveProgram(u, 2);
@@ -226,15 +226,15 @@ TEST(VerbRule, PrioritiesAbilitiesAndLinking) {
     uint16_t got = GiveOrder(u, c.prio, c.need, c.link, OT_Move, H_MoveLink);
     EXPECT_EQ(u.HoldGround, c.holdAfter);
     if (!c.accepted) {
-      EXPECT_EQ(got, NoOrder);
+      EXPECT_EQ(got, kNoOrder);
       EXPECT_EQ(u.LocalOrder, old);
       EXPECT_EQ(u.OrderPrio, c.running);
-      EXPECT_NE(u.Motion, NoBlock);
+      EXPECT_NE(u.Motion, kNoBlock);
       EXPECT_EQ(UsedOrders(), 1);
       EXPECT_EQ(UsedBlocks(), 2);
       continue;
     }
-    ASSERT_NE(got, NoOrder);
+    ASSERT_NE(got, kNoOrder);
     const Order& o = OrderAt(got);
     EXPECT_EQ(u.LocalOrder, got);
     EXPECT_EQ(u.OrderPrio, c.prio & 0x7F);
@@ -242,13 +242,13 @@ TEST(VerbRule, PrioritiesAbilitiesAndLinking) {
     EXPECT_EQ(o.OrderType, OT_Move);
     EXPECT_EQ(o.DoLink, H_MoveLink);
     EXPECT_EQ(o.defer, 0);
-    EXPECT_EQ(u.Motion, NoBlock) << "a pending program is dropped";
+    EXPECT_EQ(u.Motion, kNoBlock) << "a pending program is dropped";
     EXPECT_EQ(UsedBlocks(), 0);
     if (c.link == VerbLink::Push) {
       EXPECT_EQ(o.next, old) << "the old orders resume after it";
       EXPECT_EQ(UsedOrders(), 2);
     } else {
-      EXPECT_EQ(o.next, NoOrder);
+      EXPECT_EQ(o.next, kNoOrder);
       EXPECT_EQ(OrderPool.used[old], 0) << "the old order went back to the pool";
       EXPECT_EQ(UsedOrders(), 1);
     }
@@ -285,13 +285,13 @@ TEST(VerbRule, AFullPoolLeavesTheUnitAsItWas) {
   Unit& u = PlaceUnit(0, type);
   uint16_t old = Push(u, OT_Patrol, H_PatrolLink, 0);
   GiveProgram(u, 1);
-  while (NewOrder() != NoOrder) {
+  while (NewOrder() != kNoOrder) {
   }
   for (VerbLink link : {VerbLink::Push, VerbLink::Replace}) {
-    EXPECT_EQ(GiveOrder(u, 16, VerbNeed::Mobile, link, OT_Move, H_MoveLink), NoOrder);
+    EXPECT_EQ(GiveOrder(u, 16, VerbNeed::Mobile, link, OT_Move, H_MoveLink), kNoOrder);
     EXPECT_EQ(u.LocalOrder, old);
     EXPECT_EQ(u.OrderPrio, 0);
-    EXPECT_NE(u.Motion, NoBlock);
+    EXPECT_NE(u.Motion, kNoBlock);
     EXPECT_EQ(OrderPool.used[old], 1);
   }
   uint16_t freed = 20000;
@@ -336,14 +336,14 @@ TEST(DeferRing, AFullRingTakesNoMoreAndLosesNothing) {
   ResetOrderPools();
   MakeMap(64, 64);
   MonsterType& type = MakeType({{1, 0, 0}});
-  for (int i = 0; i < kUnitSlots; i++) {
+  for (int i = 0; i < kMaxUnits; i++) {
     PlaceUnit(static_cast<uint16_t>(i), type);
     DeferOrder(static_cast<uint16_t>(i));
   }
-  EXPECT_FALSE(UnitStore[kUnitSlots - 1].Deferred) << "a ring of 8192 holds 8191";
+  EXPECT_FALSE(UnitStore[kMaxUnits - 1].Deferred) << "a ring of 8192 holds 8191";
   int n = 0;
   while (PopDeferred() != 0xFFFF) n++;
-  EXPECT_EQ(n, kUnitSlots - 1);
+  EXPECT_EQ(n, kMaxUnits - 1);
 }
 
 TEST(HandlerTable, SlotsFollowTheSavedNumbering) {

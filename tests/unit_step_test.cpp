@@ -84,7 +84,7 @@ TEST_F(UnitStep, APendingProgramRunsOnlyThePrivilegedHandlers) {
     GiveProgram(u, 1);
     Step(u, 10);
     EXPECT_EQ(probe.calls(), c.calls) << int(c.type);
-    EXPECT_NE(u.Motion, NoBlock);
+    EXPECT_NE(u.Motion, kNoBlock);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(UnitStep, CorpseTimingAndTheFreedSlot) {
     EXPECT_EQ(corpse, c.otherCorpse ? 9 : 0xFFFF);
     EXPECT_EQ(probe.calls(), 0);
     EXPECT_EQ(UsedOrders(), 0);
-    EXPECT_EQ(u.LocalOrder, NoOrder);
+    EXPECT_EQ(u.LocalOrder, kNoOrder);
   }
 }
 
@@ -337,10 +337,10 @@ TEST_F(UnitStep, SetAnimSlotFallbacks) {
     MonsterType& type = MakeType({{1, 0, 0}, {2, 1, 0}, {3, 1, 5}, {4, 2, 0}});
     Unit& u = PlaceUnit(1, type);
     SetAnimSlot(u, kSlotWork, c.kind, c.sub);
-    const AnimSlotRec& s = u.AnimSlot[kSlotWork];
-    EXPECT_EQ(s.anim, AnimAt(c.anim)) << c.kind << "," << c.sub;
-    EXPECT_EQ(s.kind, c.kindAfter);
-    EXPECT_EQ(s.subKind, c.subAfter);
+    const AnimSlotEntry& s = u.AnimSlot[kSlotWork];
+    EXPECT_EQ(s.Anim, AnimAt(c.anim)) << c.kind << "," << c.sub;
+    EXPECT_EQ(s.Kind, c.kindAfter);
+    EXPECT_EQ(s.SubKind, c.subAfter);
   }
 
   // A slot that holds the pair keeps its animation.
@@ -348,7 +348,7 @@ TEST_F(UnitStep, SetAnimSlotFallbacks) {
   Unit& u = PlaceUnit(1, type);
   u.AnimSlot[kSlotWalk] = {AnimAt(1), 1, 7};
   SetAnimSlot(u, kSlotWalk, 1, 7);
-  EXPECT_EQ(u.AnimSlot[kSlotWalk].anim, AnimAt(1));
+  EXPECT_EQ(u.AnimSlot[kSlotWalk].Anim, AnimAt(1));
 
   // No animations, or a list beyond the table: no animation, no frames.
   for (int broken = 0; broken < 2; broken++) {
@@ -356,9 +356,9 @@ TEST_F(UnitStep, SetAnimSlotFallbacks) {
     if (broken) t.Anims = 64;
     Unit& v = PlaceUnit(2, t);
     SetAnimSlot(v, kSlotWalk, 1, 0);
-    EXPECT_EQ(v.AnimSlot[kSlotWalk].anim, NoAnim) << broken;
+    EXPECT_EQ(v.AnimSlot[kSlotWalk].Anim, kNoAnim) << broken;
     StartAnim(v, kSlotWalk);
-    EXPECT_EQ(v.CurAnim, NoAnim);
+    EXPECT_EQ(v.CurAnim, kNoAnim);
     EXPECT_EQ(CurAnimFrames(v), 0);
     v.AnimSpeed = 1;
     Step(v, 3);
@@ -378,7 +378,7 @@ TEST_F(UnitStep, StartAnimPicksTheDirectionEntryByFacing) {
     u.AnimTick = 7;
     u.AnimSpeed = 10;
     StartAnim(u, kSlotWalk);
-    EXPECT_EQ(u.CurAnim, AnimAt(1) + 8u * entry[f]) << int(f);
+    EXPECT_EQ(u.CurAnim, AnimAt(1) + 8 * entry[f]) << int(f);
     EXPECT_EQ(u.Mirrored, f >= 5) << int(f);
     EXPECT_EQ(u.AnimFrame, 0);
     EXPECT_EQ(u.AnimTick, 0);
@@ -394,7 +394,7 @@ TEST_F(UnitStep, FreeMotionReturnsTheWholeChain) {
   u.MotionPos = 17;
   uint16_t other = NewPathBlock();
   FreeMotion(u);
-  EXPECT_EQ(u.Motion, NoBlock);
+  EXPECT_EQ(u.Motion, kNoBlock);
   EXPECT_EQ(u.MotionPos, 0);
   EXPECT_EQ(UsedBlocks(), 1);
   EXPECT_EQ(PathPool.used[other], 1);

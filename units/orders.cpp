@@ -94,7 +94,7 @@ void ClearPool(Pool<Rec, N>& p) {
 
 uint16_t NewOrder() {
   int s = TakeSlot(OrderPool);
-  return s < 0 ? NoOrder : static_cast<uint16_t>(s);
+  return s < 0 ? kNoOrder : static_cast<uint16_t>(s);
 }
 
 Order& OrderAt(uint16_t slot) { return OrderPool[slot]; }
@@ -119,7 +119,7 @@ void ClearOrderPool() { ClearPool(OrderPool); }
 
 uint16_t NewPathBlock() {
   int s = TakeSlot(PathPool);
-  return s < 0 ? NoBlock : static_cast<uint16_t>(s);
+  return s < 0 ? kNoBlock : static_cast<uint16_t>(s);
 }
 
 PathBlock& BlockAt(uint16_t slot) { return PathPool[slot]; }
@@ -132,20 +132,20 @@ void ClearPathBlocks() {
 }
 
 void ClearOrders(Unit& u) {
-  if (u.Motion != NoBlock) FreeMotion(u);
+  if (u.Motion != kNoBlock) FreeMotion(u);
   // A list never holds more orders than the pool; the bound keeps a damaged
   // list from looping.
-  for (int n = 0; u.LocalOrder != NoOrder && n < kOrderPoolSize; n++) {
+  for (int n = 0; u.LocalOrder != kNoOrder && n < kOrderPoolSize; n++) {
     uint16_t head = u.LocalOrder;
     u.LocalOrder = OrderAt(head).next;
     FreeOrder(u, head);
   }
-  u.LocalOrder = NoOrder;
+  u.LocalOrder = kNoOrder;
   u.AttackMode = false;
 }
 
 void DropRunningOrder(Unit& u) {
-  if (u.LocalOrder == NoOrder) return;
+  if (u.LocalOrder == kNoOrder) return;
   uint16_t head = u.LocalOrder;
   u.LocalOrder = OrderAt(head).next;
   FreeOrder(u, head);
@@ -154,7 +154,7 @@ void DropRunningOrder(Unit& u) {
 // ---- The verb rule ----
 
 namespace {
-bool Armed(const Unit& u) { return u.WeaponRec >= 0; }
+bool Armed(const Unit& u) { return u.WeaponRec != kNoWeapon; }
 }  // namespace
 
 VerbRoute OpenVerb(Unit& u, int priority) {
@@ -185,19 +185,19 @@ void InstallOrder(Unit& u, uint16_t slot, int priority, VerbLink link, uint8_t t
   o.DoLink = handler;
   if (link == VerbLink::Replace) {
     ClearOrders(u);
-    o.next = NoOrder;
+    o.next = kNoOrder;
   } else {
     o.next = u.LocalOrder;
   }
-  if (u.Motion != NoBlock) FreeMotion(u);
+  if (u.Motion != kNoBlock) FreeMotion(u);
   u.LocalOrder = slot;
   u.OrderPrio = static_cast<uint8_t>(priority & 0x7F);
 }
 
 uint16_t GiveOrder(Unit& u, int priority, VerbNeed need, VerbLink link, uint8_t type, uint8_t handler) {
-  if (!VerbAccepts(u, priority, need)) return NoOrder;
+  if (!VerbAccepts(u, priority, need)) return kNoOrder;
   uint16_t slot = NewOrder();
-  if (slot == NoOrder) return NoOrder;
+  if (slot == kNoOrder) return kNoOrder;
   InstallOrder(u, slot, priority, link, type, handler);
   return slot;
 }
@@ -205,20 +205,22 @@ uint16_t GiveOrder(Unit& u, int priority, VerbNeed need, VerbLink link, uint8_t 
 // ---- The deferred ring ----
 
 void DeferOrder(uint16_t oid) {
-  if (oid >= kUnitSlots || !UnitTable[oid] || UnitTable[oid]->Deferred) return;
+  Unit* u = UnitAt(oid);
+  if (!u || u->Deferred) return;
   uint16_t tail = static_cast<uint16_t>((DeferTail + 1) % kDeferRingSize);
   if (tail == DeferHead % kDeferRingSize) return;  // full: the unit tries again next cycle
   DeferRing[DeferTail % kDeferRingSize] = oid;
   DeferTail = tail;
-  UnitTable[oid]->Deferred = true;
+  u->Deferred = true;
 }
 
 uint16_t PopDeferred() {
   if (DeferHead % kDeferRingSize == DeferTail % kDeferRingSize) return 0xFFFF;
   uint16_t oid = DeferRing[DeferHead % kDeferRingSize];
   DeferHead = static_cast<uint16_t>((DeferHead + 1) % kDeferRingSize);
-  if (oid >= kUnitSlots || !UnitTable[oid]) return 0xFFFF;
-  UnitTable[oid]->Deferred = false;
+  Unit* u = UnitAt(oid);
+  if (!u) return 0xFFFF;
+  u->Deferred = false;
   return oid;
 }
 
@@ -229,7 +231,7 @@ void RunDeferredOrders() {
     budget -= 10;
     if (oid == 0xFFFF) break;
     Unit& u = *UnitTable[oid];
-    if (u.Motion == NoBlock && u.LocalOrder != NoOrder) RunHandler(OrderAt(u.LocalOrder), u);
+    if (u.Motion == kNoBlock && u.LocalOrder != kNoOrder) RunHandler(OrderAt(u.LocalOrder), u);
   } while (budget > 0);
 }
 
@@ -239,8 +241,8 @@ void ResetOrderPools() {
   // A unit still standing keeps no link into the emptied pools.
   for (Unit* u : UnitTable)
     if (u) {
-      u->LocalOrder = NoOrder;
-      u->Motion = NoBlock;
+      u->LocalOrder = kNoOrder;
+      u->Motion = kNoBlock;
       u->MotionPos = 0;
       u->Deferred = false;
     }

@@ -10,12 +10,10 @@
 
 #include <cstdint>
 
-struct Unit;
+#include "units/unit.h"  // kNoOrder, kNoBlock
 
 constexpr int kOrderPoolSize = 32768;
 constexpr int kPathPoolSize = 16384;
-constexpr uint16_t NoOrder = 0xFFFF;  // end of a list, or the pool is empty
-constexpr uint16_t NoBlock = 0xFFFF;
 
 // ---- Order types (what the order is about; the handler decides what runs) ----
 enum : uint8_t {
@@ -63,7 +61,7 @@ constexpr int kOrderBytes = 19;
 constexpr int kOrderParamAt = 11;
 
 struct Order {
-  uint16_t next = NoOrder;  // the next order of the list
+  uint16_t next = kNoOrder;  // the next order of the list
   uint8_t priority = 0;     // 0..127
   uint8_t OrderType = 0;
   uint8_t defer = 0;        // non-zero: runs from the deferred ring
@@ -89,7 +87,7 @@ bool DecodeOrder(const uint8_t (&in)[kOrderBytes], Order& o);
 constexpr int kPathCodeBytes = 252;
 struct PathBlock {
   uint8_t code[kPathCodeBytes] = {};  // the program's bytes
-  uint16_t next = NoBlock;            // next block of the same program
+  uint16_t next = kNoBlock;            // next block of the same program
 };
 
 // ---- The pools ----
@@ -106,7 +104,7 @@ struct Pool {
 extern Pool<Order, kOrderPoolSize> OrderPool;
 extern Pool<PathBlock, kPathPoolSize> PathPool;
 
-// A free order, marked used and cleared (next NoOrder); NoOrder when the
+// A free order, marked used and cleared (next kNoOrder); kNoOrder when the
 // pool is full.
 uint16_t NewOrder();
 // The record of a slot. Only for slots below kOrderPoolSize.
@@ -155,7 +153,7 @@ void InstallOrder(Unit& u, uint16_t slot, int priority, VerbLink link, uint8_t t
 // or pushes; drops a pending motion program; the order becomes LocalOrder
 // and OrderPrio its priority & 0x7F. The order holds priority, type,
 // handler and defer byte 0; the verb writes the parameters. Returns the
-// order's slot, or NoOrder when refused (the unit unchanged but for
+// order's slot, or kNoOrder when refused (the unit unchanged but for
 // HoldGround).
 uint16_t GiveOrder(Unit& u, int priority, VerbNeed need, VerbLink link, uint8_t type, uint8_t handler);
 

@@ -1,14 +1,11 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "units/pending.h"
 
-Unit UnitStore[kUnitSlots];
-Unit* UnitTable[kUnitSlots];
-uint16_t MaxObj = 0;
+#include "units/unit.h"
 
 Nation Nations[8];
 uint8_t ModTable[64][256];
 
-void Die(Unit&) {}
 void ExecuteMotion(Unit&) {}
 void SearchVictim(Unit&) {}
 void SeekWallNear(Unit&) {}

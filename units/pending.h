@@ -1,66 +1,34 @@
-// Stand-ins for work of this subsystem that is not built yet.
+// Placeholders for work of this subsystem that is not built yet: the nation
+// record and its graphics tables, and the calls of the unit step and the
+// handler table into Parts of later orders.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "descriptions/monster_type.h"
+struct City;
+struct MonsterType;
+struct Unit;
 
-// ---- The unit record and table (until the unit record is built) ----
-constexpr uint32_t NoAnim = 0xFFFFFFFF;  // an animation slot or CurAnim without animation
-struct AnimSlotRec {
-  uint32_t anim = NoAnim;  // byte offset of the animation record in the owner's GacTable
-  uint16_t kind = 0, subKind = 0;
-};
-
-struct Unit {
-  MonsterType* TypeRec = nullptr;
-  uint16_t OID = 0;
-  uint16_t MaxMagic = 0, Magic = 0;
-  uint8_t DamageFactor = 16;
-  uint16_t FactorTimer = 0;
-  uint8_t SizeX = 1, SizeY = 1;
-  uint16_t Life = 0, MaxLife = 0;
-  uint8_t x = 0, y = 0;
-  uint16_t Reload = 0;
-  uint8_t IdleTicks = 0;
-  uint8_t BuildTotal = 0, BuildDone = 0;
-  uint8_t NNum = 0;
-  int8_t SubX = 0, SubY = 0;
-  uint16_t EnemyDist = 5000, EnemyID = 0xFFFF;
-  uint8_t Charges = 0;
-  uint8_t LightMode = 0, LightRange = 0;
-  uint8_t Facing = 0, AnimFrame = 0, AnimTick = 0, AnimSpeed = 10;
-  uint8_t IdleAnim = 0, MoveAnim = 1;
-  uint8_t Layer = 0;
-  uint32_t CurAnim = NoAnim;  // byte offset of the direction entry in the owner's GacTable
-  uint16_t LocalOrder = 0xFFFF;
-  uint8_t OrderPrio = 0;
-  uint16_t Motion = 0xFFFF;
-  int32_t MotionPos = 0;
-  AnimSlotRec AnimSlot[5];
-  int16_t WeaponRec = -1;
-  bool Mirrored = false, Deferred = false, Dead = false, Sliding = false, StepWanted = false;
-  bool Engaged = false, AttackMode = false, FormMove = false, capBuilding = false, Mobile = false;
-  bool Ready = false, NoSearchVictim = false, IsShip = false, HoldGround = false, Aboard = false;
-  bool Burning = false, Regenerates = false, SeekWalls = false, Defender = false, AutoWork = false;
-};
-
-constexpr int kUnitSlots = 8192;
-extern Unit UnitStore[kUnitSlots];
-extern Unit* UnitTable[kUnitSlots];
-extern uint16_t MaxObj;
-
-// ---- The nation record and the graphics tables (until they are built) ----
+// ---- Nation record (only the fields the unit code reads) ----
 struct Nation {
-  std::vector<uint8_t> GacTable;  // the animation records, 64 bytes each
-  std::vector<uint8_t> GmcTable;  // the animation list entries, 8 bytes each
+  int32_t NMon = 0;
+  MonsterType* Mon[2048] = {};
+  City* CityLink = nullptr;
+  int32_t NUnits = 0;
+  int32_t NFarms = 0;
+  uint16_t BuildingDieSound = 0xFFFF;
+  uint16_t UnitDieSound = 0xFFFF;
+  uint8_t NatNum = 0;
+  std::vector<uint8_t> GacTable;  // the collection's animation records
+  std::vector<uint8_t> GmcTable;  // the collection's animation list entries
+  uint8_t NatMask = 0;
 };
 extern Nation Nations[8];
-extern uint8_t ModTable[64][256];
 
-// ---- Creation and death ----
-void Die(Unit& u);
+// ---- Graphics tables ----
+// Row r, column j holds j mod (r + 1).
+extern uint8_t ModTable[64][256];
 
 // ---- Motion programs ----
 // Runs the unit's program until an opcode ends its cycle.

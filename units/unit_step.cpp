@@ -1,34 +1,41 @@
 #include "units/unit_step.h"
 
 #include "airsea/pending.h"
+#include "descriptions/monster_type.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/create.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/unit.h"
 
 namespace {
 
-// ---- The owner's animation tables, read with their bounds ----
+// ---- The owner's animation list, read within its table ----
 
 struct AnimEntry {
-  uint32_t anim;
+  int32_t anim;
   uint16_t kind, subKind;
 };
-
-const Nation& OwnerOf(const Unit& u) { return Nations[u.NNum & 7]; }
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-int AnimCount(const Unit& u) { return u.TypeRec ? u.TypeRec->NAnims : 0; }
+int AnimCount(const Unit& u) {
+  const MonsterType* t = u.Type();
+  return t ? t->NAnims : 0;
+}
 
 // Entry i of the type's animation list; false when it lies outside the table.
 bool TypeAnim(const Unit& u, int i, AnimEntry& e) {
-  const std::vector<uint8_t>& gmc = OwnerOf(u).GmcTable;
-  uint64_t at = static_cast<uint64_t>(u.TypeRec->Anims) + 8ull * static_cast<uint64_t>(i);
+  const MonsterType* t = u.Type();
+  if (!t || u.Owner >= 8) return false;
+  const std::vector<uint8_t>& gmc = Nations[u.Owner].GmcTable;
+  uint64_t at = static_cast<uint64_t>(t->Anims) + 8ull * static_cast<uint64_t>(i);
   if (at + 8 > gmc.size()) return false;
-  e.anim = Le32(&gmc[at]);
+  uint32_t anim = Le32(&gmc[at]);
+  e.anim = anim > 0x7FFFFFFF ? kNoAnim : static_cast<int32_t>(anim);
   e.kind = Le16(&gmc[at + 4]);
   e.subKind = Le16(&gmc[at + 6]);
   return true;
@@ -83,7 +90,7 @@ void EndDeathCycle(Unit& u) {
   uint16_t& corpse = CorpseMap[u.y * kMapSide + u.x];
   if (corpse == u.OID) corpse = 0xFFFF;
   ClearOrders(u);
-  if (u.OID < kUnitSlots && UnitTable[u.OID] == &u) UnitTable[u.OID] = nullptr;
+  if (UnitAt(u.OID) == &u) UnitTable[u.OID] = nullptr;
 }
 
 void EndLiveCycle(Unit& u) {
@@ -99,20 +106,20 @@ void EndLiveCycle(Unit& u) {
   if (u.Life == 1 && !u.capBuilding && GetRandom() < 1024) u.Life = 0;
 
   uint16_t running = u.LocalOrder;
-  if (running == NoOrder) {
+  if (running == kNoOrder) {
     u.OrderPrio = 0;
     if (u.AutoWork) Wander(u);
   }
 
-  if (u.Motion != NoBlock) {
-    if (running != NoOrder && OrderAt(running).OrderType > kOrderTypeRunsWhileMoving) RunHandler(OrderAt(running), u);
-    if (u.Motion != NoBlock) ExecuteMotion(u);
+  if (u.Motion != kNoBlock) {
+    if (running != kNoOrder && OrderAt(running).OrderType > kOrderTypeRunsWhileMoving) RunHandler(OrderAt(running), u);
+    if (u.Motion != kNoBlock) ExecuteMotion(u);
     return;
   }
 
   if (u.AnimSpeed != kAnimKeepFrame) StartAnim(u, kSlotStand);
   u.Engaged = false;
-  if (u.LocalOrder != NoOrder) {
+  if (u.LocalOrder != kNoOrder) {
     const Order& o = OrderAt(u.LocalOrder);
     if (o.defer != 0 && !u.Deferred)
       DeferOrder(u.OID);
@@ -124,12 +131,6 @@ void EndLiveCycle(Unit& u) {
 }
 
 }  // namespace
-
-int CurAnimFrames(const Unit& u) {
-  if (u.CurAnim == NoAnim) return 0;
-  const std::vector<uint8_t>& gac = OwnerOf(u).GacTable;
-  return u.CurAnim < gac.size() ? gac[u.CurAnim] : 0;
-}
 
 void ProcessUnit(Unit& u) {
   if (u.Layer != 0 || u.Aboard) return;
@@ -179,8 +180,8 @@ void ProcessUnit(Unit& u) {
 
 void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
   if (slot < 0 || slot >= kAnimSlots) return;
-  AnimSlotRec& s = u.AnimSlot[slot];
-  if (s.kind == kind && s.subKind == subKind && s.anim != NoAnim) return;
+  AnimSlotEntry& s = u.AnimSlot[slot];
+  if (s.Kind == kind && s.SubKind == subKind && s.Anim != kNoAnim) return;
   int n = AnimCount(u);
   AnimEntry e;
   for (int i = 0; i < n && TypeAnim(u, i, e); i++)
@@ -193,15 +194,15 @@ void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
       s = {e.anim, static_cast<uint16_t>(kind), subKind};
       return;
     }
-  s = {NoAnim, 0, 0};
-  if (n > 0 && TypeAnim(u, 0, e)) s.anim = e.anim;
+  s = {kNoAnim, 0, 0};
+  if (n > 0 && TypeAnim(u, 0, e)) s.Anim = e.anim;
 }
 
 void StartAnim(Unit& u, int slot) {
   int facing = u.Facing & 7;
   int entry = facing <= 4 ? facing : 8 - facing;
-  uint32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].anim : NoAnim;
-  u.CurAnim = anim == NoAnim ? NoAnim : anim + 8u * static_cast<uint32_t>(entry);
+  int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
+  u.CurAnim = anim < 0 ? kNoAnim : anim + 8 * entry;
   u.Mirrored = facing >= 5;
   u.AnimFrame = 0;
   u.AnimTick = 0;
@@ -210,12 +211,12 @@ void StartAnim(Unit& u, int slot) {
 
 void FreeMotion(Unit& u) {
   // Stops at a block that is not in use, so a damaged chain cannot loop.
-  for (uint16_t b = u.Motion; b != NoBlock && b < kPathPoolSize && PathPool.used[b];) {
+  for (uint16_t b = u.Motion; b != kNoBlock && b < kPathPoolSize && PathPool.used[b];) {
     uint16_t next = BlockAt(b).next;
     FreePathBlock(b);
     b = next;
   }
-  u.Motion = NoBlock;
+  u.Motion = kNoBlock;
   u.MotionPos = 0;
 }
 
@@ -224,7 +225,8 @@ void SpawnDamageSmoke(Unit& u) {
     if (GetRandom() < 2000) SpawnSmoke(u.x * 128, u.y * 128);
     return;
   }
-  if (!u.capBuilding || u.BuildDone != u.BuildTotal || !u.TypeRec || u.Life >= u.TypeRec->Life / 2) return;
+  const MonsterType* t = u.Type();
+  if (!u.capBuilding || u.BuildDone != u.BuildTotal || !t || u.Life >= t->Life / 2) return;
   // Wider footprints spread the puffs further; rows past the table's last
   // would read beyond it.
   int row = 8 * u.SizeX - 8;
