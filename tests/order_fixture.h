@@ -124,15 +124,18 @@ inline int UsedBlocks() {
   return n;
 }
 
-// Counts the calls of one handler slot while it lives.
+// Counts the calls of one handler slot while it lives; the handler may also
+// act on the unit.
 class Probe {
  public:
-  explicit Probe(uint8_t slot) : slot_(slot), saved_(HandlerTable[slot].order) {
+  explicit Probe(uint8_t slot, void (*action)(Unit&) = nullptr) : slot_(slot), saved_(HandlerTable[slot].order) {
     calls_ = 0;
     ticks_.clear();
-    HandlerTable[slot].order = [](Unit&) {
+    action_ = action;
+    HandlerTable[slot].order = [](Unit& u) {
       calls_++;
       ticks_.push_back(GameTickNo);
+      if (action_) action_(u);
     };
   }
   ~Probe() { HandlerTable[slot_].order = saved_; }
@@ -144,7 +147,15 @@ class Probe {
   OrderHandler saved_;
   static inline int calls_ = 0;
   static inline std::vector<int> ticks_;
+  static inline void (*action_)(Unit&) = nullptr;
 };
+
+inline void ClearCalls() {
+  pending_units::Motions.clear();
+  pending_units::Searches.clear();
+  pending_units::WallSeeks.clear();
+  pending_units::Wanders.clear();
+}
 
 // Steps one unit for n ticks, counting ticks from GameTickNo.
 inline void Step(Unit& u, int n) {

@@ -23,6 +23,7 @@ class UnitStep : public ::testing::Test {
     LocalNation = 0;
     RandIndex = 0;
     std::fill(std::begin(RandTable), std::end(RandTable), int16_t{30000});
+    ClearCalls();
   }
 };
 
@@ -69,22 +70,46 @@ TEST_F(UnitStep, AnimationClockAgainstHandlerCalls) {
   }
 }
 
-TEST_F(UnitStep, APendingProgramRunsOnlyThePrivilegedHandlers) {
+// What one cycle's end runs: with a program pending, the handler of a type
+// above 127 first and then the program unless that handler dropped it;
+// without one, the handler; without an order, the idle order of a unit set
+// to work on its own.
+TEST_F(UnitStep, ACycleEndRunsTheProgramOrTheHandler) {
   struct Case {
-    uint8_t type;
-    int calls;
-  } cases[] = {{OT_Move, 0}, {127, 0}, {128, 10}, {OT_LaunchSpecial, 10}, {OT_Harvest, 10}};
+    const char* what;
+    int type;  // -1: no order
+    bool program, autoWork, handlerDropsProgram;
+    int handler, motion, wander;
+  } cases[] = {
+      {"a move waits for its program", OT_Move, true, false, false, 0, 1, 0},
+      {"127 is not privileged", 127, true, false, false, 0, 1, 0},
+      {"128 is", 128, true, false, false, 1, 1, 0},
+      {"a launch runs beside its program", OT_LaunchSpecial, true, false, false, 1, 1, 0},
+      {"a handler that drops the program", OT_Harvest, true, false, true, 1, 0, 0},
+      {"no program: the handler", OT_Move, false, false, false, 1, 0, 0},
+      {"idle and set to work", -1, false, true, false, 0, 0, 1},
+      {"idle", -1, false, false, false, 0, 0, 0},
+      {"a program and no order", -1, true, true, false, 0, 1, 1},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     SetUp();
     MonsterType& type = MakeType({{1, 0, 0}});
     Unit& u = PlaceUnit(1, type);
     u.AnimSpeed = 1;
-    Probe probe(H_LaunchSpecialLink);
-    Push(u, c.type, H_LaunchSpecialLink, 16);
-    GiveProgram(u, 1);
-    Step(u, 10);
-    EXPECT_EQ(probe.calls(), c.calls) << int(c.type);
-    EXPECT_NE(u.Motion, kNoBlock);
+    u.AutoWork = c.autoWork;
+    u.Engaged = true;
+    Probe probe(H_HarvestLink, c.handlerDropsProgram ? FreeMotion : nullptr);
+    if (c.type >= 0) Push(u, static_cast<uint8_t>(c.type), H_HarvestLink, 16);
+    if (c.program) GiveProgram(u, 1);
+    Step(u, 1);
+    EXPECT_EQ(probe.calls(), c.handler);
+    EXPECT_EQ(pending_units::Motions.size(), size_t(c.motion));
+    EXPECT_EQ(pending_units::Wanders.size(), size_t(c.wander));
+    EXPECT_EQ(u.Engaged, c.program) << "cleared only on the way to a handler";
+    if (c.type < 0) {
+      EXPECT_EQ(u.OrderPrio, 0);
+    }
   }
 }
 
@@ -167,25 +192,56 @@ TEST_F(UnitStep, CorpseTimingAndTheFreedSlot) {
   }
 }
 
-// Life 1 ends a unit that is not a building with one draw below 1024 at the
-// end of a cycle.
+// At the end of a cycle Life 0 is death; Life 1 ends a unit that is not a
+// building with one draw below 1024, so that it dies a cycle later.
 TEST_F(UnitStep, TheLastHitPointFadesForUnitsNotForBuildings) {
   struct Case {
     bool building;
+    uint16_t life;
     int16_t draw;
     uint16_t lifeAfter;
-  } cases[] = {{false, 1023, 0}, {false, 1024, 1}, {true, 0, 1}};
+    bool dead;
+    int draws;
+  } cases[] = {
+      {false, 1, 1023, 0, false, 1}, {false, 1, 1024, 1, false, 1}, {true, 1, 0, 1, false, 0},
+      {false, 0, 0, 0, true, 0},
+  };
   for (const Case& c : cases) {
     SetUp();
-    MonsterType& type = MakeType({{1, 0, 0}}, 1);
+    MonsterType& type = MakeType({{1, 0, 0}, {2, 3, 0}}, 1);
     Unit& u = PlaceUnit(1, type);
     u.AnimSpeed = 1;
-    u.Life = 1;
+    u.Life = c.life;
     u.capBuilding = c.building;
     RandTable[1] = c.draw;
+    Probe probe(H_MoveLink);
+    Push(u, OT_Move, H_MoveLink, 16);
     Step(u, 1);
-    EXPECT_EQ(u.Life, c.lifeAfter) << c.building << " " << c.draw;
-    EXPECT_EQ(RandIndex, c.building ? 0 : 1);
+    EXPECT_EQ(u.Life, c.lifeAfter) << c.building << " " << c.life << " " << c.draw;
+    EXPECT_EQ(u.Dead, c.dead);
+    EXPECT_EQ(probe.calls(), c.dead ? 0 : 1);
+    EXPECT_EQ(RandIndex, c.draws);
+  }
+}
+
+TEST_F(UnitStep, DyingUnitsSearchForNothing) {
+  struct Case {
+    bool noSearch, seekWalls, dead;
+    size_t searches, wallSeeks;
+  } cases[] = {
+      {false, false, false, 1, 0}, {true, false, false, 0, 0}, {false, true, false, 1, 1},
+      {true, true, false, 0, 1},   {false, true, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    MonsterType& type = MakeType({{1, 0, 0}});
+    Unit& u = PlaceUnit(1, type);
+    u.NoSearchVictim = c.noSearch;
+    u.SeekWalls = c.seekWalls;
+    u.Dead = c.dead;
+    Step(u, 1);
+    EXPECT_EQ(pending_units::Searches.size(), c.searches) << c.noSearch << c.seekWalls << c.dead;
+    EXPECT_EQ(pending_units::WallSeeks.size(), c.wallSeeks) << c.noSearch << c.seekWalls << c.dead;
   }
 }
 

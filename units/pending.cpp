@@ -6,10 +6,14 @@
 Nation Nations[8];
 uint8_t ModTable[64][256];
 
-void ExecuteMotion(Unit&) {}
-void SearchVictim(Unit&) {}
-void SeekWallNear(Unit&) {}
-void Wander(Unit&) {}
+namespace pending_units {
+std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;
+}  // namespace pending_units
+
+void ExecuteMotion(Unit& u) { pending_units::Motions.push_back(u.OID); }
+void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
+void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
+void Wander(Unit& u) { pending_units::Wanders.push_back(u.OID); }
 
 void BuilderLink(Unit&) {}
 void ProductionLink(Unit&) {}

@@ -41,6 +41,11 @@ void SeekWallNear(Unit& u);
 // ---- Movement orders ----
 void Wander(Unit& u);
 
+// ---- Test support: which units the placeholders above were called for ----
+namespace pending_units {
+extern std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;  // OIDs, in call order
+}  // namespace pending_units
+
 // ---- Order handlers not built yet ----
 void BuilderLink(Unit& u);
 void ProductionLink(Unit& u);
