@@ -11,6 +11,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/graphics.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

@@ -3,8 +3,7 @@
 
 #include "units/unit.h"
 
-Nation Nations[8];
-uint8_t ModTable[64][256];
+GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
 namespace pending_units {
 std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;

@@ -1,34 +1,20 @@
-// Placeholders for work of this subsystem that is not built yet: the nation
-// record and its graphics tables, and the calls of the unit step and the
-// handler table into Parts of later orders.
+// Placeholders for work of this subsystem that is not built yet: the
+// consistency checks, and the calls of the unit step and the handler table
+// into the orders, searches and motion programs still to come.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-struct City;
-struct MonsterType;
+#include "units/nation.h"
+
 struct Unit;
 
-// ---- Nation record (only the fields the unit code reads) ----
-struct Nation {
-  int32_t NMon = 0;
-  MonsterType* Mon[2048] = {};
-  City* CityLink = nullptr;
-  int32_t NUnits = 0;
-  int32_t NFarms = 0;
-  uint16_t BuildingDieSound = 0xFFFF;
-  uint16_t UnitDieSound = 0xFFFF;
-  uint8_t NatNum = 0;
-  std::vector<uint8_t> GacTable;  // the collection's animation records
-  std::vector<uint8_t> GmcTable;  // the collection's animation list entries
-  uint8_t NatMask = 0;
-};
-extern Nation Nations[8];
-
-// ---- Graphics tables ----
-// Row r, column j holds j mod (r + 1).
-extern uint8_t ModTable[64][256];
+// ---- Consistency checks ----
+struct GuardArea;
+// Registers a memory area that must not change after loading; returns its
+// registry entry (none until the registry is built).
+GuardArea* GuardMemory(const void* area, int bytes);
 
 // ---- Motion programs ----
 // Runs the unit's program until an opcode ends its cycle.

@@ -6,21 +6,14 @@
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/create.h"
+#include "units/graphics.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
 namespace {
 
-// ---- The owner's animation list, read within its table ----
-
-struct AnimEntry {
-  int32_t anim;
-  uint16_t kind, subKind;
-};
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+// ---- The type's animation list ----
 
 int AnimCount(const Unit& u) {
   const MonsterType* t = u.Type();
@@ -28,16 +21,13 @@ int AnimCount(const Unit& u) {
 }
 
 // Entry i of the type's animation list; false when it lies outside the table.
-bool TypeAnim(const Unit& u, int i, AnimEntry& e) {
+bool ListEntry(const Unit& u, int i, AnimSlotEntry& e) {
   const MonsterType* t = u.Type();
-  if (!t || u.Owner >= 8) return false;
-  const std::vector<uint8_t>& gmc = Nations[u.Owner].GmcTable;
-  uint64_t at = static_cast<uint64_t>(t->Anims) + 8ull * static_cast<uint64_t>(i);
-  if (at + 8 > gmc.size()) return false;
-  uint32_t anim = Le32(&gmc[at]);
-  e.anim = anim > 0x7FFFFFFF ? kNoAnim : static_cast<int32_t>(anim);
-  e.kind = Le16(&gmc[at + 4]);
-  e.subKind = Le16(&gmc[at + 6]);
+  AnimListEntry l;
+  if (!t || u.Owner >= 8 || !TypeAnim(Nations[u.Owner], *t, i, l)) return false;
+  e.Anim = l.Anim > 0x7FFFFFFFu ? kNoAnim : static_cast<int32_t>(l.Anim);
+  e.Kind = l.Kind;
+  e.SubKind = l.SubKind;
   return true;
 }
 
@@ -183,27 +173,28 @@ void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
   AnimSlotEntry& s = u.AnimSlot[slot];
   if (s.Kind == kind && s.SubKind == subKind && s.Anim != kNoAnim) return;
   int n = AnimCount(u);
-  AnimEntry e;
-  for (int i = 0; i < n && TypeAnim(u, i, e); i++)
-    if (e.kind == kind && e.subKind == subKind) {
-      s = {e.anim, e.kind, e.subKind};
+  AnimSlotEntry e;
+  for (int i = 0; i < n && ListEntry(u, i, e); i++)
+    if (e.Kind == kind && e.SubKind == subKind) {
+      s = e;
       return;
     }
-  for (int i = 0; i < n && TypeAnim(u, i, e); i++)
-    if (e.kind == kind) {
-      s = {e.anim, static_cast<uint16_t>(kind), subKind};
+  for (int i = 0; i < n && ListEntry(u, i, e); i++)
+    if (e.Kind == kind) {
+      s = {e.Anim, kind, subKind};
       return;
     }
+  // A type without animations has no fallback either.
   s = {kNoAnim, 0, 0};
-  if (n > 0 && TypeAnim(u, 0, e)) s.Anim = e.anim;
+  if (n > 0 && ListEntry(u, 0, e)) s.Anim = e.Anim;
 }
 
 void StartAnim(Unit& u, int slot) {
-  int facing = u.Facing & 7;
-  int entry = facing <= 4 ? facing : 8 - facing;
   int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
-  u.CurAnim = anim < 0 ? kNoAnim : anim + 8 * entry;
-  u.Mirrored = facing >= 5;
+  bool mirrored = false;
+  uint32_t entry = FacingEntry(anim < 0 ? 0 : static_cast<uint32_t>(anim), u.Facing, mirrored);
+  u.CurAnim = anim < 0 ? kNoAnim : static_cast<int32_t>(entry);
+  u.Mirrored = mirrored;
   u.AnimFrame = 0;
   u.AnimTick = 0;
   u.AnimSpeed = 1;
