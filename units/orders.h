@@ -48,7 +48,7 @@ constexpr int PrioSearch = 6;    // the automatic target search
 constexpr int PrioCounter = 1;   // striking back
 constexpr int PrioHelp = 0;      // a call for help
 constexpr int PrioIdle = 0;      // stepping aside, wandering, production, research
-constexpr int PrioSpecial = 120; // the special launch
+constexpr int PrioSpecial = 120;  // the special launch
 // A verb above this priority clears HoldGround.
 constexpr int kPrioHoldLimit = 15;
 
@@ -112,7 +112,7 @@ Order& OrderAt(uint16_t slot);
 // Marks the order free and puts the cursor on it; the caller has unlinked it
 // first. Freeing an attack order ends the unit's attack state, freeing a
 // formation order its formation move. A slot outside the pool, or one not in
-// use, is ignored.
+// use, is reported and ignored.
 void FreeOrder(Unit& u, uint16_t slot);
 // Every order free and cleared; the cursor stays.
 void ClearOrderPool();
@@ -143,13 +143,13 @@ enum class VerbLink : uint8_t { Push, Replace };
 // Whether the unit can obey at all, by the priority and the needs; changes
 // nothing.
 bool VerbAccepts(const Unit& u, int priority, VerbNeed need);
-// Steps 6 and 7 of the rule for an order already taken: replaces every
-// order or goes in front of them, drops a pending motion program, becomes
+// The end of the rule, for an order already taken: replaces every order or
+// goes in front of them, drops a pending motion program, becomes
 // LocalOrder and sets OrderPrio to priority & 0x7F. Writes the order's link,
 // priority, type and handler (defer byte 0).
 void InstallOrder(Unit& u, uint16_t slot, int priority, VerbLink link, uint8_t type, uint8_t handler);
-// The whole rule after OpenVerb: refuses a priority below OrderPrio and a unit that
-// cannot obey; takes a new order (refused when the pool is full); replaces
+// The whole rule after OpenVerb: refuses a priority below OrderPrio and a
+// unit that cannot obey; takes a new order (refused when the pool is full); replaces
 // or pushes; drops a pending motion program; the order becomes LocalOrder
 // and OrderPrio its priority & 0x7F. The order holds priority, type,
 // handler and defer byte 0; the verb writes the parameters. Returns the
@@ -162,7 +162,8 @@ constexpr int kDeferRingSize = 8192;
 extern uint16_t DeferRing[kDeferRingSize];
 extern uint16_t DeferHead, DeferTail;
 
-// Puts the unit in the ring unless it is already there.
+// Puts the unit in the ring unless it is already there; a full ring takes
+// no one (the unit asks again at its next cycle's end).
 void DeferOrder(uint16_t oid);
 // The next unit of the ring, 0xFFFF when the ring is empty or the entry's
 // slot holds no unit any more.

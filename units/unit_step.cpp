@@ -33,33 +33,31 @@ bool ListEntry(const Unit& u, int i, AnimSlotEntry& e) {
 
 // ---- Lighting ----
 
-void LightPoint(int x, int y) { LandRevealCell(x, y); }
-
 void LightUnit(const Unit& u) {
   int x = u.x, y = u.y;
   switch (u.LightMode) {
     case 0:
       if (u.SizeX == 1) {
-        LightPoint(x, y);
+        LandRevealCell(x, y);
       } else {
         for (int dy = 0; dy < u.SizeY; dy++)
-          for (int dx = 0; dx < u.SizeX; dx++) LightPoint(x + dx, y + dy);
+          for (int dx = 0; dx < u.SizeX; dx++) LandRevealCell(x + dx, y + dy);
       }
       break;
     case 1:
     case 2: {
       int cx = x + u.SizeX / 2, cy = y + u.SizeY / 2, r = u.LightRange;
-      LightPoint(cx, cy);
-      LightPoint(cx + r, cy);
-      LightPoint(cx - r, cy);
-      LightPoint(cx, cy + r);
-      LightPoint(cx, cy - r);
+      LandRevealCell(cx, cy);
+      LandRevealCell(cx + r, cy);
+      LandRevealCell(cx - r, cy);
+      LandRevealCell(cx, cy + r);
+      LandRevealCell(cx, cy - r);
       if (u.LightMode == 2) {
         int d = r - r / 4;
-        LightPoint(cx + d, cy + d);
-        LightPoint(cx - d, cy - d);
-        LightPoint(cx + d, cy - d);
-        LightPoint(cx - d, cy + d);
+        LandRevealCell(cx + d, cy + d);
+        LandRevealCell(cx - d, cy - d);
+        LandRevealCell(cx + d, cy - d);
+        LandRevealCell(cx - d, cy + d);
       }
       break;
     }
