@@ -52,3 +52,25 @@ void InitWeapons() { pending::Call("InitWeapons"); }
 void FreeShotPool() { pending::Call("FreeShotPool"); }
 void InterceptShots() { pending::Call("InterceptShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
+
+void SpawnSmoke(int32_t, int32_t) {}
+
+void FlyMoveLink(Unit&) {}
+void FlyAttackObjLink(Unit&) {}
+void GoOnBoardLink(Unit&) {}
+void UnloadLink(Unit&) {}
+void ShipMoveLink(Unit&) {}
+void ShipAttackObjLink(Unit&) {}
+void ShipStepAsideLink(Unit&) {}
+void FlySeekLink(Unit&) {}
+
+void ProcessFireRing(int) {}
+void ProcessFireRain(int) {}
+void ProcessGlassRain(int) {}
+void ProcessBoostRing(int) {}
+void ProcessWeakenRing(int) {}
+void ProcessFireShield(int) {}
+void ProcessFarSight(int) {}
+void ProcessLiftRing(int) {}
+void ProcessNuclearBlast(int) {}
+void ProcessFlashRing(int) {}

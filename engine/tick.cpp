@@ -14,8 +14,10 @@
 #include "platform/platform.h"
 #include "saves/pending.h"
 #include "ui/pending.h"
+#include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "units/unit_step.h"
 
 int GameTickNo = 0;
 int TickStart = 0;
@@ -74,7 +76,7 @@ void GameTick() {
   if (k == 0) CountNationStats();
 
   ClearAsks();
-  ForEachUnit([](Unit* u) { ProcessUnit(u); });
+  ForEachUnit([](Unit* u) { ProcessUnit(*u); });
   MoveUnits();
   ClearAsks();
 

@@ -208,8 +208,7 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"LoadTileCompat(tcomp.txt)", "ResetDeferRing", "ClearHotZones", "ClearCommands",
-                                "LoadInterface"};
+  std::vector<std::string> v = {"LoadTileCompat(tcomp.txt)", "ClearHotZones", "ClearCommands", "LoadInterface"};
   for (const char* f : {"Font64dc9", "Font64dc4", "Font16dr1", "Font16dr1b", "Font32r", "Font32g", "Font32w",
                         "Font16r", "Font16y", "Font16w", "Font16g"})
     v.push_back(std::string("InitGlyphFont(") + f + ",0)");
@@ -231,7 +230,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   std::map<std::string, bool> seen;
   pending::Hook = [&](const std::string& e) {
     if (e == "LoadTileCompat(tcomp.txt)") seen["cache before tcomp"] = LitTileCache != nullptr;
-    if (e == "ResetDeferRing") seen["fog levels before the ring"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
+    if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "InitGlyphFont(Font64dc9,0)") seen["sets before fonts"] = XrCross && ImgRlx;
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     if (e == "LoadMPF(map13h.mpf)") seen["locks before the map"] = TileFlags[8] != 0;
@@ -247,7 +246,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   std::vector<std::string> expected = StartupOrder();
   expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
-  for (const char* what : {"cache before tcomp", "fog levels before the ring", "sets before fonts",
+  for (const char* what : {"cache before tcomp", "fog levels before the hot zones", "sets before fonts",
                            "darkness before walls", "locks before the map", "sprites before weapons",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down"})

@@ -64,13 +64,11 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.push_back("ClearAsks");
-    for (auto& e : each("ProcessUnit")) expected.push_back(e);
-    expected.insert(expected.end(), {"MoveUnits", "ClearAsks", "AddRallyMarker(5,6)", "ProcessShip(0)",
+    expected.insert(expected.end(), {"ClearAsks", "MoveUnits", "ClearAsks", "AddRallyMarker(5,6)", "ProcessShip(0)",
                                      "ProcessShip(2)", "ProcessShip(3)", "ProcessShip(5)", "MoveShips", "ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(),
-                    {"MarkAirMap", "RunDeferredOrders", "UpdateFormGroup", "ProcessWalls", "InterceptShots"});
+                    {"MarkAirMap", "UpdateFormGroup", "ProcessWalls", "InterceptShots"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
@@ -105,18 +103,17 @@ TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
   UnitTable[0] = &a;
   MaxObj = 1;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessUnit(0)") {  // a creation raises MaxObj
+    if (e == "ProcessShip(0)") {  // a creation raises MaxObj
       UnitTable[1] = &b;
       MaxObj = 2;
     }
-    if (e == "ProcessShip(0)") UnitTable[1] = nullptr;  // a death frees the slot
+    if (e == "ProcessFlyObject(0)") UnitTable[1] = nullptr;  // a death frees the slot
   };
   pending::StartRecording();
   GameTick();
   pending::Hook = nullptr;
   auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
-  EXPECT_TRUE(has("ProcessUnit(1)"));
-  EXPECT_FALSE(has("ProcessShip(1)"));
+  EXPECT_TRUE(has("ProcessShip(1)"));
   EXPECT_FALSE(has("ProcessFlyObject(1)"));
 }
 

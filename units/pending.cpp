@@ -4,32 +4,20 @@
 #include "engine/pending.h"
 #include "units/unit.h"
 
-Order OrderPool[kOrderPoolSize];
-
-namespace pending_units {
-std::vector<uint16_t> FreedOrders;
-std::vector<uint16_t> FreedMotions;
-std::vector<uint16_t> ClearedOrders;
-}  // namespace pending_units
-
-void FreeOrder(Unit&, uint16_t order) { pending_units::FreedOrders.push_back(order); }
-
-void FreeMotion(Unit& u) {
-  if (u.Motion != kNoBlock) pending_units::FreedMotions.push_back(u.OID);
-}
-
-void ClearOrders(Unit& u) { pending_units::ClearedOrders.push_back(u.OID); }
-
-void SetAnimSlot(Unit&, int, uint8_t, uint16_t) {}
-void StartAnim(Unit&, int) {}
-
 GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
-void ProcessUnit(Unit* unit) { pending::Call("ProcessUnit", std::to_string(unit->OID)); }
+namespace pending_units {
+std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;
+}  // namespace pending_units
+
+void ExecuteMotion(Unit& u) { pending_units::Motions.push_back(u.OID); }
+void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
+void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
+void Wander(Unit& u) { pending_units::Wanders.push_back(u.OID); }
+
+
 void ClearAsks() { pending::Call("ClearAsks"); }
 void MoveUnits() { pending::Call("MoveUnits"); }
-void ResetDeferRing() { pending::Call("ResetDeferRing"); }
-void RunDeferredOrders() { pending::Call("RunDeferredOrders"); }
 
 void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
@@ -41,3 +29,23 @@ void AddRallyMarker(uint8_t x, uint8_t y) {
 
 uint8_t PlacingObject = 0;
 void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
+void BuilderLink(Unit&) {}
+void ProductionLink(Unit&) {}
+void FormMoveLink(Unit&) {}
+void MoveLink(Unit&) {}
+void AttackObjLink(Unit&) {}
+void AttackWithLink(Unit&) {}
+void FireAtLink(Unit&) {}
+void StepAsideLink(Unit&) {}
+void PatrolLink(Unit&) {}
+void HarvestLink(Unit&) {}
+void SeaBuildLink(Unit&) {}
+void OilHarvestLink(Unit&) {}
+void TeleportLink(Unit&) {}
+void UpgradeLink(Unit&) {}
+void BuildWallLink(Unit&) {}
+void DestroyWallLink(Unit&) {}
+void AttackPointLink(Unit&) {}
+void ShootWallLink(Unit&) {}
+void LaunchSpecialLink(Unit&) {}
+void WanderLink(Unit&) {}
