@@ -1,6 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "airsea/pending.h"
 
+#include "engine/pending.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
@@ -36,6 +37,16 @@ void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t
 }
 
 void SpawnExplosion(int32_t x, int32_t y) { pending_airsea::Explosions.push_back({x, y}); }
+
+void ShipMoveTo(Unit& u, int x, int y, int priority) {
+  pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+                                  std::to_string(priority));
+}
+
+void FlyMoveTo(Unit& u, int x, int y, int priority) {
+  pending::Call("FlyMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+                                 std::to_string(priority));
+}
 #include "engine/pending.h"
 #include "units/pending.h"
 

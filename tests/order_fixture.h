@@ -156,7 +156,6 @@ inline void ClearCalls() {
   pending_units::Motions.clear();
   pending_units::Searches.clear();
   pending_units::WallSeeks.clear();
-  pending_units::Wanders.clear();
 }
 
 // Steps one unit for n ticks, counting ticks from GameTickNo.

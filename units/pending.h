@@ -24,12 +24,33 @@ void ExecuteMotion(Unit& u);
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
 
-// ---- Movement orders ----
-void Wander(Unit& u);
+// ---- Motion-program writers ----
+// The block being written and the write position in it.
+struct MotionWriter {
+  uint16_t block = 0xFFFF;
+  int32_t pos = 0;
+};
+extern MotionWriter MotionBuf;
+void EmitRoom(int n);
+void EmitStep(int dx, int dy);
+void EmitAnim(int kind, int slot, int subKind);
+void EmitStart(int slot);
+void EmitDir(int dir);
+void EmitEnd();
+
+// ---- Move asks ----
+void MakeAsk(uint16_t oid, uint8_t x, uint8_t y, int dx, int dy);
+// The direction of a step, by (dx + 1) * 3 + (dy + 1), and the step of each
+// direction.
+extern const uint8_t DirTable[9];
+extern const int8_t StepDX[8], StepDY[8];
+
+// ---- Building and repair ----
+bool BuildOrRepair(Unit& u, uint16_t building, int priority);
 
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
-extern std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;  // OIDs, in call order
+extern std::vector<uint16_t> Motions, Searches, WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
 // ---- Unit step, move asks, deferred orders ----
 void ClearAsks();
@@ -50,12 +71,10 @@ void LoadNatureResources(const char* file);
 void BuilderLink(Unit& u);
 void ProductionLink(Unit& u);
 void FormMoveLink(Unit& u);
-void MoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
 void StepAsideLink(Unit& u);
-void PatrolLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
@@ -66,4 +85,3 @@ void DestroyWallLink(Unit& u);
 void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
-void WanderLink(Unit& u);
