@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/tick.h"
 #include "engine/random.h"
+#include "engine/tick.h"
 #include "map/layers.h"
 #include "units/orders.h"
 #include "units/pending.h"
@@ -116,8 +116,13 @@ bool MakeAsk(uint16_t oid, int x, int y, int dx, int dy) {
   Unit* u = UnitAt(oid & kAskUnitMask);
   if (!u || u->AskMade) return false;
   u->AskMade = true;
-  Asks[NAsks++] = {oid, kAskNoLink, static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<int8_t>(dx),
-                   static_cast<int8_t>(dy)};
+  Ask& a = Asks[NAsks++];
+  a.unit = oid;
+  a.link = kAskNoLink;
+  a.x = static_cast<uint8_t>(x);
+  a.y = static_cast<uint8_t>(y);
+  a.dx = static_cast<int8_t>(dx);
+  a.dy = static_cast<int8_t>(dy);
   return true;
 }
 
