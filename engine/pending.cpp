@@ -43,3 +43,13 @@ int WinMain(void*, void*, const char*, int) {
     if (plat::QuitRequested() && plat::MainWindowExists()) plat::PostMsg(plat::WM_CLOSE);
   }
 }
+
+// Sprite sets: until they are built nothing loads and nothing is drawn.
+#include "engine/pending.h"
+
+bool LoadRlc(const char*, RlcSet*&) { return false; }
+void DrawRlc(int, int, RlcSet*&, int, int) {}
+int RlcWidth(RlcSet*, int) { return 0; }
+int RlcHeight(RlcSet*, int) { return 0; }
+
+RlcSet *Rlc64dc9, *Rlc64dc4, *Rlc16dr1, *Rlc16dr1b, *Rlc32r, *Rlc32g, *Rlc32w, *Rlc16r, *Rlc16y, *Rlc16w, *Rlc16g;
