@@ -41,8 +41,8 @@ void SetMessageLine2(const char* text, int frames) {
 }
 
 void ShowMessageLines() {
-  if (MsgLine1.timer != 0) DrawFontText(MsgX, MsgY, MsgLine1.text, Font16dr1);
-  if (MsgLine2.timer != 0) DrawFontText(MsgX, MsgY - 20, MsgLine2.text, Font16dr1);
+  if (MsgLine1.timer != 0) DrawFontText(MsgX, MsgY, MsgLine1.text, &Font16dr1);
+  if (MsgLine2.timer != 0) DrawFontText(MsgX, MsgY - 20, MsgLine2.text, &Font16dr1);
 }
 
 void TickMessageLines() {
