@@ -1,0 +1,254 @@
+#include "descriptions/desc_lang.h"
+
+#include <cstring>
+
+#include "engine/files.h"
+
+namespace {
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+// ---- The character stream ----
+
+bool DescFile::Open(const char* path) {
+  Close();
+  FileHandle f = FileOpenRead(path);
+  if (f == InvalidFile) return false;
+  uint32_t size = FileSize(f);
+  data_.resize(size);
+  uint32_t got = size ? FileRead(f, data_.data(), size) : 0;
+  data_.resize(got);
+  FileClose(f);
+  open_ = true;
+  return true;
+}
+
+void DescFile::Close() {
+  data_.clear();
+  pos_ = 0;
+  open_ = false;
+}
+
+size_t DescFile::SkipBlanksFrom(size_t p) const {
+  while (p < data_.size() && IsBlank(data_[p])) p++;
+  return p;
+}
+
+bool DescFile::PeekWord(char (&word)[WordSize]) const {
+  size_t p = SkipBlanksFrom(pos_);
+  int n = 0;
+  for (; p < data_.size() && !IsBlank(data_[p]); p++)
+    if (n < WordSize - 1) word[n++] = static_cast<char>(data_[p]);
+  word[n] = 0;
+  return n > 0;
+}
+
+bool DescFile::ReadWord(char (&word)[WordSize]) {
+  bool got = PeekWord(word);
+  size_t p = SkipBlanksFrom(pos_);
+  while (p < data_.size() && !IsBlank(data_[p])) p++;
+  pos_ = p;
+  return got;
+}
+
+bool DescFile::ReadNumber(int32_t& value) {
+  value = 0;
+  size_t p = SkipBlanksFrom(pos_);
+  bool negative = false;
+  if (p < data_.size() && (data_[p] == '+' || data_[p] == '-')) negative = data_[p++] == '-';
+  if (p >= data_.size() || data_[p] < '0' || data_[p] > '9') return false;
+  // Past 2^31 the magnitude stops growing: the value saturates.
+  const int64_t limit = int64_t{1} << 31;
+  int64_t magnitude = 0;
+  for (; p < data_.size() && data_[p] >= '0' && data_[p] <= '9'; p++) {
+    magnitude = magnitude * 10 + (data_[p] - '0');
+    if (magnitude > limit) magnitude = limit;
+  }
+  if (negative) value = static_cast<int32_t>(-magnitude);
+  else value = static_cast<int32_t>(magnitude >= limit ? limit - 1 : magnitude);
+  pos_ = p;
+  return true;
+}
+
+int DescFile::ReadChar() { return pos_ < data_.size() ? data_[pos_++] : -1; }
+
+void SkipLine(DescFile& file) {
+  for (int c = file.ReadChar(); c != -1 && c != '\n'; c = file.ReadChar()) {
+  }
+}
+
+// ---- Keywords and names ----
+
+const SectionKeyword SectionKeywords[] = {
+    {"[MEMBERS]", SecMembers},
+    {"[REFERENCE]", SecReference},
+    {"[WEAPON]", SecWeapon},
+    {"[BUILDINGS]", SecBuildings},
+    {"[PRODUCE]", SecProduce},
+    {"[MORERES]", SecMoreRes},
+    {"[UPGRADE]", SecUpgrade},
+    {"[UPGRADESTART]", SecUpgradeStart},
+    {"[UPGRADELINKS]", SecUpgradeLinks},
+    {"[DELAYTIME]", SecDelayTime},
+    {"[WEAPONCENTER]", SecWeaponCenter},
+    {"[CHILDWEAPON]", SecChildWeapon},
+    {"[NUCLI]", SecNucli},
+    {"[CONSTANT]", SecConstant},
+    {"[CHILDMONSTER]", SecChildMonster},
+    {"[VISIBILITY]", SecVisibility},
+    {"[LIGHTPOINTS]", SecLightPoints},
+    {"[DANGERZONE]", SecDangerZone},
+    {"[NOSEARCHVICTIM]", SecNoSearchVictim},
+    {"[NOANSWER]", SecNoAnswer},
+    {"[NEEDNOHELP]", SecNeedNoHelp},
+    {"[LIFESHOTLOST]", SecLifeShotLost},
+    {"[ONWATER]", SecOnWater},
+    {"[ONCOST]", SecOnCost},
+    {"[ONOIL]", SecOnOil},
+    {"[CANBUILD]", SecCanBuild},
+    {"[USEFUL_FOR_DEFENSE]", SecUsefulForDefense},
+    {"[USEFUL_FOR_ATTACK]", SecUsefulForAttack},
+    {"[USEFUL_FOR_SCIENCE]", SecUsefulForScience},
+    {"[USEFUL_FOR_NARXOZ]", SecUsefulForNarxoz},
+    {"[ABSOLUTELYNEED]", SecAbsolutelyNeed},
+    {"[BRANCHPERCENT]", SecBranchPercent},
+    {"[AICOEFFICIENTS]", SecAiCoefficients},
+    {"[MAXAUTOAMOUNT]", SecMaxAutoAmount},
+    {"[WARRIORS]", SecWarriors},
+    {"[AIR]", SecAir},
+    {"[WEAPONCENTER8]", SecWeaponCenter8},
+    {"[TELEPORT]", SecTeleport},
+    {"[ENABLED]", SecEnabled},
+    {"[AUTO_PERFORM_UPGRADE]", SecAutoPerformUpgrade},
+    {"[ICONS]", SecIcons},
+    {"[UNITS_INTERFACE]", SecUnitsInterface},
+    {"[MOREWEAPON]", SecMoreWeapon},
+    {"[IDWEAPON]", SecIdWeapon},
+    {"[TRANSPORT]", SecTransport},
+    {"[COMMONMENU]", SecCommonMenu},
+    {"[FUNCTIONALITY]", SecFunctionality},
+    {"[MAGICREQUEST]", SecMagicRequest},
+    {"[ACCESSCONTROL]", SecAccessControl},
+    {"[MAGICCONTROL]", SecMagicControl},
+    {"[RESOURCEABSORBERS]", SecResourceAbsorbers},
+    {"[CANFLYUP]", SecCanFlyUp},
+    {"[WALLKILLER]", SecWallKiller},
+    {"[FEAR]", SecFear},
+    {"[USEMAGIC]", SecUseMagic},
+    {"[NUCLEAR]", SecNuclear},
+    {"[ANTINUCLEAR]", SecAntiNuclear},
+    {"[UFO]", SecUfo},
+    {"[UFOTRANSFORM]", SecUfoTransform},
+    {"[MAGACTOR]", SecMagActor},
+    {"[ON_HIT_SOUND]", SecOnHitSound},
+    {"[ON_CLICK_SOUND]", SecOnClickSound},
+    {"[SOUND]", SecSound},
+    {"[ON_ORDER_SOUND]", SecOnOrderSound},
+    {"[ON_ATTACK_SOUND]", SecOnAttackSound},
+    {"[ON_DEATH_SOUND]", SecOnDeathSound},
+    {"[ON_BORN_SOUND]", SecOnBornSound},
+    {"[ON_TREE_SOUND]", SecOnTreeSound},
+    {"[ON_GOLD_SOUND]", SecOnGoldSound},
+    {"[SOUNDEFFECTS]", SecSoundEffects},
+    {"[CANREPAIR]", SecCanRepair},
+    {"[CANSETDEST]", SecCanSetDest},
+    {"[EXTMENU]", SecExtMenu},
+    {"[RESOURCEUPGRADE]", SecResourceUpgrade},
+    {"[UNITLOCK]", SecUnitLock},
+    {"[END]", SecEnd},
+};
+const int SectionKeywordCount = sizeof SectionKeywords / sizeof SectionKeywords[0];
+
+bool GetSectionCode(const char* word, int& code, int line) {
+  if (!word) return false;
+  for (int i = 0; i < SectionKeywordCount; i++) {
+    if (std::strcmp(word, SectionKeywords[i].keyword) == 0) {
+      code = SectionKeywords[i].code;
+      return true;
+    }
+  }
+  if (word[0] == '[') NdsReport(NdsMsg::UnrecognisedCommand, nullptr, line, nullptr);
+  return false;
+}
+
+int FindName(const std::vector<std::string>& table, const char* word, int count) {
+  if (!word) return -1;
+  int n = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
+  for (int i = 0; i < n; i++)
+    if (table[i] == word) return i;
+  return -1;
+}
+
+void UnderscoresToSpaces(char* text) {
+  for (; text && *text; text++)
+    if (*text == '_') *text = ' ';
+}
+
+int CheckConstantName(const char* word) {
+  if (word && std::strcmp(word, "NUCLUSE") == 0) return 1;
+  NdsReport(NdsMsg::UnknownConstant, nullptr, 0, word);
+  return -1;
+}
+
+// ---- The reading loop ----
+
+bool DescReader::Open(const char* path) {
+  path_ = path ? path : "";
+  section_ = SecNone;
+  line_ = 0;
+  keywordSeen_ = false;
+  ended_ = false;
+  return file_.Open(path_.c_str());
+}
+
+bool DescReader::ReadHeader(char (&base)[WordSize]) {
+  while (file_.ReadWord(base)) {
+    line_++;
+    SkipLine(file_);
+    if (!IsCommentWord(base)) return true;
+  }
+  return false;
+}
+
+DescItem DescReader::Next(char (&word)[WordSize]) {
+  while (!ended_) {
+    if (!file_.ReadWord(word)) break;
+    line_++;
+    if (IsCommentWord(word)) {
+      SkipLine(file_);
+      continue;
+    }
+    if (GetSectionCode(word, section_, line_)) {
+      keywordSeen_ = true;
+      if (section_ == SecEnd) break;
+      SkipLine(file_);
+      return DescItem::Section;
+    }
+    if (section_ == SecNone) {
+      SkipLine(file_);
+      continue;
+    }
+    return DescItem::Record;
+  }
+  ended_ = true;
+  word[0] = 0;
+  return DescItem::End;
+}
+
+bool DescReader::Word(char (&word)[WordSize]) {
+  if (file_.ReadWord(word)) return true;
+  Report(NdsMsg::UnexpectedEnd);
+  return false;
+}
+
+bool DescReader::Number(int32_t& value) {
+  if (file_.ReadNumber(value)) return true;
+  char next[WordSize];
+  if (file_.PeekWord(next)) Report(NdsMsg::NumberExpected, next);
+  else Report(NdsMsg::UnexpectedEnd);
+  return false;
+}
+
+void DescReader::Report(NdsMsg id, const char* word) const { NdsReport(id, path_.c_str(), line_, word); }
