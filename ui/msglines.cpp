@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "descriptions/pending.h"
+#include "descriptions/monster_type.h"
 #include "engine/font.h"
 #include "ui/pending.h"
 
