@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/pending.h"
+#include "engine/rlc.h"
 #include "platform/platform.h"
 
 GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y, Font16w, Font16g;

@@ -44,12 +44,13 @@ int WinMain(void*, void*, const char*, int) {
   }
 }
 
-// Sprite sets: until they are built nothing loads and nothing is drawn.
+// ---- Settings and sound, for the screen ----
 #include "engine/pending.h"
 
-bool LoadRlc(const char*, RlcSet*&) { return false; }
-void DrawRlc(int, int, RlcSet*&, int, int) {}
-int RlcWidth(RlcSet*, int) { return 0; }
-int RlcHeight(RlcSet*, int) { return 0; }
+int ModeWidth = 1024;
+int ModeHeight = 768;
 
+void PlaySoundId(int, int, int) {}
+
+// ---- The font sets: none loaded until start-up loads them ----
 RlcSet *Rlc64dc9, *Rlc64dc4, *Rlc16dr1, *Rlc16dr1b, *Rlc32r, *Rlc32g, *Rlc32w, *Rlc16r, *Rlc16y, *Rlc16w, *Rlc16g;

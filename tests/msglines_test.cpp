@@ -4,8 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "descriptions/monster_type.h"
+#include "engine/font.h"
+#include "engine/pending.h"
+#include "engine/rlc.h"
+#include "engine/screen.h"
 #include "tests/harness/harness.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
@@ -16,10 +21,38 @@ class MsgLinesTest : public harness::GameTest {
  protected:
   void SetUp() override {
     harness::GameTest::SetUp();
+    ModeWidth = 1024;
+    ModeHeight = 768;
+    ASSERT_TRUE(InitDirectDraw());
+    ResetClipWindow();
+    Clear();
+    RlcSet* set = nullptr;
+    ASSERT_TRUE(LoadRlc("16x16dr1.rlc", set));
+    InitGlyphFont(&Font16dr1, set, 0);
     smapx = 160;
     smapy = 0;
     smaply = 24;
     InitMessageLines();
+  }
+  void Clear() {
+    for (int y = 0; y < ImageRows; y++) std::memset(DrawBase + y * ImagePitch, 0, ImagePitch);
+  }
+  std::vector<uint8_t> Image() const { return std::vector<uint8_t>(DrawBase, DrawBase + ImageRows * ImagePitch); }
+  // The image as the text alone draws it at a line's place.
+  std::vector<uint8_t> Alone(const char* text, int y) {
+    std::vector<uint8_t> saved = Image();
+    Clear();
+    DrawFontText(MsgX, y, text, &Font16dr1);
+    std::vector<uint8_t> img = Image();
+    std::memcpy(DrawBase, saved.data(), saved.size());
+    return img;
+  }
+  std::vector<uint8_t> Blank() const { return std::vector<uint8_t>(static_cast<size_t>(ImageRows) * ImagePitch, 0); }
+  // One drawn frame of the map view: a fresh image, then the lines.
+  std::vector<uint8_t> Frame() {
+    Clear();
+    TickMessageLines();
+    return Image();
   }
 };
 
@@ -27,6 +60,59 @@ TEST_F(MsgLinesTest, StartUpPlacesTheLinesAtTheMapViewsFoot) {
   EXPECT_EQ(MsgX, 160);
   EXPECT_EQ(MsgY, 0 + 32 * 24 - 20);
   EXPECT_EQ(MsgLine1.timer, 0);
+}
+
+TEST_F(MsgLinesTest, WarningIsDrawnForItsFramesAndNoMore) {
+  const char* text = "Не хватает золота.";
+  std::vector<uint8_t> blank = Blank();
+  SetMessageLine2(text, 4);
+  EXPECT_EQ(Image(), blank);  // shown from the next drawing on
+  std::vector<uint8_t> shown = Alone(text, MsgY - 20);
+  ASSERT_NE(shown, blank);
+  for (int f = 0; f < 4; f++) EXPECT_EQ(Frame(), shown) << "frame " << f;
+  EXPECT_EQ(Frame(), blank);
+  EXPECT_EQ(Frame(), blank);
+}
+
+TEST_F(MsgLinesTest, NewTextReplacesTheOldAndRestartsItsTimer) {
+  SetMessageLine2("Слишком близко к золоту.", 4);
+  Frame();
+  Frame();
+  Frame();
+  SetMessageLine2("Недостаточно ферм.", 4);
+  std::vector<uint8_t> shown = Alone("Недостаточно ферм.", MsgY - 20);
+  for (int f = 0; f < 4; f++) EXPECT_EQ(Frame(), shown) << "frame " << f;
+  EXPECT_EQ(Frame(), Blank());
+}
+
+TEST_F(MsgLinesTest, SecondWarningOfAFrameWins) {
+  SetMessageLine2("Не хватает золота.", 20);
+  SetMessageLine2("Недостаточно ферм.", 20);
+  EXPECT_EQ(Frame(), Alone("Недостаточно ферм.", MsgY - 20));
+}
+
+// The hint line draws the lines as they stand before it starts its timer:
+// a first hint shows at the next drawing, a hint over a running one at once.
+TEST_F(MsgLinesTest, HintShowsAtOnceOnlyOverARunningHint) {
+  std::vector<uint8_t> blank = Blank();
+  SetMessageLine("Ферма", 3);
+  EXPECT_EQ(Image(), blank);
+  EXPECT_EQ(Frame(), Alone("Ферма", MsgY));
+  Clear();
+  SetMessageLine("Казарма", 3);
+  EXPECT_EQ(Image(), Alone("Казарма", MsgY));
+  for (int f = 0; f < 3; f++) EXPECT_EQ(Frame(), Alone("Казарма", MsgY)) << "frame " << f;
+  EXPECT_EQ(Frame(), blank);
+}
+
+TEST_F(MsgLinesTest, BothLinesAtTheirPlaces) {
+  SetMessageLine("Ферма", 2);
+  SetMessageLine2("Недостаточно ферм.", 2);
+  std::vector<uint8_t> want = Alone("Ферма", MsgY);
+  std::vector<uint8_t> two = Alone("Недостаточно ферм.", MsgY - 20);
+  for (size_t i = 0; i < want.size(); i++)
+    if (two[i]) want[i] = two[i];
+  EXPECT_EQ(Frame(), want);
 }
 
 // A text longer than its line's room keeps what fits.

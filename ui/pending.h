@@ -1,5 +1,10 @@
-// Placeholders for work of this subsystem that is not built yet.
+// Stand-ins for work of this subsystem that is not built yet.
 #pragma once
 
-// The map view's place on the screen, laid out by the game loops.
-extern int smapx, smapy, smaplx, smaply;
+// Pumps the window messages (until the widget toolkit is built).
+void PumpMessages();
+
+// ---- In-game screen geometry, for the partial screen copy ----
+extern int smapx, smapy;    // top-left pixel of the map view
+extern int smaplx, smaply;  // map view size in cells
+extern int CellShift;       // log2 of a cell's size on screen

@@ -13,57 +13,10 @@
 #include "platform/platform.h"
 #include "tools/datakit/kit.h"
 #include "tools/datakit/palette.h"
+#include "tools/datakit/rlc_writer.h"
 
 namespace datakit {
 namespace {
-
-// Until the kit's one sprite writer lands: the same interface.
-struct Sprite {
-  int w, h;
-  std::vector<uint8_t> px;  // 0 transparent
-};
-
-std::vector<uint8_t> EncodeRlc(const std::vector<Sprite>& sprites) {
-  std::vector<uint8_t> out;
-  Put32(out, 0);
-  Put32(out, static_cast<uint32_t>(sprites.size()));
-  size_t table = out.size();
-  out.resize(out.size() + 4 * sprites.size());
-  for (size_t i = 0; i < sprites.size(); i++) {
-    uint32_t at = static_cast<uint32_t>(out.size());
-    for (int k = 0; k < 4; k++) out[table + 4 * i + k] = static_cast<uint8_t>(at >> (8 * k));
-    const Sprite& s = sprites[i];
-    Put16(out, s.w);
-    Put16(out, s.h);
-    for (int y = 0; y < s.h; y++) {
-      std::vector<uint8_t> runs;
-      int count = 0, x = 0, end = 0;
-      while (x < s.w) {
-        if (!s.px[y * s.w + x]) {
-          x++;
-          continue;
-        }
-        int skip = x - end;
-        while (skip > 255) {
-          runs.insert(runs.end(), {255, 0});
-          count++;
-          skip -= 255;
-        }
-        int len = 0;
-        while (x + len < s.w && s.px[y * s.w + x + len] && len < 255) len++;
-        runs.push_back(static_cast<uint8_t>(skip));
-        runs.push_back(static_cast<uint8_t>(len));
-        runs.insert(runs.end(), s.px.begin() + y * s.w + x, s.px.begin() + y * s.w + x + len);
-        count++;
-        x += len;
-        end = x;
-      }
-      out.push_back(static_cast<uint8_t>(count));
-      out.insert(out.end(), runs.begin(), runs.end());
-    }
-  }
-  return out;
-}
 
 struct FontSpec {
   const char* file;

@@ -1,0 +1,9 @@
+// Stand-ins for work of this subsystem that is not built yet.
+#pragma once
+
+#include <cstdint>
+
+// ---- Darkness tables the sprite drawers use (32 rows of 256 colours) ----
+extern uint8_t DarkB[32][256];
+extern uint8_t DarkW[32][256];
+extern uint8_t Dark003xr[32][256];

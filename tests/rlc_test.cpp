@@ -1,0 +1,355 @@
+// Sprite sets: loading with their checks, drawing against a reference
+// rasteriser, the message pump and the kit's sets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/pending.h"
+#include "engine/rlc.h"
+#include "engine/screen.h"
+#include "map/pending.h"
+#include "platform/headless.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+// A sprite as a picture; -1 is transparent, so opaque 0 can be tested too.
+struct Pic {
+  int w, h;
+  std::vector<int> px;
+  int at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Our own encoder, with runs cut at maxRun pixels so that run boundaries
+// fall all over the clip edges.
+std::vector<uint8_t> Encode(const std::vector<Pic>& pics, int maxRun = 5) {
+  std::vector<uint8_t> b;
+  Put32(b, 0xDEADBEEF);  // never read
+  Put32(b, static_cast<uint32_t>(pics.size()));
+  size_t table = b.size();
+  b.resize(table + 4 * pics.size());
+  for (size_t i = 0; i < pics.size(); i++) {
+    const Pic& p = pics[i];
+    uint32_t off = static_cast<uint32_t>(b.size());
+    std::memcpy(&b[table + 4 * i], &off, 4);
+    b.push_back(static_cast<uint8_t>(p.w));
+    b.push_back(static_cast<uint8_t>(p.w >> 8));
+    b.push_back(static_cast<uint8_t>(p.h));
+    b.push_back(static_cast<uint8_t>(p.h >> 8));
+    for (int y = 0; y < p.h; y++) {
+      std::vector<uint8_t> runs;
+      int n = 0, x = 0, gap = 0;
+      while (x < p.w) {
+        if (p.at(x, y) < 0) {
+          gap++, x++;
+          continue;
+        }
+        while (gap > 255) runs.insert(runs.end(), {255, 0}), gap -= 255, n++;
+        int len = 0;
+        while (x + len < p.w && len < maxRun && p.at(x + len, y) >= 0) len++;
+        runs.push_back(static_cast<uint8_t>(gap));
+        runs.push_back(static_cast<uint8_t>(len));
+        for (int k = 0; k < len; k++) runs.push_back(static_cast<uint8_t>(p.at(x + k, y)));
+        x += len, gap = 0, n++;
+      }
+      b.push_back(static_cast<uint8_t>(n));
+      b.insert(b.end(), runs.begin(), runs.end());
+    }
+  }
+  return b;
+}
+
+// 23 x 17: holes, an empty row, opaque 0s, values past 31 for the blend.
+Pic MainPic() {
+  Pic p{23, 17, {}};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool hole = (x + 2 * y) % 5 == 0 || y == 3 || (y == 0 && x < 9) || (x > 15 && y > 12);
+      p.px.push_back(hole ? -1 : (x * 7 + y * 3) % 40);
+    }
+  return p;
+}
+
+// Wider than a skip byte: a gap of 270 pixels within one row.
+Pic WidePic() {
+  Pic p{300, 3, std::vector<int>(900, -1)};
+  for (int y = 0; y < 3; y++) {
+    for (int x = 0; x < 3; x++) p.px[y * 300 + x] = 20 + x;
+    for (int x = 273; x < 290; x++) p.px[y * 300 + x] = x & 0xFF;
+  }
+  return p;
+}
+
+constexpr int kL = 100, kT = 80, kW = 200, kH = 150;  // the clip window
+constexpr int kR = kL + kW - 1, kB = kT + kH - 1;
+
+class RlcTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    ASSERT_TRUE(InitDirectDraw());
+  }
+  size_t ImageBytes() const { return static_cast<size_t>(BufRows + 128) * BufPitch; }
+  // Loads a set from bytes written to a file of the current directory.
+  RlcSet* Load(const std::vector<uint8_t>& bytes, const char* name = "t.rlc") {
+    harness::WriteFile(name, bytes);
+    RlcSet* set = nullptr;
+    EXPECT_TRUE(LoadRlc(name, set));
+    return set;
+  }
+  void FillBackground() {
+    for (size_t i = 0; i < ImageBytes(); i++) OffscreenBuf[i] = static_cast<uint8_t>(i * 7 + i / 1600 * 13);
+  }
+};
+
+using Rule = std::function<uint8_t(int src, uint8_t dst)>;
+
+// The reference: every opaque pixel of the picture, placed, mirrored and
+// clipped independently of the runs.
+void RefDraw(std::vector<uint8_t>& img, const Pic& p, int left, int top, bool mirror, const Rule& rule) {
+  for (int j = 0; j < p.h; j++)
+    for (int i = 0; i < p.w; i++) {
+      int v = p.at(i, j);
+      if (v < 0) continue;
+      int c = mirror ? left + p.w - 1 - i : left + i, r = top + j;
+      if (c < kL || c > kR || r < kT || r > kB) continue;
+      uint8_t& d = img[static_cast<size_t>(32 + r) * 1600 + c];
+      d = rule(v, d);
+    }
+}
+
+void FillTables() {
+  for (int k = 0; k < 7; k++)
+    for (int c = 0; c < 256; c++) RemapTables[k][c] = static_cast<uint8_t>(c * 5 + k * 31 + 1);
+  for (int r = 0; r < 32; r++)
+    for (int c = 0; c < 256; c++) {
+      DarkB[r][c] = static_cast<uint8_t>(c ^ (r * 9));
+      Dark003xr[r][c] = static_cast<uint8_t>(c + r * 17);
+      DarkW[r][c] = static_cast<uint8_t>(r * 8 + c / 2);
+    }
+}
+
+TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
+  FillTables();
+  RlcSet* set = Load(Encode({MainPic(), WidePic()}));
+  ASSERT_NE(set, nullptr);
+  SetClipWindow(kL, kT, kW, kH, ImagePitch);
+
+  struct Kind {
+    const char* name;
+    std::function<void(int x, int y, int index)> draw;
+    Rule rule;
+  };
+  auto remap = [](int row) { return [row](int s, uint8_t) { return RemapTables[row][s]; }; };
+  std::vector<Kind> kinds = {
+      {"mode 0", [&](int x, int y, int i) { DrawRlc(x, y, set, i, 0); }, [](int s, uint8_t) { return uint8_t(s); }},
+      {"mode 1", [&](int x, int y, int i) { DrawRlc(x, y, set, i, 1); }, remap(0)},
+      {"mode 7", [&](int x, int y, int i) { DrawRlc(x, y, set, i, 7); }, remap(6)},
+      {"mode 9", [&](int x, int y, int i) { DrawRlc(x, y, set, i, 9); }, [](int s, uint8_t) { return uint8_t(s); }},
+      {"mode 0x103", [&](int x, int y, int i) { DrawRlc(x, y, set, i, 0x103); }, remap(2)},
+      {"shadow", [&](int x, int y, int i) { DrawRlcShadow(x, y, set, i); },
+       [](int, uint8_t d) { return uint8_t(d ^ 72); }},
+      {"tint", [&](int x, int y, int i) { DrawRlcTint(x, y, set, i); },
+       [](int, uint8_t d) { return uint8_t(d + 16 * 17); }},
+      {"blend", [&](int x, int y, int i) { DrawRlcBlend(x, y, set, i); },
+       [](int s, uint8_t d) { return uint8_t(std::min(s, 31) * 8 + d / 2); }},
+  };
+  // Left column and top row of the sprite's box; mirrored draws pass the
+  // box's right column instead.
+  struct Pos {
+    int sprite, left, top;
+  };
+  const Pic pics[2] = {MainPic(), WidePic()};
+  const std::vector<Pos> positions = {
+      {0, 150, 120},           // inside
+      {0, kL - 7, 120},        // across the left edge
+      {0, kR - 10, 120},       // across the right edge
+      {0, 150, kT - 6},        // across the top
+      {0, 150, kB - 5},        // across the bottom
+      {0, kL - 5, kT - 9},     // across the top-left corner
+      {0, kR - 3, kB - 2},     // across the bottom-right corner
+      {0, kL - 22, 120},       // one column inside on the left
+      {0, kR, 120},            // one column inside on the right
+      {0, kL - 23, 120},       // wholly left
+      {0, kR + 1, 120},        // wholly right
+      {0, 150, kT - 17},       // wholly above the clip top
+      {0, 150, kB + 1},        // wholly below
+      {1, kL - 40, 100},       // wide: across both side edges
+      {1, kL - 280, 100},      // wide: only its far runs inside
+  };
+  FillBackground();
+  const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
+  std::vector<uint8_t> expect;
+  for (const Kind& k : kinds)
+    for (const Pos& pos : positions)
+      for (bool mirror : {false, true}) {
+        SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " + std::to_string(pos.left) +
+                     "," + std::to_string(pos.top) + (mirror ? " mirrored" : ""));
+        std::memcpy(OffscreenBuf, background.data(), background.size());
+        expect = background;
+        const Pic& p = pics[pos.sprite];
+        RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
+        if (mirror)
+          k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
+        else
+          k.draw(pos.left, pos.top, pos.sprite);
+        if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
+        size_t bad = 0;
+        while (expect[bad] == OffscreenBuf[bad]) bad++;
+        ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
+                                      << static_cast<long>(bad / 1600) - 32;
+      }
+}
+
+TEST_F(RlcTest, AbsentSetsAndIndexesPastTheSetDrawNothing) {
+  RlcSet* set = Load(Encode({MainPic(), MainPic()}));
+  RlcSet* none = nullptr;
+  ResetClipWindow();
+  FillBackground();
+  std::vector<uint8_t> before(OffscreenBuf, OffscreenBuf + ImageBytes());
+  for (int index : {2, -1, kRlcMirror + 2, 100000}) {
+    DrawRlc(200, 200, set, index, 0);
+    DrawRlcBlend(200, 200, set, index);
+  }
+  DrawRlc(200, 200, none, 0, 0);
+  DrawRlcShadow(200, 200, none, 0);
+  EXPECT_EQ(std::memcmp(before.data(), OffscreenBuf, before.size()), 0);
+  DrawRlc(200, 200, set, kRlcMirror + 1, 0);
+  EXPECT_NE(std::memcmp(before.data(), OffscreenBuf, before.size()), 0);
+}
+
+TEST_F(RlcTest, SizesTakeTheIndexModulo256) {
+  Pic a{7, 5, std::vector<int>(35, 1)}, b{3, 9, std::vector<int>(27, 2)};
+  RlcSet* set = Load(Encode({a, b}));
+  EXPECT_EQ(RlcWidth(set, 0), 7);
+  EXPECT_EQ(RlcHeight(set, 1), 9);
+  EXPECT_EQ(RlcWidth(set, 256), 7);
+  EXPECT_EQ(RlcHeight(set, 257), 9);
+  EXPECT_EQ(RlcWidth(set, 2), 0);
+  EXPECT_EQ(RlcHeight(nullptr, 0), 0);
+}
+
+TEST_F(RlcTest, DamagedSetsLoadAsMissing) {
+  const std::vector<uint8_t> good = Encode({MainPic(), WidePic()});
+  auto with = [&](std::function<void(std::vector<uint8_t>&)> damage) {
+    std::vector<uint8_t> b = good;
+    damage(b);
+    return b;
+  };
+  auto set32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  uint32_t first, second;
+  std::memcpy(&first, &good[8], 4);
+  std::memcpy(&second, &good[12], 4);
+  const size_t row0 = first + 4;
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty file", {}},
+      {"shorter than its header", {0, 0, 0, 0, 1, 0}},
+      {"count past the file", with([&](auto& b) { set32(b, 4, 1000); })},
+      {"count that wraps a 32-bit size", with([&](auto& b) { set32(b, 4, 0x40000001u); })},
+      {"offset past the end", with([&](auto& b) { set32(b, 12, static_cast<uint32_t>(b.size()) + 10); })},
+      {"offset too near the end for a header", with([&](auto& b) { set32(b, 12, static_cast<uint32_t>(b.size()) - 2); })},
+      {"rows past the end", with([&](auto& b) { b[first + 2] = 200; })},
+      {"run past the end", with([&](auto& b) { b.resize(b.size() - 3); })},
+      {"run count past the row", with([&](auto& b) { b[row0] = 250; })},
+      // Row 1 of sprite 0 has a run ending at its last column, 22.
+      {"run past the width", with([&](auto& b) { b[first] = 22; })},
+      // Row 0 of the wide sprite skips 255 with an empty run after column 2.
+      {"empty run past the width", with([&](auto& b) { b[second] = 200, b[second + 1] = 0; })},
+  };
+  RlcSet* keep = Load(good, "good.rlc");
+  ASSERT_NE(keep, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::WriteFile("bad.rlc", c.bytes);
+    RlcSet* set = keep;
+    EXPECT_FALSE(LoadRlc("bad.rlc", set));
+    EXPECT_EQ(set, keep);
+    RlcSet* none = nullptr;
+    EXPECT_FALSE(LoadRlc("bad.rlc", none));
+    DrawRlc(10, 10, none, 0, 0);
+    EXPECT_EQ(RlcWidth(none, 0), 0);
+  }
+  RlcSet* missing = keep;
+  EXPECT_FALSE(LoadRlc("no such file.rlc", missing));
+  EXPECT_EQ(missing, keep);
+  // An empty set is a set.
+  RlcSet* empty = Load(Encode({}));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(RlcWidth(empty, 0), 0);
+}
+
+TEST_F(RlcTest, Every65thDrawPumpsOnceAndNotFromInsideThePump) {
+  RlcSet* set = Load(Encode({MainPic()}));
+  ResetClipWindow();
+  uint64_t start = plat::headless::PumpCount();
+  for (int i = 0; i < 64; i++) DrawRlc(10, 10, set, 0, 0);
+  EXPECT_EQ(plat::headless::PumpCount(), start);
+  DrawRlc(10, 10, set, 0, 0);
+  EXPECT_EQ(plat::headless::PumpCount(), start + 1);
+  EXPECT_EQ(RlcDrawCount, 0);
+
+  // A pump that draws (as the cursor does) only counts: the 65 draws in it
+  // do not pump again, and the count starts afresh after it.
+  int inside = 0;
+  plat::headless::SetPumpHook([&] {
+    for (int i = 0; i < 65; i++, inside++) DrawRlc(10, 10, set, 0, 0);
+  });
+  for (int i = 0; i < 65; i++) DrawRlc(10, 10, set, 0, 0);
+  EXPECT_EQ(inside, 65);
+  EXPECT_EQ(plat::headless::PumpCount(), start + 2);
+  EXPECT_EQ(RlcDrawCount, 0);
+  // The shape-only drawers neither count nor pump.
+  for (int i = 0; i < 100; i++) DrawRlcShadow(10, 10, set, 0);
+  EXPECT_EQ(RlcDrawCount, 0);
+}
+
+TEST_F(RlcTest, TheKitsSetsAndRemapTablesLoad) {
+  struct Expect {
+    const char* file;
+    int count;
+  };
+  for (Expect e : {Expect{"xrcross.rlc", 1}, Expect{"xrcross.rlx", 1}, Expect{"img.rlc", 4}, Expect{"img.rlx", 4}}) {
+    SCOPED_TRACE(e.file);
+    RlcSet* set = nullptr;
+    ASSERT_TRUE(LoadRlc(e.file, set));
+    EXPECT_EQ(static_cast<int>(set->count), e.count);
+    for (int i = 0; i < e.count; i++) EXPECT_GT(RlcWidth(set, i) * RlcHeight(set, i), 0);
+  }
+  std::filesystem::remove("pal3.dat");
+  LoadRemapTables();
+  for (int k = 1; k <= 7; k++)
+    for (int c = 0; c < 256; c++) {
+      int want = k == 3 ? 0 : (c >= 176 && c < 180) ? c + 4 * k : c;
+      ASSERT_EQ(RemapTables[k - 1][c], want) << "table " << k << " colour " << c;
+    }
+
+  // The rally cross drawn for nation 2 shows nation 2's shades, none of 0's.
+  RlcSet* cross = nullptr;
+  ASSERT_TRUE(LoadRlc("xrcross.rlc", cross));
+  ResetClipWindow();
+  std::memset(OffscreenBuf, 0, static_cast<size_t>(BufRows + 128) * BufPitch);
+  DrawRlc(40, 40, cross, 0, 2);
+  int shades = 0;
+  for (int y = 40; y < 72; y++)
+    for (int x = 40; x < 72; x++) {
+      uint8_t c = DrawBase[y * ImagePitch + x];
+      EXPECT_FALSE(c >= 176 && c < 180);
+      shades += c >= 184 && c < 188;
+    }
+  EXPECT_GT(shades, 50);
+}
+
+}  // namespace
