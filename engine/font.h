@@ -17,12 +17,10 @@ struct GlyphFont {
 extern GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y, Font16w,
     Font16g;
 
-// A missing set makes an empty font; the first one is reported.
+// A missing set makes an empty font; the first one of the program is
+// reported.
 void InitGlyphFont(GlyphFont* font, RlcSet* set, int first);
 // Draws the zero-terminated text (8-bit codes) with its top left at (x, y)
 // into the off-screen image; each glyph advances x by its sprite's width.
 // Codes the font has no glyph for draw nothing and do not advance.
 void DrawFontText(int x, int y, const char* text, const GlyphFont* font);
-// Makes the eleven engine fonts on the sprite sets start-up loaded; missing
-// sets are reported by file name, all in one box.
-void InitEngineFonts();

@@ -51,6 +51,3 @@ int ModeWidth = 1024;
 int ModeHeight = 768;
 
 void PlaySoundId(int, int, int) {}
-
-// ---- The font sets: none loaded until start-up loads them ----
-RlcSet *Rlc64dc9, *Rlc64dc4, *Rlc16dr1, *Rlc16dr1b, *Rlc32r, *Rlc32g, *Rlc32w, *Rlc16r, *Rlc16y, *Rlc16w, *Rlc16g;

@@ -157,47 +157,6 @@ TEST_F(FontTest, FontOnMissingSetIsEmptyAndReportedOnce) {
   EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Loading failed...");
 }
 
-// The start-up fonts on the sets the shell loaded; the missing ones are
-// named in one box, the twice-loaded small font's file once.
-TEST_F(FontTest, EngineFontsOnTheStartUpSets) {
-  RlcSet** sets[] = {&Rlc64dc9, &Rlc64dc4, &Rlc16dr1, &Rlc16dr1b, &Rlc32r, &Rlc32g,
-                     &Rlc32w,   &Rlc16r,   &Rlc16y,   &Rlc16w,    &Rlc16g};
-  const char* files[] = {"64x64dc9.rlc", "64x64dc4.rlc", "16x16dr1.rlc", "16x16dr1.rlc", "32x32r.rlc", "32x32g.rlc",
-                         "32x32w.rlc",   "16x16r.rlc",   "16x16y.rlc",   "16x16w.rlc",   "16x16g.rlc"};
-  GlyphFont* fonts[] = {&Font64dc9, &Font64dc4, &Font16dr1, &Font16dr1b, &Font32r, &Font32g,
-                        &Font32w,   &Font16r,   &Font16y,   &Font16w,    &Font16g};
-  for (int i = 0; i < 11; i++) *sets[i] = nullptr;
-  for (int i = 0; i < 11; i++)
-    if (i != 2 && i != 3 && i != 7) {
-      ASSERT_TRUE(LoadRlc(files[i], *sets[i])) << files[i];
-    }
-  InitEngineFonts();
-  for (int i = 0; i < 11; i++) {
-    SCOPED_TRACE(files[i]);
-    EXPECT_EQ(fonts[i]->set, *sets[i]);
-    EXPECT_EQ(fonts[i]->first, 0);
-    EXPECT_EQ(fonts[i]->last, *sets[i] ? 255 : -1);
-  }
-  ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
-  const std::string& text = plat::MessageBoxLog()[0].text;
-  EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Loading failed...");
-  EXPECT_NE(text.find("16x16dr1.rlc"), std::string::npos);
-  EXPECT_EQ(text.find("16x16dr1.rlc"), text.rfind("16x16dr1.rlc"));
-  EXPECT_NE(text.find("16x16r.rlc"), std::string::npos);
-  EXPECT_EQ(text.find("32x32r.rlc"), std::string::npos);
-}
-
-TEST_F(FontTest, EngineFontsWithAllSetsReportNothing) {
-  RlcSet** sets[] = {&Rlc64dc9, &Rlc64dc4, &Rlc16dr1, &Rlc16dr1b, &Rlc32r, &Rlc32g,
-                     &Rlc32w,   &Rlc16r,   &Rlc16y,   &Rlc16w,    &Rlc16g};
-  const char* files[] = {"64x64dc9.rlc", "64x64dc4.rlc", "16x16dr1.rlc", "16x16dr1.rlc", "32x32r.rlc", "32x32g.rlc",
-                         "32x32w.rlc",   "16x16r.rlc",   "16x16y.rlc",   "16x16w.rlc",   "16x16g.rlc"};
-  for (int i = 0; i < 11; i++) ASSERT_TRUE(LoadRlc(files[i], *sets[i])) << files[i];
-  InitEngineFonts();
-  EXPECT_NE(Font16dr1.set, Font16dr1b.set);
-  EXPECT_TRUE(plat::MessageBoxLog().empty());
-}
-
 // A Russian text in a kit font draws exactly the glyphs of its 1251 bytes,
 // each at the sum of the widths before it.
 TEST_F(FontTest, RussianTextInAKitFontDrawsItsCodePageGlyphs) {
