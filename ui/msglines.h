@@ -11,8 +11,7 @@ extern int MsgX, MsgY;
 
 template <int Room>
 struct MessageLine {
-  static constexpr int kRoom = Room;  // characters, without the terminator
-  char text[Room + 1];
+  char text[Room + 1];  // at most Room characters and the terminator
   int timer;  // drawn frames left; shown while not 0
 };
 extern MessageLine<191> MsgLine1;
