@@ -12,7 +12,7 @@ extern int MsgX, MsgY;
 template <int Room>
 struct MessageLine {
   char text[Room + 1];  // at most Room characters and the terminator
-  int timer;  // drawn frames left; shown while not 0
+  int timer;            // drawn frames left; shown while not 0
 };
 extern MessageLine<191> MsgLine1;
 extern MessageLine<127> MsgLine2;
