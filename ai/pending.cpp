@@ -1,1 +1,11 @@
 // Placeholders for work of this subsystem that is not built yet.
+#include "ai/pending.h"
+
+#include "engine/pending.h"
+
+City Cities[8];
+void InitCity(City&, int x, int y, uint8_t nation) {
+  pending::Call("InitCity", std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(nation));
+}
+void ProcessCity(City& city) { pending::Call("ProcessCity", std::to_string(&city - Cities)); }
+void CountNationStats() { pending::Call("CountNationStats"); }

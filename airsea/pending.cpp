@@ -36,3 +36,41 @@ void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t
 }
 
 void SpawnExplosion(int32_t x, int32_t y) { pending_airsea::Explosions.push_back({x, y}); }
+#include "engine/pending.h"
+#include "units/pending.h"
+
+uint8_t FlyerShadowMode = 0;
+void ClearAirMap() { pending::Call("ClearAirMap"); }
+void ProcessFlyObject(Unit* unit) { pending::Call("ProcessFlyObject", std::to_string(unit->OID)); }
+void MarkAirMap() { pending::Call("MarkAirMap"); }
+void AssignSeekers() { pending::Call("AssignSeekers"); }
+
+void ProcessShip(Unit* unit) { pending::Call("ProcessShip", std::to_string(unit->OID)); }
+void MoveShips() { pending::Call("MoveShips"); }
+
+void InitWeapons() { pending::Call("InitWeapons"); }
+void FreeShotPool() { pending::Call("FreeShotPool"); }
+void InterceptShots() { pending::Call("InterceptShots"); }
+void RunSpells() { pending::Call("RunSpells"); }
+
+void SpawnSmoke(int32_t, int32_t) {}
+
+void FlyMoveLink(Unit&) {}
+void FlyAttackObjLink(Unit&) {}
+void GoOnBoardLink(Unit&) {}
+void UnloadLink(Unit&) {}
+void ShipMoveLink(Unit&) {}
+void ShipAttackObjLink(Unit&) {}
+void ShipStepAsideLink(Unit&) {}
+void FlySeekLink(Unit&) {}
+
+void ProcessFireRing(int) {}
+void ProcessFireRain(int) {}
+void ProcessGlassRain(int) {}
+void ProcessBoostRing(int) {}
+void ProcessWeakenRing(int) {}
+void ProcessFireShield(int) {}
+void ProcessFarSight(int) {}
+void ProcessLiftRing(int) {}
+void ProcessNuclearBlast(int) {}
+void ProcessFlashRing(int) {}

@@ -40,3 +40,51 @@ extern std::vector<Created> Creations;
 extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
 extern std::vector<std::pair<int32_t, int32_t>> Explosions;
 }  // namespace pending_airsea
+// Placeholders for air, sea, weapon and spell work that is not built yet.
+#pragma once
+
+#include <cstdint>
+
+struct Unit;
+
+// ---- Flying units ----
+extern uint8_t FlyerShadowMode;
+void ClearAirMap();
+void ProcessFlyObject(Unit* unit);
+void MarkAirMap();
+void AssignSeekers();
+
+// ---- Ships ----
+void ProcessShip(Unit* unit);
+void MoveShips();
+
+// ---- Weapons, projectiles, tracked missiles, spells ----
+void InitWeapons();
+void FreeShotPool();
+void InterceptShots();
+void RunSpells();
+
+// ---- Smoke: a puff just above a point (1/128 cell) ----
+void SpawnSmoke(int32_t x, int32_t y);
+
+// ---- Order handlers of aircraft, ships and transports ----
+void FlyMoveLink(Unit& u);
+void FlyAttackObjLink(Unit& u);
+void GoOnBoardLink(Unit& u);
+void UnloadLink(Unit& u);
+void ShipMoveLink(Unit& u);
+void ShipAttackObjLink(Unit& u);
+void ShipStepAsideLink(Unit& u);
+void FlySeekLink(Unit& u);
+
+// ---- Per-tick spell handlers, called with the spell effect's slot ----
+void ProcessFireRing(int slot);
+void ProcessFireRain(int slot);
+void ProcessGlassRain(int slot);
+void ProcessBoostRing(int slot);
+void ProcessWeakenRing(int slot);
+void ProcessFireShield(int slot);
+void ProcessFarSight(int slot);
+void ProcessLiftRing(int slot);
+void ProcessNuclearBlast(int slot);
+void ProcessFlashRing(int slot);

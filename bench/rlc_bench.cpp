@@ -13,7 +13,9 @@
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "platform/platform.h"
+#include "ui/loops.h"
 
 namespace {
 

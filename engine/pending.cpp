@@ -1,57 +1,33 @@
 // Placeholders for work of this subsystem that is not built yet.
-#include <cstring>
-
 #include "engine/pending.h"
-#include "engine/shell.h"
-#include "platform/platform.h"
 
-namespace {
-intptr_t PendingProc(uint32_t m, uintptr_t w, intptr_t l) {
-  if (m == plat::WM_DESTROY) {
-    plat::DisplayClose();
-    plat::PostQuit(0);
-  }
-  return plat::DefWindowProc(m, w, l);
-}
-}  // namespace
+#include "engine/cursor.h"
 
-// Until the shell is built: a window showing the palette, closed from outside.
-int WinMain(void*, void*, const char*, int) {
-  plat::RegisterWindowClass("Kernel", PendingProc);
-  int w, h;
-  plat::DesktopSize(w, h);
-  if (!plat::CreateMainWindow("Kernel", "Game", 0, 0, w, h) || !plat::DisplayOpen(1024, 768)) return 0;
-  uint8_t pal[256][4] = {};
-  plat::FileHandle f = plat::OpenRead("darkw.pal");
-  uint8_t rgb[768] = {};
-  plat::FileRead(f, rgb, 768);
-  plat::FileClose(f);
-  for (int i = 0; i < 256; i++) std::memcpy(pal[i], rgb + i * 3, 3);
-  plat::DisplaySetPalette(pal);
-  uint8_t* base;
-  int pitch;
-  if (plat::DisplayLock(base, pitch)) {
-    for (int y = 0; y < 768; y++)
-      for (int x = 0; x < 1024; x++) base[y * pitch + x] = static_cast<uint8_t>((y / 48) * 16 + x / 64);
-    plat::DisplayUnlock();
+namespace pending {
+
+bool Recording = false;
+std::vector<std::string> Trace;
+std::function<void(const std::string&)> Hook;
+std::map<std::string, int> Answers;
+
+int Call(const char* name, const std::string& args, int neutral) {
+  if (Recording || Hook) {
+    std::string entry = args.empty() ? std::string(name) : std::string(name) + "(" + args + ")";
+    if (Recording) Trace.push_back(entry);
+    if (Hook) Hook(entry);
   }
-  for (;;) {
-    plat::Msg m;
-    while (plat::PeekMsg(m, true)) {
-      if (m.message == plat::WM_QUIT) return 1;
-      plat::DispatchMsg(m);
-    }
-    if (plat::QuitRequested() && plat::MainWindowExists()) plat::PostMsg(plat::WM_CLOSE);
-  }
+  auto it = Answers.find(name);
+  return it == Answers.end() ? neutral : it->second;
 }
 
-// ---- Settings, tick globals and sounds ----
+void StartRecording() {
+  Trace.clear();
+  Recording = true;
+}
 
-int ModeWidth = 1024;
-int ModeHeight = 768;
-int GameTickNo;
-int LocalNation;
+}  // namespace pending
 
+// ---- Sounds ----
 namespace pending_engine {
 std::vector<Sound> Sounds;
 }  // namespace pending_engine
@@ -59,3 +35,44 @@ std::vector<Sound> Sounds;
 void PlaySoundId(int, int, int) {}
 void PlayWarSound(int x, int y, int id) { pending_engine::Sounds.push_back({'W', x, y, id}); }
 void PlayOrderSound(int x, int y, int id) { pending_engine::Sounds.push_back({'O', x, y, id}); }
+
+// ---- Glyph fonts ----
+GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y, Font16w,
+    Font16g;
+
+void InitGlyphFont(GlyphFont* font, RlcSet*, int first) {
+  static const struct {
+    GlyphFont* font;
+    const char* name;
+  } kNames[] = {{&Font64dc9, "Font64dc9"}, {&Font64dc4, "Font64dc4"}, {&Font16dr1, "Font16dr1"},
+                {&Font16dr1b, "Font16dr1b"}, {&Font32r, "Font32r"}, {&Font32g, "Font32g"},
+                {&Font32w, "Font32w"}, {&Font16r, "Font16r"}, {&Font16y, "Font16y"},
+                {&Font16w, "Font16w"}, {&Font16g, "Font16g"}};
+  std::string name = "?";
+  for (const auto& n : kNames)
+    if (n.font == font) name = n.name;
+  pending::Call("InitGlyphFont", name + "," + std::to_string(first));
+}
+
+// ---- Text menus ----
+FrameCallback FrameCallbacks[32];
+PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
+void SetupPipeMenu(PipeMenu*, const char* text, GlyphFont*, GlyphFont*, void (*)(PipeMenu*), int flags) {
+  pending::Call("SetupPipeMenu", std::string(text) + "," + std::to_string(flags));
+}
+
+// ---- Sound ----
+SoundDevice GameSound;
+SoundDevice* SoundDev = nullptr;
+int InitSoundDevice(SoundDevice&) { return pending::Call("InitSoundDevice", {}, 1); }
+void LoadSoundList(const char* file) { pending::Call("LoadSoundList", file); }
+
+// ---- Key commands ----
+uint8_t NationSwitchMode = 0, FreePlacement = 0;
+void ProcessGameKeys() { pending::Call("ProcessGameKeys"); }
+
+// ---- Cursor and hot zones ----
+RlcSet* CursorSet = nullptr;
+void LoadMouseCursor(const char* file) { pending::Call("LoadMouseCursor", file); }
+void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
+void ClearHotZones() { pending::Call("ClearHotZones"); }

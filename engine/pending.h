@@ -1,19 +1,58 @@
-// Placeholders for engine work that is not built yet: the display mode the
-// settings file chooses, the tick globals and the sounds.
+// Placeholders for engine work that is not built yet, and the call trace
+// that every subsystem's placeholders share.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
-// ---- Settings (the display mode the settings file chooses) ----
-extern int ModeWidth;
-extern int ModeHeight;
+// ---- The placeholders' call trace (test support) ----
+namespace pending {
 
-// ---- Tick globals ----
-// Ticks since the start; +1 per GameTick.
-extern int GameTickNo;
-// The nation this machine's player commands.
-extern int LocalNation;
+// While Recording, every placeholder call is appended to Trace as
+// "Name" or "Name(args)". Off by default, so a long run keeps nothing.
+extern bool Recording;
+extern std::vector<std::string> Trace;
+// Run on every placeholder call with its trace entry (recording or not).
+extern std::function<void(const std::string& entry)> Hook;
+// What a value-returning placeholder answers, by bare name; the neutral
+// value otherwise. A hook may change it between calls.
+extern std::map<std::string, int> Answers;
+
+// Records the call, runs the hook, and returns the chosen answer.
+int Call(const char* name, const std::string& args = {}, int neutral = 0);
+// Starts a fresh recording.
+void StartRecording();
+
+}  // namespace pending
+
+struct RlcSet;
+
+// ---- Glyph fonts ----
+struct GlyphFont {
+  int first = 0, last = -1;
+  RlcSet* set = nullptr;
+};
+extern GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y,
+    Font16w, Font16g;
+void InitGlyphFont(GlyphFont* font, RlcSet* set, int first);
+
+// ---- Text menus and frame callbacks ----
+struct FrameCallback {
+  void (*Func)(void* data) = nullptr;
+  int Value = 0, Index = 0, Zero = 0;
+  void* Data = nullptr;
+};
+extern FrameCallback FrameCallbacks[32];
+struct PipeMenu {
+  uint8_t flags = 0;
+};
+// The four text menus made at start-up.
+extern PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
+void SetupPipeMenu(PipeMenu* menu, const char* text, GlyphFont* normal, GlyphFont* highlight,
+                   void (*background)(PipeMenu*), int flags);
 
 // ---- Sound ----
 // Plays one variant of a sound id; does nothing until the sound device is built.
@@ -30,3 +69,18 @@ struct Sound {
 };
 extern std::vector<Sound> Sounds;
 }  // namespace pending_engine
+
+struct SoundDevice {};
+extern SoundDevice GameSound;
+extern SoundDevice* SoundDev;
+int InitSoundDevice(SoundDevice& device);
+void LoadSoundList(const char* file);
+
+// ---- Key commands ----
+extern uint8_t NationSwitchMode, FreePlacement;
+void ProcessGameKeys();
+
+// ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
+extern RlcSet* CursorSet;
+void LoadMouseCursor(const char* file);
+void ClearHotZones();

@@ -11,6 +11,7 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/platform.h"
+#include "ui/loops.h"
 #include "ui/pending.h"
 
 uint8_t DarkBShade[36][256];

@@ -11,6 +11,7 @@
 #include "map/pending.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "ui/loops.h"
 #include "ui/pending.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "map/relief.h"
+#include "ui/loops.h"
 
 namespace {
 

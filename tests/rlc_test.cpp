@@ -12,9 +12,11 @@
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "map/fog.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
+#include "ui/loops.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/pending.h"
+#include "engine/tick.h"
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 
@@ -401,17 +402,19 @@ TEST_F(Units, DeathSoundIsTheTypesOrElseTheNations) {
 
 TEST_F(Units, DeathFreesTheProgramAndEveryOrder) {
   Unit& u = Make(0, 4, 4);
-  OrderPool[5].next = 9;
-  OrderPool[9].next = kNoOrder;
-  u.LocalOrder = 5;
-  u.Motion = 3;
+  uint16_t first = NewOrder(), second = NewOrder();
+  OrderPool[first].next = second;
+  u.LocalOrder = first;
+  u.Motion = NewPathBlock();
+  BlockAt(u.Motion).next = NewPathBlock();
   u.WayX = {5, 6};
   u.WayY = {5, 7};
   u.NWay = 2;
   u.CurWay = 1;
   Die(u);
-  EXPECT_EQ(pending_units::FreedOrders, (std::vector<uint16_t>{5, 9}));
-  EXPECT_EQ(pending_units::FreedMotions, (std::vector<uint16_t>{u.OID}));
+  EXPECT_EQ(OrderPool.used[first] + OrderPool.used[second], 0);
+  EXPECT_EQ(PathPool.used[0] + PathPool.used[1], 0);
+  EXPECT_EQ(u.Motion, kNoBlock);
   EXPECT_EQ(u.LocalOrder, kNoOrder);
   EXPECT_TRUE(u.WayX.empty() && u.WayY.empty());
   EXPECT_EQ(u.NWay + u.CurWay, 0);
@@ -427,6 +430,7 @@ TEST_F(Units, PassengersDieWithTheirTransport) {
     p.Aboard = true;
     p.WayX = p.WayY = {1, 2, 3};
     p.NWay = 3;
+    p.LocalOrder = NewOrder();
     t.Cargo[i] = p.OID;
     riders[i] = &p;
   }
@@ -443,7 +447,8 @@ TEST_F(Units, PassengersDieWithTheirTransport) {
     EXPECT_EQ(p->NWay, 0);
     EXPECT_EQ(CorpseMap[Cell(p->x, p->y)], 0xFFFF);
   }
-  EXPECT_EQ(pending_units::ClearedOrders, (std::vector<uint16_t>{1, 2, 3}));
+  for (Unit* p : riders) EXPECT_EQ(p->LocalOrder, kNoOrder);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(OrderPool.used[i], 0) << "rider's order " << i;
   EXPECT_EQ(UnitTable[t.OID], &t);  // the transport's own slot waits for its animation
   EXPECT_EQ(t.NCargo, 0);
 }

@@ -10,6 +10,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
@@ -99,9 +100,7 @@ inline void ClearLogs() {
   pending_airsea::FlyCellRemovals.clear();
   pending_airsea::Explosions.clear();
   pending_engine::Sounds.clear();
-  pending_units::FreedOrders.clear();
-  pending_units::FreedMotions.clear();
-  pending_units::ClearedOrders.clear();
+  ResetOrderPools();
 }
 
 inline int Cell(int x, int y) { return y * kMapSide + x; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tick.h"
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 

@@ -1,23 +1,62 @@
-// Placeholders for work of this subsystem that is not built yet.
+// Placeholders for interface work that is not built yet.
 #include "ui/pending.h"
 
+#include "engine/pending.h"
 #include "platform/platform.h"
 
+WidgetSet GameScreenSet;
+void DeleteWidgetSet(WidgetSet*, int free) { pending::Call("DeleteWidgetSet", std::to_string(free)); }
+Widget* AddRegion(WidgetSet*, int x, int y, int w, int h) {
+  pending::Call("AddRegion", std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                                 std::to_string(h));
+  return nullptr;
+}
+
 void PumpMessages() {
+  pending::Call("PumpMessages");
   plat::Msg m;
   while (plat::PeekMsg(m, true)) {
     if (m.message == plat::WM_QUIT) {
-      plat::PostQuit((int)m.wParam);
-      break;
+      plat::PostQuit(static_cast<int>(m.wParam));
+      return;
     }
     plat::DispatchMsg(m);
   }
 }
 
-// ---- In-game screen geometry, for the partial screen copy ----
-int smapx, smapy;
-int smaplx, smaply;
-int CellShift;
+void ProcessWidgets(WidgetSet*) { pending::Call("ProcessWidgets"); }
+void FlushWidgets(WidgetSet*) { pending::Call("FlushWidgets"); }
 
-// ---- The half-size map view ----
-uint8_t HalfView;
+BpxImage PicW160x160, PicW160x256;
+Widget* AddPictureButton(WidgetSet*, Widget*, int x, int y, BpxImage* hover, BpxImage*, BpxImage*) {
+  const char* pic = hover == &PicW160x160 ? "w160x160" : hover == &PicW160x256 ? "w160x256" : "?";
+  pending::Call("AddPictureButton", std::to_string(x) + "," + std::to_string(y) + "," + pic);
+  return nullptr;
+}
+void LoadInterface() { pending::Call("LoadInterface"); }
+void CopyRectToScreen(int x, int y, int w, int h) {
+  pending::Call("CopyRectToScreen", std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                                        std::to_string(h));
+}
+
+// Until the main menu is built the program has nothing to offer: it exits.
+int MainMenu() { return pending::Call("MainMenu", {}, 255); }
+int GameMenu() { return pending::Call("GameMenu", {}, 244); }
+int EditorMenu() { return pending::Call("EditorMenu", {}, 244); }
+void ChooseObjectMenu() { pending::Call("ChooseObjectMenu"); }
+void PasswordMenu() { pending::Call("PasswordMenu"); }
+void HelpMenu() { pending::Call("HelpMenu"); }
+int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
+
+char AutosaveName[32] = "";
+
+uint8_t CommandMode = 0;
+uint16_t PlaceType = 0;
+void ProcessMapMouse(int x, int y) { pending::Call("ProcessMapMouse", std::to_string(x) + "," + std::to_string(y)); }
+
+void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
+void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
+void InitPanelLayout() { pending::Call("InitPanelLayout"); }
+
+int MsgX = 0, MsgY = 0;
+void InitMessageLines() { pending::Call("InitMessageLines"); }

@@ -1,15 +1,57 @@
-// Stand-ins for work of this subsystem that is not built yet.
+// Placeholders for interface work that is not built yet.
 #pragma once
 
 #include <cstdint>
 
-// Pumps the window messages (until the widget toolkit is built).
+// ---- Widget toolkit (only what the loops touch) ----
+enum : uint8_t { WidgetEnabled = 1, WidgetFocused = 2, WidgetHovered = 4, WidgetDirty = 8, WidgetHoverLook = 16 };
+struct Widget {
+  uint8_t flags = 0;
+  bool (*Draw)(Widget* self) = nullptr;
+};
+struct WidgetSet {};
+extern WidgetSet GameScreenSet;
+void DeleteWidgetSet(WidgetSet* set, int free);
+Widget* AddRegion(WidgetSet* set, int x, int y, int w, int h);
+// The real one pumps for good; until the toolkit is built this is its whole
+// behaviour: every waiting message dispatched, a quit message left for the
+// shell's message loop.
 void PumpMessages();
+void ProcessWidgets(WidgetSet* set);
+void FlushWidgets(WidgetSet* set);
 
-// ---- In-game screen geometry, for the partial screen copy ----
-extern int smapx, smapy;    // top-left pixel of the map view
-extern int smaplx, smaply;  // map view size in cells
-extern int CellShift;       // log2 of a cell's size on screen
+// ---- Widget kinds and pictures ----
+struct BpxImage {
+  const uint8_t* block = nullptr;
+};
+extern BpxImage PicW160x160, PicW160x256;
+Widget* AddPictureButton(WidgetSet* set, Widget* parent, int x, int y, BpxImage* hover, BpxImage* normal,
+                         BpxImage* disabled);
+void LoadInterface();
+void CopyRectToScreen(int x, int y, int w, int h);
 
-// ---- The half-size map view (16-pixel cells) is shown ----
-extern uint8_t HalfView;
+// ---- Main menu and the in-game and editor dialogs ----
+int MainMenu();
+int GameMenu();
+int EditorMenu();
+void ChooseObjectMenu();
+void PasswordMenu();
+void HelpMenu();
+int ResourcesMenu();
+
+// ---- Network dialogs ----
+extern char AutosaveName[];
+
+// ---- Map-view mouse input ----
+extern uint8_t CommandMode;
+extern uint16_t PlaceType;
+void ProcessMapMouse(int x, int y);
+
+// ---- Info and command panels ----
+void DrawSelectionInfo();
+void BuildCommandPanel();
+void InitPanelLayout();
+
+// ---- Message lines ----
+extern int MsgX, MsgY;
+void InitMessageLines();

@@ -9,8 +9,10 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "units/unit_step.h"
 
 uint16_t NewUnitID = kNoUnit;
 

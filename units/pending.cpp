@@ -1,25 +1,51 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "units/pending.h"
 
+#include "engine/pending.h"
 #include "units/unit.h"
 
-Order OrderPool[kOrderPoolSize];
+GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
 namespace pending_units {
-std::vector<uint16_t> FreedOrders;
-std::vector<uint16_t> FreedMotions;
-std::vector<uint16_t> ClearedOrders;
+std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;
 }  // namespace pending_units
 
-void FreeOrder(Unit&, uint16_t order) { pending_units::FreedOrders.push_back(order); }
+void ExecuteMotion(Unit& u) { pending_units::Motions.push_back(u.OID); }
+void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
+void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
+void Wander(Unit& u) { pending_units::Wanders.push_back(u.OID); }
 
-void FreeMotion(Unit& u) {
-  if (u.Motion != kNoBlock) pending_units::FreedMotions.push_back(u.OID);
+
+void ClearAsks() { pending::Call("ClearAsks"); }
+void MoveUnits() { pending::Call("MoveUnits"); }
+
+void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
+void ProcessWalls() { pending::Call("ProcessWalls"); }
+void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
+void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
+void AddRallyMarker(uint8_t x, uint8_t y) {
+  pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }
 
-void ClearOrders(Unit& u) { pending_units::ClearedOrders.push_back(u.OID); }
-
-void SetAnimSlot(Unit&, int, uint8_t, uint16_t) {}
-void StartAnim(Unit&, int) {}
-
-GuardArea* GuardMemory(const void*, int) { return nullptr; }
+uint8_t PlacingObject = 0;
+void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
+void BuilderLink(Unit&) {}
+void ProductionLink(Unit&) {}
+void FormMoveLink(Unit&) {}
+void MoveLink(Unit&) {}
+void AttackObjLink(Unit&) {}
+void AttackWithLink(Unit&) {}
+void FireAtLink(Unit&) {}
+void StepAsideLink(Unit&) {}
+void PatrolLink(Unit&) {}
+void HarvestLink(Unit&) {}
+void SeaBuildLink(Unit&) {}
+void OilHarvestLink(Unit&) {}
+void TeleportLink(Unit&) {}
+void UpgradeLink(Unit&) {}
+void BuildWallLink(Unit&) {}
+void DestroyWallLink(Unit&) {}
+void AttackPointLink(Unit&) {}
+void ShootWallLink(Unit&) {}
+void LaunchSpecialLink(Unit&) {}
+void WanderLink(Unit&) {}

@@ -1,5 +1,6 @@
-// Placeholders for work of this subsystem that is not built yet: the order
-// and path-block pools, the animation slots and the consistency checks.
+// Placeholders for work of this subsystem that is not built yet: the
+// consistency checks, and the calls of the unit step and the handler table
+// into the orders, searches and motion programs still to come.
 #pragma once
 
 #include <cstdint>
@@ -9,36 +10,60 @@
 
 struct Unit;
 
-// ---- Orders and motion programs ----
-// Only the link of an order; the pool's records hold the rest.
-struct Order {
-  uint16_t next = 0xFFFF;
-  uint8_t priority = 0;
-  uint8_t OrderType = 0;
-};
-constexpr int kOrderPoolSize = 32768;
-extern Order OrderPool[kOrderPoolSize];
-
-// Marks the order free; the caller unlinks it first.
-void FreeOrder(Unit& u, uint16_t order);
-// Returns the unit's motion program to the pool.
-void FreeMotion(Unit& u);
-// Frees the motion program and every order, and clears AttackMode.
-void ClearOrders(Unit& u);
-
-// ---- Animation slots ----
-void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind);
-void StartAnim(Unit& u, int slot);
-
 // ---- Consistency checks ----
 struct GuardArea;
 // Registers a memory area that must not change after loading; returns its
 // registry entry (none until the registry is built).
 GuardArea* GuardMemory(const void* area, int bytes);
 
-// ---- Test support: what the placeholders were asked ----
+// ---- Motion programs ----
+// Runs the unit's program until an opcode ends its cycle.
+void ExecuteMotion(Unit& u);
+
+// ---- Target search and walls ----
+void SearchVictim(Unit& u);
+void SeekWallNear(Unit& u);
+
+// ---- Movement orders ----
+void Wander(Unit& u);
+
+// ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
-extern std::vector<uint16_t> FreedOrders;    // order indexes, in call order
-extern std::vector<uint16_t> FreedMotions;   // OIDs whose program FreeMotion was asked to free
-extern std::vector<uint16_t> ClearedOrders;  // OIDs given to ClearOrders
+extern std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;  // OIDs, in call order
 }  // namespace pending_units
+// ---- Unit step, move asks, deferred orders ----
+void ClearAsks();
+void MoveUnits();
+
+// ---- Formation group, walls, rally points ----
+void UpdateFormGroup();
+void ProcessWalls();
+void LoadWallInfo(const char* file);
+void ClearRallyMarkers();
+void AddRallyMarker(uint8_t x, uint8_t y);
+
+// ---- Buildings, resources, graphics ----
+extern uint8_t PlacingObject;
+void LoadNatureResources(const char* file);
+
+// ---- Order handlers not built yet ----
+void BuilderLink(Unit& u);
+void ProductionLink(Unit& u);
+void FormMoveLink(Unit& u);
+void MoveLink(Unit& u);
+void AttackObjLink(Unit& u);
+void AttackWithLink(Unit& u);
+void FireAtLink(Unit& u);
+void StepAsideLink(Unit& u);
+void PatrolLink(Unit& u);
+void HarvestLink(Unit& u);
+void SeaBuildLink(Unit& u);
+void OilHarvestLink(Unit& u);
+void TeleportLink(Unit& u);
+void UpgradeLink(Unit& u);
+void BuildWallLink(Unit& u);
+void DestroyWallLink(Unit& u);
+void AttackPointLink(Unit& u);
+void ShootWallLink(Unit& u);
+void LaunchSpecialLink(Unit& u);
+void WanderLink(Unit& u);

@@ -4,6 +4,7 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
+#include "engine/tick.h"
 #include "units/pending.h"
 
 Unit UnitStore[kMaxUnits];

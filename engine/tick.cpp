@@ -1,0 +1,147 @@
+#include "engine/tick.h"
+
+#include <algorithm>
+
+#include "ai/pending.h"
+#include "airsea/pending.h"
+#include "commands/pending.h"
+#include "engine/pending.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "map/fog.h"
+#include "map/layers.h"
+#include "map/pending.h"
+#include "platform/platform.h"
+#include "saves/pending.h"
+#include "ui/pending.h"
+#include "units/orders.h"
+#include "units/pending.h"
+#include "units/unit.h"
+#include "units/unit_step.h"
+
+int GameTickNo = 0;
+int TickStart = 0;
+int FpsCount = 0, FpsSecond = 0, FPS = 0;
+int SyncRandSample = 0, SyncIndexSample = 0;
+int LastAutoSave = 0, GameStartTime = 0;
+uint8_t EditorMode = 0;
+int LocalNation = 0;
+
+namespace {
+
+constexpr int kAutosavePeriodMs = 60000;
+constexpr uint32_t kFirstAutosaveDelayMs = 180000;
+constexpr int kMaxFrameDelayMs = 100;
+
+int Now() { return static_cast<int>(plat::TickCount()); }
+
+// Every unit slot in use below MaxObj, in index order. The bound and the
+// entry are read again for each slot: a step may create or end units.
+template <typename F>
+void ForEachUnit(F step) {
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (Unit* u = UnitTable[i]) step(u);
+}
+
+void ResetTools() {
+  HillPen = 3;
+  PaintPen = 2;
+  PaintKind = 0;
+  HillMode = 0;
+  PaintMode = 0;
+}
+
+}  // namespace
+
+void GameTick() {
+  CountUnits();
+  TickStart = Now();
+  ClearRallyMarkers();
+  if (static_cast<int>(plat::TimeOfDay()) != FpsSecond) {
+    FPS = FpsCount;
+    FpsCount = 0;
+    FpsSecond = static_cast<int>(plat::TimeOfDay());
+  }
+  // The sample is drawn before the count goes up: at ticks 0, 64, 128, ...
+  if ((GameTickNo & 63) == 0) {
+    SyncRandSample = GetRandom();
+    SyncIndexSample = RandIndex;
+  }
+  FpsCount++;
+  GameTickNo = static_cast<int>(static_cast<unsigned>(GameTickNo) + 1u);
+
+  ProcessGameKeys();
+  int k = GameTickNo & 7;
+  ProcessCity(Cities[k]);
+  if (k == 0) CountNationStats();
+
+  ClearAsks();
+  ForEachUnit([](Unit* u) { ProcessUnit(*u); });
+  MoveUnits();
+  ClearAsks();
+
+  ForEachUnit([](Unit* u) {
+    if (u->DestX != 0 && u->Selected && u->NNum == LocalNation) AddRallyMarker(u->DestX, u->DestY);
+    ProcessShip(u);
+  });
+  MoveShips();
+
+  ClearAirMap();
+  ForEachUnit([](Unit* u) { ProcessFlyObject(u); });
+  MarkAirMap();
+
+  RunDeferredOrders();
+  UpdateFormGroup();
+  ProcessWalls();
+  InterceptShots();
+  if (k == 0) AssignSeekers();
+}
+
+void EndGameFrame() {
+  NetExchange();
+  ExecuteCommands();
+  RunSpells();
+
+  uint32_t now = plat::TickCount();
+  if (static_cast<int32_t>(now - static_cast<uint32_t>(LastAutoSave)) > kAutosavePeriodMs) {
+    if (NPlayers > 1) {
+      // In network play the host's save command reaches every machine.
+      if (MyPlayerID == HostPlayerID) CmdSaveGame(LocalNation, static_cast<int>(now), AutosaveName);
+    } else {
+      SaveGame("saveAUTO.sav", "АВТОСОХРАНЕНИЕ", 0);
+    }
+    LastAutoSave = Now();
+  }
+
+  // A busy wait of message pumps; a delay out of its range is held to it so
+  // that no setting can stall the frames.
+  uint32_t delay = static_cast<uint32_t>(std::clamp(GameDelay, 0, kMaxFrameDelayMs));
+  do {
+    PumpMessages();
+  } while (plat::TickCount() - static_cast<uint32_t>(TickStart) < delay);
+}
+
+void ResetForGame() {
+  ResetTools();
+  EditorMode = 0;
+  FogOn = 1;
+  EditorHelp = 0;
+  PickStartPos = 0;
+  PlacingObject = 0;
+  MyUnitCount = 1;
+  OtherUnitCount = 1;
+  GameStartTime = Now();
+  LastAutoSave = static_cast<int>(plat::TickCount() + kFirstAutosaveDelayMs);
+}
+
+void ResetForEditor() {
+  ResetTools();
+  EditorMode = 1;
+  FogOn = 0;
+  EditorHelp = 1;
+  PickStartPos = 0;
+  PlacingObject = 0;
+  MyUnitCount = 1;
+  OtherUnitCount = 1;
+  LastAutoSave = static_cast<int>(plat::TickCount() + kFirstAutosaveDelayMs);
+}

@@ -1,0 +1,309 @@
+// The top-level, game and editor loops, the in-game layout and the redraws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/pending.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/pending.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/harness/harness.h"
+#include "ui/input.h"
+#include "ui/loops.h"
+#include "ui/pending.h"
+#include "units/unit.h"
+
+namespace {
+
+// The display shows the game's palette, "darkw.pal" as the kit wrote it.
+bool GamePaletteShown() {
+  std::vector<uint8_t> file = harness::ReadFile("darkw.pal");
+  uint8_t pal[256][3];
+  plat::DisplayGetPalette(pal);
+  return file.size() == 768 && std::equal(file.begin(), file.end(), &pal[0][0]);
+}
+
+
+class LoopTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    OpenWindow();
+  }
+  // A fresh platform with the game window, active.
+  void OpenWindow() {
+    plat::Init(plat::Backend::Headless);
+    ASSERT_TRUE(plat::RegisterWindowClass("Kernel", GameWndProc));
+    ASSERT_TRUE(plat::CreateMainWindow("Kernel", "Game", 0, 0, 1024, 768));
+    SetDefaultSettings();
+    GameDelay = 0;
+    ScreenHeight = 768;
+    msx = msy = 128;
+    PumpMessages();
+    ASSERT_EQ(AppActive, 1);
+  }
+  void TearDown() override {
+    pending::Hook = nullptr;
+    harness::GameTest::TearDown();
+  }
+  static int Count(const std::string& e) {
+    return static_cast<int>(std::count(pending::Trace.begin(), pending::Trace.end(), e));
+  }
+};
+
+const std::set<std::string> kDialogs = {"GameMenu",   "EditorMenu", "ChooseObjectMenu",
+                                        "PasswordMenu", "HelpMenu", "ResourcesMenu"};
+
+TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
+  struct Case {
+    bool editor;
+    int kind;
+    int answer;  // of the game or editor menu
+    const char* dialog;
+    bool menuEndsLoop;
+  };
+  const Case cases[] = {
+      {false, 0, 244, nullptr, false},          {false, 1, 244, "GameMenu", false},
+      {false, 1, 255, "GameMenu", true},        {false, 2, 244, "ChooseObjectMenu", false},
+      {false, 3, 244, "PasswordMenu", false},   {false, 4, 244, "HelpMenu", false},
+      {false, 5, 244, nullptr, false},          {false, -1, 244, nullptr, false},
+      {true, 0, 244, nullptr, false},           {true, 1, 244, "EditorMenu", false},
+      {true, 1, 255, "EditorMenu", true},       {true, 2, 244, "ChooseObjectMenu", false},
+      {true, 3, 244, "ResourcesMenu", false},   {true, 4, 244, nullptr, false},
+      {true, 5, 244, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    OpenWindow();
+    pending::Answers.clear();
+    pending::Answers[c.editor ? "EditorMenu" : "GameMenu"] = c.answer;
+    int frames = 0;
+    bool requestCleared = true;
+    pending::Hook = [&](const std::string& e) {
+      if (e == "ProcessGameKeys" && frames == 0) {
+        MenuRequest = 1;
+        MenuRequestKind = c.kind;
+      }
+      if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
+      if (e == "NetExchange" && ++frames == 3) plat::RequestQuit();
+    };
+    pending::StartRecording();
+    if (c.editor)
+      EditorLoop();
+    else
+      GameLoop();
+    std::string what = std::string(c.editor ? "editor" : "game") + " kind " + std::to_string(c.kind);
+    std::vector<std::string> opened;
+    for (const std::string& e : pending::Trace)
+      if (kDialogs.count(e)) opened.push_back(e);
+    std::vector<std::string> expected;
+    if (c.dialog) expected.push_back(c.dialog);
+    EXPECT_EQ(opened, expected) << what;
+    EXPECT_TRUE(requestCleared) << what;
+    EXPECT_EQ(frames, c.menuEndsLoop ? 1 : 3) << what;
+    // Leaving a game leaves the network session; leaving the editor does not.
+    EXPECT_EQ(Count("CloseNetwork"), c.editor ? 0 : 1) << what;
+  }
+}
+
+TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
+  struct Case {
+    int w, h, map;
+    int smaplx, smaply, msgY, mini;
+  };
+  const Case cases[] = {
+      {800, 600, 128, 20, 18, 546, 48},   {800, 600, 254, 20, 18, 546, 16},
+      {1024, 768, 128, 27, 24, 738, 48},  {1024, 768, 254, 27, 24, 738, 16},
+      {1152, 864, 128, 31, 27, 834, 48},  {1152, 864, 254, 31, 27, 834, 16},
+      {1280, 1024, 128, 35, 32, 994, 48}, {1280, 1024, 254, 35, 32, 994, 16},
+  };
+  for (const Case& c : cases) {
+    ModeWidth = c.w;
+    ModeHeight = ScreenHeight = c.h;
+    msx = msy = c.map;
+    HalfView = 1;
+    CellShift = 4;
+    pending::StartRecording();
+    LayoutGameScreen();
+    std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " map " + std::to_string(c.map);
+    EXPECT_EQ(smapx, 160) << what;
+    EXPECT_EQ(smapy, 0) << what;
+    EXPECT_EQ(smaplx, c.smaplx) << what;
+    EXPECT_EQ(smaply, c.smaply) << what;
+    EXPECT_EQ(ViewCols, c.smaplx) << what;
+    EXPECT_EQ(ViewRows, c.smaply) << what;
+    EXPECT_EQ(HalfView, 0) << what;
+    EXPECT_EQ(CellShift, 5) << what;
+    EXPECT_EQ(MsgX, 164) << what;
+    EXPECT_EQ(MsgY, c.msgY) << what;
+    EXPECT_EQ(minix, c.mini) << what;
+    EXPECT_EQ(miniy, c.mini) << what;
+    EXPECT_EQ((std::vector<int>{PanelCellW, PanelCellH, InfoGridCols, InfoGridRows, InfoGridX, InfoGridY}),
+              (std::vector<int>{48, 40, 3, 4, 8, 160}))
+        << what;
+    EXPECT_EQ((std::vector<int>{CmdGridCols, CmdGridRows, CmdGridX, CmdGridY}), (std::vector<int>{3, 6, 8, 328}))
+        << what;
+    std::string view = "AddRegion(160,0," + std::to_string(32 * c.smaplx) + "," + std::to_string(32 * c.smaply) + ")";
+    std::string mini = "AddRegion(" + std::to_string(c.mini) + "," + std::to_string(c.mini) + "," +
+                       std::to_string(c.map / 2) + "," + std::to_string(c.map / 2) + ")";
+    EXPECT_EQ(pending::Trace,
+              (std::vector<std::string>{"DeleteWidgetSet(0)", view, "AddPictureButton(0,0,w160x160)",
+                                        "AddPictureButton(0,160,w160x160)", "AddPictureButton(0,320,w160x256)", mini,
+                                        "AddRegion(8,328,144,240)", "AddRegion(8,160,144,160)"}))
+        << what;
+    EXPECT_TRUE(GamePaletteShown()) << what;
+  }
+}
+
+// The calls that show the shape of a frame (of the tick's own calls only the
+// rally markers are kept, as the tick's mark).
+std::vector<std::string> FrameShape() {
+  static const std::set<std::string> kept = {
+      "PumpMessages", "ClearRallyMarkers", "DrawMapView", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
+      "ProcessWidgets", "FlushWidgets", "NetExchange", "RunSpells"};
+  std::vector<std::string> out;
+  for (const std::string& e : pending::Trace)
+    if (kept.count(e) || e.rfind("CopyRectToScreen", 0) == 0 || e.rfind("ProcessMapMouse", 0) == 0) out.push_back(e);
+  return out;
+}
+
+TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
+  const std::vector<std::string> full = {"DrawMapView", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
+                                         "CopyRectToScreen(0,0,1024,768)"};
+  const std::vector<std::string> frame = {"PumpMessages",      "ClearRallyMarkers", "PumpMessages",
+                                          "DrawMapView",       "PumpMessages", "DrawMiniMap",
+                                          "DrawSelectionInfo", "BuildCommandPanel", "ProcessWidgets",
+                                          "ProcessMapMouse(0,0)", "FlushWidgets", "PumpMessages",
+                                          "NetExchange",       "RunSpells",    "PumpMessages"};
+  for (bool editor : {false, true}) {
+    int frames = 0;
+    pending::Hook = [&](const std::string& e) {
+      if (e == "NetExchange" && ++frames == 2) plat::RequestQuit();
+    };
+    pending::StartRecording();
+    if (editor)
+      EditorLoop();
+    else
+      GameLoop();
+    std::vector<std::string> expected(full.begin(), full.end());
+    if (!editor) expected.push_back("ProcessMapMouse(0,0)");  // the editor's start has no mouse pass
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(FrameShape(), expected) << (editor ? "editor" : "game");
+    EXPECT_TRUE(GamePaletteShown());
+    OpenWindow();
+  }
+}
+
+TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
+  int frames = 0, inactivePumps = 0;
+  pending::Hook = [&](const std::string& e) {
+    if (e == "NetExchange") {
+      frames++;
+      if (frames == 1) plat::headless::Post(plat::headless::Activate(false));
+      if (frames == 3) plat::RequestQuit();
+    }
+    if (e == "PumpMessages" && !AppActive && ++inactivePumps == 5)
+      plat::headless::Post(plat::headless::Activate(true));
+  };
+  pending::StartRecording();
+  GameLoop();
+  std::vector<std::string> shape = FrameShape();
+  // After the first frame's end: inactive frames only pump; the first
+  // active frame redraws fully, the next one partially.
+  auto firstEnd = std::find(shape.begin(), shape.end(), "RunSpells");
+  ASSERT_NE(firstEnd, shape.end());
+  auto tick = std::find(firstEnd, shape.end(), "ClearRallyMarkers");
+  ASSERT_NE(tick, shape.end());
+  for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
+  EXPECT_GE(tick - firstEnd, 6);
+  std::vector<std::string> second(tick, std::find(tick, shape.end(), "RunSpells"));
+  EXPECT_EQ(std::count(second.begin(), second.end(), "CopyRectToScreen(0,0,1024,768)"), 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "ProcessWidgets"), 0);
+  auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");
+  ASSERT_NE(third, shape.end());
+  EXPECT_EQ(std::count(third, shape.end(), "ProcessWidgets"), 1);
+  EXPECT_EQ(frames, 3);
+}
+
+TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
+  // The widget pass ends an input pass of its own.
+  pending::Hook = [](const std::string& e) {
+    if (e == "ProcessWidgets") EndInputPass();
+  };
+  struct Case {
+    const char* what;
+    std::vector<plat::Msg> input;
+    int lpSeen, rpSeen, lpAfter, rpAfter;
+  };
+  using namespace plat::headless;
+  const Case cases[] = {
+      {"left click", {LeftDown(300, 300), LeftUp(300, 300)}, 1, 0, 0, 0},
+      {"right click", {RightDown(300, 300), RightUp(301, 300)}, 0, 1, 0, 0},
+      {"left held", {LeftDown(300, 300)}, 1, 0, 1, 0},
+      {"both clicked", {LeftDown(300, 300), RightDown(310, 300), LeftUp(320, 300), RightUp(330, 300)}, 1, 1, 0, 0},
+      {"nothing", {}, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    lp = rp = LeftHeld = RightHeld = 0;
+    EndInputPass();
+    for (const plat::Msg& m : c.input) Post(m);
+    int lpSeen = -1, rpSeen = -1;
+    auto widgetHook = pending::Hook;
+    pending::Hook = [&](const std::string& e) {
+      widgetHook(e);
+      if (e.rfind("ProcessMapMouse", 0) == 0) {
+        lpSeen = lp;
+        rpSeen = rp;
+      }
+    };
+    RedrawFrame();
+    pending::Hook = widgetHook;
+    EXPECT_EQ(lpSeen, c.lpSeen) << c.what;
+    EXPECT_EQ(rpSeen, c.rpSeen) << c.what;
+    EXPECT_EQ(lp, c.lpAfter) << c.what;
+    EXPECT_EQ(rp, c.rpAfter) << c.what;
+  }
+}
+
+TEST_F(LoopTest, RunMenusAlternatesTheMainMenuWithGameAndEditor) {
+  // The main menu's answers in turn, and whether it set up the editor.
+  const std::vector<std::pair<int, bool>> answers = {{7, false}, {241, false}, {241, true}, {0, false}, {255, false}};
+  size_t next = 0;
+  pending::Answers["GameMenu"] = 255;
+  pending::Answers["EditorMenu"] = 255;
+  pending::Hook = [&](const std::string& e) {
+    if (e == "MainMenu") {
+      pending::Answers["MainMenu"] = answers[next].first;
+      EditorMode = answers[next].second;
+      next++;
+    }
+    if (e == "ProcessGameKeys") {
+      MenuRequest = 1;
+      MenuRequestKind = 1;
+    }
+  };
+  pending::StartRecording();
+  RunMenus();
+  std::vector<std::string> flow;
+  for (const std::string& e : pending::Trace)
+    if (e == "MainMenu" || e == "GameMenu" || e == "EditorMenu") flow.push_back(e);
+  EXPECT_EQ(flow, (std::vector<std::string>{"MainMenu", "MainMenu", "GameMenu", "MainMenu", "EditorMenu", "MainMenu",
+                                            "MainMenu"}));
+}
+
+TEST_F(LoopTest, AQuitRequestEndsTheTopLevelLoopWithoutTheMenu) {
+  plat::RequestQuit();
+  pending::StartRecording();
+  RunMenus();
+  EXPECT_EQ(Count("MainMenu"), 0);
+}
+
+}  // namespace

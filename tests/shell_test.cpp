@@ -1,0 +1,348 @@
+// The program shell: the input latches of the window procedure, the start-up
+// order, the shut-down and the outside close.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ai/pending.h"
+#include "engine/cursor.h"
+#include "engine/pending.h"
+#include "engine/rlc.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/tick.h"
+#include "map/fog.h"
+#include "map/layers.h"
+#include "map/relief.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/harness/harness.h"
+#include "ui/input.h"
+#include "ui/pending.h"
+#include "units/graphics.h"
+#include "units/unit.h"
+
+namespace {
+
+using plat::headless::Post;
+
+// The game window with the real procedure, its first activation taken.
+class WindowTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    ASSERT_TRUE(plat::RegisterWindowClass("Kernel", GameWndProc));
+    ASSERT_TRUE(plat::CreateMainWindow("Kernel", "Game", 0, 0, 1024, 768));
+    PumpMessages();
+    ASSERT_EQ(AppActive, 1);
+  }
+};
+
+// Steps: D press, U release, P an input pass that leaves the click alone,
+// C a pass that consumes it. `seen` is the latch as each pass found it.
+struct LatchCase {
+  const char* steps;
+  const char* seen;
+};
+const LatchCase kLatchCases[] = {
+    {"DUPP", "10"},   // pressed and released between passes: seen once
+    {"DPUP", "10"},   // released after a pass: the release clears it
+    {"DPPP", "111"},  // held: kept by every pass
+    {"DCP", "10"},    // consumed while held: not seen again
+    {"DPUDP", "11"},  // two clicks, one per pass
+    {"DUDUP", "1"},   // two clicks before one pass: one click
+    {"PDUP", "01"},
+    {"UP", "0"},      // a release alone sets nothing
+};
+
+TEST_F(WindowTest, LatchProtocolForBothButtons) {
+  for (bool left : {true, false}) {
+    for (const LatchCase& c : kLatchCases) {
+      lp = rp = LeftHeld = RightHeld = 0;
+      EndInputPass();
+      uint8_t& latch = left ? lp : rp;
+      uint8_t& held = left ? LeftHeld : RightHeld;
+      std::string seen;
+      bool down = false;
+      int pos = 100;
+      for (const char* s = c.steps; *s; s++) {
+        switch (*s) {
+          case 'D':
+            Post(left ? plat::headless::LeftDown(pos, pos) : plat::headless::RightDown(pos, pos));
+            PumpMessages();
+            down = true;
+            break;
+          case 'U':
+            Post(left ? plat::headless::LeftUp(pos, pos) : plat::headless::RightUp(pos, pos));
+            PumpMessages();
+            down = false;
+            break;
+          default:
+            seen += latch ? '1' : '0';
+            if (*s == 'C') latch = 0;
+            EndInputPass();
+            break;
+        }
+        pos += 7;
+      }
+      EXPECT_EQ(seen, c.seen) << (left ? "left " : "right ") << c.steps;
+      EXPECT_EQ(held, down ? 1 : 0) << (left ? "left " : "right ") << c.steps;
+    }
+  }
+}
+
+TEST_F(WindowTest, AButtonMessageKeepsTheOtherButtonsHeldFlag) {
+  // The platform's button messages carry only their own button; neither the
+  // press nor the release of one button may drop the other's held flag.
+  for (bool leftFirst : {true, false}) {
+    lp = rp = LeftHeld = RightHeld = 0;
+    auto down = [](bool left, int p) { return left ? plat::headless::LeftDown(p, p) : plat::headless::RightDown(p, p); };
+    auto up = [](bool left, int p) { return left ? plat::headless::LeftUp(p, p) : plat::headless::RightUp(p, p); };
+    uint8_t& firstHeld = leftFirst ? LeftHeld : RightHeld;
+    uint8_t& otherHeld = leftFirst ? RightHeld : LeftHeld;
+    Post(down(leftFirst, 10));
+    Post(down(!leftFirst, 20));
+    PumpMessages();
+    EXPECT_EQ(firstHeld, 1) << leftFirst;
+    EXPECT_EQ(otherHeld, 1) << leftFirst;
+    Post(up(!leftFirst, 30));
+    PumpMessages();
+    EXPECT_EQ(firstHeld, 1) << leftFirst;
+    EXPECT_EQ(otherHeld, 0) << leftFirst;
+    EXPECT_EQ(mx, 30);
+    Post(up(leftFirst, 40));
+    PumpMessages();
+    EXPECT_EQ(firstHeld, 0) << leftFirst;
+  }
+}
+
+TEST_F(WindowTest, MouseMovesStoreThePositionAndDrawTheCursorOnlyWhenItCanBe) {
+  pending::StartRecording();
+  // No display, no image, no cursor set: the position is taken, nothing drawn.
+  Post(plat::headless::MouseMove(50, 60, plat::MK_LBUTTON));
+  PumpMessages();
+  EXPECT_EQ(mx, 50);
+  EXPECT_EQ(my, 60);
+  EXPECT_EQ(LeftHeld, 1);  // a move corrects the held flags
+
+  uint8_t image[16];
+  OffscreenBuf = image;
+  CursorSet = reinterpret_cast<RlcSet*>(image);
+  Post(plat::headless::MouseMove(51, 60));
+  PumpMessages();
+  DisplayReady = 1;
+  Post(plat::headless::MouseMove(52, 60));
+  // The same place again: neither stored (the held flag stays) nor drawn.
+  Post(plat::headless::MouseMove(52, 60, plat::MK_LBUTTON));
+  PumpMessages();
+  int draws = 0;
+  for (const std::string& e : pending::Trace) draws += e == "DrawMouseCursor";
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(mx, 52);
+  EXPECT_EQ(LeftHeld, 0);
+  ReleaseDisplay();
+  Post(plat::headless::MouseMove(53, 60));
+  PumpMessages();
+  draws = 0;
+  for (const std::string& e : pending::Trace) draws += e == "DrawMouseCursor";
+  EXPECT_EQ(draws, 1);
+  OffscreenBuf = nullptr;
+  CursorSet = nullptr;
+}
+
+TEST_F(WindowTest, SetMousePosHoldsXInsideTheSurfaceRow) {
+  SetMousePos(900, 10, 0);
+  EXPECT_EQ(mx, 900);  // no surface yet: nothing to hold it to
+  RSCRSizeX = 800;
+  SetMousePos(900, 11, 2);
+  EXPECT_EQ(mx, 799);
+  EXPECT_EQ(RightHeld, 1);
+  // Equal after holding: nothing changes, not even the held flags.
+  SetMousePos(1000, 11, 0);
+  EXPECT_EQ(RightHeld, 1);
+  RSCRSizeX = 0;
+}
+
+TEST_F(WindowTest, KeysActivationAndOutsideClose) {
+  Post(plat::headless::KeyDown('A'));
+  Post(plat::headless::KeyDown('B'));
+  PumpMessages();
+  EXPECT_EQ(LastKey, 'B');  // only the last key waits
+  EXPECT_EQ(KeyWaiting, 1);
+  Post(plat::headless::Activate(false));
+  PumpMessages();
+  EXPECT_EQ(AppActive, 0);
+
+  // A close from outside leaves window and display to the shut-down.
+  ASSERT_TRUE(plat::DisplayOpen(1024, 768));
+  plat::PostMsg(plat::WM_CLOSE);
+  PumpMessages();
+  EXPECT_TRUE(plat::QuitRequested());
+  EXPECT_TRUE(plat::MainWindowExists());
+  EXPECT_TRUE(plat::DisplayIsOpen());
+  // The shut-down's own close destroys the window, releases the display and
+  // ends the message loop.
+  ShuttingDown = 1;
+  plat::PostMsg(plat::WM_CLOSE);
+  plat::Msg m;
+  bool quit = false;
+  while (plat::PeekMsg(m, true)) {
+    if (m.message == plat::WM_QUIT) {
+      quit = true;
+      break;
+    }
+    plat::DispatchMsg(m);
+  }
+  EXPECT_TRUE(quit);
+  EXPECT_FALSE(plat::MainWindowExists());
+  EXPECT_FALSE(plat::DisplayIsOpen());
+}
+
+class ProgramTest : public harness::GameTest {};
+
+std::vector<std::string> StartupOrder() {
+  // Only the calls of work not built yet leave a trace; the built loaders
+  // between them are checked by what they left (see the test).
+  std::vector<std::string> v = {"LoadTileCompat(tcomp.txt)", "ClearHotZones", "ClearCommands", "LoadInterface"};
+  for (const char* f : {"Font64dc9", "Font64dc4", "Font16dr1", "Font16dr1b", "Font32r", "Font32g", "Font32w",
+                        "Font16r", "Font16y", "Font16w", "Font16g"})
+    v.push_back(std::string("InitGlyphFont(") + f + ",0)");
+  v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
+                     "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
+                     "LoadSoundList(SoundList.txt)", "LoadBackground", "LoadNatureResources(nres.dat)",
+                     "LoadTilePics", "LoadWallInfo(info.dat)", "LoadMPF(map13h.mpf)",
+                     "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)", "LoadNation(PEOPLES.nds,1,0)", "LoadNation(Orcs.nds,2,1)",
+                     "LoadNation(PEOPLES.nds,4,2)", "LoadNation(Orcs.nds,8,3)", "LoadNation(orcs.nds,16,4)",
+                     "LoadNation(PEOPLES.nds,32,5)", "LoadNation(orcs.nds,64,6)", "LoadNation(PEOPLES.nds,128,7)",
+                     "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
+                     "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
+                     "InitPanelLayout", "InitWeapons", "InitNetConnection", "StartNetLobby", "InitMessageLines"});
+  return v;
+}
+
+TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
+  // What the built loaders have done by the time each neighbouring step runs.
+  std::map<std::string, bool> seen;
+  pending::Hook = [&](const std::string& e) {
+    if (e == "LoadTileCompat(tcomp.txt)") seen["cache before tcomp"] = LitTileCache != nullptr;
+    if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
+    if (e == "InitGlyphFont(Font64dc9,0)") seen["sets before fonts"] = XrCross && ImgRlx;
+    if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
+    if (e == "LoadMPF(map13h.mpf)") seen["locks before the map"] = TileFlags[8] != 0;
+    if (e == "LoadWeapons(weapon.nds)") seen["sprites before weapons"] = MonSprites[0] != nullptr;
+    if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
+    if (e == "InitWeapons") seen["no display before weapons"] = !plat::DisplayIsOpen();
+    if (e == "InitNetConnection") seen["display before network"] = plat::DisplayIsOpen();
+    if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
+  };
+  pending::StartRecording();
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+  pending::Hook = nullptr;
+  std::vector<std::string> expected = StartupOrder();
+  expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
+  EXPECT_EQ(pending::Trace, expected);
+  for (const char* what : {"cache before tcomp", "fog levels before the hot zones", "sets before fonts",
+                           "darkness before walls", "locks before the map", "sprites before weapons",
+                           "remap before panel", "no display before weapons", "display before network",
+                           "display at shut-down"})
+    EXPECT_TRUE(seen[what]) << what;
+  EXPECT_EQ(BufPitch, 1600);
+  EXPECT_EQ(BufRows, 1200);
+  EXPECT_EQ(ScreenModeMenu, 1);
+  EXPECT_EQ(PlaceType, 255);
+  EXPECT_EQ(LocalNation, 0);
+  for (int n = 0; n < 8; n++) EXPECT_EQ(Cities[n].FlagsA & 2, n >= 4 ? 2 : 0) << n;
+  EXPECT_FALSE(plat::MainWindowExists());
+  EXPECT_FALSE(plat::DisplayIsOpen());
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  auto bytes = harness::ReadFile(dir->File("mode.dat"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1024 768 0 0 0 0 50");
+}
+
+TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
+  // Deactivated before the message loop runs: only messages are handled
+  // until the program is active again.
+  uint64_t menuAt = 0;
+  pending::Hook = [&](const std::string& e) {
+    if (e == "InitMessageLines") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "MainMenu") menuAt = plat::headless::PumpCount();
+  };
+  plat::headless::SetPumpHook([] {
+    if (plat::headless::PumpCount() == 500) plat::headless::Post(plat::headless::Activate(true));
+  });
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+  EXPECT_GT(menuAt, 500u);
+  EXPECT_LT(menuAt, 510u);
+}
+
+TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
+  pending::StartRecording();
+  pending::Answers["MainMenu"] = 241;
+  int frames = 0;
+  bool displayDuringLoop = true;
+  pending::Hook = [&](const std::string& e) {
+    if (e != "NetExchange") return;
+    frames++;
+    displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
+    if (frames == 3) plat::PostMsg(plat::WM_CLOSE);
+  };
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+  EXPECT_EQ(frames, 3);  // the close arrives in the third frame's pacing pumps
+  EXPECT_TRUE(displayDuringLoop);
+  std::vector<std::string>& t = pending::Trace;
+  EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
+  // The loop leaves, then the shut-down runs once and releases the display last.
+  ASSERT_GE(t.size(), 3u);
+  std::vector<std::string> tail(t.end() - 3, t.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"CloseNetwork", "FreeShotPool", "CloseNetwork"}));
+  EXPECT_FALSE(plat::DisplayIsOpen());
+  auto bytes = harness::ReadFile(dir->File("mode.dat"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1024 768 0 0 0 0 50");
+}
+
+TEST_F(ProgramTest, DisplayFailureIsReportedAndEndsTheProgram) {
+  plat::headless::FailDisplayOpen(0x88760091u);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  const auto& log = plat::MessageBoxLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().caption, "ERROR");
+  EXPECT_EQ(log.back().text, "Direct Draw Init Failed (88760091)\n");
+  EXPECT_FALSE(plat::MainWindowExists());
+  EXPECT_FALSE(plat::DisplayIsOpen());
+  EXPECT_TRUE(harness::ReadFile(dir->File("mode.dat")).empty());
+}
+
+TEST_F(ProgramTest, WindowFailureEndsTheProgramWithoutABox) {
+  plat::headless::FailWindowCreation(true);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+}
+
+// The real program, headless, in a copy of the data.
+TEST(GameProgram, RunsHeadlessToTheMenuAndWritesItsSettings) {
+  struct Case {
+    const char* before;  // nullptr: no file
+    const char* after;
+  };
+  const Case cases[] = {
+      {nullptr, "1024 768 0 0 0 0 50"},
+      {"800 600 0 -200 -400 0 30", "800 600 0 -200 -400 0 30"},
+      {"640 480 0 0 0 0 500\r\n", "1024 768 0 0 0 0 50"},
+  };
+  for (const Case& c : cases) {
+    harness::TempDir dir(true);
+    if (c.before) harness::WriteFile(dir.File("mode.dat"), std::string(c.before));
+    std::string out;
+    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1"}, dir.path(), &out);
+    EXPECT_EQ(status, 0) << out;
+    auto bytes = harness::ReadFile(dir.File("mode.dat"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after) << (c.before ? c.before : "(none)");
+  }
+}
+
+}  // namespace

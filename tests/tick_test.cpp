@@ -1,0 +1,294 @@
+// The game tick and the end of the frame: the call order that network play
+// relies on, the periodic work, the autosave and the frame pacing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands/pending.h"
+#include "engine/pending.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/tick.h"
+#include "map/fog.h"
+#include "map/pending.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/harness/harness.h"
+#include "ui/pending.h"
+#include "units/pending.h"
+#include "units/unit.h"
+
+namespace {
+
+class TickTest : public harness::GameTest {
+ protected:
+  void TearDown() override {
+    for (Unit*& u : UnitTable) u = nullptr;
+    MaxObj = 0;
+    harness::GameTest::TearDown();
+  }
+};
+
+TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
+  // Slots 0, 2, 3 and 5 in use below MaxObj 6; slot 7 lies beyond it.
+  Unit a, b, c, d, beyond;
+  a.OID = 0, a.DestX = 5, a.DestY = 6, a.Selected = 1, a.NNum = 3;  // marker
+  b.OID = 2, b.DestX = 7, b.DestY = 8, b.Selected = 0, b.NNum = 3;  // not selected
+  c.OID = 3, c.DestX = 9, c.DestY = 9, c.Selected = 1, c.NNum = 4;  // another nation
+  d.OID = 5, d.DestX = 0, d.DestY = 4, d.Selected = 1, d.NNum = 3;  // no rally point
+  beyond.OID = 7;
+  UnitTable[0] = &a, UnitTable[2] = &b, UnitTable[3] = &c, UnitTable[5] = &d, UnitTable[7] = &beyond;
+  MaxObj = 6;
+  LocalNation = 3;
+  auto each = [](const char* name) {
+    std::vector<std::string> v;
+    for (int i : {0, 2, 3, 5}) v.push_back(std::string(name) + "(" + std::to_string(i) + ")");
+    return v;
+  };
+  struct Case {
+    int tickBefore;
+    std::vector<std::string> head, city, tail;
+  };
+  const Case cases[] = {
+      // Tick 0: the random sample, then the city of nation 1.
+      {0, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
+      // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
+      {7, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(0)", "CountNationStats"}, {"AssignSeekers"}},
+      {12, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
+  };
+  for (const Case& cs : cases) {
+    GameTickNo = cs.tickBefore;
+    std::vector<std::string> expected = cs.head;
+    expected.insert(expected.end(), cs.city.begin(), cs.city.end());
+    expected.insert(expected.end(), {"ClearAsks", "MoveUnits", "ClearAsks", "AddRallyMarker(5,6)", "ProcessShip(0)",
+                                     "ProcessShip(2)", "ProcessShip(3)", "ProcessShip(5)", "MoveShips", "ClearAirMap"});
+    for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
+    expected.insert(expected.end(),
+                    {"MarkAirMap", "UpdateFormGroup", "ProcessWalls", "InterceptShots"});
+    expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
+    // The unit count and the random sample are real now: seen through what
+    // they changed by the time the neighbouring steps run.
+    MyUnitCount = OtherUnitCount = -1;
+    uint16_t startIndex = RandIndex;
+    int countAtRally = 0;
+    uint16_t indexAtRally = 0, indexAtKeys = 0;
+    pending::Hook = [&](const std::string& e) {
+      if (e == "ClearRallyMarkers") {
+        countAtRally = MyUnitCount;
+        indexAtRally = RandIndex;
+      }
+      if (e == "ProcessGameKeys") indexAtKeys = RandIndex;
+    };
+    pending::StartRecording();
+    GameTick();
+    pending::Hook = nullptr;
+    EXPECT_EQ(pending::Trace, expected) << "tick " << cs.tickBefore;
+    EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
+    // The count runs first, on its 16-tick beat: three units of nation 3.
+    EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    // The sample is drawn after the rally markers and before the keys.
+    EXPECT_EQ(indexAtRally, startIndex);
+    EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+  }
+}
+
+TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
+  Unit a, b;
+  a.OID = 0;
+  b.OID = 1;
+  UnitTable[0] = &a;
+  MaxObj = 1;
+  pending::Hook = [&](const std::string& e) {
+    if (e == "ProcessShip(0)") {  // a creation raises MaxObj
+      UnitTable[1] = &b;
+      MaxObj = 2;
+    }
+    if (e == "ProcessFlyObject(0)") UnitTable[1] = nullptr;  // a death frees the slot
+  };
+  pending::StartRecording();
+  GameTick();
+  pending::Hook = nullptr;
+  auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
+  EXPECT_TRUE(has("ProcessShip(1)"));
+  EXPECT_FALSE(has("ProcessFlyObject(1)"));
+}
+
+TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
+  // The sample is sign-extended from the table's 16 bits.
+  RandTable[3] = -2;  // the third draw, at tick 128
+  RandIndex = 0;
+  GameTickNo = 0;
+  std::vector<int> draws, stats, seekers;
+  std::vector<std::string> cities;
+  std::vector<int> counts;
+  for (int t = 0; t < 130; t++) {
+    uint16_t before = RandIndex;
+    MyUnitCount = -1;
+    pending::StartRecording();
+    GameTick();
+    if (RandIndex != before) draws.push_back(t);
+    if (MyUnitCount != -1) counts.push_back(t);
+    for (const std::string& e : pending::Trace) {
+      if (e == "CountNationStats") stats.push_back(t);
+      if (e == "AssignSeekers") seekers.push_back(t);
+      if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
+    }
+  }
+  EXPECT_EQ(draws, (std::vector<int>{0, 64, 128}));
+  EXPECT_EQ(SyncRandSample, -2);
+  EXPECT_EQ(SyncIndexSample, 3);
+  EXPECT_EQ(RandIndex, 3);
+  EXPECT_EQ(stats, (std::vector<int>{7, 15, 23, 31, 39, 47, 55, 63, 71, 79, 87, 95, 103, 111, 119, 127}));
+  EXPECT_EQ(seekers, stats);
+  // The count keeps its own 16-tick rhythm.
+  EXPECT_EQ(counts, (std::vector<int>{0, 16, 32, 48, 64, 80, 96, 112, 128}));
+  EXPECT_EQ(cities, (std::vector<std::string>{"ProcessCity(1)", "ProcessCity(2)", "ProcessCity(3)", "ProcessCity(4)",
+                                              "ProcessCity(5)", "ProcessCity(6)", "ProcessCity(7)", "ProcessCity(0)",
+                                              "ProcessCity(1)"}));
+  EXPECT_EQ(GameTickNo, 130);
+}
+
+TEST_F(TickTest, TicksPerSecondFollowTheTimeOfDay) {
+  plat::headless::SetClock(5000);  // second 5 of the virtual day
+  for (int i = 0; i < 3; i++) GameTick();
+  EXPECT_EQ(FpsSecond, 5);
+  EXPECT_EQ(FpsCount, 3);
+  EXPECT_EQ(FPS, 0);
+  plat::headless::SetClock(6200);
+  GameTick();
+  EXPECT_EQ(FPS, 3);
+  EXPECT_EQ(FpsCount, 1);
+  EXPECT_EQ(FpsSecond, 6);
+  EXPECT_EQ(TickStart, 6200);
+}
+
+TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
+  GameDelay = 0;
+  struct Case {
+    const char* what;
+    uint32_t start;
+    bool editor;
+    int16_t players;
+    int me, host;
+    const char* save;  // the expected save call
+  };
+  const std::string single = "SaveGame(saveAUTO.sav,АВТОСОХРАНЕНИЕ,0)";
+  const Case cases[] = {
+      {"single", 1000, false, 1, 0, -1, "SaveGame"},
+      {"single across the clock's wrap", 0xFFFD0000u, false, 1, 0, -1, "SaveGame"},
+      {"editor", 5000, true, 1, 0, -1, "SaveGame"},
+      {"network host", 1000, false, 2, 7, 7, "CmdSaveGame"},
+      {"network client", 1000, false, 3, 8, 7, nullptr},
+  };
+  for (const Case& c : cases) {
+    NPlayers = c.players;
+    MyPlayerID = c.me;
+    HostPlayerID = c.host;
+    LocalNation = 2;
+    std::snprintf(AutosaveName, 32, "Save 42");
+    plat::headless::SetClock(c.start);
+    if (c.editor)
+      ResetForEditor();
+    else
+      ResetForGame();
+    // The frame reads the clock before its one pacing pump.
+    struct Step {
+      uint32_t at;
+      bool saves;
+    };
+    const Step steps[] = {{60000, false}, {240000, false}, {240001, true}, {250000, false},
+                          {300001, false}, {300002, true}, {360003, true}};
+    for (const Step& s : steps) {
+      uint32_t now = c.start + s.at;
+      plat::headless::SetClock(now);
+      pending::StartRecording();
+      EndGameFrame();
+      std::vector<std::string> saves;
+      for (const std::string& e : pending::Trace)
+        if (e.rfind("SaveGame", 0) == 0 || e.rfind("CmdSaveGame", 0) == 0) saves.push_back(e);
+      std::vector<std::string> expected;
+      if (s.saves && c.save) {
+        if (std::string(c.save) == "SaveGame")
+          expected.push_back(single);
+        else
+          expected.push_back("CmdSaveGame(2," + std::to_string(static_cast<int>(now)) + ",Save 42)");
+      }
+      EXPECT_EQ(saves, expected) << c.what << " at +" << s.at;
+      // Host or not, the next autosave is a minute away.
+      if (s.saves) {
+        EXPECT_EQ(static_cast<uint32_t>(LastAutoSave), now) << c.what;
+      }
+    }
+  }
+}
+
+TEST_F(TickTest, EndOfFrameOrderThenPacing) {
+  GameDelay = 0;
+  pending::StartRecording();
+  EndGameFrame();
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"NetExchange", "ExecuteCommands", "RunSpells", "PumpMessages"}));
+}
+
+TEST_F(TickTest, PacingWaitsForTheDelayAndAlwaysEnds) {
+  struct Case {
+    int delay;
+    uint32_t clock;
+    uint32_t sinceTickStart;  // ms the frame has already taken
+    uint64_t pumps;
+  };
+  const Case cases[] = {
+      {0, 1000, 0, 1},              // still pumps once
+      {50, 1000, 0, 50},
+      {50, 0xFFFFFFF0u, 0, 50},     // across the clock's wrap
+      {50, 1000, 20, 30},
+      {50, 1000, 80, 1},            // a long frame is not shortened further
+      {100, 1000, 0, 100},
+      {-5, 1000, 0, 1},             // out of range: held to 0..100
+      {INT_MIN, 1000, 0, 1},
+      {1000, 1000, 0, 100},
+      {INT_MAX, 0xFFFFFF00u, 0, 100},
+  };
+  for (const Case& c : cases) {
+    GameDelay = c.delay;
+    LastAutoSave = static_cast<int>(c.clock);
+    plat::headless::SetClock(c.clock);
+    TickStart = static_cast<int>(c.clock - c.sinceTickStart);
+    uint64_t before = plat::headless::PumpCount();
+    EndGameFrame();
+    EXPECT_EQ(plat::headless::PumpCount() - before, c.pumps) << "delay " << c.delay << " clock " << c.clock;
+  }
+}
+
+TEST_F(TickTest, ResetsPutTheModesIntoTheirStartState) {
+  struct Case {
+    bool editor;
+    uint8_t editorMode, fog, help;
+  };
+  for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 1, 0, 1}}) {
+    HillPen = PaintPen = 9;
+    PaintKind = HillMode = PaintMode = PickStartPos = PlacingObject = 5;
+    MyUnitCount = OtherUnitCount = 0;
+    GameStartTime = 77;
+    plat::headless::SetClock(0xFFFFF000u);
+    if (c.editor)
+      ResetForEditor();
+    else
+      ResetForGame();
+    EXPECT_EQ(HillPen, 3);
+    EXPECT_EQ(PaintPen, 2);
+    EXPECT_EQ(PaintKind + HillMode + PaintMode + PickStartPos + PlacingObject, 0);
+    EXPECT_EQ(EditorMode, c.editorMode);
+    EXPECT_EQ(FogOn, c.fog);
+    EXPECT_EQ(EditorHelp, c.help);
+    EXPECT_EQ(MyUnitCount, 1);
+    EXPECT_EQ(OtherUnitCount, 1);
+    EXPECT_EQ(static_cast<uint32_t>(LastAutoSave), 0xFFFFF000u + 180000u);
+    EXPECT_EQ(static_cast<uint32_t>(GameStartTime), c.editor ? 77u : 0xFFFFF000u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+#include "units/orders.h"
+
+#include "airsea/pending.h"
+#include "platform/platform.h"
+#include "units/pending.h"
+#include "units/unit_step.h"
+
+Pool<Order, kOrderPoolSize> OrderPool;
+Pool<PathBlock, kPathPoolSize> PathPool;
+
+uint16_t DeferRing[kDeferRingSize];
+uint16_t DeferHead, DeferTail;
+
+// ---- Order parameters ----
+
+uint8_t Order::Byte(int at) const {
+  int i = at - kOrderParamAt;
+  return i >= 0 && i < 8 ? param[i] : 0;
+}
+
+uint16_t Order::Word(int at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
+
+void Order::SetByte(int at, uint8_t v) {
+  int i = at - kOrderParamAt;
+  if (i >= 0 && i < 8) param[i] = v;
+}
+
+void Order::SetWord(int at, uint16_t v) {
+  if (at < kOrderParamAt || at + 1 >= kOrderParamAt + 8) return;
+  SetByte(at, static_cast<uint8_t>(v));
+  SetByte(at + 1, static_cast<uint8_t>(v >> 8));
+}
+
+void EncodeOrder(const Order& o, uint8_t (&out)[kOrderBytes]) {
+  for (uint8_t& b : out) b = 0;
+  out[4] = o.priority;
+  out[5] = o.OrderType;
+  out[6] = o.defer;
+  out[7] = o.DoLink;  // a 32-bit slot number below 28
+  for (int i = 0; i < 8; i++) out[kOrderParamAt + i] = o.param[i];
+}
+
+bool DecodeOrder(const uint8_t (&in)[kOrderBytes], Order& o) {
+  uint32_t handler = in[7] | in[8] << 8 | in[9] << 16 | static_cast<uint32_t>(in[10]) << 24;
+  if (handler >= kOrderHandlerCount) return false;
+  o.priority = in[4];
+  o.OrderType = in[5];
+  o.defer = in[6];
+  o.DoLink = static_cast<uint8_t>(handler);
+  for (int i = 0; i < 8; i++) o.param[i] = in[kOrderParamAt + i];
+  return true;
+}
+
+// ---- The pools ----
+
+namespace {
+
+// First fit from the cursor up, then from 0 up to the cursor. The record
+// handed out is cleared, so nothing of its last owner leaks into it.
+template <typename Rec, int N>
+int TakeSlot(Pool<Rec, N>& p) {
+  if (p.cursor >= N || p.cursor < 0) p.cursor = 0;
+  int found = -1;
+  for (int s = p.cursor; s < N && found < 0; s++)
+    if (!p.used[s]) found = s;
+  for (int s = 0; s < p.cursor && found < 0; s++)
+    if (!p.used[s]) found = s;
+  if (found < 0) return -1;
+  p.used[found] = 1;
+  p.cursor = found + 1;
+  p.rec[found] = Rec{};
+  return found;
+}
+
+template <typename Rec, int N>
+bool ReleaseSlot(Pool<Rec, N>& p, int slot) {
+  bool ours = slot >= 0 && slot < N && p.used[slot];
+  GAME_ASSERT(ours);
+  if (!ours) return false;
+  p.used[slot] = 0;
+  p.cursor = slot;
+  return true;
+}
+
+template <typename Rec, int N>
+void ClearPool(Pool<Rec, N>& p) {
+  for (int s = 0; s < N; s++) {
+    p.used[s] = 0;
+    p.rec[s] = Rec{};
+  }
+}
+
+}  // namespace
+
+uint16_t NewOrder() {
+  int s = TakeSlot(OrderPool);
+  return s < 0 ? kNoOrder : static_cast<uint16_t>(s);
+}
+
+Order& OrderAt(uint16_t slot) { return OrderPool[slot]; }
+
+void FreeOrder(Unit& u, uint16_t slot) {
+  if (!ReleaseSlot(OrderPool, slot)) return;
+  switch (OrderPool.rec[slot].OrderType) {
+    case OT_Attack:
+      u.AttackMode = false;
+      u.EnemyID = 0xFFFF;
+      u.EnemyDist = 5000;
+      break;
+    case OT_Formation:
+      u.FormMove = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void ClearOrderPool() { ClearPool(OrderPool); }
+
+uint16_t NewPathBlock() {
+  int s = TakeSlot(PathPool);
+  return s < 0 ? kNoBlock : static_cast<uint16_t>(s);
+}
+
+PathBlock& BlockAt(uint16_t slot) { return PathPool[slot]; }
+
+void FreePathBlock(uint16_t slot) { ReleaseSlot(PathPool, slot); }
+
+void ClearPathBlocks() {
+  ClearPool(PathPool);
+  PathPool.cursor = 0;
+}
+
+void ClearOrders(Unit& u) {
+  if (u.Motion != kNoBlock) FreeMotion(u);
+  // A list never holds more orders than the pool; the bound keeps a damaged
+  // list from looping.
+  for (int n = 0; u.LocalOrder != kNoOrder && n < kOrderPoolSize; n++) {
+    uint16_t head = u.LocalOrder;
+    u.LocalOrder = OrderAt(head).next;
+    FreeOrder(u, head);
+  }
+  u.LocalOrder = kNoOrder;
+  u.AttackMode = false;
+}
+
+void DropRunningOrder(Unit& u) {
+  if (u.LocalOrder == kNoOrder) return;
+  uint16_t head = u.LocalOrder;
+  u.LocalOrder = OrderAt(head).next;
+  FreeOrder(u, head);
+}
+
+// ---- The verb rule ----
+
+namespace {
+bool Armed(const Unit& u) { return u.WeaponRec != kNoWeapon; }
+}  // namespace
+
+VerbRoute OpenVerb(Unit& u, int priority) {
+  if (priority > kPrioHoldLimit) u.HoldGround = false;
+  if (u.IsShip) return VerbRoute::Ship;
+  if (u.Layer == 2) return VerbRoute::Air;
+  return VerbRoute::Ground;
+}
+
+bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
+  if (priority < u.OrderPrio) return false;
+  switch (need) {
+    case VerbNeed::Mobile:
+      return u.Mobile;
+    case VerbNeed::Attack:
+      return u.Ready && (u.Mobile || Armed(u));
+    case VerbNeed::Nothing:
+      break;
+  }
+  return true;
+}
+
+void InstallOrder(Unit& u, uint16_t slot, int priority, VerbLink link, uint8_t type, uint8_t handler) {
+  Order& o = OrderAt(slot);
+  o.priority = static_cast<uint8_t>(priority & 0x7F);
+  o.OrderType = type;
+  o.defer = 0;
+  o.DoLink = handler;
+  if (link == VerbLink::Replace) {
+    ClearOrders(u);
+    o.next = kNoOrder;
+  } else {
+    o.next = u.LocalOrder;
+  }
+  if (u.Motion != kNoBlock) FreeMotion(u);
+  u.LocalOrder = slot;
+  u.OrderPrio = static_cast<uint8_t>(priority & 0x7F);
+}
+
+uint16_t GiveOrder(Unit& u, int priority, VerbNeed need, VerbLink link, uint8_t type, uint8_t handler) {
+  if (!VerbAccepts(u, priority, need)) return kNoOrder;
+  uint16_t slot = NewOrder();
+  if (slot == kNoOrder) return kNoOrder;
+  InstallOrder(u, slot, priority, link, type, handler);
+  return slot;
+}
+
+// ---- The deferred ring ----
+
+void DeferOrder(uint16_t oid) {
+  Unit* u = UnitAt(oid);
+  if (!u || u->Deferred) return;
+  uint16_t tail = static_cast<uint16_t>((DeferTail + 1) % kDeferRingSize);
+  if (tail == DeferHead % kDeferRingSize) return;  // full: the unit tries again next cycle
+  DeferRing[DeferTail % kDeferRingSize] = oid;
+  DeferTail = tail;
+  u->Deferred = true;
+}
+
+uint16_t PopDeferred() {
+  if (DeferHead % kDeferRingSize == DeferTail % kDeferRingSize) return 0xFFFF;
+  uint16_t oid = DeferRing[DeferHead % kDeferRingSize];
+  DeferHead = static_cast<uint16_t>((DeferHead + 1) % kDeferRingSize);
+  Unit* u = UnitAt(oid);
+  if (!u) return 0xFFFF;
+  u->Deferred = false;
+  return oid;
+}
+
+void RunDeferredOrders() {
+  int budget = 600;
+  do {
+    uint16_t oid = PopDeferred();
+    budget -= 10;
+    if (oid == 0xFFFF) break;
+    Unit& u = *UnitTable[oid];
+    if (u.Motion == kNoBlock && u.LocalOrder != kNoOrder) RunHandler(OrderAt(u.LocalOrder), u);
+  } while (budget > 0);
+}
+
+void ResetDeferRing() { DeferHead = DeferTail = 0; }
+
+void ResetOrderPools() {
+  // A unit still standing keeps no link into the emptied pools.
+  for (Unit* u : UnitTable)
+    if (u) {
+      u->LocalOrder = kNoOrder;
+      u->Motion = kNoBlock;
+      u->MotionPos = 0;
+      u->Deferred = false;
+    }
+  ClearOrderPool();
+  OrderPool.cursor = 0;
+  ClearPathBlocks();
+  ResetDeferRing();
+}
+
+// ---- The handlers ----
+
+HandlerEntry HandlerTable[kHandlerCount] = {
+    {"BuilderLink", BuilderLink, nullptr},
+    {"ProductionLink", ProductionLink, nullptr},
+    {"FlyMoveLink", FlyMoveLink, nullptr},
+    {"FlyAttackObjLink", FlyAttackObjLink, nullptr},
+    {"FormMoveLink", FormMoveLink, nullptr},
+    {"MoveLink", MoveLink, nullptr},
+    {"AttackObjLink", AttackObjLink, nullptr},
+    {"AttackWithLink", AttackWithLink, nullptr},
+    {"FireAtLink", FireAtLink, nullptr},
+    {"StepAsideLink", StepAsideLink, nullptr},
+    {"PatrolLink", PatrolLink, nullptr},
+    {"HarvestLink", HarvestLink, nullptr},
+    {"SeaBuildLink", SeaBuildLink, nullptr},
+    {"OilHarvestLink", OilHarvestLink, nullptr},
+    {"TeleportLink", TeleportLink, nullptr},
+    {"GoOnBoardLink", GoOnBoardLink, nullptr},
+    {"UnloadLink", UnloadLink, nullptr},
+    {"UpgradeLink", UpgradeLink, nullptr},
+    {"ShipMoveLink", ShipMoveLink, nullptr},
+    {"ShipAttackObjLink", ShipAttackObjLink, nullptr},
+    {"ShipStepAsideLink", ShipStepAsideLink, nullptr},
+    {"BuildWallLink", BuildWallLink, nullptr},
+    {"DestroyWallLink", DestroyWallLink, nullptr},
+    {"AttackPointLink", AttackPointLink, nullptr},
+    {"ShootWallLink", ShootWallLink, nullptr},
+    {"FlySeekLink", FlySeekLink, nullptr},
+    {"LaunchSpecialLink", LaunchSpecialLink, nullptr},
+    {"WanderLink", WanderLink, nullptr},
+    {"ProcessFireRing", nullptr, ProcessFireRing},
+    {"ProcessFireRain", nullptr, ProcessFireRain},
+    {"ProcessGlassRain", nullptr, ProcessGlassRain},
+    {"ProcessBoostRing", nullptr, ProcessBoostRing},
+    {"ProcessWeakenRing", nullptr, ProcessWeakenRing},
+    {"ProcessFireShield", nullptr, ProcessFireShield},
+    {"ProcessFarSight", nullptr, ProcessFarSight},
+    {"ProcessLiftRing", nullptr, ProcessLiftRing},
+    {"ProcessNuclearBlast", nullptr, ProcessNuclearBlast},
+    {"ProcessFlashRing", nullptr, ProcessFlashRing},
+};
+
+void RunHandler(const Order& o, Unit& u) {
+  if (o.DoLink >= kOrderHandlerCount) return;
+  OrderHandler h = HandlerTable[o.DoLink].order;
+  if (h) h(u);
+}

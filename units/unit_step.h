@@ -1,0 +1,39 @@
+// The per-tick step of a ground unit and its animation.
+//
+// Every tick a unit keeps its timers, lights the fog for the local player,
+// looks for targets and advances its animation clock; at the end of each
+// animation cycle it runs its motion program or its running order's
+// handler, so a unit acts once per cycle and walks as fast as its walking
+// animation plays.
+#pragma once
+
+#include <cstdint>
+
+struct Unit;
+
+// Animation slots of a unit.
+enum : int { kSlotStand = 0, kSlotWalk = 1, kSlotWork = 2, kSlotDie = 3, kAnimSlots = 5 };
+// AnimSpeed values with a meaning of their own.
+constexpr uint8_t kAnimHoldCorpse = 250;  // the dead unit's last hold
+constexpr uint8_t kAnimKeepFrame = 255;   // the frame never advances; a cycle ends every tick
+
+// One tick of a ground unit; does nothing for ships, aircraft and units
+// aboard a transport.
+void ProcessUnit(Unit& u);
+
+// Points a slot at the type's animation of this kind and sub-kind: the exact
+// pair, else the first of that kind, else the type's first animation (none
+// when the type has no animations).
+void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind);
+// Makes the slot's animation current for the unit's facing (facings 5..7
+// play entries 3..1 mirrored) and starts it with one-tick frames.
+void StartAnim(Unit& u, int slot);
+// Returns every block of the unit's motion program to the pool.
+void FreeMotion(Unit& u);
+// Smoke of a burning unit or a badly damaged finished building.
+void SpawnDamageSmoke(Unit& u);
+// Lights one fog cell; the map's last column and row are left alone.
+void LandRevealCell(int x, int y);
+
+// Frames of the unit's current direction entry; 0 when it has no animation.
+int CurAnimFrames(const Unit& u);
