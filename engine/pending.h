@@ -30,14 +30,7 @@ void StartRecording();
 
 struct RlcSet;
 
-// ---- Glyph fonts ----
-struct GlyphFont {
-  int first = 0, last = -1;
-  RlcSet* set = nullptr;
-};
-extern GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y,
-    Font16w, Font16g;
-void InitGlyphFont(GlyphFont* font, RlcSet* set, int first);
+struct GlyphFont;
 
 // ---- Text menus and frame callbacks ----
 struct FrameCallback {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/font.h"
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 

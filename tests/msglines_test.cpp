@@ -8,12 +8,12 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/font.h"
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "tests/harness/harness.h"
+#include "ui/loops.h"
 #include "ui/msglines.h"
-#include "ui/pending.h"
 
 namespace {
 

@@ -57,6 +57,3 @@ void ProcessMapMouse(int x, int y) { pending::Call("ProcessMapMouse", std::to_st
 void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
-
-int MsgX = 0, MsgY = 0;
-void InitMessageLines() { pending::Call("InitMessageLines"); }

@@ -51,7 +51,3 @@ void ProcessMapMouse(int x, int y);
 void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
-
-// ---- Message lines ----
-extern int MsgX, MsgY;
-void InitMessageLines();
