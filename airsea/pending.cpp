@@ -1,1 +1,4 @@
 // Placeholders for work of this subsystem that is not built yet.
+#include "airsea/pending.h"
+
+void InitWaterLocks() {}

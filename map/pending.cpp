@@ -5,3 +5,10 @@
 uint8_t DarkB[32][256];
 uint8_t DarkW[32][256];
 uint8_t Dark003xr[32][256];
+
+void ResetRelief() {}
+void InvalidateLitTile(int, int) {}
+
+void BuildRegionMap() {}
+void UpdateBlockRegion(int, int) {}
+void MergeRegionsAt(int, int) {}

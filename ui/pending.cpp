@@ -18,3 +18,6 @@ void PumpMessages() {
 int smapx, smapy;
 int smaplx, smaply;
 int CellShift;
+
+// ---- Command panel ----
+uint8_t BuildMode;
