@@ -1,1 +1,4 @@
 // Placeholders for work of this subsystem that is not built yet.
+#include "descriptions/pending.h"
+
+bool TypeRegenerates(const MonsterType&) { return false; }

@@ -1,10 +1,32 @@
-// Stand-ins for work of this subsystem that is not built yet.
+// Placeholders for engine work that is not built yet: the display mode the
+// settings file chooses, the tick globals and the sounds.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 // ---- Settings (the display mode the settings file chooses) ----
 extern int ModeWidth;
 extern int ModeHeight;
 
+// ---- Tick globals ----
+// Ticks since the start; +1 per GameTick.
+extern int GameTickNo;
+// The nation this machine's player commands.
+extern int LocalNation;
+
 // ---- Sound ----
 // Plays one variant of a sound id; does nothing until the sound device is built.
 void PlaySoundId(int id, int pan, int attenuation);
+// Play a sound id for map cell (x, y); a negative id plays nothing.
+void PlayWarSound(int x, int y, int id);
+void PlayOrderSound(int x, int y, int id);
+
+// ---- Test support: what the placeholders were asked ----
+namespace pending_engine {
+struct Sound {
+  char rule;  // 'W' war, 'O' order
+  int x, y, id;
+};
+extern std::vector<Sound> Sounds;
+}  // namespace pending_engine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "descriptions/monster_type.h"
 #include "engine/files.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
@@ -12,7 +13,9 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "ui/pending.h"
+#include "units/create.h"
 #include "units/pending.h"
+#include "units/unit.h"
 
 StartCell StartPos[8];
 int32_t StartRes[8][8];
@@ -29,7 +32,6 @@ constexpr uint32_t kMpfMagic = 0x1B46504D;  // "MPF" and 27
 constexpr size_t kMpfTiles = 20;
 // No map file comes near this; a larger one is not taken into memory.
 constexpr uint32_t kMaxMapFileBytes = 64u << 20;
-constexpr int kUnitSlots = 8192;
 
 // Reads up to limit bytes of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
@@ -152,7 +154,8 @@ bool ReadMapa(const char* name, MapaFile& f) {
 // The first steps of every map: no units, open lock layers, no unit on any
 // cell, no building waiting to be placed.
 void ClearForNewMap(bool clearWMap, bool clearFog) {
-  ClearUnitTable();
+  MaxObj = 0;
+  std::fill(std::begin(UnitTable), std::end(UnitTable), nullptr);
   std::memset(LLock, 0, sizeof LLock);
   std::memset(LMap, 0, sizeof LMap);
   std::memset(WLock, 0, sizeof WLock);
@@ -338,17 +341,15 @@ bool SaveMapa(const char* name) {
       }
 
   // A unit in its death animation is gone from the map: it is not stored.
-  std::vector<UnitSlotView> units;
-  for (int oid = 0; oid < kUnitSlots; oid++) {
-    UnitSlotView u;
-    if (UnitInSlot(oid, u) && !u.Dead) units.push_back(u);
-  }
+  std::vector<const Unit*> units;
+  for (const Unit* u : UnitTable)
+    if (u && !u->Dead) units.push_back(u);
   Put32(b, static_cast<uint32_t>(units.size()));
-  for (const UnitSlotView& u : units) {
-    Put16(b, u.NIndex);
-    Put8(b, u.NNum);
-    Put8(b, u.x);
-    Put8(b, u.y);
+  for (const Unit* u : units) {
+    Put16(b, u->NIndex);
+    Put8(b, u->NNum);
+    Put8(b, u->x);
+    Put8(b, u->y);
   }
   PutEmptyWallSection(b);
 
@@ -383,22 +384,30 @@ void NewMap(int w, int h) {
 
 void PlaceObject(int nation, int x, int y, int type) {
   if (nation < 0 || nation >= 8 || x < 1 || x > msx || y < 1 || y > msy) return;
-  const MonsterType* t = NationType(nation, type);
-  if (!t) return;
-  if (!(t->KindFlags & MonsterType::KF_BUILDING)) {
-    CreateUnit(nation, x, y, type);
+  Nation& n = Nations[nation];
+  if (type < 0 || type >= n.NMon || type >= static_cast<int>(std::size(n.Mon)) || !n.Mon[type]) return;
+  const MonsterType& t = *n.Mon[type];
+  if (!(t.KindFlags & MonsterType::KF_BUILDING)) {
+    CreateUnit(n, x, y, type);
     return;
   }
   // A build time of 1 completes the building inside its creation, which
   // then counts a farm already; it must not count twice.
-  int32_t farmsBefore = NationFarms(nation);
+  int32_t farmsBefore = n.NFarms;
   PlacingObject = 1;
-  int oid = CreateBuilding(nation, type, x, y);
+  int oid = CreateBuilding(n, type, x, y);
   PlacingObject = 0;
-  if (oid < 0) return;
-  bool counted = NationFarms(nation) != farmsBefore;
-  FinishBuilding(oid);
-  if ((t->UnitFlags & MonsterType::UF_FARM) && !counted) AddNationFarm(nation);
+  Unit* u = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
+  if (!u) return;
+  bool counted = n.NFarms != farmsBefore;
+  StartAnim(*u, 0);
+  u->AnimSpeed = 255;  // the frame stays
+  u->Life = u->MaxLife;
+  int frames = CurAnimFrames(*u);
+  u->AnimFrame = static_cast<uint8_t>(frames > 0 ? frames - 1 : 0);
+  if ((t.UnitFlags & MonsterType::UF_FARM) && !counted) n.NFarms++;
+  u->Ready = true;
+  u->BuildDone = u->BuildTotal;
 }
 
 void BuildMiniMap() {

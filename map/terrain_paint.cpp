@@ -9,7 +9,9 @@
 #include "map/mapfiles.h"
 #include "map/pending.h"
 #include "platform/platform.h"
+#include "units/create.h"
 #include "units/pending.h"
+#include "units/unit.h"
 
 int TerrainKindCount;
 uint8_t DefaultNeighbour[kMaxTerrainKinds];
@@ -314,9 +316,17 @@ void RetileArea(int x0, int y0, int n) {
       UpdateBlockRegion(cx, cy);
       MiniMap[((cy - 1) / 2) * 256 + (cx - 1) / 2] = TilePics[tile][kMiniMapPixel];
 
-      UnitSlotView removed;
-      bool hadUnit = UnitMap[cell] != 0xFFFF && UnitInSlot(UnitMap[cell], removed);
-      if (hadUnit) EraseUnit(UnitMap[cell]);
+      // A unit on the cell is taken off and put back once the cell is
+      // relocked: a building comes back finished.
+      struct {
+        int nation, x, y, type;
+      } removed{};
+      Unit* unit = UnitAt(UnitMap[cell]);
+      bool hadUnit = unit && !unit->Dead;
+      if (hadUnit) {
+        removed = {unit->NNum, unit->x, unit->y, unit->NIndex};
+        EraseUnit(*unit);
+      }
 
       const uint8_t flags = TileFlags[tile];
       if (flags & kTileBlocksGround) {
@@ -329,7 +339,7 @@ void RetileArea(int x0, int y0, int n) {
       }
       WLock[cell] = WMap[cell] = (flags & kTileBlocksShips) ? 1 : 0;
 
-      if (hadUnit) PlaceObject(removed.NNum, removed.x, removed.y, removed.NIndex);
+      if (hadUnit) PlaceObject(removed.nation, removed.x, removed.y, removed.type);
       InvalidateLitTile(cx, cy);
     }
 }

@@ -17,8 +17,11 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/unit_fixture.h"
 #include "ui/pending.h"
+#include "units/create.h"
 #include "units/pending.h"
+#include "units/unit.h"
 
 namespace {
 
@@ -176,6 +179,45 @@ TEST_F(MapFilesTest, SavedMapaHoldsEveryFieldAtItsOffsetAndReadsBack) {
   EXPECT_TRUE(LoadMapaObjects("small.kv"));
   EXPECT_EQ(FogMap[300], 0);
   EXPECT_TRUE(plat::MessageBoxLog().empty());
+}
+
+// The objects: every unit in slot order but the dying, and read back as the
+// same types of the same nations on the same cells.
+TEST_F(MapFilesTest, ObjectsAreSavedInSlotOrderWithoutTheDying) {
+  MonsterType peon = unitfix::GroundType(30, 1), grunt = unitfix::GroundType(60, 2);
+  unitfix::SetNation(0, {&peon, &grunt});
+  unitfix::SetNation(3, {&peon, &grunt});
+  unitfix::ResetUnits();
+  NewMap(8, 6);
+  ASSERT_EQ(CreateUnit(Nations[0], 2, 2, 1), 1);
+  ASSERT_EQ(CreateUnit(Nations[3], 5, 4, 0), 1);
+  ASSERT_EQ(CreateUnit(Nations[0], 7, 5, 0), 1);
+  Die(*UnitTable[1]);  // in its death animation: still in its slot
+  ASSERT_NE(UnitTable[1], nullptr);
+  ASSERT_TRUE(SaveMapa("units.kv"));
+  Bytes b = harness::ReadFile(dir->File("units.kv"));
+  const size_t objects = 412 + 48 + 2 * 9 * 7 + 4;
+  ASSERT_EQ(Get32(b, objects), 2u);
+  EXPECT_EQ(Bytes(b.begin() + objects + 4, b.begin() + objects + 14), (Bytes{1, 0, 0, 2, 2, 0, 0, 0, 7, 5}));
+  EXPECT_EQ(std::string(b.begin() + objects + 14, b.begin() + objects + 18), "WALL");
+
+  unitfix::ResetUnits();
+  ASSERT_TRUE(LoadMapaTerrain("units.kv"));
+  EXPECT_EQ(MaxObj, 0);
+  ASSERT_TRUE(LoadMapaObjects("units.kv"));
+  ASSERT_EQ(MaxObj, 2);
+  const Unit* first = UnitAt(0);
+  const Unit* second = UnitAt(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->NIndex, 1);
+  EXPECT_EQ(first->NNum, 0);
+  EXPECT_EQ(first->x, 2);
+  EXPECT_EQ(first->y, 2);
+  EXPECT_EQ(second->NIndex, 0);
+  EXPECT_EQ(second->x, 7);
+  EXPECT_EQ(second->y, 5);
+  EXPECT_EQ(UnitMap[5 * 256 + 7], 1);
+  EXPECT_EQ(FogMap[5 * 256 + 7], 0);
 }
 
 // A map that holds no oil and no objects still ends with the wall section.

@@ -16,6 +16,9 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/unit_fixture.h"
+#include "units/create.h"
+#include "units/unit.h"
 
 namespace {
 
@@ -272,6 +275,29 @@ TEST_F(TerrainPaintTest, RetiledCellsAreRelocked) {
   PaintTerrain(5, 5, 4, kGrass);
   for (int x = 6; x <= 8; x++)
     for (int y = 6; y <= 8; y++) EXPECT_EQ(LLock[y * 256 + x], 0);
+}
+
+// A unit on a retiled cell is taken off and put back on its cell; one on
+// ground that now blocks it is gone.
+TEST_F(TerrainPaintTest, RetilingUnderAUnitPutsItBack) {
+  ASSERT_TRUE(LoadTileCompat());
+  MonsterType peon = unitfix::GroundType(30, 1);
+  unitfix::SetNation(2, {&peon});
+  unitfix::ResetUnits();
+  NewMap(20, 20);
+  ASSERT_EQ(CreateUnit(Nations[2], 6, 6, 0), 1);
+  ASSERT_EQ(CreateUnit(Nations[2], 12, 12, 0), 1);
+  PaintTerrain(6, 6, 1, kDesert);  // desert is free ground
+  const Unit* u = UnitAt(UnitMap[6 * 256 + 6]);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->NNum, 2);
+  EXPECT_EQ(u->x, 6);
+  EXPECT_EQ(LLock[6 * 256 + 6], 1);
+  EXPECT_EQ(Nations[2].NUnits, 2);
+  PaintTerrain(11, 11, 2, kRocks);  // rocks block the cell
+  EXPECT_EQ(UnitMap[12 * 256 + 12], 0xFFFF);
+  EXPECT_EQ(Nations[2].NUnits, 1);
+  EXPECT_EQ(LLock[12 * 256 + 12], 1);
 }
 
 // A square lake of corners 4..9: the coast cells two cells from its open

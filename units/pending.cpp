@@ -1,26 +1,36 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "units/pending.h"
 
-uint16_t MaxObj;
+#include "units/unit.h"
+
+Nation Nations[8];
+Order OrderPool[kOrderPoolSize];
+
+namespace pending_units {
+std::vector<uint16_t> FreedOrders;
+std::vector<uint16_t> FreedMotions;
+std::vector<uint16_t> ClearedOrders;
+}  // namespace pending_units
+
+void FreeOrder(Unit&, uint16_t order) { pending_units::FreedOrders.push_back(order); }
+
+void FreeMotion(Unit& u) {
+  if (u.Motion != kNoBlock) pending_units::FreedMotions.push_back(u.OID);
+}
+
+void ClearOrders(Unit& u) { pending_units::ClearedOrders.push_back(u.OID); }
+
+void SetAnimSlot(Unit&, int, uint8_t, uint16_t) {}
+void StartAnim(Unit&, int) {}
+
 int32_t ResStock[8][8];
 int32_t ResBonus[8][8];
 uint16_t ResMap[128 * 128];
-uint8_t PlacingObject;
-
-void ClearUnitTable() { MaxObj = 0; }
-bool UnitInSlot(int, UnitSlotView&) { return false; }
-void EraseUnit(int) {}
-
-const MonsterType* NationType(int, int) { return nullptr; }
-int32_t NationFarms(int) { return 0; }
-void AddNationFarm(int) {}
-
-int CreateUnit(int, int, int, int) { return 0; }
-int CreateBuilding(int, int, int, int) { return -1; }
-void FinishBuilding(int) {}
-
 void BuildResourceCorners() {}
 void RetileCornersAt(int, int) {}
+
+uint8_t PlacingObject;
+int CreateBuilding(Nation&, int, int, int) { return -1; }
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}

@@ -1,56 +1,74 @@
-// Placeholders for work of this subsystem that is not built yet: the unit
-// table, the nations' unit types, creation and removal of units, resources
-// and walls. Each does nothing or answers "none".
+// Placeholders for work of this subsystem that is not built yet: the nation
+// record, the order and path-block pools and the animation slots.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "descriptions/monster_type.h"
+struct City;
+struct MonsterType;
+struct Unit;
 
-// One more than the highest unit slot taken since the map was loaded.
-extern uint16_t MaxObj;
-// Nation by resource kind: what each nation holds, and its bonuses.
+// ---- Nation record (only the fields the unit code reads) ----
+struct Nation {
+  int32_t NMon = 0;
+  MonsterType* Mon[2048] = {};
+  City* CityLink = nullptr;
+  int32_t NUnits = 0;
+  int32_t NFarms = 0;
+  uint16_t BuildingDieSound = 0xFFFF;
+  uint16_t UnitDieSound = 0xFFFF;
+  uint8_t NatNum = 0;
+  std::vector<uint8_t> GacTable;  // the collection's animation records
+  uint8_t NatMask = 0;
+};
+extern Nation Nations[8];
+
+// ---- Orders and motion programs ----
+// Only the link of an order; the pool's records hold the rest.
+struct Order {
+  uint16_t next = 0xFFFF;
+  uint8_t priority = 0;
+  uint8_t OrderType = 0;
+};
+constexpr int kOrderPoolSize = 32768;
+extern Order OrderPool[kOrderPoolSize];
+
+// Marks the order free; the caller unlinks it first.
+void FreeOrder(Unit& u, uint16_t order);
+// Returns the unit's motion program to the pool.
+void FreeMotion(Unit& u);
+// Frees the motion program and every order, and clears AttackMode.
+void ClearOrders(Unit& u);
+
+// ---- Animation slots ----
+void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind);
+void StartAnim(Unit& u, int slot);
+
+// ---- Test support: what the placeholders were asked ----
+namespace pending_units {
+extern std::vector<uint16_t> FreedOrders;    // order indexes, in call order
+extern std::vector<uint16_t> FreedMotions;   // OIDs whose program FreeMotion was asked to free
+extern std::vector<uint16_t> ClearedOrders;  // OIDs given to ClearOrders
+}  // namespace pending_units
+
+// ---- Resources (nation by resource kind) and the oil spots ----
 extern int32_t ResStock[8][8];
 extern int32_t ResBonus[8][8];
 // Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
 extern uint16_t ResMap[128 * 128];
-// Set while the editor's object placement creates a building: no costs.
-extern uint8_t PlacingObject;
-
-// Empties the unit table: MaxObj 0, every slot free.
-void ClearUnitTable();
-
-// What the map files read of a unit slot.
-struct UnitSlotView {
-  uint16_t NIndex = 0;  // type index within its nation
-  uint8_t NNum = 0;     // nation
-  uint8_t x = 0, y = 0;
-  bool Dead = false;    // dying: its death animation plays
-};
-// Whether slot oid holds a unit; fills what the map files need of it.
-bool UnitInSlot(int oid, UnitSlotView& out);
-// Removes the unit at once, without sound, explosions or corpse.
-void EraseUnit(int oid);
-
-// The nation's unit type of that index; null past its type count.
-const MonsterType* NationType(int nation, int type);
-// The nation's completed farms.
-int32_t NationFarms(int nation);
-void AddNationFarm(int nation);
-
-// A ground unit of the nation's type on a cell: 1 when one was created.
-int CreateUnit(int nation, int x, int y, int type);
-// A building site of the nation's type with its top-left at (x, y): the
-// new building's slot, or -1.
-int CreateBuilding(int nation, int type, int x, int y);
-// Completes a building at once: its standing frame, full hit points,
-// every construction step done, ready.
-void FinishBuilding(int oid);
-
 // The resource corners of the whole map, and of one retiled cell.
 void BuildResourceCorners();
 void RetileCornersAt(int x, int y);
 
+// ---- Building placement ----
+// Set while the editor's object placement creates a building: no costs.
+extern uint8_t PlacingObject;
+// A building site of the nation's type with its top-left at (x, y): the new
+// building's OID, or -1.
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
+
+// ---- Walls ----
 // Whether a wall may stand on a tile; damage to the wall cell at (x, y).
 bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
