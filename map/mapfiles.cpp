@@ -10,6 +10,7 @@
 #include "engine/screen.h"
 #include "map/layers.h"
 #include "map/pending.h"
+#include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "ui/pending.h"

@@ -8,6 +8,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/pending.h"
+#include "map/relief.h"
 #include "platform/platform.h"
 #include "units/create.h"
 #include "units/pending.h"

@@ -21,3 +21,6 @@ int CellShift;
 
 // ---- Command panel ----
 uint8_t BuildMode;
+
+// ---- The half-size map view ----
+uint8_t HalfView;

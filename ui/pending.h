@@ -13,3 +13,6 @@ extern int CellShift;       // log2 of a cell's size on screen
 
 // ---- Command panel: a building waits to be placed ----
 extern uint8_t BuildMode;
+
+// ---- The half-size map view (16-pixel cells) is shown ----
+extern uint8_t HalfView;

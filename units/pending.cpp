@@ -3,7 +3,6 @@
 
 #include "units/unit.h"
 
-Nation Nations[8];
 Order OrderPool[kOrderPoolSize];
 
 namespace pending_units {
@@ -34,3 +33,5 @@ int CreateBuilding(Nation&, int, int, int) { return -1; }
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
+
+GuardArea* GuardMemory(const void*, int) { return nullptr; }

@@ -1,28 +1,13 @@
-// Placeholders for work of this subsystem that is not built yet: the nation
-// record, the order and path-block pools and the animation slots.
+// Placeholders for work of this subsystem that is not built yet: the order
+// and path-block pools, the animation slots and the consistency checks.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-struct City;
-struct MonsterType;
-struct Unit;
+#include "units/nation.h"
 
-// ---- Nation record (only the fields the unit code reads) ----
-struct Nation {
-  int32_t NMon = 0;
-  MonsterType* Mon[2048] = {};
-  City* CityLink = nullptr;
-  int32_t NUnits = 0;
-  int32_t NFarms = 0;
-  uint16_t BuildingDieSound = 0xFFFF;
-  uint16_t UnitDieSound = 0xFFFF;
-  uint8_t NatNum = 0;
-  std::vector<uint8_t> GacTable;  // the collection's animation records
-  uint8_t NatMask = 0;
-};
-extern Nation Nations[8];
+struct Unit;
 
 // ---- Orders and motion programs ----
 // Only the link of an order; the pool's records hold the rest.
@@ -44,6 +29,12 @@ void ClearOrders(Unit& u);
 // ---- Animation slots ----
 void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind);
 void StartAnim(Unit& u, int slot);
+
+// ---- Consistency checks ----
+struct GuardArea;
+// Registers a memory area that must not change after loading; returns its
+// registry entry (none until the registry is built).
+GuardArea* GuardMemory(const void* area, int bytes);
 
 // ---- Test support: what the placeholders were asked ----
 namespace pending_units {
