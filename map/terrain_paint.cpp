@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/random.h"
@@ -22,8 +23,8 @@ std::vector<uint8_t> TransitionTiles[kMaxKindPairs * 16];
 KindNeighbourList KindNeighbours[kMaxTerrainKinds];
 uint8_t KindCompat[kMaxTerrainKinds][kMaxTerrainKinds];
 uint8_t CornerMap[256 * 256];
-int HillPen, PaintPen, PaintKind;
-uint8_t HillMode, PaintMode, PickStartPos;
+int HillPen, PaintPen;
+uint8_t PaintKind, HillMode, PaintMode, PickStartPos;
 
 namespace {
 
@@ -166,11 +167,11 @@ bool RepairRing(int x, int y, int pen, int n) {
 
 }  // namespace
 
-bool LoadTileCompat() {
+bool LoadTileCompat(const char* file) {
   // The table is a few kilobytes; a file past this is not one.
   constexpr uint32_t kMaxBytes = 1u << 20;
   std::vector<uint8_t> bytes;
-  FileHandle f = FileOpenRead("tcomp.txt");
+  FileHandle f = FileOpenRead(file);
   bool opened = f != InvalidFile && FileError() == 0;
   bool fits = false;
   if (opened) {
@@ -185,8 +186,7 @@ bool LoadTileCompat() {
   }
   CompatTables t;
   bool ok = opened && fits && ParseTileCompat(bytes, t);
-  if (!opened) MapLoadError("Can't load tcomp.txt");
-  else if (!ok) MapLoadError("Incorrect tcomp.txt");
+  if (!ok) MapLoadError((std::string(opened ? "Incorrect " : "Can't load ") + (file ? file : "")).c_str());
   if (!ok) t = CompatTables{};  // no kinds, no pairs: painting changes nothing
   TerrainKindCount = t.kinds;
   std::memcpy(DefaultNeighbour, t.neighbour, sizeof DefaultNeighbour);
@@ -205,7 +205,8 @@ void CornersFromTiles() {
       uint8_t c[4] = {0, 0, 0, 0};
       if (list >= 0) {
         const KindPair& p = KindPairs[list / 16];
-        for (int i = 0; i < 4; i++) c[i] = (list >> i) & 1 ? p.b : p.a;
+        const int mask = list % 16;
+        for (int i = 0; i < 4; i++) c[i] = (mask >> i) & 1 ? p.b : p.a;
       }
       Corner(x - 1, y - 1) = c[0];
       Corner(x, y - 1) = c[1];

@@ -44,13 +44,14 @@ extern uint8_t KindCompat[kMaxTerrainKinds][kMaxTerrainKinds];
 extern uint8_t CornerMap[256 * 256];
 
 // The editor's brushes.
-extern int HillPen, PaintPen, PaintKind;
-extern uint8_t HillMode, PaintMode, PickStartPos;
+extern int HillPen, PaintPen;
+extern uint8_t PaintKind, HillMode, PaintMode, PickStartPos;
 
-// Reads "tcomp.txt" and derives the neighbour and compatibility tables. A
-// missing or malformed file is reported and loads no pairs (every cell then
-// keeps its tile when retiled); returns whether the file was taken.
-bool LoadTileCompat();
+// Reads the transition table ("tcomp.txt") and derives the neighbour and
+// compatibility tables. A missing or malformed file is reported and loads
+// no pairs (every cell then keeps its tile when retiled); returns whether
+// the file was taken.
+bool LoadTileCompat(const char* file = "tcomp.txt");
 // CornerMap from TileMap.
 void CornersFromTiles();
 // The brush: a pen by pen square of corners from (x, y) gets the kind, the
