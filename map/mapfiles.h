@@ -106,5 +106,5 @@ struct MapaFile {
 };
 // Checks a whole MAPA file: its sizes, the counts it can hold, the oil
 // spots inside the oil grid, the objects' nations and cells on the map and
-// the wall section's frame. false (out unspecified) when any fails.
+// the wall section's frame. false when any fails (out then holds part of the file).
 bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& out);
