@@ -60,3 +60,6 @@ void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 
 int MsgX = 0, MsgY = 0;
 void InitMessageLines() { pending::Call("InitMessageLines"); }
+// ---- Command panel ----
+uint8_t BuildMode;
+

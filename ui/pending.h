@@ -55,3 +55,6 @@ void InitPanelLayout();
 // ---- Message lines ----
 extern int MsgX, MsgY;
 void InitMessageLines();
+// ---- Command panel: a building waits to be placed ----
+extern uint8_t BuildMode;
+
