@@ -7,6 +7,7 @@
 #include "engine/screen.h"
 #include "map/fog.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/pending.h"
 #include "map/relief.h"
 #include "ui/loops.h"

@@ -211,11 +211,10 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"LoadTileCompat(tcomp.txt)", "ClearHotZones", "ClearCommands", "LoadInterface"};
+  std::vector<std::string> v = {"ClearHotZones", "ClearCommands", "LoadInterface"};
   v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
                      "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
-                     "LoadSoundList(SoundList.txt)", "LoadBackground", "LoadNatureResources(nres.dat)",
-                     "LoadTilePics", "LoadWallInfo(info.dat)", "LoadMPF(map13h.mpf)",
+                     "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)", "LoadNation(PEOPLES.nds,1,0)", "LoadNation(Orcs.nds,2,1)",
                      "LoadNation(PEOPLES.nds,4,2)", "LoadNation(Orcs.nds,8,3)", "LoadNation(orcs.nds,16,4)",
                      "LoadNation(PEOPLES.nds,32,5)", "LoadNation(orcs.nds,64,6)", "LoadNation(PEOPLES.nds,128,7)",
@@ -229,7 +228,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   // What the built loaders have done by the time each neighbouring step runs.
   std::map<std::string, bool> seen;
   pending::Hook = [&](const std::string& e) {
-    if (e == "LoadTileCompat(tcomp.txt)") seen["cache before tcomp"] = LitTileCache != nullptr;
+    if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)") {
       const std::pair<GlyphFont*, RlcSet*> fonts[] = {
@@ -241,7 +240,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
       seen["fonts on their sets before the menus"] = made;
     }
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
-    if (e == "LoadMPF(map13h.mpf)") seen["locks before the map"] = TileFlags[8] != 0;
+    // The lock table, then the start map (the kit's is 128 wide).
+    if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
     if (e == "LoadWeapons(weapon.nds)") seen["sprites before weapons"] = MonSprites[0] != nullptr;
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
     if (e == "InitWeapons") seen["no display before weapons"] = !plat::DisplayIsOpen();
@@ -255,8 +255,9 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   std::vector<std::string> expected = StartupOrder();
   expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
-  for (const char* what : {"cache before tcomp", "fog levels before the hot zones", "fonts on their sets before the menus",
-                           "darkness before walls", "locks before the map", "sprites before weapons",
+  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
+                           "fonts on their sets before the menus", "darkness before walls",
+                           "locks and map before the cursor", "sprites before weapons",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down", "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;

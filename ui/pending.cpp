@@ -57,3 +57,6 @@ void ProcessMapMouse(int x, int y) { pending::Call("ProcessMapMouse", std::to_st
 void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
+
+// ---- Command panel ----
+uint8_t BuildMode;

@@ -51,3 +51,6 @@ void ProcessMapMouse(int x, int y);
 void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
+
+// ---- Command panel: a building waits to be placed ----
+extern uint8_t BuildMode;
