@@ -1,1 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
+#include "descriptions/pending.h"
+
+std::vector<std::string> WeaponNames;
+int NWeapons = 0;
+
+void LoadAiPlan(const char*, Nation&, const std::vector<std::string>&, int, const std::vector<std::string>&, int) {}

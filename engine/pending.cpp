@@ -51,3 +51,6 @@ int ModeWidth = 1024;
 int ModeHeight = 768;
 
 void PlaySoundId(int, int, int) {}
+
+std::vector<std::string> SoundNames;
+uint16_t NSoundIds = 0;

@@ -1,0 +1,16 @@
+// Stand-ins for work of this subsystem that is not built yet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Nation;
+
+// ---- The weapon file: the names of the weapons read so far ----
+extern std::vector<std::string> WeaponNames;
+extern int NWeapons;
+
+// ---- The computer opponent's plan file; reads nothing yet ----
+void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
+                const std::vector<std::string>& upgradeIds, int upgradeCount);
