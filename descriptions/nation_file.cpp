@@ -1,5 +1,6 @@
 #include "descriptions/nation_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/pending.h"
 #include "engine/pending.h"
-#include "units/pending.h"
+#include "units/nation.h"
 
 int32_t DEFENCE_HANDLE_ATTACK_PROBABILITY = 0;
 int32_t DEFENCE_RECALL_PROBABILITY = 0;
@@ -257,7 +258,7 @@ bool ActionNumber(const char* action, int32_t& value) {
 
 class NationLoader {
  public:
-  NationLoader(Nation& nation) : n_(nation) {}
+  explicit NationLoader(Nation& nation) : n_(nation) {}
 
   void Load(const char* path, uint8_t mask, uint8_t number);
 
@@ -531,7 +532,14 @@ void NationLoader::ChildMonster(const char* id) {
   delete n_.Mon[t];  // the collection's record at this index, if any
   n_.Mon[t] = child;
   types_.push_back(id);
+  // The type count becomes the declared count: collection records past it
+  // that no line declared are no type of the nation any more.
+  const int old = n_.NMon;
   n_.NMon = static_cast<int32_t>(types_.size());
+  for (int k = n_.NMon; k < old && k < MaxTypes; k++) {
+    delete n_.Mon[k];
+    n_.Mon[k] = nullptr;
+  }
 }
 
 // ---- Values, flags and sounds of a type ----

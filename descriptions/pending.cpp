@@ -1,6 +1,8 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "descriptions/pending.h"
 
+bool TypeRegenerates(const MonsterType&) { return false; }
+
 std::vector<std::string> WeaponNames;
 int NWeapons = 0;
 

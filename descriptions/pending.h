@@ -1,11 +1,15 @@
-// Stand-ins for work of this subsystem that is not built yet.
+// Placeholders for work of this subsystem that is not built yet.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+struct MonsterType;
 struct Nation;
+
+// The type's regeneration flag (set by an upgrade); the type record does not
+// carry it yet, so no type regenerates.
+bool TypeRegenerates(const MonsterType& type);
 
 // ---- The weapon file: the names of the weapons read so far ----
 extern std::vector<std::string> WeaponNames;

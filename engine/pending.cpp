@@ -1,6 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include <cstring>
 
+#include "engine/pending.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
 
@@ -44,13 +45,20 @@ int WinMain(void*, void*, const char*, int) {
   }
 }
 
-// ---- Settings and sound, for the screen ----
-#include "engine/pending.h"
+// ---- Settings, tick globals and sounds ----
 
 int ModeWidth = 1024;
 int ModeHeight = 768;
+int GameTickNo;
+int LocalNation;
+
+namespace pending_engine {
+std::vector<Sound> Sounds;
+}  // namespace pending_engine
 
 void PlaySoundId(int, int, int) {}
+void PlayWarSound(int x, int y, int id) { pending_engine::Sounds.push_back({'W', x, y, id}); }
+void PlayOrderSound(int x, int y, int id) { pending_engine::Sounds.push_back({'O', x, y, id}); }
 
 std::vector<std::string> SoundNames;
 uint16_t NSoundIds = 0;

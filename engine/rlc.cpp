@@ -8,7 +8,7 @@
 
 #include "engine/files.h"
 #include "engine/screen.h"
-#include "map/pending.h"
+#include "map/fog.h"
 #include "ui/pending.h"
 
 uint8_t RemapTables[7][256];

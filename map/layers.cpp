@@ -5,6 +5,7 @@
 
 #include "engine/files.h"
 #include "platform/platform.h"
+#include "units/unit.h"
 
 int msx, msy;
 uint8_t TileMap[kMapCells];
@@ -133,4 +134,24 @@ void GetUnitRect(const UnitPose& u, int& left, int& top, int& size) {
     top = 32 * u.y + u.SubY + Slide(u, 32, dy);
     size = 32 * u.SizeX;
   }
+}
+
+void GetUnitRect(const Unit& unit, int& left, int& top, int& size) {
+  UnitPose p;
+  p.x = unit.x;
+  p.y = unit.y;
+  p.SubX = unit.SubX;
+  p.SubY = unit.SubY;
+  p.Sliding = unit.Sliding;
+  p.AnimFrame = unit.AnimFrame;
+  p.AnimFrames = static_cast<uint8_t>(CurAnimFrames(unit));
+  p.Facing = unit.Facing;
+  p.IsShip = unit.IsShip;
+  p.capBuilding = unit.capBuilding;
+  p.Layer = unit.Layer;
+  p.FineX = unit.FineX;
+  p.FineY = unit.FineY;
+  p.Altitude = unit.Altitude;
+  p.SizeX = unit.SizeX;
+  GetUnitRect(p, left, top, size);
 }

@@ -96,3 +96,5 @@ struct UnitPose {
 
 // The square box, in map pixels, that a unit occupies on screen.
 void GetUnitRect(const UnitPose& unit, int& left, int& top, int& size);
+struct Unit;
+void GetUnitRect(const Unit& unit, int& left, int& top, int& size);

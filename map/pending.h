@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-// ---- Darkness tables the sprite drawers use (32 rows of 256 colours) ----
-extern uint8_t DarkB[32][256];
-extern uint8_t DarkW[32][256];
-extern uint8_t Dark003xr[32][256];
+// ---- The tile pictures loaded at start-up ----
+extern uint8_t TilePics[256][1024];
+extern uint8_t HalfTilePics[256][256];

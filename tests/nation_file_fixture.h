@@ -15,7 +15,7 @@
 #include "engine/pending.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
-#include "units/pending.h"
+#include "units/nation.h"
 
 namespace nationfx {
 

@@ -137,6 +137,8 @@ TEST_F(NationFileTest, ChildCopiesItsParentAsItStandsAtTheLine) {
                               "( t.nds ) 19 :Undefined monster : ORPHAN"}));
   // Two declared, two children: the type count follows the declarations.
   ASSERT_EQ(N().NMon, 4);
+  // The collection's records that no line declared are gone with them.
+  for (int t = 4; t < 8; t++) EXPECT_EQ(N().Mon[t], nullptr) << t;
   const MT& early = T(2);
   const MT& late = T(3);
   EXPECT_EQ(early.Name, "Early child");
@@ -362,7 +364,10 @@ TEST_F(NationFileTest, EveryUnknownIdentifierGivesItsOwnMessage) {
     EXPECT_EQ(T(t).CostKind[1], MT::NoCost);
     EXPECT_EQ(T(t).DeathSound, MT::NoSound);
   }
-  EXPECT_EQ(N().NMon, 2);
+  // The child of an unknown parent took no place: the collection's count
+  // stands.
+  EXPECT_EQ(N().NMon, 8);
+  EXPECT_TRUE(T(2).Name.empty());
   for (int t = 0; t < 8; t++) EXPECT_EQ(N().ProduceCount[t], 0);
 }
 

@@ -12,7 +12,7 @@
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
-#include "map/pending.h"
+#include "map/fog.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
 

@@ -18,3 +18,6 @@ void PumpMessages() {
 int smapx, smapy;
 int smaplx, smaply;
 int CellShift;
+
+// ---- The half-size map view ----
+uint8_t HalfView;

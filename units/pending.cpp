@@ -1,33 +1,25 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "units/pending.h"
 
-#include <cstring>
+#include "units/unit.h"
 
-Nation Nations[NumNations];
+Order OrderPool[kOrderPoolSize];
 
-void Nation::LoadAnimations(const char*, uint8_t mask, uint8_t number) {
-  NatMask = mask;
-  NatNum = number;
+namespace pending_units {
+std::vector<uint16_t> FreedOrders;
+std::vector<uint16_t> FreedMotions;
+std::vector<uint16_t> ClearedOrders;
+}  // namespace pending_units
+
+void FreeOrder(Unit&, uint16_t order) { pending_units::FreedOrders.push_back(order); }
+
+void FreeMotion(Unit& u) {
+  if (u.Motion != kNoBlock) pending_units::FreedMotions.push_back(u.OID);
 }
 
-bool Nation::HasRoom(NationTable table) {
-  switch (table) {
-    case NationTable::Types: return NMon < MaxTypes;
-    case NationTable::Upgrades: return UpgradeCount < MaxUpgrades;
-    case NationTable::Icons: return NIcons < MaxIcons;
-    case NationTable::AbsNeed: return NAbsNeed < MaxAbsNeed;
-    case NationTable::AccessRules: return NAccess < MaxAccessRules;
-    default: return false;
-  }
-}
+void ClearOrders(Unit& u) { pending_units::ClearedOrders.push_back(u.OID); }
 
-bool IsBareFileName(const char* name) {
-  return name && *name && !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
-}
+void SetAnimSlot(Unit&, int, uint8_t, uint16_t) {}
+void StartAnim(Unit&, int) {}
 
-bool Nation::SetFileName(const char* path) {
-  if (!path || std::strlen(path) >= sizeof FileName || !IsBareFileName(path)) return false;
-  std::memset(FileName, 0, sizeof FileName);
-  std::memcpy(FileName, path, std::strlen(path));
-  return true;
-}
+GuardArea* GuardMemory(const void*, int) { return nullptr; }

@@ -17,61 +17,58 @@ namespace {
 
 using namespace types;
 
-// [MEMBERS] values: kind, light, life, magic, build time, gold, wood, oil,
-// range (also the sight), armour, basic damage, piercing damage.
+// [MEMBERS] values but the kind (types.h gives it): light, life, magic,
+// build time, gold, wood, oil, range (also the sight), armour, basic damage,
+// piercing damage.
 struct Values {
-  int kind, light, life, magic, build, gold, wood, oil, range, armour, basic, pierce;
+  int light, life, magic, build, gold, wood, oil, range, armour, basic, pierce;
 };
 
-// Unit kinds as the game reads them: 0 workers, 1 towers, 2 warriors (the
-// ships among them too: the panel's sea menu takes kind 2 on water),
-// 3 farms, 4 buildings, 5 aircraft (the air menu), 6 sea workers, 7 sea
-// buildings.
 constexpr Values kValues[kTypeCount] = {
-    /* FOOTMAN */ {2, 2, 60, 0, 30, 600, 0, 0, 1, 2, 6, 3},
-    /* WORKER */ {0, 1, 30, 0, 25, 400, 0, 0, 1, 0, 3, 2},
-    /* CATAPULT */ {2, 2, 110, 0, 100, 900, 300, 0, 8, 0, 80, 0},
-    /* BRUTE */ {2, 2, 90, 0, 60, 800, 100, 0, 1, 4, 10, 4},
-    /* ARCHER */ {2, 3, 40, 0, 35, 500, 50, 0, 4, 0, 3, 6},
-    /* MAGE */ {2, 3, 60, 255, 60, 1200, 0, 0, 2, 0, 0, 9},
-    /* KNIGHT */ {2, 2, 90, 0, 45, 850, 100, 0, 1, 4, 8, 4},
-    /* SAPPER */ {2, 2, 40, 0, 50, 700, 250, 0, 1, 0, 0, 200},
-    /* HEALER */ {2, 3, 60, 200, 60, 1000, 0, 0, 3, 0, 0, 6},
-    /* TANKER */ {6, 2, 90, 0, 25, 400, 200, 0, 1, 10, 0, 0},
-    /* TRANSPORT */ {2, 2, 150, 0, 35, 600, 200, 500, 1, 0, 0, 0},
-    /* DESTROYER */ {2, 3, 100, 0, 45, 700, 350, 700, 4, 10, 0, 35},
-    /* BATTLESHIP */ {2, 4, 300, 0, 70, 1000, 500, 1000, 6, 15, 0, 130},
-    /* SUBMARINE */ {2, 3, 60, 0, 60, 800, 150, 800, 4, 0, 0, 50},
-    /* SCOUT */ {5, 5, 100, 0, 40, 500, 100, 0, 1, 0, 0, 0},
-    /* FLYER */ {5, 4, 100, 0, 125, 2500, 0, 0, 4, 5, 0, 16},
-    /* BOMBER */ {5, 3, 120, 0, 90, 1500, 300, 0, 1, 2, 0, 40},
-    /* RANGER */ {2, 3, 50, 0, 40, 600, 50, 0, 5, 1, 3, 7},
-    /* SKELETON */ {2, 2, 40, 0, 1, 0, 0, 0, 1, 0, 6, 3},
-    /* DEMON */ {2, 3, 80, 0, 1, 0, 0, 0, 1, 0, 10, 5},
-    /* FARM */ {3, 1, 400, 0, 100, 500, 250, 0, 1, 20, 0, 0},
-    /* BARRACKS */ {4, 2, 800, 0, 200, 700, 450, 0, 1, 20, 0, 0},
-    /* DETECTOR */ {4, 5, 300, 0, 100, 800, 300, 0, 1, 20, 0, 0},
-    /* WATCHTOWER */ {1, 6, 100, 0, 60, 550, 200, 0, 1, 20, 0, 0},
-    /* HALL */ {4, 2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
-    /* LAB */ {4, 2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
-    /* ROOST */ {4, 2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
-    /* SHIPYARD */ {4, 2, 1100, 0, 200, 800, 450, 0, 1, 20, 0, 0},
-    /* TOWN */ {4, 3, 1200, 0, 255, 1200, 800, 0, 1, 20, 0, 0},
-    /* LUMBERMILL */ {4, 2, 600, 0, 150, 600, 450, 0, 1, 20, 0, 0},
-    /* FOUNDRY */ {4, 2, 750, 0, 175, 700, 400, 400, 1, 20, 0, 0},
-    /* MAGETOWER */ {4, 2, 500, 0, 125, 1000, 200, 0, 1, 20, 0, 0},
-    /* SMITHY */ {4, 2, 775, 0, 200, 800, 450, 100, 1, 20, 0, 0},
-    /* REFINERY */ {4, 2, 600, 0, 225, 800, 350, 200, 1, 20, 0, 0},
-    /* OILPLATFORM */ {7, 2, 650, 0, 200, 700, 450, 0, 1, 20, 0, 0},
-    /* KEEP */ {4, 3, 1400, 0, 200, 2000, 1000, 200, 1, 20, 0, 0},
-    /* CASTLE */ {4, 3, 1600, 0, 200, 2500, 1200, 500, 1, 20, 0, 0},
-    /* GUARDTOWER */ {1, 6, 130, 0, 140, 500, 150, 0, 6, 20, 4, 12},
-    /* CANNONTOWER */ {1, 6, 160, 0, 190, 1000, 300, 0, 7, 20, 50, 0},
-    /* TELEPORT */ {4, 2, 500, 0, 150, 1500, 500, 500, 1, 20, 0, 0},
-    /* SAUCER */ {5, 5, 120, 0, 100, 1500, 0, 500, 5, 5, 0, 20},
-    /* MISSILEDEFENCE */ {1, 3, 600, 0, 200, 2000, 500, 500, 10, 20, 0, 10},
-    /* LONGGUN */ {1, 3, 500, 0, 200, 2000, 500, 500, 20, 20, 60, 20},
-    /* MISSILESILO */ {4, 2, 800, 0, 255, 3000, 1000, 1000, 1, 20, 0, 0},
+    /* FOOTMAN */ {2, 60, 0, 30, 600, 0, 0, 1, 2, 6, 3},
+    /* WORKER */ {1, 30, 0, 25, 400, 0, 0, 1, 0, 3, 2},
+    /* CATAPULT */ {2, 110, 0, 100, 900, 300, 0, 8, 0, 80, 0},
+    /* BRUTE */ {2, 90, 0, 60, 800, 100, 0, 1, 4, 10, 4},
+    /* ARCHER */ {3, 40, 0, 35, 500, 50, 0, 4, 0, 3, 6},
+    /* MAGE */ {3, 60, 255, 60, 1200, 0, 0, 2, 0, 0, 9},
+    /* KNIGHT */ {2, 90, 0, 45, 850, 100, 0, 1, 4, 8, 4},
+    /* SAPPER */ {2, 40, 0, 50, 700, 250, 0, 1, 0, 0, 200},
+    /* HEALER */ {3, 60, 200, 60, 1000, 0, 0, 3, 0, 0, 6},
+    /* TANKER */ {2, 90, 0, 25, 400, 200, 0, 1, 10, 0, 0},
+    /* TRANSPORT */ {2, 150, 0, 35, 600, 200, 500, 1, 0, 0, 0},
+    /* DESTROYER */ {3, 100, 0, 45, 700, 350, 700, 4, 10, 0, 35},
+    /* BATTLESHIP */ {4, 300, 0, 70, 1000, 500, 1000, 6, 15, 0, 130},
+    /* SUBMARINE */ {3, 60, 0, 60, 800, 150, 800, 4, 0, 0, 50},
+    /* SCOUT */ {5, 100, 0, 40, 500, 100, 0, 1, 0, 0, 0},
+    /* FLYER */ {4, 100, 0, 125, 2500, 0, 0, 4, 5, 0, 16},
+    /* BOMBER */ {3, 120, 0, 90, 1500, 300, 0, 1, 2, 0, 40},
+    /* RANGER */ {3, 50, 0, 40, 600, 50, 0, 5, 1, 3, 7},
+    /* SKELETON */ {2, 40, 0, 1, 0, 0, 0, 1, 0, 6, 3},
+    /* DEMON */ {3, 80, 0, 1, 0, 0, 0, 1, 0, 10, 5},
+    /* FARM */ {1, 400, 0, 100, 500, 250, 0, 1, 20, 0, 0},
+    /* BARRACKS */ {2, 800, 0, 200, 700, 450, 0, 1, 20, 0, 0},
+    /* DETECTOR */ {5, 300, 0, 100, 800, 300, 0, 1, 20, 0, 0},
+    /* WATCHTOWER */ {6, 100, 0, 60, 550, 200, 0, 1, 20, 0, 0},
+    /* HALL */ {2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
+    /* LAB */ {2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
+    /* ROOST */ {2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
+    /* SHIPYARD */ {2, 1100, 0, 200, 800, 450, 0, 1, 20, 0, 0},
+    /* TOWN */ {3, 1200, 0, 255, 1200, 800, 0, 1, 20, 0, 0},
+    /* LUMBERMILL */ {2, 600, 0, 150, 600, 450, 0, 1, 20, 0, 0},
+    /* FOUNDRY */ {2, 750, 0, 175, 700, 400, 400, 1, 20, 0, 0},
+    /* MAGETOWER */ {2, 500, 0, 125, 1000, 200, 0, 1, 20, 0, 0},
+    /* SMITHY */ {2, 775, 0, 200, 800, 450, 100, 1, 20, 0, 0},
+    /* REFINERY */ {2, 600, 0, 225, 800, 350, 200, 1, 20, 0, 0},
+    /* OILPLATFORM */ {2, 650, 0, 200, 700, 450, 0, 1, 20, 0, 0},
+    /* KEEP */ {3, 1400, 0, 200, 2000, 1000, 200, 1, 20, 0, 0},
+    /* CASTLE */ {3, 1600, 0, 200, 2500, 1200, 500, 1, 20, 0, 0},
+    /* GUARDTOWER */ {6, 130, 0, 140, 500, 150, 0, 6, 20, 4, 12},
+    /* CANNONTOWER */ {6, 160, 0, 190, 1000, 300, 0, 7, 20, 50, 0},
+    /* TELEPORT */ {2, 500, 0, 150, 1500, 500, 500, 1, 20, 0, 0},
+    /* SAUCER */ {5, 120, 0, 100, 1500, 0, 500, 5, 5, 0, 20},
+    /* MISSILEDEFENCE */ {3, 600, 0, 200, 2000, 500, 500, 10, 20, 0, 10},
+    /* LONGGUN */ {3, 500, 0, 200, 2000, 500, 500, 20, 20, 60, 20},
+    /* MISSILESILO */ {2, 800, 0, 255, 3000, 1000, 1000, 1, 20, 0, 0},
 };
 
 // Display names, one word each ("_" for a blank).
@@ -427,7 +424,7 @@ std::string NationFile(People people) {
       if (v.armour > 0) v.armour -= 1;
       if (v.basic > 0) v.basic += 1;
     }
-    out.Line("%s %s %d %d %d %d %d %d %d %d %d %d %d %d", Id(t), names[t], v.kind, v.light, v.life, v.magic, v.build,
+    out.Line("%s %s %d %d %d %d %d %d %d %d %d %d %d %d", Id(t), names[t], kTypes[t].kind, v.light, v.life, v.magic, v.build,
              v.gold, v.wood, v.oil, v.range, v.armour, v.basic, v.pierce);
   }
 
@@ -474,7 +471,7 @@ std::string NationFile(People people) {
     if (IsMelee(t)) out.Line("%s %d", Id(t), t == kBrute ? 12 : 8);
   out.Section("[VISIBILITY]", "type sight probes");
   for (int t = 0; t < kTypeCount; t++)
-    if (IsBuilding(t)) out.Line("%s %d 2", Id(t), kValues[t].kind == 1 ? 9 : 4);
+    if (IsBuilding(t)) out.Line("%s %d 2", Id(t), kTypes[t].kind == 1 ? 9 : 4);
   out.Line("SCOUT 12 5");
   out.Section("[LIGHTPOINTS]", "type mode range");
   out.Line("TOWN 2 6");

@@ -1,0 +1,303 @@
+#include "units/graphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "descriptions/messages.h"
+#include "descriptions/monster_type.h"
+#include "engine/files.h"
+#include "units/pending.h"
+
+RlcSet* MonSprites[MaxSpriteSets];
+RlcSet* MonSpritesHalf[MaxSpriteSets];
+uint8_t ModTable[64][256];
+
+namespace {
+
+uint32_t Get16(const uint8_t* p) { return p[0] | p[1] << 8; }
+uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+int32_t GetInt(const uint8_t* p) { return static_cast<int32_t>(Get32(p)); }
+
+enum class Read { Ok, NoFile, BadFormat };
+
+// An open file read in pieces: the header first, then as much as the header
+// says the tables take, once that is known to lie within the file.
+struct InFile {
+  FileHandle f = InvalidFile;
+  uint32_t size = 0;
+  explicit InFile(const std::string& name) {
+    f = FileOpenRead(name.c_str());
+    if (FileError() != 0) {
+      if (f != InvalidFile) FileClose(f);
+      f = InvalidFile;
+    }
+    if (f != InvalidFile) size = FileSize(f);
+  }
+  ~InFile() {
+    if (f != InvalidFile) FileClose(f);
+  }
+  InFile(const InFile&) = delete;
+  InFile& operator=(const InFile&) = delete;
+  bool Get(std::vector<uint8_t>& out, uint64_t count) {
+    out.assign(static_cast<size_t>(count), 0);
+    return count == 0 || FileRead(f, out.data(), static_cast<uint32_t>(count)) == count;
+  }
+};
+
+bool MagicIs(const std::vector<uint8_t>& head, const char* tag) {
+  return head.size() >= 4 && std::memcmp(head.data(), tag, 3) == 0 && head[3] == 27;
+}
+
+// A sprite that a loaded set of this number lacks: the frame would draw
+// something else than its set holds.
+bool SpriteMissing(uint32_t set, uint32_t sprite) {
+  if (sprite >= static_cast<uint32_t>(MirrorSprite)) return false;  // a frame that draws nothing
+  for (RlcSet* s : {MonSprites[set], MonSpritesHalf[set]})
+    if (s && sprite >= s->count) return true;
+  return false;
+}
+
+struct Gac {
+  int32_t nAnim = 0, nFrames = 0;
+  std::vector<uint8_t> anims, frames;
+};
+
+Read ReadGac(const std::string& name, Gac& g) {
+  InFile in(name);
+  if (in.f == InvalidFile) return Read::NoFile;
+  std::vector<uint8_t> head;
+  if (in.size < GacHeaderSize || !in.Get(head, GacHeaderSize) || !MagicIs(head, "GAC")) return Read::BadFormat;
+  g.nAnim = GetInt(&head[4]);
+  g.nFrames = GetInt(&head[8]);
+  if (g.nAnim < 0 || g.nFrames < 0) return Read::BadFormat;
+  const uint64_t animBytes = uint64_t(g.nAnim) * AnimRecordSize, frameBytes = uint64_t(g.nFrames) * FrameEntrySize;
+  if (GacHeaderSize + animBytes + frameBytes > in.size) return Read::BadFormat;
+  if (!in.Get(g.anims, animBytes) || !in.Get(g.frames, frameBytes)) return Read::BadFormat;
+
+  // Every used direction entry holds whole frames of the table, frame 0 at
+  // least (drawing always shows the current frame, 0 for an empty entry).
+  for (int32_t a = 0; a < g.nAnim; a++)
+    for (int d = 0; d < UsedFacings; d++) {
+      const uint8_t* e = &g.anims[size_t(a) * AnimRecordSize + size_t(d) * DirEntrySize];
+      const uint32_t pos = Get32(e + 4);
+      if (pos % 4 != 0) return Read::BadFormat;
+      if (uint64_t(pos / 4) + std::max<uint32_t>(e[0], 1) > uint64_t(g.nFrames)) return Read::BadFormat;
+    }
+  for (int32_t k = 0; k < g.nFrames; k++) {
+    const uint8_t* fr = &g.frames[size_t(k) * FrameEntrySize];
+    const uint32_t set = Get16(fr), sprite = Get16(fr + 4);
+    if (set >= static_cast<uint32_t>(MaxSpriteSets) || SpriteMissing(set, sprite)) return Read::BadFormat;
+  }
+  return Read::Ok;
+}
+
+struct Gmc {
+  int32_t nMon = 0, recSize = 0, nEntries = 0;
+  std::vector<uint8_t> records, entries;
+};
+
+Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
+  InFile in(name);
+  if (in.f == InvalidFile) return Read::NoFile;
+  std::vector<uint8_t> head;
+  if (in.size < GmcHeaderSize || !in.Get(head, GmcHeaderSize) || !MagicIs(head, "GMC")) return Read::BadFormat;
+  g.nMon = GetInt(&head[4]);
+  g.recSize = GetInt(&head[8]);
+  g.nEntries = GetInt(&head[12]);
+  if (g.nMon < 0 || g.nMon > MaxTypes || g.recSize < MinTypeRecordSize || g.recSize > MaxTypeRecordSize ||
+      g.nEntries < 0)
+    return Read::BadFormat;
+  const uint64_t recBytes = uint64_t(g.nMon) * uint64_t(g.recSize),
+                 entryBytes = uint64_t(g.nEntries) * AnimListEntrySize;
+  if (GmcHeaderSize + recBytes + entryBytes > in.size) return Read::BadFormat;
+  if (!in.Get(g.records, recBytes) || !in.Get(g.entries, entryBytes)) return Read::BadFormat;
+
+  // Each type's list lies within the table and holds entry 0 at least, the
+  // fallback of every animation choice.
+  for (int32_t t = 0; t < g.nMon; t++) {
+    const uint8_t* r = &g.records[size_t(t) * size_t(g.recSize)];
+    const uint32_t count = Get16(r + 44), first = Get32(r + 46);
+    if (first % AnimListEntrySize != 0) return Read::BadFormat;
+    if (uint64_t(first / AnimListEntrySize) + std::max<uint32_t>(count, 1) > uint64_t(g.nEntries))
+      return Read::BadFormat;
+  }
+  for (int32_t e = 0; e < g.nEntries; e++) {
+    const uint32_t anim = Get32(&g.entries[size_t(e) * AnimListEntrySize]);
+    if (anim % AnimRecordSize != 0 || anim / AnimRecordSize >= uint32_t(nAnim)) return Read::BadFormat;
+  }
+  return Read::Ok;
+}
+
+}  // namespace
+
+// ---- Sprite sets ----
+
+void LoadMonsterSprites() {
+  FileHandle f = FileOpenRead("monsters.lst");
+  if (FileError() != 0 || f == InvalidFile) {
+    NationError("Could not open monsters.lst");
+  } else {
+    std::vector<char> text(FileSize(f));
+    const uint32_t got = text.empty() ? 0 : FileRead(f, text.data(), static_cast<uint32_t>(text.size()));
+    FileClose(f);
+    text.resize(got);
+
+    // One name per line; each keeps its line's number even when it is
+    // refused, since frames name their set by that number.
+    int index = 0;
+    size_t p = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    for (;;) {
+      while (p < text.size() && blank(text[p])) p++;
+      if (p >= text.size()) break;
+      size_t end = p;
+      while (end < text.size() && !blank(text[end])) end++;
+      const std::string name(text.data() + p, end - p);
+      p = end;
+      char msg[160];
+      if (index >= MaxSpriteSets) {
+        std::snprintf(msg, sizeof msg, "monsters.lst : Too many sprite sets (at most %d).", MaxSpriteSets);
+        NationError(msg);
+        break;
+      }
+      if (name.size() > static_cast<size_t>(MaxSpriteSetName) || !IsBareFileName(name.c_str()) ||
+          name.find('\0') != std::string::npos) {
+        std::snprintf(msg, sizeof msg, "monsters.lst : Invalid sprite set name in line %d : %.64s", index + 1,
+                      name.c_str());
+        NationError(msg);
+      } else {
+        LoadRlc((name + ".rlc").c_str(), MonSprites[index]);
+        LoadRlc((name + ".rlx").c_str(), MonSpritesHalf[index]);
+      }
+      index++;
+    }
+  }
+  GuardMemory(MonSprites, static_cast<int>(sizeof MonSprites));
+  for (int r = 0; r < 64; r++)
+    for (int j = 0; j < 256; j++) ModTable[r][j] = static_cast<uint8_t>(j % (r + 1));
+}
+
+// ---- Collections ----
+
+void Nation::FreeAnimations() {
+  std::vector<uint8_t>().swap(GacTable);
+  std::vector<uint8_t>().swap(FrameTable);
+  std::vector<uint8_t>().swap(GmcTable);
+  NAnim = NFrames = NGmcEntries = 0;
+}
+
+void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
+  NatMask = mask;
+  CityLink = nullptr;
+  NatNum = number;
+  NUnits = 0;
+  NFarms = 0;
+  TaxStock = 0;
+  LimitReported = 0;
+
+  // Whatever an earlier load left goes first, so that a failure below
+  // leaves the nation without a collection rather than with half of one.
+  for (int t = 0; t < NMon && t < MaxTypes; t++) delete Mon[t];
+  std::fill(std::begin(Mon), std::end(Mon), nullptr);
+  NMon = 0;
+  FreeAnimations();
+  for (int t = 0; t < MaxTypes; t++) {
+    std::vector<uint16_t>().swap(ProduceList[t]);
+    ProduceCount[t] = 0;
+  }
+
+  const std::string name = base ? base : "";
+  const bool bare = IsBareFileName(name.c_str());
+  Gac gac;
+  switch (bare ? ReadGac(name + ".gac", gac) : Read::NoFile) {
+    case Read::NoFile:
+      NationError("Can't open global animation collection.");
+      return;
+    case Read::BadFormat:
+      NationError("Incorrect format GAC.");
+      return;
+    case Read::Ok:
+      break;
+  }
+  Gmc gmc;
+  switch (ReadGmc(name + ".gmc", gac.nAnim, gmc)) {
+    case Read::NoFile:
+      NationError("Can't open GMC.");
+      return;
+    case Read::BadFormat:
+      NationError("Incorrect GMC format.");
+      return;
+    case Read::Ok:
+      break;
+  }
+
+  GacTable = std::move(gac.anims);
+  FrameTable = std::move(gac.frames);
+  GmcTable = std::move(gmc.entries);
+  NAnim = gac.nAnim;
+  NFrames = gac.nFrames;
+  NGmcEntries = gmc.nEntries;
+  for (int32_t t = 0; t < gmc.nMon; t++) {
+    Mon[t] = new MonsterType();
+    DecodeCollectionBlock(*Mon[t], &gmc.records[size_t(t) * size_t(gmc.recSize)], static_cast<uint32_t>(gmc.recSize));
+  }
+  NMon = gmc.nMon;
+  GuardMemory(GacTable.data(), static_cast<int>(GacTable.size()));
+  GuardMemory(FrameTable.data(), static_cast<int>(FrameTable.size()));
+  GuardMemory(GmcTable.data(), static_cast<int>(GmcTable.size()));
+}
+
+// ---- Reading the tables ----
+
+uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored) {
+  facing &= 7;
+  mirrored = facing >= UsedFacings;
+  return anim + static_cast<uint32_t>(mirrored ? 8 - facing : facing) * DirEntrySize;
+}
+
+bool ValidDirEntry(const Nation& n, uint32_t dirEntry) {
+  return dirEntry % DirEntrySize == 0 && dirEntry / AnimRecordSize < static_cast<uint32_t>(n.NAnim) &&
+         (dirEntry % AnimRecordSize) / DirEntrySize < static_cast<uint32_t>(UsedFacings) &&
+         uint64_t(dirEntry) + DirEntrySize <= n.GacTable.size();
+}
+
+int DirFrameCount(const Nation& n, uint32_t dirEntry) { return ValidDirEntry(n, dirEntry) ? n.GacTable[dirEntry] : 0; }
+
+bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out) {
+  out = FrameEntry{};
+  if (!ValidDirEntry(n, dirEntry) || frame < 0 || frame >= std::max<int>(n.GacTable[dirEntry], 1)) return false;
+  const uint64_t k = Get32(&n.GacTable[dirEntry + 4]) / 4 + uint64_t(frame);
+  if ((k + 1) * FrameEntrySize > n.FrameTable.size()) return false;
+  const uint8_t* p = &n.FrameTable[size_t(k) * FrameEntrySize];
+  out.Set = static_cast<uint16_t>(Get16(p));
+  out.DX = static_cast<int8_t>(p[2]);
+  out.DY = static_cast<int8_t>(p[3]);
+  out.Sprite = static_cast<uint16_t>(Get16(p + 4));
+  return true;
+}
+
+bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out) {
+  out = AnimListEntry{};
+  if (i < 0 || i >= std::max<int>(t.NAnims, 1)) return false;
+  const uint64_t off = uint64_t(t.Anims) + uint64_t(i) * AnimListEntrySize;
+  if (off + AnimListEntrySize > n.GmcTable.size()) return false;
+  const uint8_t* p = &n.GmcTable[size_t(off)];
+  out.Anim = Get32(p);
+  out.Kind = static_cast<uint16_t>(Get16(p + 4));
+  out.SubKind = static_cast<uint16_t>(Get16(p + 6));
+  return true;
+}
+
+void DrawAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, int mode, bool half) {
+  if (f.Set >= MaxSpriteSets || f.Sprite >= MirrorSprite) return;
+  RlcSet*& set = half ? MonSpritesHalf[f.Set] : MonSprites[f.Set];
+  if (!set) return;
+  const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY, cell = half ? 16 : 32;
+  if (mirrored)
+    DrawRlc(x + cell - dx, y + dy, set, f.Sprite + MirrorSprite, mode);
+  else
+    DrawRlc(x + dx, y + dy, set, f.Sprite, mode);
+}

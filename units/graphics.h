@@ -1,0 +1,82 @@
+// Unit graphics collections: the sprite sets of "monsters.lst" and, per
+// nation, the ".gac" animations and frames with the ".gmc" types and their
+// animation lists.
+//
+// ".gac": "GAC" 27, int32 NAnim, int32 NFrames, NAnim records of 8
+// direction entries {byte frame count, 3 unread, uint32 first frame in
+// 16-bit units}, then NFrames frames {uint16 set, int8 dx, int8 dy, uint16
+// sprite, 2 unread}.
+// ".gmc": "GMC" 27, int32 NMon, int32 S, int32 NGmcEntries, NMon type
+// records of S bytes (the collection block of a type), then NGmcEntries
+// list entries {uint32 animation record's byte offset, uint16 kind, uint16
+// sub-kind}.
+//
+// The tables stay as the files hold them: an animation is the byte offset
+// of its record in GacTable, a direction entry (a unit's CurAnim) the byte
+// offset of that entry, and a type's Anims the byte offset of its first
+// list entry in GmcTable. Every offset is checked when the pair is loaded.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/rlc.h"
+#include "units/nation.h"
+
+struct MonsterType;
+
+constexpr int MaxSpriteSets = 1024;
+constexpr int MaxSpriteSetName = 59;  // characters of one "monsters.lst" name
+
+// Sprite sets by their line in "monsters.lst": full size (32-pixel cells)
+// and half size (16-pixel cells). A set that did not load stays null.
+extern RlcSet* MonSprites[MaxSpriteSets];
+extern RlcSet* MonSpritesHalf[MaxSpriteSets];
+// Row r, column j holds j mod (r + 1).
+extern uint8_t ModTable[64][256];
+
+// Reads "monsters.lst" and loads its sets; builds ModTable.
+void LoadMonsterSprites();
+
+// ---- Collection layout ----
+constexpr int GacHeaderSize = 12;
+constexpr int GmcHeaderSize = 16;
+constexpr int AnimRecordSize = 64;  // 8 direction entries
+constexpr int DirEntrySize = 8;
+constexpr int FrameEntrySize = 8;
+constexpr int AnimListEntrySize = 8;
+constexpr int MinTypeRecordSize = 50;  // up to and including Anims
+constexpr int MaxTypeRecordSize = 82;
+constexpr int UsedFacings = 5;  // entries 0..4; facings 5..7 mirror 3..1
+constexpr int MirrorSprite = 4096;
+
+struct FrameEntry {
+  uint16_t Set = 0;
+  int8_t DX = 0, DY = 0;
+  uint16_t Sprite = 0;  // 4096 or more: nothing is drawn
+};
+
+struct AnimListEntry {
+  uint32_t Anim = 0;  // byte offset of the animation record in GacTable
+  uint16_t Kind = 0;
+  uint16_t SubKind = 0;
+};
+
+// The direction entry that shows a facing 0..7 of an animation: facings 5
+// to 7 use the entries of 3 to 1, mirrored.
+uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored);
+// True when the offset names a used direction entry (0..4) of a record of
+// the nation's collection; a stored CurAnim is checked so.
+bool ValidDirEntry(const Nation& n, uint32_t dirEntry);
+// Frames of a direction entry (0 for an invalid entry).
+int DirFrameCount(const Nation& n, uint32_t dirEntry);
+// Frame number `frame` of a direction entry; false (and an empty entry)
+// when the entry or the frame is out of range.
+bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out);
+// Entry i of a type's animation list; false when i is not below NAnims.
+bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out);
+
+// Draws a frame for a cell whose top left is (x, y): at x + dx, or
+// mirrored from x + cell - dx, with y + dy; the half-size sets when half
+// (offsets halved, 16-pixel cells). A set that did not load, or a sprite
+// index of 4096 or more, draws nothing.
+void DrawAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, int mode, bool half);

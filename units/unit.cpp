@@ -1,0 +1,253 @@
+#include "units/unit.h"
+
+#include <cstring>
+
+#include "descriptions/monster_type.h"
+#include "engine/pending.h"
+#include "units/pending.h"
+
+Unit UnitStore[kMaxUnits];
+Unit* UnitTable[kMaxUnits];
+uint16_t MaxObj;
+uint8_t KindCount[8 * kKindCountPerNation];
+int32_t MyUnitCount, OtherUnitCount;
+
+MonsterType* Unit::Type() const {
+  if (Owner >= 8) return nullptr;
+  const Nation& n = Nations[Owner];
+  if (TypeRec >= n.NMon || TypeRec >= 2048) return nullptr;
+  return n.Mon[TypeRec];
+}
+
+uint16_t Unit::CellDistance(uint8_t cx, uint8_t cy) const {
+  int dx = cx > x ? cx - x : x - cx;
+  int dy = cy > y ? cy - y : y - cy;
+  return static_cast<uint16_t>(dx > dy ? dx : dy);
+}
+
+uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind) {
+  if (nation < 0 || nation >= 8 || kind < 0 || kind >= kUnitKinds) return nullptr;
+  return &KindCount[nation * kKindCountPerNation + (y / 4) * 640 + (x / 4) * kUnitKinds + kind];
+}
+
+void CountUnits() {
+  if (GameTickNo & 15) return;
+  MyUnitCount = OtherUnitCount = 0;
+  for (int i = 0; i < MaxObj; i++) {
+    const Unit* u = UnitTable[i];
+    if (!u) continue;
+    const MonsterType* t = u->Type();
+    if (t && (t->SpecialFlags & MonsterType::SF_UFO)) continue;
+    if (u->NNum == LocalNation)
+      MyUnitCount++;
+    else
+      OtherUnitCount++;
+  }
+}
+
+Unit* UnitAt(uint16_t oid) { return oid < kMaxUnits ? UnitTable[oid] : nullptr; }
+
+Unit* LiveUnit(uint16_t oid, uint16_t serial) {
+  Unit* u = UnitAt(oid);
+  return u && u->Serial == serial ? u : nullptr;
+}
+
+int CurAnimFrames(const Unit& u) {
+  if (u.Owner >= 8 || u.CurAnim < 0) return 0;
+  const std::vector<uint8_t>& gac = Nations[u.Owner].GacTable;
+  return static_cast<size_t>(u.CurAnim) < gac.size() ? gac[u.CurAnim] : 0;
+}
+
+// ---- Save-file layout ----
+
+namespace {
+
+// A whole field: its bits out as they stand, in by the conversion of the
+// field's type (modular, so a 16-bit 0xFFFF reads back as -1 when signed).
+#define FIELD(off, size, f)                                                     \
+  SavedField {                                                                  \
+    off, size, 0, 0, #f, [](const Unit& u) { return static_cast<uint32_t>(u.f); }, \
+        [](Unit& u, uint32_t v) { u.f = static_cast<decltype(u.f)>(v); }         \
+  }
+#define BITS(off, shift, bits, f)                                                    \
+  SavedField {                                                                       \
+    off, 1, shift, bits, #f, [](const Unit& u) { return static_cast<uint32_t>(u.f); }, \
+        [](Unit& u, uint32_t v) { u.f = static_cast<decltype(u.f)>(v); }              \
+  }
+
+constexpr SavedField kUnitLayout[] = {
+    FIELD(27, 2, OID),
+    FIELD(29, 2, NIndex),
+    BITS(31, 0, 1, Selected),
+    BITS(31, 1, 1, Spare31_1),
+    BITS(31, 2, 1, Mirrored),
+    BITS(31, 3, 1, Deferred),
+    BITS(31, 4, 1, Dead),
+    BITS(31, 5, 1, Sliding),
+    BITS(31, 6, 1, Spare31_6),
+    BITS(31, 7, 1, StepWanted),
+    BITS(32, 0, 1, Engaged),
+    BITS(32, 1, 1, AttackMode),
+    BITS(32, 2, 1, Fleeing),
+    BITS(32, 3, 4, Spare32),
+    BITS(32, 7, 1, FormMark),
+    BITS(33, 0, 1, Spare33_0),
+    BITS(33, 1, 1, FormMove),
+    BITS(33, 2, 1, Confined),
+    BITS(33, 3, 1, StepRefused),
+    BITS(33, 4, 1, capBuilding),
+    BITS(33, 5, 1, Mobile),
+    BITS(33, 6, 1, Worker),
+    BITS(33, 7, 1, IsTown),
+    BITS(34, 0, 1, Ready),
+    BITS(34, 1, 1, NoSearchVictim),
+    BITS(34, 2, 1, NoAnswer),
+    BITS(34, 3, 1, NeedNoHelp),
+    BITS(34, 4, 1, IsShip),
+    BITS(34, 5, 1, AskMade),
+    BITS(34, 6, 1, Circling),
+    BITS(34, 7, 1, Teleporting),
+    BITS(35, 0, 1, Teleport),
+    BITS(35, 1, 1, HoldGround),
+    BITS(35, 2, 2, Spare35),
+    BITS(35, 4, 1, IsTransport),
+    BITS(35, 5, 1, Aboard),
+    BITS(35, 6, 1, Burning),
+    BITS(35, 7, 1, Regenerates),
+    BITS(36, 0, 1, SeekWalls),
+    BITS(36, 1, 1, AIUnit),
+    BITS(36, 2, 1, Defender),
+    BITS(36, 3, 1, Transformable),
+    BITS(36, 4, 1, AutoWork),
+    BITS(36, 5, 3, Spare36),
+    FIELD(37, 2, Lifter),
+    FIELD(39, 1, DepotFlags),
+    FIELD(40, 1, DamageFactor),
+    FIELD(41, 2, FactorTimer),
+    FIELD(43, 2, MaxMagic),
+    FIELD(45, 2, Magic),
+    FIELD(47, 2, ProgressMax),
+    FIELD(49, 2, Progress),
+    FIELD(51, 2, Serial),
+    FIELD(53, 1, UnitKind),
+    FIELD(54, 1, SizeX),
+    FIELD(55, 1, SizeY),
+    FIELD(56, 1, Countdown),
+    FIELD(57, 2, Life),
+    FIELD(59, 2, MaxLife),
+    FIELD(61, 1, x),
+    FIELD(62, 1, y),
+    FIELD(63, 1, DestX),
+    FIELD(64, 1, DestY),
+    FIELD(65, 1, ZoneX0),
+    FIELD(66, 1, ZoneY0),
+    FIELD(67, 1, ZoneX1),
+    FIELD(68, 1, ZoneY1),
+    FIELD(69, 1, FormX),
+    FIELD(70, 1, FormY),
+    FIELD(71, 2, ShotDX),
+    FIELD(73, 2, ShotDY),
+    FIELD(75, 2, Reload),
+    FIELD(77, 1, ReloadTime),
+    FIELD(78, 1, Reserved78),
+    FIELD(79, 1, ArriveTries),
+    FIELD(80, 1, IdleTicks),
+    FIELD(81, 1, BuildTotal),
+    FIELD(82, 1, BuildDone),
+    FIELD(83, 1, NNum),
+    FIELD(84, 1, SubX),
+    FIELD(85, 1, SubY),
+    FIELD(86, 2, EnemyDist),
+    FIELD(88, 2, EnemyID),
+    FIELD(90, 2, EnemySerial),
+    FIELD(92, 1, NMask),
+    FIELD(93, 1, WorkState),
+    FIELD(94, 1, Carried),
+    FIELD(95, 1, Charges),
+    FIELD(96, 2, WorkTarget),
+    FIELD(98, 1, SeeRange),
+    FIELD(99, 1, SearchTries),
+    FIELD(100, 1, LightMode),
+    FIELD(101, 1, LightRange),
+    FIELD(102, 1, DangerZone),
+    FIELD(103, 1, Facing),
+    FIELD(104, 1, AnimFrame),
+    FIELD(105, 1, AnimTick),
+    FIELD(106, 1, AnimSpeed),
+    FIELD(107, 1, IdleAnim),
+    FIELD(108, 1, MoveAnim),
+    FIELD(109, 1, Layer),
+};
+
+constexpr SavedField kAircraftLayout[] = {
+    FIELD(124, 4, FineX),       FIELD(128, 4, FineY),     FIELD(132, 4, FlyDestX),
+    FIELD(136, 4, FlyDestY),    FIELD(140, 4, FlySpeedX), FIELD(144, 4, FlySpeedY),
+    FIELD(148, 4, OrbitRadius), FIELD(152, 4, Reserved152), FIELD(156, 4, Altitude),
+    FIELD(160, 1, Heading),
+};
+
+#undef FIELD
+#undef BITS
+
+// Every bit of the range belongs to exactly one entry.
+template <size_t N>
+constexpr bool TilesRange(const SavedField (&layout)[N], int base, int size) {
+  uint8_t used[128] = {};
+  for (const SavedField& f : layout) {
+    if (f.offset < base || f.offset + f.size > base + size) return false;
+    uint32_t mask = f.bits ? ((1u << f.bits) - 1) << f.shift : 0xFF;
+    if (f.bits && (f.size != 1 || f.shift + f.bits > 8)) return false;
+    if (!f.bits && f.size != 1 && f.size != 2 && f.size != 4) return false;
+    for (int k = 0; k < f.size; k++) {
+      if (used[f.offset - base + k] & mask) return false;
+      used[f.offset - base + k] = static_cast<uint8_t>(used[f.offset - base + k] | mask);
+    }
+  }
+  for (int k = 0; k < size; k++)
+    if (used[k] != 0xFF) return false;
+  return true;
+}
+static_assert(TilesRange(kUnitLayout, kUnitSavedBase, kUnitSavedSize), "unit range covered bit for bit, once");
+static_assert(TilesRange(kAircraftLayout, kAircraftBase, kAircraftSize), "aircraft block covered once");
+
+void WriteRange(std::span<const SavedField> layout, int base, const Unit& u, uint8_t* out, int size) {
+  std::memset(out, 0, size);
+  for (const SavedField& f : layout) {
+    uint32_t v = f.get(u);
+    uint8_t* p = out + (f.offset - base);
+    if (f.bits) {
+      *p = static_cast<uint8_t>(*p | ((v & ((1u << f.bits) - 1)) << f.shift));
+    } else {
+      for (int k = 0; k < f.size; k++) p[k] = static_cast<uint8_t>(v >> (8 * k));
+    }
+  }
+}
+
+void ReadRange(std::span<const SavedField> layout, int base, Unit& u, const uint8_t* in) {
+  for (const SavedField& f : layout) {
+    const uint8_t* p = in + (f.offset - base);
+    uint32_t v = 0;
+    if (f.bits) {
+      v = (*p >> f.shift) & ((1u << f.bits) - 1);
+    } else {
+      for (int k = 0; k < f.size; k++) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+    }
+    f.set(u, v);
+  }
+}
+
+}  // namespace
+
+std::span<const SavedField> UnitSavedLayout() { return kUnitLayout; }
+std::span<const SavedField> AircraftLayout() { return kAircraftLayout; }
+
+void WriteUnitBytes(const Unit& u, uint8_t (&out)[kUnitSavedSize]) {
+  WriteRange(kUnitLayout, kUnitSavedBase, u, out, kUnitSavedSize);
+}
+void ReadUnitBytes(Unit& u, const uint8_t (&in)[kUnitSavedSize]) { ReadRange(kUnitLayout, kUnitSavedBase, u, in); }
+void WriteAircraftBytes(const Unit& u, uint8_t (&out)[kAircraftSize]) {
+  WriteRange(kAircraftLayout, kAircraftBase, u, out, kAircraftSize);
+}
+void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]) {
+  ReadRange(kAircraftLayout, kAircraftBase, u, in);
+}

@@ -1,0 +1,193 @@
+// The unit record and the unit table. Every unit of every kind (ground unit,
+// building, ship, aircraft) lives in one record of UnitStore; its slot number
+// is its OID. A slot is free exactly when its UnitTable entry is null.
+//
+// In memory the links of a unit to other records are indexes (nation, type,
+// order, motion block, animation, weapon, squad, formation, group). The
+// bytes from OID to Layer and the aircraft block are a save-file format:
+// they are produced and read by the serialisers below, driven by one layout
+// table each, never by copying the struct.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct MonsterType;
+
+constexpr int kMaxUnits = 8192;
+constexpr uint16_t kNoUnit = 0xFFFF;
+constexpr uint16_t kNoOrder = 0xFFFF;  // no order (index into the order pool)
+constexpr uint16_t kNoBlock = 0xFFFF;  // no motion block (index into the path pool)
+constexpr int32_t kNoAnim = -1;        // no animation (byte offset into the owner's GacTable)
+constexpr int16_t kNoWeapon = -1;      // no weapon (index into the weapon table)
+constexpr int16_t kNoLink = -1;        // no squad, no formation group
+constexpr uint8_t kNoGroup = 255;      // no stored selection group
+constexpr int kCargoRoom = 18;
+constexpr int kUnitKinds = 10;
+
+struct AnimSlotEntry {
+  int32_t Anim = kNoAnim;  // the animation record, as a byte offset into the owner's GacTable
+  uint16_t Kind = 0;
+  uint16_t SubKind = 0;
+};
+
+// A default-constructed Unit is the zeroed record: every number 0, every
+// flag clear, every link "none".
+struct Unit {
+  uint8_t Owner = 0;          // index into Nations
+  int16_t CrowdLink = kNoLink;  // the computer opponent's squad
+  uint16_t TypeRec = 0;       // index into the owner's type table
+  uint8_t PathValid = 0;
+  uint8_t PathDestX = 0, PathDestY = 0;
+  std::vector<uint8_t> WayX, WayY;  // waypoint columns and rows; empty when none
+  uint16_t NWay = 0, CurWay = 0;
+
+  // ---- Saved: +27 .. +109 ----
+  uint16_t OID = 0;
+  uint16_t NIndex = 0;
+  // +31
+  bool Selected = false, Spare31_1 = false, Mirrored = false, Deferred = false, Dead = false, Sliding = false,
+       Spare31_6 = false, StepWanted = false;
+  // +32 (Spare32 holds bits 3..6)
+  bool Engaged = false, AttackMode = false, Fleeing = false;
+  uint8_t Spare32 = 0;
+  bool FormMark = false;
+  // +33
+  bool Spare33_0 = false, FormMove = false, Confined = false, StepRefused = false, capBuilding = false,
+       Mobile = false, Worker = false, IsTown = false;
+  // +34
+  bool Ready = false, NoSearchVictim = false, NoAnswer = false, NeedNoHelp = false, IsShip = false,
+       AskMade = false, Circling = false, Teleporting = false;
+  // +35 (Spare35 holds bits 2..3)
+  bool Teleport = false, HoldGround = false;
+  uint8_t Spare35 = 0;
+  bool IsTransport = false, Aboard = false, Burning = false, Regenerates = false;
+  // +36 (Spare36 holds bits 5..7)
+  bool SeekWalls = false, AIUnit = false, Defender = false, Transformable = false, AutoWork = false;
+  uint8_t Spare36 = 0;
+  uint16_t Lifter = 0;
+  uint8_t DepotFlags = 0;
+  uint8_t DamageFactor = 0;
+  uint16_t FactorTimer = 0;
+  uint16_t MaxMagic = 0, Magic = 0;
+  uint16_t ProgressMax = 0, Progress = 0;
+  uint16_t Serial = 0;
+  uint8_t UnitKind = 0;
+  uint8_t SizeX = 0, SizeY = 0;
+  uint8_t Countdown = 0;
+  uint16_t Life = 0, MaxLife = 0;
+  uint8_t x = 0, y = 0;
+  uint8_t DestX = 0, DestY = 0;
+  uint8_t ZoneX0 = 0, ZoneY0 = 0, ZoneX1 = 0, ZoneY1 = 0;
+  uint8_t FormX = 0, FormY = 0;
+  int16_t ShotDX = 0, ShotDY = 0;
+  uint16_t Reload = 0;
+  uint8_t ReloadTime = 0;
+  uint8_t Reserved78 = 0;
+  uint8_t ArriveTries = 0;
+  uint8_t IdleTicks = 0;
+  uint8_t BuildTotal = 0, BuildDone = 0;
+  uint8_t NNum = 0;
+  int8_t SubX = 0, SubY = 0;
+  uint16_t EnemyDist = 0;
+  uint16_t EnemyID = 0;
+  uint16_t EnemySerial = 0;
+  uint8_t NMask = 0;
+  uint8_t WorkState = 0;
+  uint8_t Carried = 0;
+  uint8_t Charges = 0;
+  uint16_t WorkTarget = 0;
+  uint8_t SeeRange = 0, SearchTries = 0, LightMode = 0, LightRange = 0, DangerZone = 0;
+  uint8_t Facing = 0;
+  uint8_t AnimFrame = 0, AnimTick = 0, AnimSpeed = 0;
+  uint8_t IdleAnim = 0, MoveAnim = 0;
+  uint8_t Layer = 0;
+  // ---- end of the saved range ----
+
+  int32_t CurAnim = kNoAnim;  // the direction entry in use, as a byte offset into the owner's GacTable
+  std::array<uint16_t, kCargoRoom> Cargo{};  // passengers; in use for a transport only
+  uint32_t Reserved118 = 0;
+  uint16_t NCargo = 0;
+
+  // ---- Saved for aircraft: +124 .. +160 ----
+  int32_t FineX = 0, FineY = 0;
+  int32_t FlyDestX = 0, FlyDestY = 0;
+  int32_t FlySpeedX = 0, FlySpeedY = 0;
+  int32_t OrbitRadius = 0;
+  uint32_t Reserved152 = 0;
+  int32_t Altitude = 0;
+  uint8_t Heading = 0;
+  // ---- end of the aircraft block ----
+
+  int16_t FormLink = kNoLink;  // the formation group
+  uint8_t GroupLink = kNoGroup;  // stored selection group slot
+  uint16_t LocalOrder = kNoOrder;  // head of the order list: the running order
+  uint8_t OrderPrio = 0;
+  uint16_t Motion = kNoBlock;  // the motion block being executed
+  int32_t MotionPos = 0;
+  AnimSlotEntry AnimSlot[5];
+  int16_t WeaponRec = kNoWeapon;
+
+  // The unit's type, or null when its owner or type index names none.
+  MonsterType* Type() const;
+  // Chebyshev distance from the unit's own cell (a building: its top-left).
+  uint16_t CellDistance(uint8_t cx, uint8_t cy) const;
+};
+
+extern Unit UnitStore[kMaxUnits];
+// Entry i points at UnitStore[i] while slot i is in use, null while free.
+extern Unit* UnitTable[kMaxUnits];
+// One more than the highest slot taken since the map was loaded.
+extern uint16_t MaxObj;
+
+// Units per nation, 4x4-cell block and kind: nation n, cell (x, y), kind k
+// at n * 40960 + (y / 4) * 640 + (x / 4) * 10 + k. Byte counters that wrap.
+constexpr int kKindCountPerNation = 4096 * kUnitKinds;
+extern uint8_t KindCount[8 * kKindCountPerNation];
+// The counter of a nation, cell and kind; null for a nation above 7 or a
+// kind above 9, which no counter exists for.
+uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind);
+
+// Units of LocalNation and of all other nations, as CountUnits last found.
+extern int32_t MyUnitCount, OtherUnitCount;
+// Recounts both on ticks that are a multiple of 16; [UFO] types are left out.
+void CountUnits();
+
+// ---- References to units ----
+// The live unit in slot oid, or null (free slot, or no such slot).
+Unit* UnitAt(uint16_t oid);
+// A lasting reference: the unit in slot oid while its Serial is still the
+// stored one, else null (the slot was freed or reused). Dead units are
+// returned; most holders treat them as gone too.
+Unit* LiveUnit(uint16_t oid, uint16_t serial);
+
+// ---- Save-file layout ----
+// One entry of a saved byte range: a whole little-endian field of 1, 2 or 4
+// bytes at a record offset, or a run of bits of the flag byte there.
+struct SavedField {
+  uint8_t offset;  // record offset (+27 = OID)
+  uint8_t size;    // bytes of a whole field; 1 for bits
+  uint8_t shift;   // first bit of a bit run
+  uint8_t bits;    // width of a bit run; 0 for a whole field
+  const char* name;
+  uint32_t (*get)(const Unit&);    // the field's bits, zero-extended
+  void (*set)(Unit&, uint32_t);    // from the field's bits
+};
+
+constexpr int kUnitSavedBase = 27, kUnitSavedSize = 83;  // +27 .. +109
+constexpr int kAircraftBase = 124, kAircraftSize = 37;   // +124 .. +160
+std::span<const SavedField> UnitSavedLayout();
+std::span<const SavedField> AircraftLayout();
+
+void WriteUnitBytes(const Unit& u, uint8_t (&out)[kUnitSavedSize]);
+// Fills every field of the range from the bytes; checking the values
+// (OID, NNum, NIndex, cells) against the tables and the map is the loader's.
+void ReadUnitBytes(Unit& u, const uint8_t (&in)[kUnitSavedSize]);
+void WriteAircraftBytes(const Unit& u, uint8_t (&out)[kAircraftSize]);
+void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]);
+
+// Frame count of the unit's current animation (the first byte of its
+// direction entry); 0 when it has none.
+int CurAnimFrames(const Unit& u);
