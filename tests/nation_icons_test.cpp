@@ -261,6 +261,35 @@ TEST_F(NationFileTest, UpgradeKindsOnceOnlyLinksAndOwners) {
   }
 }
 
+TEST_F(NationFileTest, ByteCountedListsKeepAtMost255Entries) {
+  // 300 entries would wrap a byte count to 44 while the list held 300.
+  std::string buttons = "A 300", links = "U0 300";
+  for (int i = 0; i < 300; i++) {
+    buttons += " I" + std::to_string(i % 2);
+    links += " U" + std::to_string(1 + i % 2);
+  }
+  Load(
+      "[MEMBERS]\nA A 2 1 10 0 1 10 0 0 1 0 0 0\n"
+      "[UPGRADE]\n"
+      "U0 A 0 1 10 100 0 0 1 Zero 1 5\n"
+      "U1 A 0 1 10 100 0 0 1 One 1 5\n"
+      "U2 A 0 1 10 100 0 0 1 Two 1 5\n"
+      "[ICONS]\nICON I0 0 1 0 /p1 Zero\nICON I1 0 2 0 /n3 One\n"
+      "[UNITS_INTERFACE]\n" + buttons + "\n"
+      "[UPGRADELINKS]\n" + links + "\n"
+      "[AUTO_PERFORM_UPGRADE]\n" + links + "\n");
+  EXPECT_EQ(Boxes(), (Strings{"( t.nds ) 12 :Value out of range : 300", "( t.nds ) 14 :Value out of range : 300",
+                              "( t.nds ) 16 :Value out of range : 300"}));
+  EXPECT_EQ(T(0).NButtons, 255);
+  EXPECT_EQ(T(0).Buttons.size(), 255u);
+  EXPECT_EQ(T(0).Buttons[254], 0);
+  const Upgrade& u = *N().UpgradeList[0];
+  EXPECT_EQ(u.NLinks, 255);
+  EXPECT_EQ(u.Links.size(), 255u);
+  EXPECT_EQ(u.NAuto, 255);
+  EXPECT_EQ(u.AutoList.size(), 255u);
+}
+
 TEST_F(NationFileTest, ScaledValuesAreComputedWideAndHeldInRange) {
   struct Case {
     const char* line;
