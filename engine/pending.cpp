@@ -58,3 +58,5 @@ RlcSet* CursorSet = nullptr;
 void LoadMouseCursor(const char* file) { pending::Call("LoadMouseCursor", file); }
 void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
 void ClearHotZones() { pending::Call("ClearHotZones"); }
+std::vector<std::string> SoundNames;
+uint16_t NSoundIds = 0;

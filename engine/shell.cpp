@@ -5,6 +5,7 @@
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "commands/pending.h"
+#include "descriptions/nation_file.h"
 #include "descriptions/pending.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
