@@ -11,6 +11,7 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/pending.h"
+#include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "saves/pending.h"
 #include "ui/pending.h"

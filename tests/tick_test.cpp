@@ -15,6 +15,7 @@
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/pending.h"
+#include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"

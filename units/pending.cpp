@@ -4,8 +4,6 @@
 #include "engine/pending.h"
 #include "units/unit.h"
 
-GuardArea* GuardMemory(const void*, int) { return nullptr; }
-
 namespace pending_units {
 std::vector<uint16_t> Searches, WallSeeks, Wanders;
 }  // namespace pending_units
@@ -47,3 +45,16 @@ void AttackPointLink(Unit&) {}
 void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
 void WanderLink(Unit&) {}
+
+int32_t ResStock[8][8];
+int32_t ResBonus[8][8];
+uint16_t ResMap[128 * 128];
+void BuildResourceCorners() {}
+void RetileCornersAt(int, int) {}
+
+int CreateBuilding(Nation&, int, int, int) { return -1; }
+
+bool IsWallGround(int) { return true; }
+void DamageWall(int, int, int) {}
+
+GuardArea* GuardMemory(const void*, int) { return nullptr; }

@@ -65,3 +65,23 @@ void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
 void WanderLink(Unit& u);
+
+// ---- Resources (nation by resource kind) and the oil spots ----
+extern int32_t ResStock[8][8];
+extern int32_t ResBonus[8][8];
+// Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
+extern uint16_t ResMap[128 * 128];
+// The resource corners of the whole map, and of one retiled cell.
+void BuildResourceCorners();
+void RetileCornersAt(int x, int y);
+
+// ---- Building placement ----
+// Set while the editor's object placement creates a building: no costs.
+// A building site of the nation's type with its top-left at (x, y): the new
+// building's OID, or -1.
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
+
+// ---- Walls ----
+// Whether a wall may stand on a tile; damage to the wall cell at (x, y).
+bool IsWallGround(int tile);
+void DamageWall(int x, int y, int damage);
