@@ -87,3 +87,5 @@ void ProcessFarSight(int) {}
 void ProcessLiftRing(int) {}
 void ProcessNuclearBlast(int) {}
 void ProcessFlashRing(int) {}
+
+void InitWaterLocks() {}

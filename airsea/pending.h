@@ -106,3 +106,6 @@ void ProcessFarSight(int slot);
 void ProcessLiftRing(int slot);
 void ProcessNuclearBlast(int slot);
 void ProcessFlashRing(int slot);
+
+// Builds WLock and WMap from the tiles after a map is loaded or made.
+void InitWaterLocks();

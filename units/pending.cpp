@@ -4,20 +4,17 @@
 #include "engine/pending.h"
 #include "units/unit.h"
 
-GuardArea* GuardMemory(const void*, int) { return nullptr; }
-
 namespace pending_units {
-std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;
+std::vector<uint16_t> Searches, WallSeeks, Wanders;
 }  // namespace pending_units
 
-void ExecuteMotion(Unit& u) { pending_units::Motions.push_back(u.OID); }
 void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
 void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
 void Wander(Unit& u) { pending_units::Wanders.push_back(u.OID); }
 
-
-void ClearAsks() { pending::Call("ClearAsks"); }
-void MoveUnits() { pending::Call("MoveUnits"); }
+void SaveNeighbours(int, int) {}
+void RestoreNeighbours(int, int) {}
+void WallZone(int, int, int, int, int, int) {}
 
 void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
@@ -36,7 +33,6 @@ void MoveLink(Unit&) {}
 void AttackObjLink(Unit&) {}
 void AttackWithLink(Unit&) {}
 void FireAtLink(Unit&) {}
-void StepAsideLink(Unit&) {}
 void PatrolLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
@@ -49,3 +45,16 @@ void AttackPointLink(Unit&) {}
 void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
 void WanderLink(Unit&) {}
+
+int32_t ResStock[8][8];
+int32_t ResBonus[8][8];
+uint16_t ResMap[128 * 128];
+void BuildResourceCorners() {}
+void RetileCornersAt(int, int) {}
+
+int CreateBuilding(Nation&, int, int, int) { return -1; }
+
+bool IsWallGround(int) { return true; }
+void DamageWall(int, int, int) {}
+
+GuardArea* GuardMemory(const void*, int) { return nullptr; }

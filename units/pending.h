@@ -1,6 +1,6 @@
 // Placeholders for work of this subsystem that is not built yet: the
 // consistency checks, and the calls of the unit step and the handler table
-// into the orders, searches and motion programs still to come.
+// into the orders and searches still to come.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,6 @@ struct GuardArea;
 // registry entry (none until the registry is built).
 GuardArea* GuardMemory(const void* area, int bytes);
 
-// ---- Motion programs ----
-// Runs the unit's program until an opcode ends its cycle.
-void ExecuteMotion(Unit& u);
-
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
@@ -29,11 +25,14 @@ void Wander(Unit& u);
 
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
-extern std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;  // OIDs, in call order
+extern std::vector<uint16_t> Searches, WallSeeks, Wanders;  // OIDs, in call order
 }  // namespace pending_units
-// ---- Unit step, move asks, deferred orders ----
-void ClearAsks();
-void MoveUnits();
+// ---- Pathfinding: the neighbour helpers ----
+// Save and put back the LMap and LLock values of the eight neighbours of a
+// cell; WallZone marks the neighbours outside a zone as taken in both.
+void SaveNeighbours(int x, int y);
+void RestoreNeighbours(int x, int y);
+void WallZone(int x, int y, int x0, int y0, int x1, int y1);
 
 // ---- Formation group, walls, rally points ----
 void UpdateFormGroup();
@@ -54,7 +53,6 @@ void MoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
-void StepAsideLink(Unit& u);
 void PatrolLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
@@ -67,3 +65,23 @@ void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
 void WanderLink(Unit& u);
+
+// ---- Resources (nation by resource kind) and the oil spots ----
+extern int32_t ResStock[8][8];
+extern int32_t ResBonus[8][8];
+// Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
+extern uint16_t ResMap[128 * 128];
+// The resource corners of the whole map, and of one retiled cell.
+void BuildResourceCorners();
+void RetileCornersAt(int x, int y);
+
+// ---- Building placement ----
+// Set while the editor's object placement creates a building: no costs.
+// A building site of the nation's type with its top-left at (x, y): the new
+// building's OID, or -1.
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
+
+// ---- Walls ----
+// Whether a wall may stand on a tile; damage to the wall cell at (x, y).
+bool IsWallGround(int tile);
+void DamageWall(int x, int y, int damage);
