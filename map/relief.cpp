@@ -9,6 +9,7 @@
 #include "engine/screen.h"
 #include "map/fog.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/pending.h"
 
 int32_t LightDir[3];

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/pending.h"
+#include "tests/ask_fixture.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
+#include "units/asks.h"
+#include "units/motion.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
 
@@ -48,16 +51,19 @@ TEST(PseudoAngle, AgainstAReference) {
 class Paths : public ::testing::Test {
  protected:
   void SetUp() override {
-    unitfix::MakeMap(16, 16);
-    unitfix::ResetUnits();
-    ResetOrderPools();
-    type = &fixture::MakeType({{2, 0, 0}, {4, 1, 0}});
-    pending::StartRecording();
+    askfix::World(16, 16);
+    type = Nations[0].Mon[0];
   }
-  void TearDown() override { pending::Recording = false; }
 
-  Unit& Place(int x, int y) {
-    return fixture::PlaceUnit(1, *type, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+  Unit& Place(int x, int y) { return askfix::Stand(1, x, y); }
+  // The asks posted since the last look, as "x,y by dx,dy".
+  static std::vector<std::string> Asked() {
+    std::vector<std::string> r;
+    for (int i = 0; i < NAsks; i++)
+      r.push_back(std::to_string(Asks[i].x) + "," + std::to_string(Asks[i].y) + " by " + std::to_string(Asks[i].dx) +
+                  "," + std::to_string(Asks[i].dy));
+    ClearAsks();
+    return r;
   }
   static void Block(int x0, int y0, int x1, int y1) {
     for (int y = y0; y <= y1; y++)
@@ -74,8 +80,86 @@ class Paths : public ::testing::Test {
     return c;
   }
 
+  // The unit's program, opcode by opcode across its blocks: "anim s k",
+  // "start s", the steps as "dx,dy", "end".
+  static std::vector<std::string> Program(const Unit& u) {
+    std::vector<std::string> r;
+    uint16_t b = u.Motion;
+    int pos = u.MotionPos;
+    for (int guard = 0; b != kNoBlock && guard < 2000; guard++) {
+      const uint8_t* c = BlockAt(b).code;
+      switch (c[pos]) {
+        case MOP_Anim:
+          r.push_back("anim " + std::to_string(c[pos + 1]) + " " + std::to_string(c[pos + 2]));
+          pos += 5;
+          break;
+        case MOP_Start:
+          r.push_back("start " + std::to_string(c[pos + 1]));
+          pos += 2;
+          break;
+        case MOP_Step:
+          r.push_back(std::to_string(static_cast<int8_t>(c[pos + 1])) + "," +
+                      std::to_string(static_cast<int8_t>(c[pos + 2])));
+          pos += 3;
+          break;
+        case MOP_Next:
+          b = static_cast<uint16_t>(c[pos + 1] | c[pos + 2] << 8);
+          pos = 0;
+          break;
+        case MOP_End:
+          r.push_back("end");
+          return r;
+        default:
+          r.push_back("bad " + std::to_string(c[pos]));
+          return r;
+      }
+    }
+    return r;
+  }
+
   MonsterType* type = nullptr;
 };
+
+// The walk round the near corner of a wall: standing first, one step per
+// cell up to one past the follower's farthest point from the line, then
+// standing again. Both followers get round in the same pass here, and the
+// right-hand one, over the top, is taken.
+TEST_F(Paths, LinePathWritesTheWalkRoundTheNearCorner) {
+  Block(10, 8, 10, 12);
+  Unit& u = Place(9, 10);
+  LinePath(u, 15, 10);
+  std::vector<std::string> want = {"anim 1 1", "anim 0 0", "start 0", "0,-1", "0,-1", "1,-1",
+                                   "1,0",      "1,1",      "anim 0 0", "start 0", "end"};
+  EXPECT_EQ(Program(u), want);
+  EXPECT_TRUE(Asked().empty());
+  EXPECT_EQ(std::make_pair(int(TraceX[5]), int(TraceY[5])), std::make_pair(12, 8)) << "the route's last cell";
+}
+
+// A program is complete or absent: a long walk that needs a second block
+// when the pool has one block left leaves nothing taken.
+TEST_F(Paths, AWalkIsWrittenWholeOrNotAtAll) {
+  for (int spare : {2, 1}) {
+    SCOPED_TRACE(std::to_string(spare) + " blocks free");
+    SetUp();
+    unitfix::MakeMap(200, 200);
+    Unit& u = Place(5, 100);
+    // The greedy step south-east is blocked; the line's first cell is east.
+    PutTile(6, 101, kRock);
+    std::vector<uint16_t> taken;
+    for (int i = 0; i < kPathPoolSize - spare; i++) taken.push_back(NewPathBlock());
+    LinePath(u, 105, 110);
+    if (spare == 2) {
+      std::vector<std::string> p = Program(u);
+      ASSERT_EQ(p.size(), 106u);
+      EXPECT_EQ(p[3], "1,0");
+      EXPECT_EQ(fixture::UsedBlocks(), kPathPoolSize);
+    } else {
+      EXPECT_EQ(u.Motion, kNoBlock);
+      EXPECT_EQ(fixture::UsedBlocks(), kPathPoolSize - 1) << "the block it took is back";
+    }
+    EXPECT_TRUE(Asked().empty());
+  }
+}
 
 // The line's minor steps fall evenly: its error starts at half the major
 // span. Both axes and both signs.
@@ -167,26 +251,26 @@ TEST_F(Paths, AnOutlineBeyondTheLimitGivesNeitherProgramNorWaypoints) {
     LinePath(u, 30, 100);
     EXPECT_EQ(u.Motion != kNoBlock, c.around);
     EXPECT_EQ(fixture::UsedBlocks() > 0, c.around);
-    EXPECT_TRUE(pending::Trace.empty()) << "no step asked";
+    EXPECT_TRUE(Asked().empty()) << "no step asked";
   }
 }
 
 // In the open a unit posts one ask for the next cell and writes nothing.
 TEST_F(Paths, AFreeNeighbourGivesOneAskAndNoProgram) {
   Unit& u = Place(5, 5);
-  u.MoveAnim = 1;
+  SetAnimSlot(u, 1, 0, 0);
   LinePath(u, 12, 2);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"MakeAsk(1,5,5,1,-1)"}));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"5,5 by 1,-1"}));
   EXPECT_EQ(u.Motion, kNoBlock);
   EXPECT_EQ(fixture::UsedBlocks(), 0);
-  EXPECT_EQ(u.AnimSlot[1].Kind, 1) << "the walking slot takes the walking animation";
+  EXPECT_EQ(u.AnimSlot[1].Kind, askfix::kWalkKind) << "the walking slot takes the walking animation";
 }
 
 // Standing on the target there is nothing to walk.
 TEST_F(Paths, NoStepToTheUnitsOwnCell) {
   Unit& u = Place(5, 5);
   LinePath(u, 5, 5);
-  EXPECT_TRUE(pending::Trace.empty());
+  EXPECT_TRUE(Asked().empty());
   EXPECT_EQ(u.Motion, kNoBlock);
 }
 
@@ -199,26 +283,27 @@ TEST_F(Paths, GoToFollowsItsWaypointsAndPlansAnewFromTheLast) {
   Unit& u = Place(2, 7);
   GoTo(u, 15, 7);
   EXPECT_EQ(Waypoints(u), (Cells{{5, 3}, {9, 3}, {13, 3}}));
-  EXPECT_TRUE(pending::Trace.empty()) << "the planning cycle takes no step";
+  EXPECT_TRUE(Asked().empty()) << "the planning cycle takes no step";
   EXPECT_EQ(u.PathDestX, 15);
   EXPECT_EQ(u.PathDestY, 7);
 
   GoTo(u, 15, 7);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"MakeAsk(1,2,7,1,-1)"})) << "towards the first waypoint";
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"2,7 by 1,-1"})) << "towards the first waypoint";
   EXPECT_EQ(u.CurWay, 0);
 
   u.x = 6, u.y = 2;  // within one cell of (5, 3)
-  pending::StartRecording();
   GoTo(u, 15, 7);
   EXPECT_EQ(u.CurWay, 1);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"MakeAsk(1,6,2,1,1)"})) << "towards (9, 3)";
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"6,2 by 1,1"})) << "towards (9, 3)";
 
   u.x = 12, u.y = 2;
   GoTo(u, 15, 7);  // (9, 3) is behind: still heading for it
   EXPECT_EQ(u.CurWay, 1);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"12,2 by -1,1"}));
   u.x = 10, u.y = 2;
   GoTo(u, 15, 7);
   EXPECT_EQ(u.CurWay, 2);
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"10,2 by 1,1"}));
 
   // Next to the last waypoint, which has since been built over: the new
   // plan starts there, and only the unit's own cell is cleared.
@@ -230,6 +315,7 @@ TEST_F(Paths, GoToFollowsItsWaypointsAndPlansAnewFromTheLast) {
   EXPECT_EQ(TraceY[0], 3);
   EXPECT_EQ(LMap[3 * 256 + 13], 1) << "the waypoint's cell stays blocked";
   EXPECT_EQ(LMap[3 * 256 + 12], 0);
+  EXPECT_TRUE(Asked().empty()) << "a planning cycle";
 }
 
 // A changed destination drops the waypoints at once, whatever the old plan.

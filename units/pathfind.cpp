@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "map/layers.h"
+#include "units/asks.h"
+#include "units/motion.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 
@@ -26,7 +27,6 @@ constexpr int kGiveUpIndex = 151;
 inline uint16_t CellIndex(int x, int y) { return static_cast<uint16_t>((y & 255) << 8 | (x & 255)); }
 inline bool Free(int x, int y) { return LMap[CellIndex(x, y)] == 0; }
 inline int Clamp1(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-inline int Dir(int dx, int dy) { return DirTable[(dx + 1) * 3 + (dy + 1)]; }
 
 struct Line {
   int ux, uy;  // start, the planning cell
@@ -90,7 +90,7 @@ Obstacle FindObstacle(const Line& l) {
   if (k > l.n) k = l.n;
   o.ex = TraceX[k - 1];
   o.ey = TraceY[k - 1];
-  o.d0 = Dir(static_cast<int8_t>(TraceX[o.i + 1] - TraceX[o.i]), static_cast<int8_t>(TraceY[o.i + 1] - TraceY[o.i]));
+  o.d0 = StepDir(static_cast<int8_t>(TraceX[o.i + 1] - TraceX[o.i]), static_cast<int8_t>(TraceY[o.i + 1] - TraceY[o.i]));
   return o;
 }
 
@@ -241,23 +241,11 @@ void PlanWaypoints(Unit& u, int ox, int oy, uint8_t x, uint8_t y) {
   u.PathValid = 1;
 }
 
-// A fresh program for the unit; false when the pool has no block. A
-// program still pending is given back first, so that no block is lost.
-bool StartProgram(Unit& u) {
-  if (u.Motion != kNoBlock) FreeMotion(u);
-  uint16_t b = NewPathBlock();
-  if (b == kNoBlock) return false;
-  BlockAt(b).next = kNoBlock;
-  MotionBuf.block = b;
-  MotionBuf.pos = 0;
-  u.Motion = b;
-  u.MotionPos = 0;
-  return true;
-}
-
 // Walks the route cells 0..m of TraceX/TraceY.
+// A program is complete or absent: one that runs out of blocks is given
+// back by the writers.
 void WriteWalk(Unit& u, int m) {
-  if (!StartProgram(u)) return;
+  if (!BeginMotion(u)) return;
   EmitAnim(u.MoveAnim, kSlotWalk, 0);
   EmitAnim(u.IdleAnim, kSlotStand, 0);
   EmitStart(kSlotStand);
@@ -357,30 +345,30 @@ void GoTo(Unit& u, uint8_t x, uint8_t y) {
 // ---- Neighbour helpers ----
 
 namespace {
-uint16_t Neighbour(uint8_t x, uint8_t y, int d) {
-  return static_cast<uint16_t>((y * kMapSide + x + StepDY[d] * kMapSide + StepDX[d]) & 0xFFFF);
+uint16_t Neighbour(int x, int y, int d) {
+  return static_cast<uint16_t>(((y & 255) * kMapSide + (x & 255) + StepDY[d] * kMapSide + StepDX[d]) & 0xFFFF);
 }
 }  // namespace
 
-void GetNeighbours(uint8_t x, uint8_t y) {
+void GetNeighbours(int x, int y) {
   for (int d = 0; d < 8; d++) NeighbourBuf[d] = NeighbourBuf[d + 8] = LMap[Neighbour(x, y, d)];
 }
 
-void SaveNeighbours(uint8_t x, uint8_t y) {
+void SaveNeighbours(int x, int y) {
   for (int d = 0; d < 8; d++) {
     NeighbourBuf[d] = LMap[Neighbour(x, y, d)];
     NeighbourBuf[d + 8] = LLock[Neighbour(x, y, d)];
   }
 }
 
-void RestoreNeighbours(uint8_t x, uint8_t y) {
+void RestoreNeighbours(int x, int y) {
   for (int d = 0; d < 8; d++) {
     LMap[Neighbour(x, y, d)] = NeighbourBuf[d];
     LLock[Neighbour(x, y, d)] = NeighbourBuf[d + 8];
   }
 }
 
-void WallZone(uint8_t x, uint8_t y, uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1) {
+void WallZone(int x, int y, int x0, int y0, int x1, int y1) {
   auto block = [&](int d) {
     uint16_t c = Neighbour(x, y, d);
     LMap[c] = LLock[c] = 1;

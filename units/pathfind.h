@@ -37,15 +37,15 @@ int32_t VectorAngleDiff(int dx, int dy, int ref);
 int32_t RefAngleDiff(int dx, int dy, int ref);
 
 // ---- Neighbour helpers (the step-aside of confined units uses them) ----
-// Cells are the 16-bit index y * 256 + x, so the neighbours of a border
-// cell wrap within the layers.
+// Cells are taken as bytes and addressed as the 16-bit index y * 256 + x,
+// so the neighbours of a border cell wrap within the layers.
 extern uint8_t NeighbourBuf[16];
 // LMap of the eight neighbours in direction order 0..7, repeated in 8..15.
-void GetNeighbours(uint8_t x, uint8_t y);
+void GetNeighbours(int x, int y);
 // LMap of the eight neighbours in 0..7, LLock of them in 8..15; Restore
 // writes them back.
-void SaveNeighbours(uint8_t x, uint8_t y);
-void RestoreNeighbours(uint8_t x, uint8_t y);
+void SaveNeighbours(int x, int y);
+void RestoreNeighbours(int x, int y);
 // Blocks, in LMap and LLock, the three neighbours beyond each edge of the
 // zone x0..x1 by y0..y1 that (x, y) stands on.
-void WallZone(uint8_t x, uint8_t y, uint8_t x0, uint8_t y0, uint8_t x1, uint8_t y1);
+void WallZone(int x, int y, int x0, int y0, int x1, int y1);

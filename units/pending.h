@@ -1,6 +1,6 @@
 // Placeholders for work of this subsystem that is not built yet: the
 // consistency checks, and the calls of the unit step and the handler table
-// into the orders, searches and motion programs still to come.
+// into the orders and searches still to come.
 #pragma once
 
 #include <cstdint>
@@ -16,46 +16,19 @@ struct GuardArea;
 // registry entry (none until the registry is built).
 GuardArea* GuardMemory(const void* area, int bytes);
 
-// ---- Motion programs ----
-// Runs the unit's program until an opcode ends its cycle.
-void ExecuteMotion(Unit& u);
-
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
 
-// ---- Motion-program writers ----
-// The block being written and the write position in it.
-struct MotionWriter {
-  uint16_t block = 0xFFFF;
-  int32_t pos = 0;
-};
-extern MotionWriter MotionBuf;
-void EmitRoom(int n);
-void EmitStep(int dx, int dy);
-void EmitAnim(int kind, int slot, int subKind);
-void EmitStart(int slot);
-void EmitDir(int dir);
-void EmitEnd();
-
-// ---- Move asks ----
-void MakeAsk(uint16_t oid, uint8_t x, uint8_t y, int dx, int dy);
-// The direction of a step, by (dx + 1) * 3 + (dy + 1), and the step of each
-// direction.
-extern const uint8_t DirTable[9];
-extern const int8_t StepDX[8], StepDY[8];
-
 // ---- Building and repair ----
+// Pushes a build-or-repair order on the worker for the building; false when
+// refused.
 bool BuildOrRepair(Unit& u, uint16_t building, int priority);
 
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
-extern std::vector<uint16_t> Motions, Searches, WallSeeks;  // OIDs, in call order
+extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
-// ---- Unit step, move asks, deferred orders ----
-void ClearAsks();
-void MoveUnits();
-
 // ---- Formation group, walls, rally points ----
 void UpdateFormGroup();
 void ProcessWalls();
@@ -74,7 +47,6 @@ void FormMoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
-void StepAsideLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
@@ -85,3 +57,23 @@ void DestroyWallLink(Unit& u);
 void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
+
+// ---- Resources (nation by resource kind) and the oil spots ----
+extern int32_t ResStock[8][8];
+extern int32_t ResBonus[8][8];
+// Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
+extern uint16_t ResMap[128 * 128];
+// The resource corners of the whole map, and of one retiled cell.
+void BuildResourceCorners();
+void RetileCornersAt(int x, int y);
+
+// ---- Building placement ----
+// Set while the editor's object placement creates a building: no costs.
+// A building site of the nation's type with its top-left at (x, y): the new
+// building's OID, or -1.
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
+
+// ---- Walls ----
+// Whether a wall may stand on a tile; damage to the wall cell at (x, y).
+bool IsWallGround(int tile);
+void DamageWall(int x, int y, int damage);

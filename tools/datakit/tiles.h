@@ -22,7 +22,9 @@
 //   69..82    grass / forest, masks 1..14            a grass, b forest
 //   83..97    gold mine, corner masks 1..15 (gold left at the set corners;
 //             an emptied mine goes back to grass)    grass
-//   98..161   not drawn
+//   98..101   scorched ground                        all scorched
+//   102..115  grass / scorched, masks 1..14          a grass, b scorched
+//   116..161  not drawn
 //   162..176  walls of the first wall table
 //   177       not drawn (no wall stands on it)
 //   178..192  walls of the second wall table
@@ -44,12 +46,12 @@
 
 namespace datakit::tiles {
 
-enum Kind : uint8_t { kGrassKind = 0, kDesertKind = 1, kForestKind = 2, kWaterKind = 3, kRocksKind = 4 };
+enum Kind : uint8_t { kGrassKind = 0, kDesertKind = 1, kForestKind = 2, kWaterKind = 3, kRocksKind = 4, kScorchedKind = 5 };
 
 struct Range {
   int first, count;
 };
-constexpr Range kGrass{0, 4}, kDesert{4, 4}, kWater{8, 4}, kRocks{12, 3}, kForest{65, 4};
+constexpr Range kGrass{0, 4}, kDesert{4, 4}, kWater{8, 4}, kRocks{12, 3}, kForest{65, 4}, kScorched{98, 4};
 
 // A pair of kinds that may meet in one tile: its mixed tiles are first +
 // mask - 1 for the masks 1..14.
@@ -62,6 +64,7 @@ constexpr Pair kPairs[] = {
     {kDesertKind, kWaterKind, 29},
     {kDesertKind, kRocksKind, 51},
     {kGrassKind, kForestKind, 69},
+    {kGrassKind, kScorchedKind, 102},
 };
 constexpr int kCoastFirst = 29, kCoastLast = 50;
 // Tiles 43..50 repeat these coast masks with other pictures.
@@ -80,9 +83,9 @@ constexpr bool Corners(int tile, Kind out[4]) {
     for (int i = 0; i < 4; i++) out[i] = k;
     return true;
   };
-  const Range pure[] = {kGrass, kDesert, kWater, kRocks, kForest};
-  const Kind pureKind[] = {kGrassKind, kDesertKind, kWaterKind, kRocksKind, kForestKind};
-  for (int r = 0; r < 5; r++)
+  const Range pure[] = {kGrass, kDesert, kWater, kRocks, kForest, kScorched};
+  const Kind pureKind[] = {kGrassKind, kDesertKind, kWaterKind, kRocksKind, kForestKind, kScorchedKind};
+  for (int r = 0; r < 6; r++)
     if (tile >= pure[r].first && tile < pure[r].first + pure[r].count) return all(pureKind[r]);
   for (const Pair& p : kPairs) {
     int mask = -1;

@@ -1,0 +1,447 @@
+#include "map/mapfiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "airsea/pending.h"
+#include "descriptions/monster_type.h"
+#include "engine/files.h"
+#include "engine/pending.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "map/layers.h"
+#include "map/pending.h"
+#include "map/relief.h"
+#include "map/terrain_paint.h"
+#include "platform/platform.h"
+#include "ui/loops.h"
+#include "ui/pending.h"
+#include "units/create.h"
+#include "units/pending.h"
+#include "units/unit.h"
+#include "units/unit_step.h"
+
+StartCell StartPos[8];
+int32_t StartRes[8][8];
+uint8_t MapaSpare[128];
+uint8_t TilePics[256][kTileBytes];
+uint8_t HalfTilePics[256][kHalfTileBytes];
+uint8_t BackgroundPic[kBackgroundBytes];
+uint8_t MiniMap[128 * 256];
+uint8_t MiniMapValid;
+
+namespace {
+
+constexpr uint32_t kMpfMagic = 0x1B46504D;  // "MPF" and 27
+constexpr size_t kMpfTiles = 20;
+// No map file comes near this; a larger one is not taken into memory.
+constexpr uint32_t kMaxMapFileBytes = 64u << 20;
+
+// Reads up to limit bytes of a file; false when it cannot be opened or read.
+bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
+  out.clear();
+  FileHandle f = FileOpenRead(name);
+  if (f == InvalidFile || FileError() != 0) return false;
+  uint32_t size = FileSize(f);
+  if (size == 0xFFFFFFFFu) {
+    FileClose(f);
+    return false;
+  }
+  out.resize(std::min(size, limit));
+  uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
+  bool ok = FileError() == 0;
+  FileClose(f);
+  out.resize(got);  // a file cut while we read keeps only what arrived
+  return ok;
+}
+
+// Little-endian fields of a file in memory; a read past the end yields 0 and
+// clears ok, so nothing beyond the end is ever taken.
+struct ByteReader {
+  const std::vector<uint8_t>& b;
+  size_t pos = 0;
+  bool ok = true;
+
+  bool Has(size_t n) const { return ok && n <= b.size() - pos; }
+  bool Skip(size_t n) {
+    if (!Has(n)) return ok = false;
+    pos += n;
+    return true;
+  }
+  uint32_t U8() {
+    if (!Has(1)) return ok = false;
+    return b[pos++];
+  }
+  uint32_t U16() {
+    if (!Has(2)) return ok = false;
+    uint32_t v = b[pos] | (b[pos + 1] << 8);
+    pos += 2;
+    return v;
+  }
+  uint32_t U32() {
+    if (!Has(4)) return ok = false;
+    uint32_t v = b[pos] | (b[pos + 1] << 8) | (b[pos + 2] << 16) | (static_cast<uint32_t>(b[pos + 3]) << 24);
+    pos += 4;
+    return v;
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+};
+
+void Put8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  Put8(b, v);
+  Put8(b, v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v);
+  Put16(b, v >> 16);
+}
+
+// The wall section's frame: the table, each stored set with its cells, the
+// two sparse wall maps. What follows them is never read from a map file.
+bool SkipWallSection(ByteReader& r) {
+  if (r.U32() != mapa::kWallTag) return false;
+  int32_t capacity = r.I32();
+  int32_t sets = r.I32();
+  // The wall maps hold set numbers in 16 bits with 0xFFFF for none.
+  if (!r.ok || capacity < 0 || capacity > 0xFFFF || sets < 0 || sets > capacity) return false;
+  int64_t lastSlot = -1;
+  for (int32_t i = 0; i < sets; i++) {
+    int32_t slot = r.I32();
+    int32_t cells = r.I32();
+    if (!r.ok || slot <= lastSlot || slot >= capacity || cells <= 0) return false;
+    lastSlot = slot;
+    if (!r.Skip(6) || !r.Has(17 * static_cast<size_t>(cells)) || !r.Skip(17 * static_cast<size_t>(cells)))
+      return false;
+  }
+  for (int grid = 0; grid < 2; grid++) {
+    uint32_t differing = r.U16();
+    r.U16();  // the default
+    if (!r.Skip(4 * static_cast<size_t>(differing))) return false;
+  }
+  return r.ok;
+}
+
+// The wall section of a map without walls: an empty table of the starting
+// capacity, two all-default wall maps, then the resources tail.
+void PutEmptyWallSection(std::vector<uint8_t>& b) {
+  Put32(b, mapa::kWallTag);
+  Put32(b, mapa::kWallCapacity);
+  Put32(b, 0);
+  for (int grid = 0; grid < 2; grid++) {
+    Put16(b, 0);
+    Put16(b, 0xFFFF);
+  }
+  char key[16] = " RESOURCES";
+  b.insert(b.end(), key, key + sizeof key);
+  for (auto* table : {&ResStock, &ResBonus})
+    for (int n = 0; n < 8; n++)
+      for (int k = 0; k < 8; k++) Put32(b, static_cast<uint32_t>((*table)[n][k]));
+  Put16(b, MaxObj);
+  Put16(b, 0);
+}
+
+// Reads and checks a MAPA file; reports a refused one.
+bool ReadMapa(const char* name, MapaFile& f) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(name, bytes, kMaxMapFileBytes)) {
+    MapLoadError("Can't load map file.");
+    return false;
+  }
+  if (!ParseMapa(bytes, f)) {
+    MapLoadError("Incorrect map file format.");
+    return false;
+  }
+  return true;
+}
+
+// The first steps of every map: no units, open lock layers, no unit on any
+// cell, no building waiting to be placed.
+void ClearForNewMap(bool clearWMap, bool clearFog) {
+  MaxObj = 0;
+  std::fill(std::begin(UnitTable), std::end(UnitTable), nullptr);
+  std::memset(LLock, 0, sizeof LLock);
+  std::memset(LMap, 0, sizeof LMap);
+  std::memset(WLock, 0, sizeof WLock);
+  std::memset(CellLocks, 0, sizeof CellLocks);
+  if (clearWMap) std::memset(WMap, 0, sizeof WMap);
+  if (clearFog) std::memset(FogMap, 0, sizeof FogMap);
+  BuildMode = 0;
+  std::fill(std::begin(UnitMap), std::end(UnitMap), 0xFFFF);
+  std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
+  std::fill(std::begin(AirMap), std::end(AirMap), 0xFFFF);
+}
+
+uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
+
+}  // namespace
+
+void MapLoadError(const char* text) {
+  plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
+}
+
+bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
+  ByteReader r{bytes};
+  if (r.U32() != mapa::kMagic) return false;
+  for (uint8_t& s : f.spare) s = static_cast<uint8_t>(r.U8());
+  for (StartCell& s : f.start) {
+    s.x = static_cast<uint8_t>(r.U8());
+    s.y = static_cast<uint8_t>(r.U8());
+  }
+  f.width = r.I32();
+  f.height = r.I32();
+  for (auto& nation : f.res)
+    for (int32_t& amount : nation) amount = r.I32();
+  if (!r.ok || !ValidMapSize(f.width, f.height)) return false;
+  const int w = f.width, h = f.height;
+  if (!r.Has(mapa::OilCountAt(w, h) + 4 - r.pos)) return false;
+  f.tiles.assign(bytes.begin() + static_cast<std::ptrdiff_t>(r.pos),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(r.pos) + w * h);
+  r.Skip(static_cast<size_t>(w) * h);
+  f.relief.resize(static_cast<size_t>(w + 1) * (h + 1));
+  for (int16_t& v : f.relief) v = static_cast<int16_t>(r.U16());
+
+  int32_t spots = r.I32();
+  // Room for the spots and, after them, the object count.
+  if (!r.ok || spots < 0 || static_cast<size_t>(spots) > (bytes.size() - r.pos) / mapa::kOilSpotBytes) return false;
+  f.oil.resize(static_cast<size_t>(spots));
+  for (MapaOilSpot& s : f.oil) {
+    s.gx = static_cast<uint8_t>(r.U8());
+    s.gy = static_cast<uint8_t>(r.U8());
+    s.amount = static_cast<uint16_t>(r.U16());
+    if (s.gx >= 128 || s.gy >= 128) return false;  // the oil grid is 128 by 128
+  }
+  int32_t objects = r.I32();
+  if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
+    return false;
+  f.objects.resize(static_cast<size_t>(objects));
+  for (MapaObject& o : f.objects) {
+    o.type = static_cast<uint16_t>(r.U16());
+    o.nation = static_cast<uint8_t>(r.U8());
+    o.x = static_cast<uint8_t>(r.U8());
+    o.y = static_cast<uint8_t>(r.U8());
+    if (o.nation >= 8 || o.x < 1 || o.x > w || o.y < 1 || o.y > h) return false;
+  }
+  f.wallAt = r.pos;
+  return r.ok && SkipWallSection(r);
+}
+
+bool LoadMPF(const char* name) {
+  ClearForNewMap(true, false);
+  std::vector<uint8_t> bytes;
+  bool taken = false;
+  if (!ReadWholeFile(name, bytes, kMaxMapFileBytes)) {
+    MapLoadError("Can't load map file.");
+  } else {
+    ByteReader r{bytes};
+    bool magicOk = r.U32() == kMpfMagic;
+    // A wrong magic is reported and the file still read.
+    if (!magicOk) MapLoadError("Incorrect map file format.");
+    int32_t w = r.I32(), h = r.I32();
+    r.Skip(8);
+    if (r.ok && ValidMapSize(w, h) && r.Has(static_cast<size_t>(w) * h)) {
+      msx = w;
+      msy = h;
+      for (int x = 1; x <= w; x++)
+        for (int y = 1; y <= h; y++) TileAt(x, y) = bytes[kMpfTiles + static_cast<size_t>(x - 1) * h + (y - 1)];
+      taken = true;
+    } else if (magicOk) {
+      MapLoadError("Incorrect map file format.");
+    }
+  }
+  LockTerrain();
+
+  ScreenWidth = RSCRSizeX = ModeWidth;
+  ScreenHeight = ModeHeight;
+  smaplx = smaply = ScreenHeight == 768 ? 22 : 17;
+  smapx = ScreenWidth - 32 * smaplx - 32;
+  smapy = (ScreenHeight - 32 * smaply) >> 1;
+  mapx = mapy = 1;
+  minix = miniy = 32;
+  MiniMapValid = 0;
+
+  BuildResourceCorners();
+  InitWaterLocks();
+  BuildRegionMap();
+  CornersFromTiles();
+  ResetRelief();
+  return taken;
+}
+
+bool LoadMapaTerrain(const char* name) {
+  MapaFile f;
+  if (!ReadMapa(name, f)) return false;
+  ResetRelief();
+  std::memcpy(MapaSpare, f.spare, sizeof MapaSpare);
+  std::memcpy(StartPos, f.start, sizeof StartPos);
+  msx = f.width;
+  msy = f.height;
+  std::memcpy(StartRes, f.res, sizeof StartRes);
+  std::memcpy(ResStock, StartRes, sizeof ResStock);
+  for (int x = 1; x <= msx; x++)
+    for (int y = 1; y <= msy; y++) TileAt(x, y) = f.tiles[static_cast<size_t>(x - 1) * msy + (y - 1)];
+  for (int y = 0; y <= msy; y++)
+    for (int x = 0; x <= msx; x++) HeightMap[y * kMapSide + x] = f.relief[static_cast<size_t>(y) * (msx + 1) + x];
+  // The file's spots replace the last map's: none of those belong here.
+  std::memset(ResMap, 0, sizeof ResMap);
+  for (const MapaOilSpot& s : f.oil) ResMap[s.gy * 128 + s.gx] = s.amount;
+
+  ClearForNewMap(true, true);
+  LockTerrain();
+  BuildResourceCorners();
+  InitWaterLocks();
+  BuildRegionMap();
+  CornersFromTiles();
+  BuildMiniMap();
+  return true;
+}
+
+bool LoadMapaObjects(const char* name) {
+  MapaFile f;
+  if (!ReadMapa(name, f)) return false;
+  if (f.width != msx || f.height != msy) {
+    MapLoadError("Incorrect map file format.");
+    return false;
+  }
+  std::fill(std::begin(FogMap), std::end(FogMap), 0x0A0A);
+  for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
+  // The walls of a non-empty wall section are skipped: there is no wall
+  // table to take them.
+  std::fill(std::begin(FogMap), std::end(FogMap), 0);
+  return true;
+}
+
+bool SaveMapa(const char* name) {
+  if (!ValidMapSize(msx, msy)) {
+    plat::MessageBox("Can't save map file.", "Saving failed...", plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  }
+  std::vector<uint8_t> b;
+  Put32(b, mapa::kMagic);
+  b.insert(b.end(), MapaSpare, MapaSpare + sizeof MapaSpare);
+  for (const StartCell& s : StartPos) {
+    Put8(b, s.x);
+    Put8(b, s.y);
+  }
+  Put32(b, static_cast<uint32_t>(msx));
+  Put32(b, static_cast<uint32_t>(msy));
+  for (auto& nation : StartRes)
+    for (int32_t amount : nation) Put32(b, static_cast<uint32_t>(amount));
+  for (int x = 1; x <= msx; x++)
+    for (int y = 1; y <= msy; y++) Put8(b, TileAt(x, y));
+  for (int y = 0; y <= msy; y++)
+    for (int x = 0; x <= msx; x++) Put16(b, static_cast<uint16_t>(HeightMap[y * kMapSide + x]));
+
+  uint32_t spots = 0;
+  for (int gx = 0; gx < 128; gx++)
+    for (int gy = 0; gy < 128; gy++) spots += ResMap[gy * 128 + gx] != 0;
+  Put32(b, spots);
+  for (int gx = 0; gx < 128; gx++)
+    for (int gy = 0; gy < 128; gy++)
+      if (uint16_t amount = ResMap[gy * 128 + gx]) {
+        Put8(b, gx);
+        Put8(b, gy);
+        Put16(b, amount);
+      }
+
+  // A unit in its death animation is gone from the map: it is not stored.
+  std::vector<const Unit*> units;
+  for (const Unit* u : UnitTable)
+    if (u && !u->Dead) units.push_back(u);
+  Put32(b, static_cast<uint32_t>(units.size()));
+  for (const Unit* u : units) {
+    Put16(b, u->NIndex);
+    Put8(b, u->NNum);
+    Put8(b, u->x);
+    Put8(b, u->y);
+  }
+  PutEmptyWallSection(b);
+
+  FileHandle out = FileOpenWrite(name);
+  bool ok = out != InvalidFile && FileError() == 0;
+  if (ok) ok = FileWrite(out, b.data(), static_cast<uint32_t>(b.size())) == b.size() && FileError() == 0;
+  if (out != InvalidFile) FileClose(out);
+  if (!ok) plat::MessageBox("Can't save map file.", "Saving failed...", plat::MB_OK | plat::MB_ICONWARNING);
+  return ok;
+}
+
+void NewMap(int w, int h) {
+  if (ValidMapSize(w, h)) {
+    msx = w;
+    msy = h;
+  }
+  ClearForNewMap(false, false);
+  std::memset(TileMap, 0, sizeof TileMap);
+  std::memset(HeightMap, 0, sizeof HeightMap);
+  // A blank map has no oil; spots left from the last map would be saved
+  // with it.
+  std::memset(ResMap, 0, sizeof ResMap);
+  LockTerrain();
+  MiniMapValid = 0;
+  BuildResourceCorners();
+  InitWaterLocks();
+  BuildRegionMap();
+  CornersFromTiles();
+  ResetRelief();
+  RetileArea(0, 0, 256);
+}
+
+void PlaceObject(int nation, int x, int y, int type) {
+  if (nation < 0 || nation >= 8 || x < 1 || x > msx || y < 1 || y > msy) return;
+  Nation& n = Nations[nation];
+  if (type < 0 || type >= n.NMon || type >= static_cast<int>(std::size(n.Mon)) || !n.Mon[type]) return;
+  const MonsterType& t = *n.Mon[type];
+  if (!(t.KindFlags & MonsterType::KF_BUILDING)) {
+    CreateUnit(n, x, y, type);
+    return;
+  }
+  // A build time of 1 completes the building inside its creation, which
+  // then counts a farm already; it must not count twice.
+  int32_t farmsBefore = n.NFarms;
+  PlacingObject = 1;
+  int oid = CreateBuilding(n, type, x, y);
+  PlacingObject = 0;
+  Unit* u = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
+  if (!u) return;
+  bool counted = n.NFarms != farmsBefore;
+  StartAnim(*u, 0);
+  u->AnimSpeed = 255;  // the frame stays
+  u->Life = u->MaxLife;
+  int frames = CurAnimFrames(*u);
+  u->AnimFrame = static_cast<uint8_t>(frames > 0 ? frames - 1 : 0);
+  if ((t.UnitFlags & MonsterType::UF_FARM) && !counted) n.NFarms++;
+  u->Ready = true;
+  u->BuildDone = u->BuildTotal;
+}
+
+void BuildMiniMap() {
+  if (ValidMapSize(msx, msy))
+    for (int y = 1; y <= msy; y++)
+      for (int x = 1; x <= msx; x++) MiniMap[((y - 1) / 2) * 256 + (x - 1) / 2] = TilePics[TileAt(x, y)][kMiniMapPixel];
+  MiniMapValid = 1;
+}
+
+void LoadTilePics() {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile("new_dark.bpx", bytes, sizeof TilePics) || bytes.empty()) {
+    MapLoadError("Can't load tiles.");
+    return;
+  }
+  std::memcpy(TilePics, bytes.data(), bytes.size());
+  size_t tiles = (bytes.size() + kTileBytes - 1) / kTileBytes;
+  for (size_t t = 0; t < tiles; t++)
+    for (int r = 0; r < kHalfTileSide; r++)
+      for (int c = 0; c < kHalfTileSide; c++)
+        HalfTilePics[t][r * kHalfTileSide + c] = TilePics[t][2 * r * kTileSide + 2 * c];
+}
+
+void LoadBackground() {
+  bool large = ModeWidth == 1024;
+  const char* name = large ? "fon1024p.raw" : "fon.000";
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(name, bytes, sizeof BackgroundPic)) {
+    MapLoadError(large ? "Can't load fon1024p.raw" : "Can't load fon.000");
+    return;
+  }
+  if (!bytes.empty()) std::memcpy(BackgroundPic, bytes.data(), bytes.size());
+}
