@@ -8,8 +8,11 @@
 
 #include "engine/pending.h"
 #include "engine/random.h"
+#include "engine/tick.h"
+#include "tests/harness/harness.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
+#include "units/create.h"
 #include "units/move_orders.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
@@ -262,17 +265,34 @@ TEST_F(MoveOrders, Arrival) {
   }
 }
 
-// A target that became blocked is chosen again: the order is replaced by
-// one for the nearest free cell.
-TEST_F(MoveOrders, ATargetThatBecameBlockedIsChosenAgain) {
-  Unit& u = Place(1, 10, 10);
-  MoveTo(u, 30, 30, 16);
-  PutTile(30, 30, kRock);
-  MoveLink(u);
-  ASSERT_NE(Running(u), nullptr);
-  EXPECT_EQ(Target(u), std::make_pair(29, 29));
-  EXPECT_EQ(Running(u)->priority, 16);
-  EXPECT_EQ(fixture::UsedOrders(), 1);
+// A target that became blocked is chosen again, and so is one off the map
+// (an order read back from a file): the order is replaced by one for the
+// nearest free cell of the map.
+TEST_F(MoveOrders, ATargetThatBecameBlockedOrLiesOffTheMapIsChosenAgain) {
+  struct Case {
+    const char* what;
+    int x, y;
+    bool rock;
+    std::pair<int, int> want;
+  } cases[] = {
+      {"built over", 30, 30, true, {29, 29}},
+      {"beyond the east edge", 200, 30, false, {64, 30}},
+      {"on the border ring", 0, 30, false, {1, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Unit& u = Place(1, 10, 10);
+    MoveTo(u, 30, 30, 16);
+    OrderAt(u.LocalOrder).SetByte(11, static_cast<uint8_t>(c.x));
+    OrderAt(u.LocalOrder).SetByte(12, static_cast<uint8_t>(c.y));
+    if (c.rock) PutTile(c.x, c.y, kRock);
+    MoveLink(u);
+    ASSERT_NE(Running(u), nullptr);
+    EXPECT_EQ(Target(u), c.want);
+    EXPECT_EQ(Running(u)->priority, 16);
+    EXPECT_EQ(fixture::UsedOrders(), 1);
+  }
 }
 
 // The patrol order yields to nothing below its priority; once its handler
@@ -464,6 +484,65 @@ TEST_F(MoveOrders, TheRepairersSquareStaysOnTheMap) {
   WanderLink(u);
   EXPECT_EQ(RandIndex, 9);
   EXPECT_TRUE(pending::Trace.empty());
+}
+
+// The whole game tick, headless: a unit ordered across a 64 by 64 map
+// round a long wall, past a rocky patch and a lake. Its first cycle ends
+// after the creation's slow frames (6 ticks each); from then on every cycle
+// lasts as long as the animation it starts: the walking one after a granted
+// step, the standing one otherwise. The walk takes 53 steps, each one
+// column east (no cell is wasted), and six cycles without a step: the
+// plan round the wall, the fresh plan at its waypoint, the writing of the
+// walk round the wall's top, that walk's first and last standing cycles
+// and its end. So the unit arrives on tick 6S + 6S + 52F.
+class Journey : public harness::GameTest {};
+
+TEST_F(Journey, AUnitCrossesTheMapInTheTimeItsAnimationsGive) {
+  struct Case {
+    uint8_t stand, walk;  // frames
+  } cases[] = {{2, 4}, {1, 8}, {3, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("standing " + std::to_string(c.stand) + ", walking " + std::to_string(c.walk));
+    unitfix::MakeMap(64, 64);
+    unitfix::ResetUnits();
+    unitfix::FillRandom();
+    ResetOrderPools();
+    GameTickNo = 0;
+    fixture::MakeType({{c.stand, 0, 0}, {c.walk, 1, 0}});
+    for (int y = 18; y <= 46; y++) PutTile(30, y, kRock);
+    for (int x = 40; x <= 44; x++)
+      for (int y = 10; y <= 14; y++) PutTile(x, y, kRock);
+    for (int x = 12; x <= 17; x++)
+      for (int y = 48; y <= 54; y++) PutTile(x, y, unitfix::kSea);
+    ASSERT_EQ(CreateUnit(Nations[0], 5, 32, 0), 1);
+    Unit& u = UnitStore[NewUnitID];
+    MoveTo(u, 58, 32, 16);
+
+    int steps = 0, arrived = -1, ended = -1;
+    bool eastEachStep = true;
+    for (int t = 0; t < 1000 && ended < 0; t++) {
+      uint8_t x = u.x, y = u.y;
+      GameTick();
+      if (u.x != x || u.y != y) {
+        steps++;
+        eastEachStep = eastEachStep && u.x == x + 1;
+        if (u.x == 58 && u.y == 32) arrived = GameTickNo;
+      }
+      if (u.LocalOrder == kNoOrder) ended = GameTickNo;
+    }
+    int S = c.stand, F = c.walk;
+    EXPECT_EQ(arrived, 6 * S + 6 * S + 52 * F);
+    EXPECT_EQ(steps, 53);
+    EXPECT_TRUE(eastEachStep);
+    EXPECT_EQ(ended, arrived + F) << "the move ends in the first cycle on the target";
+    EXPECT_EQ(u.Motion, kNoBlock);
+    EXPECT_EQ(fixture::UsedOrders(), 0);
+    EXPECT_EQ(fixture::UsedBlocks(), 0);
+    EXPECT_EQ(UnitMap[32 * 256 + 58], u.OID);
+    EXPECT_EQ(LLock[32 * 256 + 58], 1);
+    EXPECT_EQ(LLock[32 * 256 + 5], 0);
+    EXPECT_TRUE(unitfix::LockCountsFollowLocks());
+  }
 }
 
 }  // namespace

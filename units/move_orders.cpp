@@ -94,7 +94,9 @@ void MoveLink(Unit& u) {
   if (u.LocalOrder == kNoOrder) return;
   const Order& o = OrderAt(u.LocalOrder);
   uint8_t x = o.Byte(kAtX), y = o.Byte(kAtY);
-  if (LMap[CellOf(x, y)] != 0) {
+  // A target off the map (an order read back from a file) is chosen again
+  // like a blocked one.
+  if (!OnMap(x, y) || LMap[CellOf(x, y)] != 0) {
     MoveTo(u, x, y, o.priority);
     return;
   }

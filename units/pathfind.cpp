@@ -241,9 +241,8 @@ void PlanWaypoints(Unit& u, int ox, int oy, uint8_t x, uint8_t y) {
   u.PathValid = 1;
 }
 
-// Walks the route cells 0..m of TraceX/TraceY.
-// A program is complete or absent: one that runs out of blocks is given
-// back by the writers.
+// Walks the route cells 0..m of TraceX/TraceY. The program is complete or
+// absent: one that runs out of blocks is given back by the writers.
 void WriteWalk(Unit& u, int m) {
   if (!BeginMotion(u)) return;
   EmitAnim(u.MoveAnim, kSlotWalk, 0);
@@ -255,10 +254,6 @@ void WriteWalk(Unit& u, int m) {
   EmitStart(kSlotStand);
   EmitEnd();
 }
-
-}  // namespace
-
-namespace {
 
 // 2048 to a turn, east 0, south 512, west 1024, north 1536.
 int PseudoAngle(int dx, int dy) {
