@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/pending.h"
+#include "commands/cmdbuf.h"
 #include "engine/cursor.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
@@ -208,7 +209,7 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"ClearHotZones", "ClearCommands", "LoadInterface"};
+  std::vector<std::string> v = {"ClearHotZones", "LoadInterface"};
   for (const char* f : {"Font64dc9", "Font64dc4", "Font16dr1", "Font16dr1b", "Font32r", "Font32g", "Font32w",
                         "Font16r", "Font16y", "Font16w", "Font16g"})
     v.push_back(std::string("InitGlyphFont(") + f + ",0)");
@@ -230,6 +231,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   pending::Hook = [&](const std::string& e) {
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
+    if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
+    if (e == "LoadInterface") seen["commands before the interface"] = CmdLen == 0;
     if (e == "InitGlyphFont(Font64dc9,0)") seen["sets before fonts"] = XrCross && ImgRlx;
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
@@ -240,13 +243,15 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "InitNetConnection") seen["display before network"] = plat::DisplayIsOpen();
     if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
   };
+  CmdLen = 99;  // left over: the start empties the command buffer
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
   std::vector<std::string> expected = StartupOrder();
   expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
-  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones", "sets before fonts",
+  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
+                           "commands after the hot zones", "commands before the interface", "sets before fonts",
                            "darkness before walls", "locks and map before the cursor", "sprites before weapons",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down"})
