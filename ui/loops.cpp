@@ -15,6 +15,7 @@
 #include "map/relief.h"
 #include "platform/platform.h"
 #include "ui/input.h"
+#include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/unit.h"
 

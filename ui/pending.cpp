@@ -58,8 +58,5 @@ void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 
-int MsgX = 0, MsgY = 0;
-void InitMessageLines() { pending::Call("InitMessageLines"); }
 // ---- Command panel ----
 uint8_t BuildMode;
-

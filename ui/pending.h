@@ -52,9 +52,5 @@ void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
 
-// ---- Message lines ----
-extern int MsgX, MsgY;
-void InitMessageLines();
 // ---- Command panel: a building waits to be placed ----
 extern uint8_t BuildMode;
-
