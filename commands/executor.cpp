@@ -9,6 +9,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/pending.h"
 #include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -102,7 +103,7 @@ bool FieldInRange(const Command& c, CmdField f, int i) {
     case CmdField::UnitKind:
       return v < static_cast<uint32_t>(kUnitKinds);
     case CmdField::ResKind:
-      return v >= 1 && v <= 7;
+      return v >= 1 && v < static_cast<uint32_t>(ResourceKindCount);
     case CmdField::Upgrade:
       return UpgradeOf(c.nation, v);
     case CmdField::WallSet:
