@@ -103,6 +103,3 @@ bool GoOnBoard(Unit& u, int transport, int p) {
 }
 bool UnloadAt(Unit& u, int x, int y) { return pending::Call("UnloadAt", Args({u.OID, x, y})) != 0; }
 void LandFlyObject(Unit& u) { pending::Call("LandFlyObject", std::to_string(u.OID)); }
-uint16_t SelectFlyObjects(int nation, int x0, int y0, int x1, int y1, uint16_t*, uint16_t*, uint8_t mark) {
-  return static_cast<uint16_t>(pending::Call("SelectFlyObjects", Args({nation, x0, y0, x1, y1, mark})));
-}

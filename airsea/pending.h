@@ -114,7 +114,3 @@ void InitWaterLocks();
 bool GoOnBoard(Unit& u, int transport, int priority);
 bool UnloadAt(Unit& u, int x, int y);
 void LandFlyObject(Unit& u);
-// The nation's flyers not yet selected whose box meets the pixel rectangle:
-// their count; with mark set they are also stored and marked selected.
-uint16_t SelectFlyObjects(int nation, int x0, int y0, int x1, int y1, uint16_t* oids, uint16_t* serials,
-                          uint8_t mark);

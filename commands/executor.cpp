@@ -8,6 +8,7 @@
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
 #include "commands/pending.h"
+#include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/random.h"
@@ -30,7 +31,11 @@ constexpr int kPrioHigh = 129;  // the high group move: passes every priority te
 
 // ---- The nation's selection ----
 
-int SelSize(int nation) { return SelUnits[nation] && SelSerials[nation] ? SelCount[nation] : 0; }
+// The entries the count and both arrays agree on.
+int SelSize(int nation) {
+  return static_cast<int>(
+      std::min({static_cast<size_t>(SelCount[nation]), SelUnits[nation].size(), SelSerials[nation].size()}));
+}
 
 // Entry i as a unit a command may act on: not a gap, its slot holds the
 // unit that was selected (same serial), of the command's nation. A recalled
@@ -60,9 +65,8 @@ void ForEachNotDone(int nation, Verb verb) {
 }
 
 void FreeSelection(int nation) {
-  delete[] SelUnits[nation];
-  delete[] SelSerials[nation];
-  SelUnits[nation] = SelSerials[nation] = nullptr;
+  std::vector<uint16_t>().swap(SelUnits[nation]);
+  std::vector<uint16_t>().swap(SelSerials[nation]);
   SelCount[nation] = 0;
 }
 
@@ -161,34 +165,33 @@ void CellRectSelect(int nation, uint8_t op, int x0, int y0, int x1, int y1, uint
   };
   const int px0 = x0 * 32, py0 = y0 * 32, px1 = x1 * 32 + 31, py1 = y1 * 32 + 31;
 
-  int ground = 0;
+  size_t ground = 0;
   for (int x = x0; x <= x1; x++)
     for (int y = y0; y <= y1; y++) ground += candidate(x, y) != nullptr;
-  const int flying = op == OP_SELECT_RECT ? SelectFlyObjects(nation, px0, py0, px1, py1, nullptr, nullptr, 0) : 0;
-  const int room = ground + flying;
-  if (room == 0) return;
+  const bool flyers = op == OP_SELECT_RECT;
+  const size_t flying = flyers ? SelectFlyObjectsIf(nation, px0, py0, px1, py1, nullptr, nullptr, 0, nullptr, 0) : 0;
+  if (ground + flying == 0) return;
 
-  uint16_t* units = new uint16_t[room];
-  uint16_t* serials = new uint16_t[room];
-  std::fill(units, units + room, kNoUnit);
-  std::fill(serials, serials + room, 0);
-  int k = 0;
+  std::vector<uint16_t>& units = SelUnits[nation];
+  std::vector<uint16_t>& serials = SelSerials[nation];
+  units.reserve(ground + flying);
+  serials.reserve(ground + flying);
   for (int x = x0; x <= x1; x++)
     for (int y = y0; y <= y1; y++) {
       Unit* u = candidate(x, y);
       if (!u || u->Selected) continue;
-      units[k] = u->OID;
-      serials[k] = u->Serial;
+      units.push_back(u->OID);
+      serials.push_back(u->Serial);
       u->Selected = true;
-      k++;
     }
-  if (flying > 0) {
-    const int got = SelectFlyObjects(nation, px0, py0, px1, py1, units + k, serials + k, 1);
-    k += std::clamp(got, 0, room - k);
-  }
-  SelUnits[nation] = units;
-  SelSerials[nation] = serials;
-  SelCount[nation] = static_cast<uint16_t>(k);
+  if (flying > 0) SelectFlyObjectsIf(nation, px0, py0, px1, py1, &units, &serials, 1, nullptr, 0);
+  const size_t n = std::min({units.size(), serials.size(), static_cast<size_t>(0xFFFF)});
+  units.resize(n);
+  serials.resize(n);
+  if (n == 0)
+    FreeSelection(nation);
+  else
+    SelCount[nation] = static_cast<uint16_t>(n);
 }
 
 // Opcodes 42 and 43: keep only, or drop, the units of a type; gaps and
@@ -207,7 +210,12 @@ void FilterByType(int nation, uint32_t type, bool keep) {
       u->Selected = false;
     }
   }
-  if (n > 0) SelCount[nation] = static_cast<uint16_t>(k);
+  SelUnits[nation].resize(k);
+  SelSerials[nation].resize(k);
+  if (k == 0)
+    FreeSelection(nation);
+  else
+    SelCount[nation] = static_cast<uint16_t>(k);
 }
 
 // ---- Production ----

@@ -12,6 +12,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/pending.h"
+#include "commands/selection.h"
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
 #include "engine/random.h"
@@ -52,7 +53,6 @@ class ExecutorTest : public ::testing::Test {
   void TearDown() override {
     pending::Hook = nullptr;
     pending::Recording = false;
-    for (int n = 0; n < 8; n++) Free(n);
     Nations[0].UpgradeList[0] = nullptr;
     Nations[0].UpgradeCount = 0;
   }
@@ -88,38 +88,35 @@ class ExecutorTest : public ::testing::Test {
     return u;
   }
 
-  static void Free(int nation) {
-    delete[] SelUnits[nation];
-    delete[] SelSerials[nation];
-    SelUnits[nation] = SelSerials[nation] = nullptr;
-    SelCount[nation] = 0;
+  // The serials the units have now; 0 for a gap.
+  static std::vector<uint16_t> Serials(const std::vector<uint16_t>& oids) {
+    std::vector<uint16_t> serials;
+    for (uint16_t oid : oids) serials.push_back(oid == kSelGap ? 0 : UnitStore[oid].Serial);
+    return serials;
   }
-  // The nation's selection as the selection code leaves it; 0xFFFF a gap.
+  // The nation's selection as a recall leaves it: gaps allowed.
   static void Select(int nation, const std::vector<uint16_t>& oids) {
-    Free(nation);
-    SelUnits[nation] = new uint16_t[oids.size() + 1];
-    SelSerials[nation] = new uint16_t[oids.size() + 1];
-    for (size_t i = 0; i < oids.size(); i++) {
-      SelUnits[nation][i] = oids[i];
-      SelSerials[nation][i] = oids[i] == kNoUnit ? 0 : UnitStore[oids[i]].Serial;
-      if (oids[i] != kNoUnit) UnitStore[oids[i]].Selected = true;
-    }
+    SelUnits[nation] = oids;
+    SelSerials[nation] = Serials(oids);
     SelCount[nation] = static_cast<uint16_t>(oids.size());
+    for (uint16_t oid : oids)
+      if (oid != kSelGap) UnitStore[oid].Selected = true;
   }
   static std::vector<uint16_t> Selection(int nation) {
-    if (!SelUnits[nation]) return {};
-    return std::vector<uint16_t>(SelUnits[nation], SelUnits[nation] + SelCount[nation]);
+    std::vector<uint16_t> v = SelUnits[nation];
+    v.resize(std::min<size_t>(v.size(), SelCount[nation]));
+    return v;
   }
 
-  // Runs the buffer; the calls the commands made (the purge at the start and
-  // the wall table's size left out).
+  // Runs the buffer; the calls the commands made (the wall table's size left
+  // out).
   static Calls Run() {
     pending::StartRecording();
     ExecuteCommands();
     pending::Recording = false;
     Calls calls;
     for (const std::string& e : pending::Trace)
-      if (e.rfind("PurgeSelection", 0) != 0 && e != "WallSystemSize") calls.push_back(e);
+      if (e != "WallSystemSize") calls.push_back(e);
     return calls;
   }
   static void Raw(const std::vector<uint8_t>& bytes) {
@@ -187,20 +184,6 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
        {"QueueCount(1,1)", "QueueCount(2,1)", "CancelProduction(1,1)"}},
       {"cancel: nothing queued", [] { CmdCancelProduction(0, 1); }, {{"QueueCount", -1}},
        {"QueueCount(1,1)", "QueueCount(2,1)"}},
-      {"store group", [] { CmdStoreGroup(0, 4); }, {}, {"StoreGroup(4,0)"}},
-      {"store group of nation 2", [] { CmdStoreGroup(2, 9); }, {}, {"StoreGroup(29,2)"}},
-      {"recall group", [] { CmdRecallGroup(0, 3); }, {}, {"RecallGroup(3,0)"}},
-      {"select box", [] { CmdSelectBox(0, 40, 50, 60, 70); }, {}, {"SelectInRect(0,40,50,60,70,all,0,0)"}},
-      {"select box by kind, adding",
-       [] {
-         plat::headless::SetKeyHeld(plat::VK_SHIFT, true);
-         CmdSelectBoxKind(0, 40, 50, 60, 70, 4);
-         plat::headless::SetKeyHeld(plat::VK_SHIFT, false);
-       },
-       {},
-       {"SelectInRect(0,40,50,60,70,kind,4,1)"}},
-      {"select box by type", [] { CmdSelectBoxType(0, 40, 50, 60, 70, 1); }, {},
-       {"SelectInRect(0,40,50,60,70,type,1,0)"}},
       {"save", [] { CmdSaveGame(0, 77, "Save 1"); }, {}, {"SaveByCommand(0,77,Save 1)"}},
       {"high group move", [] { CmdGroupMoveHigh(0, 9, 8); }, {}, {"MoveTo(1,8,8,129)", "MoveTo(2,9,8,129)"}},
       {"nation 1 commands its own selection", [] { CmdMoveAll(1, 9, 8); }, {}, {"MoveTo(3,9,8,16)"}},
@@ -217,6 +200,38 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     EXPECT_EQ(Run(), c.expected) << c.what;
     EXPECT_EQ(CmdLen, 0) << c.what;
   }
+}
+
+TEST_F(ExecutorTest, GroupAndBoxCommandsChangeTheSelection) {
+  Put(1, 0, 5, 5);                  // its box: pixels 160..191
+  Put(2, 0, 6, 5, 1).UnitKind = 4;  // 192..223 by 160..191
+  Put(3, 0, 20, 20);                // 640..671
+  Put(4, 1, 5, 6);                  // another nation's, inside every box below
+  Select(0, {1, 2});
+  Select(1, {4});
+  CmdStoreGroup(0, 4);
+  CmdStoreGroup(1, 9);
+  CmdSelectBox(0, 640, 640, 650, 650);
+  Run();
+  EXPECT_EQ(SelSets[4].Units, (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(SelSets[19].Units, (std::vector<uint16_t>{4}));
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{3}));
+  EXPECT_FALSE(UnitStore[1].Selected);
+
+  // Recalled, then units of kind 0 added with Shift held: unit 1 is not
+  // taken twice.
+  CmdRecallGroup(0, 4);
+  plat::headless::SetKeyHeld(plat::VK_SHIFT, true);
+  CmdSelectBoxKind(0, 160, 160, 700, 700, 0);
+  plat::headless::SetKeyHeld(plat::VK_SHIFT, false);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3}));
+
+  CmdSelectBoxType(0, 160, 160, 230, 200, 1);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{2}));
+  EXPECT_FALSE(UnitStore[1].Selected || UnitStore[3].Selected);
+  EXPECT_EQ(Selection(1), (std::vector<uint16_t>{4}));
 }
 
 TEST_F(ExecutorTest, FormationMoveFillsASquareBlockInsideTheMap) {
@@ -256,19 +271,25 @@ TEST_F(ExecutorTest, FormationMoveFillsASquareBlockInsideTheMap) {
   }
 }
 
-TEST_F(ExecutorTest, FormationKeepsThePlaceOfGapsAndOfUnitsThatTookACommand) {
-  // A gap, a unit already repairing and a unit of a reused slot still take
-  // their cell in the block; the others keep theirs.
-  for (int i = 1; i <= 5; i++) Put(static_cast<uint16_t>(i), 0, 20 + i, 30);
-  Select(0, {1, kNoUnit, 2, 3, 4});
-  UnitStore[4].Serial++;  // slot 4 was reused since the selection
+TEST_F(ExecutorTest, ARecalledGroupsReusedSlotKeepsItsCellButIsNotCommanded) {
+  // Group 2 was stored with units 1 to 4; slot 4 now holds a unit of nation
+  // 1. Recalled in the same buffer as the orders, the stale entry stays in
+  // the selection until the next purge: it keeps its place in the block, as
+  // does unit 3, which took the repair, but neither gets the move.
+  for (int i = 1; i <= 4; i++) Put(static_cast<uint16_t>(i), 0, 20 + i, 30);
+  SelSets[2].Units = {1, 2, 3, 4};
+  SelSets[2].Serials = Serials({1, 2, 3, 4});
+  SelSets[2].Count = 4;
+  Put(4, 1, 24, 30).Serial = 77;
   pending::Hook = [](const std::string& e) {
     pending::Answers["BuildOrRepair"] = e.rfind("BuildOrRepair(3,", 0) == 0 ? 1 : 0;
   };
+  CmdRecallGroup(0, 2);
   CmdRepair(0, 9);
   CmdGroupMove(0, 10, 10);
   EXPECT_EQ(Run(), (Calls{"BuildOrRepair(1,9,16)", "BuildOrRepair(2,9,16)", "BuildOrRepair(3,9,16)",
-                          "MoveTo(1,9,9,16)", "MoveTo(2,11,9,16)"}));
+                          "MoveTo(1,9,9,16)", "MoveTo(2,10,9,16)"}));
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3, 4}));
 }
 
 TEST_F(ExecutorTest, BuildThenRepairInOneBuffer) {
@@ -371,7 +392,7 @@ TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
     EXPECT_EQ(Run(), c.cutShort ? Calls{} : Calls{"LandFlyObject(1)"}) << c.what;
     EXPECT_EQ(Selection(0), std::vector<uint16_t>{1}) << c.what;
     EXPECT_TRUE(UnitStore[1].Selected) << c.what;
-    for (const SelectionSet& s : SelSets) EXPECT_EQ(s.Count, 0) << c.what;
+    for (const SelectionSet& set : SelSets) EXPECT_EQ(set.Count, 0) << c.what;
     EXPECT_EQ(CmdLen, 0) << c.what;
     EXPECT_EQ(PresenceMap[1 * kPresenceSide + 1], 1) << c.what;  // rebuilt all the same
     EXPECT_EQ(PresenceMap[0], 0) << c.what;
@@ -438,7 +459,7 @@ TEST_F(ExecutorTest, CellRectangleSelectionsTakeEachOwnUnitOnce) {
   for (uint16_t oid : {1, 2, 3, 6}) EXPECT_TRUE(UnitStore[oid].Selected) << oid;
   EXPECT_FALSE(UnitStore[5].Selected);
   EXPECT_FALSE(UnitStore[4].Selected);
-  for (int i = 0; i < 4; i++) EXPECT_EQ(SelSerials[0][i], UnitStore[SelUnits[0][i]].Serial) << i;
+  EXPECT_EQ(SelSerials[0], Serials({1, 2, 3, 6}));
 
   CmdSelectRectType(0, 1, 1, 30, 30, 1);
   Run();
@@ -453,6 +474,7 @@ TEST_F(ExecutorTest, CellRectangleSelectionsTakeEachOwnUnitOnce) {
   CmdSelectRectKind(0, 1, 1, 30, 30, 9);
   Run();
   EXPECT_EQ(Selection(0), std::vector<uint16_t>{});
+  EXPECT_EQ(SelUnits[0].capacity(), 0u);  // an empty selection holds no memory
   EXPECT_FALSE(UnitStore[6].Selected);
 }
 

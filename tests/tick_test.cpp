@@ -258,10 +258,7 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   pending::StartRecording();
   EndGameFrame();
   pending::Hook = nullptr;
-  std::vector<std::string> calls;  // the calls of the frame itself, not those of the executor's work
-  for (const std::string& e : pending::Trace)
-    if (e.rfind("PurgeSelection", 0) != 0) calls.push_back(e);
-  EXPECT_EQ(calls, (std::vector<std::string>{"NetExchange", "RunSpells", "PumpMessages"}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"NetExchange", "RunSpells", "PumpMessages"}));
   EXPECT_EQ(lengths, (std::vector<int>{2, 0}));
 }
 
