@@ -42,6 +42,7 @@ int SelSize(int nation) {
 // group may hold members whose slots were reused, by another nation too,
 // until the next purge; those are never commanded.
 Unit* Usable(int nation, int i) {
+  if (i >= SelSize(nation)) return nullptr;
   Unit* u = UnitAt(SelUnits[nation][i]);
   if (!u || u->Serial != SelSerials[nation][i] || u->NNum != nation) return nullptr;
   return u;
@@ -49,8 +50,9 @@ Unit* Usable(int nation, int i) {
 
 template <typename Fn>
 void ForEachSelected(int nation, Fn fn) {
-  const int n = SelSize(nation);
-  for (int i = 0; i < n; i++)
+  // The bound is read again for every entry: no verb may make the walk
+  // read past the arrays.
+  for (int i = 0; i < SelSize(nation); i++)
     if (Unit* u = Usable(nation, i)) fn(*u);
 }
 
@@ -195,7 +197,8 @@ void CellRectSelect(int nation, uint8_t op, int x0, int y0, int x1, int y1, uint
 }
 
 // Opcodes 42 and 43: keep only, or drop, the units of a type; gaps and
-// empty slots go too.
+// empty slots go too. A dropped entry clears only its own unit's flag, not
+// that of a newer unit in a reused slot.
 void FilterByType(int nation, uint32_t type, bool keep) {
   const int n = SelSize(nation);
   int k = 0;
@@ -206,7 +209,7 @@ void FilterByType(int nation, uint32_t type, bool keep) {
       SelUnits[nation][k] = SelUnits[nation][i];
       SelSerials[nation][k] = SelSerials[nation][i];
       k++;
-    } else {
+    } else if (u->Serial == SelSerials[nation][i] && u->NNum == nation) {
       u->Selected = false;
     }
   }

@@ -498,6 +498,19 @@ TEST_F(ExecutorTest, TypeFiltersKeepOrDropAndCompact) {
   EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 3}));
   EXPECT_FALSE(UnitStore[2].Selected);
   EXPECT_EQ(SelSerials[0][1], UnitStore[3].Serial);
+
+  // A recalled member whose slot now holds nation 1's selected unit: the
+  // filter drops the entry but leaves that unit's flag to its own nation.
+  Put(4, 1, 8, 5, 0);
+  Select(1, {4});
+  SelSets[0].Units = {4};
+  SelSets[0].Serials = {1};
+  SelSets[0].Count = 1;
+  CmdRecallGroup(0, 0);
+  CmdDropType(0, 0);
+  Run();
+  EXPECT_EQ(Selection(0), std::vector<uint16_t>{});
+  EXPECT_TRUE(UnitStore[4].Selected);
 }
 
 TEST_F(ExecutorTest, UnitsOfAReusedSlotOrAnotherNationAreNotCommanded) {
@@ -552,6 +565,19 @@ TEST_F(ExecutorTest, StateCommandsChangeTheUnitsThemselves) {
   EXPECT_FALSE(fixer.AutoWork);
   EXPECT_TRUE(walker.Burning && walker.Dead);
   EXPECT_TRUE(fixer.Burning && fixer.Dead);
+}
+
+TEST_F(ExecutorTest, PlacementPutsTheNationsTypeOnTheCell) {
+  CmdPlaceUnit(2, 9, 12, 0);
+  CmdPlaceUnit(2, 9, 12, 0);  // taken now: nothing
+  Run();
+  Unit* u = UnitAt(UnitMap[12 * kMapSide + 9]);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->NNum, 2);
+  EXPECT_EQ(u->NIndex, 0);
+  EXPECT_EQ(MaxObj, 1);
+  // The presence map already shows it.
+  EXPECT_EQ(PresenceMap[3 * kPresenceSide + 2], 1 << 2);
 }
 
 TEST_F(ExecutorTest, PresenceMapHoldsTheNationsOfEachBlock) {
