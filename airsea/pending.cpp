@@ -100,3 +100,17 @@ void ProcessNuclearBlast(int) {}
 void ProcessFlashRing(int) {}
 
 void InitWaterLocks() {}
+
+namespace {
+std::string Args(std::initializer_list<int> v) {
+  std::string s;
+  for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+  return s;
+}
+}  // namespace
+
+bool GoOnBoard(Unit& u, int transport, int p) {
+  return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0;
+}
+bool UnloadAt(Unit& u, int x, int y) { return pending::Call("UnloadAt", Args({u.OID, x, y})) != 0; }
+void LandFlyObject(Unit& u) { pending::Call("LandFlyObject", std::to_string(u.OID)); }

@@ -113,3 +113,8 @@ void ProcessFlashRing(int slot);
 
 // Builds WLock and WMap from the tiles after a map is loaded or made.
 void InitWaterLocks();
+
+// ---- Verbs of flyers and transports (the command executor's calls) ----
+bool GoOnBoard(Unit& u, int transport, int priority);
+bool UnloadAt(Unit& u, int x, int y);
+void LandFlyObject(Unit& u);

@@ -3,13 +3,6 @@
 
 #include "engine/pending.h"
 
-void ClearCommands() { pending::Call("ClearCommands"); }
-void CmdSaveGame(int nation, int key, const char* name) {
-  pending::Call("CmdSaveGame", std::to_string(nation) + "," + std::to_string(key) + "," + name);
-}
-
-void ExecuteCommands() { pending::Call("ExecuteCommands"); }
-
 int16_t NPlayers = 0;
 int MyPlayerID = 0, HostPlayerID = 0;
 void InitNetConnection() { pending::Call("InitNetConnection"); }

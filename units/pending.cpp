@@ -4,6 +4,14 @@
 #include "engine/pending.h"
 #include "units/unit.h"
 
+namespace {
+std::string Args(std::initializer_list<int> v) {
+  std::string s;
+  for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+  return s;
+}
+}  // namespace
+
 namespace pending_units {
 std::vector<uint16_t> Searches, WallSeeks;
 }  // namespace pending_units
@@ -50,9 +58,47 @@ uint16_t ResMap[128 * 128];
 void BuildResourceCorners() {}
 void RetileCornersAt(int, int) {}
 
-int CreateBuilding(Nation&, int, int, int) { return -1; }
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
+  return pending::Call("CreateBuilding", Args({nation.NatNum, typeIndex, x, y}), -1);
+}
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
 
 GuardArea* GuardMemory(const void*, int) { return nullptr; }
+
+void MoveTo(Unit& u, int x, int y, int p) { pending::Call("MoveTo", Args({u.OID, x, y, p})); }
+void Patrol(Unit& u, int x1, int y1, int x2, int y2, int p) {
+  pending::Call("Patrol", Args({u.OID, x1, y1, x2, y2, p}));
+}
+void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
+void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
+void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }
+void AttackPoint(Unit& u, int x, int y, int p) { pending::Call("AttackPoint", Args({u.OID, x, y, p})); }
+void ShootWall(Unit& u, int x, int y, int p) { pending::Call("ShootWall", Args({u.OID, x, y, p})); }
+void LaunchSpecial(Unit& u, int x, int y) { pending::Call("LaunchSpecial", Args({u.OID, x, y})); }
+bool CanPlace(Nation& nation, int typeIndex, int x, int y) {
+  return pending::Call("CanPlace", Args({nation.NatNum, typeIndex, x, y})) != 0;
+}
+bool BuildOrRepair(Unit& u, int building, int p) {
+  return pending::Call("BuildOrRepair", Args({u.OID, building, p})) != 0;
+}
+int QueueCount(Unit& u, int typeIndex) { return pending::Call("QueueCount", Args({u.OID, typeIndex})); }
+void StartProduction(Unit& u, int typeIndex) { pending::Call("StartProduction", Args({u.OID, typeIndex})); }
+void CancelProduction(Unit& u, int typeIndex) { pending::Call("CancelProduction", Args({u.OID, typeIndex})); }
+void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
+bool OrderHarvest(Unit& u, int x, int y, int kind, int p) {
+  return pending::Call("OrderHarvest", Args({u.OID, x, y, kind, p})) != 0;
+}
+bool OrderOilHarvest(Unit& u, int platform, int p) {
+  return pending::Call("OrderOilHarvest", Args({u.OID, platform, p})) != 0;
+}
+void SetDestination(Unit& u, int x, int y) { pending::Call("SetDestination", Args({u.OID, x, y})); }
+int WallSystemSize() { return pending::Call("WallSystemSize"); }
+int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
+  std::string a = Args({kind, nation, count});
+  for (int i = 0; i < 2 * count; i++) a += "," + std::to_string(cellsXY[i]);
+  return pending::Call("CreateWallSet", a, -1);
+}
+bool BuildWall(Unit& u, int set, int p) { return pending::Call("BuildWall", Args({u.OID, set, p})) != 0; }
+bool DestroyWall(Unit& u, int set, int p) { return pending::Call("DestroyWall", Args({u.OID, set, p})) != 0; }

@@ -77,3 +77,32 @@ int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
 // Whether a wall may stand on a tile; damage to the wall cell at (x, y).
 bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
+
+// ---- Verbs of the orders still to come (the command executor's calls) ----
+// Movement.
+void MoveTo(Unit& u, int x, int y, int priority);
+void Patrol(Unit& u, int x1, int y1, int x2, int y2, int priority);
+// Combat.
+void AttackObj(Unit& u, int oid, int priority);
+void AttackWith(Unit& u, int oid, int k, int priority);
+void FireAt(Unit& u, int x, int y, int k, int priority);
+void AttackPoint(Unit& u, int x, int y, int priority);
+void ShootWall(Unit& u, int x, int y, int priority);
+void LaunchSpecial(Unit& u, int x, int y);
+// Building, production, research.
+bool CanPlace(Nation& nation, int typeIndex, int x, int y);
+bool BuildOrRepair(Unit& u, int building, int priority);
+int QueueCount(Unit& u, int typeIndex);
+void StartProduction(Unit& u, int typeIndex);
+void CancelProduction(Unit& u, int typeIndex);
+void StartUpgrade(Unit& u, int upgrade);
+// Harvesting and rally points.
+bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
+bool OrderOilHarvest(Unit& u, int platform, int priority);
+void SetDestination(Unit& u, int x, int y);
+// Walls: the entries of WallSystem; a new set from a wall command's kind,
+// owner and cells (x, y pairs), giving its index; the two wall orders.
+int WallSystemSize();
+int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY);
+bool BuildWall(Unit& u, int set, int priority);
+bool DestroyWall(Unit& u, int set, int priority);
