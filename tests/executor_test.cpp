@@ -109,14 +109,30 @@ class ExecutorTest : public ::testing::Test {
   }
 
   // Runs the buffer; the calls the commands made (the wall table's size left
-  // out).
+  // out), then the moves and patrols the units were given, in slot order,
+  // as their new running orders hold them: "move(oid,x,y,priority)" and
+  // "patrol(oid,x1,y1,x2,y2,priority)".
   static Calls Run() {
+    std::vector<uint16_t> before(MaxObj);
+    for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
     pending::StartRecording();
     ExecuteCommands();
     pending::Recording = false;
     Calls calls;
     for (const std::string& e : pending::Trace)
       if (e != "WallSystemSize") calls.push_back(e);
+    for (int i = 0; i < MaxObj && i < static_cast<int>(before.size()); i++) {
+      const Unit* u = UnitTable[i];
+      if (!u || u->LocalOrder == kNoOrder || u->LocalOrder == before[i]) continue;
+      const Order& o = OrderAt(u->LocalOrder);
+      auto num = [](int v) { return std::to_string(v); };
+      if (o.OrderType == OT_Move)
+        calls.push_back("move(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.priority) +
+                        ")");
+      if (o.OrderType == OT_Patrol)
+        calls.push_back("patrol(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
+                        "," + num(o.Byte(14)) + "," + num(o.priority) + ")");
+    }
     return calls;
   }
   static void Raw(const std::vector<uint8_t>& bytes) {
@@ -143,9 +159,9 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"attack point", [] { CmdAttackPoint(0, 9, 8); }, {}, {"AttackPoint(1,9,8,16)", "AttackPoint(2,9,8,16)"}},
       {"shoot wall", [] { CmdShootWall(0, 9, 8); }, {}, {"ShootWall(1,9,8,16)", "ShootWall(2,9,8,16)"}},
       {"launch", [] { CmdLaunchSpecial(0, 9, 8); }, {}, {"LaunchSpecial(1,9,8)", "LaunchSpecial(2,9,8)"}},
-      {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"MoveTo(1,9,8,16)", "MoveTo(2,9,8,16)"}},
+      {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"move(1,9,8,16)", "move(2,9,8,16)"}},
       {"patrol from each unit's cell at priority 0", [] { CmdPatrol(0, 9, 8); }, {},
-       {"Patrol(1,5,5,9,8,0)", "Patrol(2,6,5,9,8,0)"}},
+       {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},
       {"rally point", [] { CmdSetRally(0, 9, 8); }, {}, {"SetDestination(1,9,8)", "SetDestination(2,9,8)"}},
       {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
       {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
@@ -185,8 +201,8 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"cancel: nothing queued", [] { CmdCancelProduction(0, 1); }, {{"QueueCount", -1}},
        {"QueueCount(1,1)", "QueueCount(2,1)"}},
       {"save", [] { CmdSaveGame(0, 77, "Save 1"); }, {}, {"SaveByCommand(0,77,Save 1)"}},
-      {"high group move", [] { CmdGroupMoveHigh(0, 9, 8); }, {}, {"MoveTo(1,8,8,129)", "MoveTo(2,9,8,129)"}},
-      {"nation 1 commands its own selection", [] { CmdMoveAll(1, 9, 8); }, {}, {"MoveTo(3,9,8,16)"}},
+      {"high group move", [] { CmdGroupMoveHigh(0, 9, 8); }, {}, {"move(1,8,8,1)", "move(2,9,8,1)"}},
+      {"nation 1 commands its own selection", [] { CmdMoveAll(1, 9, 8); }, {}, {"move(3,9,8,16)"}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -243,20 +259,20 @@ TEST_F(ExecutorTest, FormationMoveFillsASquareBlockInsideTheMap) {
   };
   const Case cases[] = {
       {"5 units: three columns, two rows", 5, 10, 10,
-       {"MoveTo(1,9,9,16)", "MoveTo(2,10,9,16)", "MoveTo(3,11,9,16)", "MoveTo(4,9,10,16)", "MoveTo(5,10,10,16)"}},
+       {"move(1,9,9,16)", "move(2,10,9,16)", "move(3,11,9,16)", "move(4,9,10,16)", "move(5,10,10,16)"}},
       {"7 units: the seventh on a third row", 7, 10, 10,
-       {"MoveTo(1,9,9,16)", "MoveTo(2,10,9,16)", "MoveTo(3,11,9,16)", "MoveTo(4,9,10,16)", "MoveTo(5,10,10,16)",
-        "MoveTo(6,11,10,16)", "MoveTo(7,9,11,16)"}},
+       {"move(1,9,9,16)", "move(2,10,9,16)", "move(3,11,9,16)", "move(4,9,10,16)", "move(5,10,10,16)",
+        "move(6,11,10,16)", "move(7,9,11,16)"}},
       {"4 units: two by two", 4, 10, 10,
-       {"MoveTo(1,9,9,16)", "MoveTo(2,10,9,16)", "MoveTo(3,9,10,16)", "MoveTo(4,10,10,16)"}},
+       {"move(1,9,9,16)", "move(2,10,9,16)", "move(3,9,10,16)", "move(4,10,10,16)"}},
       {"the bottom-right corner: shifted in", 5, 64, 64,
-       {"MoveTo(1,62,63,16)", "MoveTo(2,63,63,16)", "MoveTo(3,64,63,16)", "MoveTo(4,62,64,16)",
-        "MoveTo(5,63,64,16)"}},
+       {"move(1,62,63,16)", "move(2,63,63,16)", "move(3,64,63,16)", "move(4,62,64,16)",
+        "move(5,63,64,16)"}},
       {"the top-left corner: raised to 1", 5, 1, 1,
-       {"MoveTo(1,1,1,16)", "MoveTo(2,2,1,16)", "MoveTo(3,3,1,16)", "MoveTo(4,1,2,16)", "MoveTo(5,2,2,16)"}},
+       {"move(1,1,1,16)", "move(2,2,1,16)", "move(3,3,1,16)", "move(4,1,2,16)", "move(5,2,2,16)"}},
       {"a third row at the edge stays on the map", 7, 64, 64,
-       {"MoveTo(1,62,63,16)", "MoveTo(2,63,63,16)", "MoveTo(3,64,63,16)", "MoveTo(4,62,64,16)",
-        "MoveTo(5,63,64,16)", "MoveTo(6,64,64,16)", "MoveTo(7,62,64,16)"}},
+       {"move(1,62,63,16)", "move(2,63,63,16)", "move(3,64,63,16)", "move(4,62,64,16)",
+        "move(5,63,64,16)", "move(6,64,64,16)", "move(7,62,64,16)"}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -288,7 +304,7 @@ TEST_F(ExecutorTest, ARecalledGroupsReusedSlotKeepsItsCellButIsNotCommanded) {
   CmdRepair(0, 9);
   CmdGroupMove(0, 10, 10);
   EXPECT_EQ(Run(), (Calls{"BuildOrRepair(1,9,16)", "BuildOrRepair(2,9,16)", "BuildOrRepair(3,9,16)",
-                          "MoveTo(1,9,9,16)", "MoveTo(2,10,9,16)"}));
+                          "move(1,9,9,16)", "move(2,10,9,16)"}));
   EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3, 4}));
 }
 
@@ -310,7 +326,7 @@ TEST_F(ExecutorTest, BuildThenRepairInOneBuffer) {
   EXPECT_EQ(Run(), (Calls{"CanPlace(0,2,20,20)", "CreateBuilding(0,2,20,20)", "BuildOrRepair(1,50,16)",
                           "BuildOrRepair(2,50,16)", "BuildOrRepair(4,50,16)", "BuildOrRepair(3,60,16)",
                           "BuildOrRepair(4,60,16)", "OrderHarvest(3,30,30,1,16)", "OrderHarvest(4,30,30,1,16)",
-                          "MoveTo(3,39,40,16)", "MoveTo(4,40,40,16)"}));
+                          "move(3,39,40,16)", "move(4,40,40,16)"}));
   // The dead unit took no part in the build, but is no exception for the rest.
   EXPECT_TRUE(CmdDone[1] && CmdDone[2]);
   EXPECT_FALSE(CmdDone[3] || CmdDone[4]);
@@ -403,7 +419,7 @@ TEST_F(ExecutorTest, NonCommandsAreSteppedOverOneByteAtATime) {
   Put(1, 0, 5, 5);
   Select(0, {1});
   Raw({27, 28, 200, OP_MOVE_ALL, 0, 9, 8, 0, 44, 27, OP_LAND, 0, 28});
-  EXPECT_EQ(Run(), (Calls{"MoveTo(1,9,8,16)", "LandFlyObject(1)"}));
+  EXPECT_EQ(Run(), (Calls{"LandFlyObject(1)", "move(1,9,8,16)"}));
 }
 
 TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {
@@ -522,8 +538,10 @@ TEST_F(ExecutorTest, UnitsOfAReusedSlotOrAnotherNationAreNotCommanded) {
   Put(3, 1, 7, 5);          // and slot 3 one of nation 1, with the old serial
   UnitStore[1].AnimSpeed = UnitStore[2].AnimSpeed = UnitStore[3].AnimSpeed = 10;
   CmdMoveAll(0, 9, 9);
+  EXPECT_EQ(Run(), (Calls{"move(1,9,9,16)"}));
   CmdStop(0);
-  EXPECT_EQ(Run(), (Calls{"MoveTo(1,9,9,16)"}));
+  Run();
+  EXPECT_EQ(UnitStore[1].LocalOrder, kNoOrder);
   EXPECT_EQ(UnitStore[1].AnimSpeed, 1);  // stopped
   EXPECT_EQ(UnitStore[2].AnimSpeed, 10);
   EXPECT_EQ(UnitStore[3].AnimSpeed, 10);

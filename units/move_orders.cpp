@@ -40,17 +40,22 @@ void ChooseMoveTarget(int& x, int& y) {
   x = ClampX(x);
   y = ClampY(y);
   if (LMap[CellOf(x, y)] == 0) return;
+  auto take = [&](int cx, int cy) {
+    if (!FreeOnMap(cx, cy)) return false;
+    x = cx, y = cy;
+    return true;
+  };
   for (int i = 1; i <= kTargetRings; i++) {
     // Four runs of 2i cells: the top row rightwards, the right column
     // downwards, the bottom row leftwards, the left column upwards.
     for (int k = 0; k < 2 * i; k++)
-      if (FreeOnMap(x - i + k, y - i)) return (void)(x = x - i + k, y = y - i);
+      if (take(x - i + k, y - i)) return;
     for (int k = 0; k < 2 * i; k++)
-      if (FreeOnMap(x + i, y - i + k)) return (void)(x = x + i, y = y - i + k);
+      if (take(x + i, y - i + k)) return;
     for (int k = 0; k < 2 * i; k++)
-      if (FreeOnMap(x + i - k, y + i)) return (void)(x = x + i - k, y = y + i);
+      if (take(x + i - k, y + i)) return;
     for (int k = 0; k < 2 * i; k++)
-      if (FreeOnMap(x - i, y + i - k)) return (void)(x = x - i, y = y + i - k);
+      if (take(x - i, y + i - k)) return;
   }
 }
 

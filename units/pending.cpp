@@ -19,11 +19,6 @@ std::vector<uint16_t> Searches, WallSeeks;
 void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
 void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
 
-bool BuildOrRepair(Unit& u, uint16_t building, int priority) {
-  return pending::Call("BuildOrRepair", std::to_string(u.OID) + "," + std::to_string(building) + "," +
-                                            std::to_string(priority)) != 0;
-}
-
 
 void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
@@ -67,10 +62,6 @@ void DamageWall(int, int, int) {}
 
 GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
-void MoveTo(Unit& u, int x, int y, int p) { pending::Call("MoveTo", Args({u.OID, x, y, p})); }
-void Patrol(Unit& u, int x1, int y1, int x2, int y2, int p) {
-  pending::Call("Patrol", Args({u.OID, x1, y1, x2, y2, p}));
-}
 void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
 void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
 void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }

@@ -20,11 +20,6 @@ GuardArea* GuardMemory(const void* area, int bytes);
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
 
-// ---- Building and repair ----
-// Pushes a build-or-repair order on the worker for the building; false when
-// refused.
-bool BuildOrRepair(Unit& u, uint16_t building, int priority);
-
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
 extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
@@ -79,9 +74,6 @@ bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
 
 // ---- Verbs of the orders still to come (the command executor's calls) ----
-// Movement.
-void MoveTo(Unit& u, int x, int y, int priority);
-void Patrol(Unit& u, int x1, int y1, int x2, int y2, int priority);
 // Combat.
 void AttackObj(Unit& u, int oid, int priority);
 void AttackWith(Unit& u, int oid, int k, int priority);
