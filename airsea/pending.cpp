@@ -21,22 +21,22 @@ int NationNumber(const Nation& n) {
 }  // namespace
 
 bool CreateShip(Nation& nation, int x, int y, int typeIndex) {
-  pending_airsea::Creations.push_back({'S', NationNumber(nation), x, y, typeIndex});
+  if (pending::Recording) pending_airsea::Creations.push_back({'S', NationNumber(nation), x, y, typeIndex});
   return false;
 }
 
 bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
-  pending_airsea::Creations.push_back({'F', NationNumber(nation), x, y, typeIndex});
+  if (pending::Recording) pending_airsea::Creations.push_back({'F', NationNumber(nation), x, y, typeIndex});
   return false;
 }
 
-void RemoveFromFlyCell(const Unit& u) { pending_airsea::FlyCellRemovals.push_back(u.OID); }
+void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::FlyCellRemovals.push_back(u.OID); }
 
 void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t mask, uint16_t shooter) {
-  pending_airsea::Launches.push_back({weapon, x, y, dir, speed, mask, shooter});
+  if (pending::Recording) pending_airsea::Launches.push_back({weapon, x, y, dir, speed, mask, shooter});
 }
 
-void SpawnExplosion(int32_t x, int32_t y) { pending_airsea::Explosions.push_back({x, y}); }
+void SpawnExplosion(int32_t x, int32_t y) { if (pending::Recording) pending_airsea::Explosions.push_back({x, y}); }
 
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
   pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
@@ -65,11 +65,16 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
 
 uint8_t FlyerShadowMode = 0;
 void ClearAirMap() { pending::Call("ClearAirMap"); }
-void ProcessFlyObject(Unit* unit) { pending::Call("ProcessFlyObject", std::to_string(unit->OID)); }
+// Called for every unit every tick: build the trace entry only when someone listens.
+void ProcessFlyObject(Unit* unit) {
+  if (pending::Recording || pending::Hook) pending::Call("ProcessFlyObject", std::to_string(unit->OID));
+}
 void MarkAirMap() { pending::Call("MarkAirMap"); }
 void AssignSeekers() { pending::Call("AssignSeekers"); }
 
-void ProcessShip(Unit* unit) { pending::Call("ProcessShip", std::to_string(unit->OID)); }
+void ProcessShip(Unit* unit) {
+  if (pending::Recording || pending::Hook) pending::Call("ProcessShip", std::to_string(unit->OID));
+}
 void MoveShips() { pending::Call("MoveShips"); }
 
 void InitWeapons() { pending::Call("InitWeapons"); }

@@ -33,8 +33,8 @@ std::vector<Sound> Sounds;
 }  // namespace pending_engine
 
 void PlaySoundId(int, int, int) {}
-void PlayWarSound(int x, int y, int id) { pending_engine::Sounds.push_back({'W', x, y, id}); }
-void PlayOrderSound(int x, int y, int id) { pending_engine::Sounds.push_back({'O', x, y, id}); }
+void PlayWarSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'W', x, y, id}); }
+void PlayOrderSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'O', x, y, id}); }
 
 // ---- Text menus ----
 FrameCallback FrameCallbacks[32];

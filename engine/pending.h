@@ -9,6 +9,8 @@
 #include <vector>
 
 // ---- The placeholders' call trace (test support) ----
+// The per-subsystem logs of the placeholders (pending_units::Searches and
+// the like) also fill only while Recording, so a long game keeps nothing.
 namespace pending {
 
 // While Recording, every placeholder call is appended to Trace as

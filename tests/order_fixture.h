@@ -155,6 +155,7 @@ class Probe {
 inline void ClearCalls() {
   pending_units::Searches.clear();
   pending_units::WallSeeks.clear();
+  pending::StartRecording();  // the placeholders log their calls only while recording
 }
 
 // Steps one unit for n ticks, counting ticks from GameTickNo.

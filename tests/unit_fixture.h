@@ -100,6 +100,7 @@ inline void ClearLogs() {
   pending_airsea::FlyCellRemovals.clear();
   pending_airsea::Explosions.clear();
   pending_engine::Sounds.clear();
+  pending::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();
 }
 

@@ -16,8 +16,8 @@ namespace pending_units {
 std::vector<uint16_t> Searches, WallSeeks;
 }  // namespace pending_units
 
-void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
-void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
+void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
+void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
 void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
