@@ -76,3 +76,8 @@ void ProcessNuclearBlast(int) {}
 void ProcessFlashRing(int) {}
 
 void InitWaterLocks() {}
+
+void ProcessShots() { pending::Call("ProcessShots"); }
+void DrawShots() { pending::Call("DrawShots"); }
+void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
+void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }

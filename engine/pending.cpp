@@ -54,6 +54,10 @@ void InitGlyphFont(GlyphFont* font, RlcSet*, int first) {
   pending::Call("InitGlyphFont", name + "," + std::to_string(first));
 }
 
+void DrawFontText(int x, int y, const char* text, const GlyphFont*) {
+  pending::Call("DrawFontText", std::to_string(x) + "," + std::to_string(y) + "," + text);
+}
+
 // ---- Text menus ----
 FrameCallback FrameCallbacks[32];
 PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
@@ -69,6 +73,7 @@ void LoadSoundList(const char* file) { pending::Call("LoadSoundList", file); }
 
 // ---- Key commands ----
 uint8_t NationSwitchMode = 0, FreePlacement = 0;
+uint8_t FleeMode = 0;
 void ProcessGameKeys() { pending::Call("ProcessGameKeys"); }
 
 // ---- Cursor and hot zones ----
@@ -76,3 +81,5 @@ RlcSet* CursorSet = nullptr;
 void LoadMouseCursor(const char* file) { pending::Call("LoadMouseCursor", file); }
 void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
 void ClearHotZones() { pending::Call("ClearHotZones"); }
+int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
+void ProcessHotZones() { pending::Call("ProcessHotZones"); }

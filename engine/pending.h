@@ -38,6 +38,8 @@ struct GlyphFont {
 extern GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y,
     Font16w, Font16g;
 void InitGlyphFont(GlyphFont* font, RlcSet* set, int first);
+// Records "DrawFontText(x,y,text)"; draws nothing.
+void DrawFontText(int x, int y, const char* text, const GlyphFont* font);
 
 // ---- Text menus and frame callbacks ----
 struct FrameCallback {
@@ -78,9 +80,15 @@ void LoadSoundList(const char* file);
 
 // ---- Key commands ----
 extern uint8_t NationSwitchMode, FreePlacement;
+// The flee-or-fight switch (Caps Lock).
+extern uint8_t FleeMode;
 void ProcessGameKeys();
 
 // ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
 extern RlcSet* CursorSet;
 void LoadMouseCursor(const char* file);
 void ClearHotZones();
+// The cursor's sprite and hot spot; 0 is the arrow.
+extern int CursorFrame, CursorHotX, CursorHotY;
+// The panel buttons under the mouse take the click latches.
+void ProcessHotZones();

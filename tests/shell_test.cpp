@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/input.h"
+#include "ui/mapmouse.h"
 #include "ui/pending.h"
 #include "units/graphics.h"
 #include "units/unit.h"

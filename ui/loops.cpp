@@ -11,10 +11,12 @@
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
+#include "map/mapview.h"
 #include "map/pending.h"
 #include "map/relief.h"
 #include "platform/platform.h"
 #include "ui/input.h"
+#include "ui/mapmouse.h"
 #include "ui/pending.h"
 #include "units/unit.h"
 

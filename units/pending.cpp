@@ -60,3 +60,25 @@ bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
 
 GuardArea* GuardMemory(const void*, int) { return nullptr; }
+
+uint8_t CornerKind[256 * 256];
+uint8_t CornerAmount[256 * 256];
+uint8_t GetResourceCornerAt(int x, int y) {
+  return static_cast<uint8_t>(pending::Call("GetResourceCornerAt", std::to_string(x) + "," + std::to_string(y)));
+}
+void DrawResourcePanel() { pending::Call("DrawResourcePanel"); }
+void DrawOilSpots() { pending::Call("DrawOilSpots"); }
+// Until placement is built nothing may stand anywhere.
+bool CanPlace(Nation& nation, uint16_t type, uint8_t x, uint8_t y) {
+  return pending::Call("CanPlace", std::to_string(&nation - Nations) + "," + std::to_string(type) + "," +
+                                       std::to_string(x) + "," + std::to_string(y)) != 0;
+}
+void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }
+
+uint16_t WallSetMap[256 * 256];
+WallSet* WallSystem = nullptr;
+int32_t WallCapacity = 0;
+WallSet WallDrag;
+uint8_t WallToolArmed = 0;
+void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
+void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
