@@ -59,6 +59,8 @@ constexpr CatalogueEntry Catalogue[] = {
     {NdsMsg::UnknownPlanId, "%s, line %d :Unknown ID: %s", "flw"},
     {NdsMsg::NumberExpected, "( %s ) %d :Number expected : %s", "flw"},
     {NdsMsg::UnexpectedEnd, "( %s ) %d :Unexpected end of file.", "fl"},
+    {NdsMsg::ValueOutOfRange, "( %s ) %d :Value out of range : %s", "flw"},
+    {NdsMsg::TooManyEntries, "( %s ) %d :Too many entries : %s", "flw"},
 };
 
 constexpr size_t CatalogueSize = sizeof Catalogue / sizeof Catalogue[0];

@@ -61,6 +61,12 @@ enum class NdsMsg : uint8_t {
   // end of the file: the record is dropped.
   NumberExpected,            // "( %s ) %d :Number expected : %s" (file, line, word)
   UnexpectedEnd,             // "( %s ) %d :Unexpected end of file." (file, line)
+  // A kind, index or count that its table cannot hold: the value (or the
+  // entry) is refused.
+  ValueOutOfRange,           // "( %s ) %d :Value out of range : %s" (file, line, word)
+  // A table of the nation (upgrades, icons, access rules, cost slots...)
+  // is full: the record is refused.
+  TooManyEntries,            // "( %s ) %d :Too many entries : %s" (file, line, word)
   Count
 };
 

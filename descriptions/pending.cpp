@@ -5,6 +5,8 @@ bool TypeRegenerates(const MonsterType&) { return false; }
 #include "engine/pending.h"
 
 void LoadWeapons(const char* file) { pending::Call("LoadWeapons", file); }
-void LoadNation(const char* path, uint8_t mask, uint8_t nation) {
-  pending::Call("LoadNation", std::string(path) + "," + std::to_string(mask) + "," + std::to_string(nation));
-}
+
+std::vector<std::string> WeaponNames;
+int NWeapons = 0;
+
+void LoadAiPlan(const char*, Nation&, const std::vector<std::string>&, int, const std::vector<std::string>&, int) {}

@@ -1,15 +1,23 @@
 // Placeholders for work of this subsystem that is not built yet.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 struct MonsterType;
+struct Nation;
 
 // The type's regeneration flag (set by an upgrade); the type record does not
 // carry it yet, so no type regenerates.
 bool TypeRegenerates(const MonsterType& type);
-// Placeholders for description loaders that are not built yet.
-#pragma once
-
-#include <cstdint>
-
+// ---- The weapon file ----
 void LoadWeapons(const char* file);
-void LoadNation(const char* path, uint8_t mask, uint8_t nation);
+
+// ---- The weapon file: the names of the weapons read so far ----
+extern std::vector<std::string> WeaponNames;
+extern int NWeapons;
+
+// ---- The computer opponent's plan file; reads nothing yet ----
+void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
+                const std::vector<std::string>& upgradeIds, int upgradeCount);

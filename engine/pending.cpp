@@ -36,28 +36,6 @@ void PlaySoundId(int, int, int) {}
 void PlayWarSound(int x, int y, int id) { pending_engine::Sounds.push_back({'W', x, y, id}); }
 void PlayOrderSound(int x, int y, int id) { pending_engine::Sounds.push_back({'O', x, y, id}); }
 
-// ---- Glyph fonts ----
-GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y, Font16w,
-    Font16g;
-
-void InitGlyphFont(GlyphFont* font, RlcSet*, int first) {
-  static const struct {
-    GlyphFont* font;
-    const char* name;
-  } kNames[] = {{&Font64dc9, "Font64dc9"}, {&Font64dc4, "Font64dc4"}, {&Font16dr1, "Font16dr1"},
-                {&Font16dr1b, "Font16dr1b"}, {&Font32r, "Font32r"}, {&Font32g, "Font32g"},
-                {&Font32w, "Font32w"}, {&Font16r, "Font16r"}, {&Font16y, "Font16y"},
-                {&Font16w, "Font16w"}, {&Font16g, "Font16g"}};
-  std::string name = "?";
-  for (const auto& n : kNames)
-    if (n.font == font) name = n.name;
-  pending::Call("InitGlyphFont", name + "," + std::to_string(first));
-}
-
-void DrawFontText(int x, int y, const char* text, const GlyphFont*) {
-  pending::Call("DrawFontText", std::to_string(x) + "," + std::to_string(y) + "," + text);
-}
-
 // ---- Text menus ----
 FrameCallback FrameCallbacks[32];
 PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
@@ -83,3 +61,5 @@ void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
 void ClearHotZones() { pending::Call("ClearHotZones"); }
 int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
 void ProcessHotZones() { pending::Call("ProcessHotZones"); }
+std::vector<std::string> SoundNames;
+uint16_t NSoundIds = 0;

@@ -30,16 +30,7 @@ void StartRecording();
 
 struct RlcSet;
 
-// ---- Glyph fonts ----
-struct GlyphFont {
-  int first = 0, last = -1;
-  RlcSet* set = nullptr;
-};
-extern GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y,
-    Font16w, Font16g;
-void InitGlyphFont(GlyphFont* font, RlcSet* set, int first);
-// Records "DrawFontText(x,y,text)"; draws nothing.
-void DrawFontText(int x, int y, const char* text, const GlyphFont* font);
+struct GlyphFont;
 
 // ---- Text menus and frame callbacks ----
 struct FrameCallback {
@@ -62,6 +53,9 @@ void PlaySoundId(int id, int pan, int attenuation);
 // Play a sound id for map cell (x, y); a negative id plays nothing.
 void PlayWarSound(int x, int y, int id);
 void PlayOrderSound(int x, int y, int id);
+// The names of the sound list's ids (none until the sound list is read).
+extern std::vector<std::string> SoundNames;
+extern uint16_t NSoundIds;
 
 // ---- Test support: what the placeholders were asked ----
 namespace pending_engine {

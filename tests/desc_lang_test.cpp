@@ -316,6 +316,8 @@ const MessageCase kMessages[] = {
     {NdsMsg::UnknownPlanId, "h.nds, line 17 :Unknown ID: XY"},
     {NdsMsg::NumberExpected, "( h.nds ) 17 :Number expected : XY"},
     {NdsMsg::UnexpectedEnd, "( h.nds ) 17 :Unexpected end of file."},
+    {NdsMsg::ValueOutOfRange, "( h.nds ) 17 :Value out of range : XY"},
+    {NdsMsg::TooManyEntries, "( h.nds ) 17 :Too many entries : XY"},
 };
 
 TEST_F(DescLangTest, MessageCatalogueTable) {

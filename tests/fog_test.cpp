@@ -10,6 +10,7 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/platform.h"
+#include "tests/harness/draw_target.h"
 #include "tests/harness/harness.h"
 #include "ui/loops.h"
 #include "ui/pending.h"
@@ -19,23 +20,7 @@ namespace {
 uint16_t& Fog(int x, int y) { return FogMap[y * 256 + x]; }
 
 // A drawing image of the given size, the drawing pointed at it.
-struct Image {
-  std::vector<uint8_t> px;
-  int pitch;
-  uint8_t* savedBase;
-  int savedPitch;
-  Image(int w, int h, uint8_t fill) : px(static_cast<size_t>(w) * h, fill), pitch(w) {
-    savedBase = DrawBase;
-    savedPitch = ImagePitch;
-    DrawBase = px.data();
-    ImagePitch = pitch;
-  }
-  ~Image() {
-    DrawBase = savedBase;
-    ImagePitch = savedPitch;
-  }
-  uint8_t At(int x, int y) const { return px[static_cast<size_t>(y) * pitch + x]; }
-};
+using Image = harness::DrawTarget;
 
 class FogTest : public ::testing::Test {
  protected:

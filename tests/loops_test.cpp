@@ -18,6 +18,7 @@
 #include "tests/harness/harness.h"
 #include "ui/input.h"
 #include "ui/loops.h"
+#include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/unit.h"
 

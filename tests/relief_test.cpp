@@ -10,6 +10,7 @@
 #include "map/mapfiles.h"
 #include "map/pending.h"
 #include "map/relief.h"
+#include "tests/harness/draw_target.h"
 #include "ui/loops.h"
 
 namespace {
@@ -114,23 +115,7 @@ TEST_F(ReliefTest, HeightsOutsideTheMapAreClamped) {
 }
 
 // A drawing image in which a block is shaded.
-struct Image {
-  std::vector<uint8_t> px;
-  int pitch;
-  uint8_t* savedBase;
-  int savedPitch;
-  Image(int w, int h, uint8_t fill) : px(static_cast<size_t>(w) * h, fill), pitch(w) {
-    savedBase = DrawBase;
-    savedPitch = ImagePitch;
-    DrawBase = px.data();
-    ImagePitch = pitch;
-  }
-  ~Image() {
-    DrawBase = savedBase;
-    ImagePitch = savedPitch;
-  }
-  uint8_t At(int x, int y) const { return px[static_cast<size_t>(y) * pitch + x]; }
-};
+using Image = harness::DrawTarget;
 
 TEST_F(ReliefTest, FlatTileGoesThroughTableRowOne) {
   for (int i = 0; i < 1024; i++) TilePics[7][i] = static_cast<uint8_t>(i * 37);

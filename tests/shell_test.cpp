@@ -10,6 +10,7 @@
 
 #include "ai/pending.h"
 #include "engine/cursor.h"
+#include "engine/font.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -22,10 +23,17 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/nation_file_fixture.h"
+#include "tools/datakit/sound_names.h"
+#include "tools/datakit/types.h"
+#include "tools/datakit/weapon_names.h"
 #include "ui/input.h"
 #include "ui/mapmouse.h"
+#include "ui/loops.h"
+#include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/graphics.h"
+#include "units/nation.h"
 #include "units/unit.h"
 
 namespace {
@@ -210,18 +218,13 @@ std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones", "ClearCommands", "LoadInterface"};
-  for (const char* f : {"Font64dc9", "Font64dc4", "Font16dr1", "Font16dr1b", "Font32r", "Font32g", "Font32w",
-                        "Font16r", "Font16y", "Font16w", "Font16g"})
-    v.push_back(std::string("InitGlyphFont(") + f + ",0)");
   v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
                      "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
                      "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
-                     "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)", "LoadNation(PEOPLES.nds,1,0)", "LoadNation(Orcs.nds,2,1)",
-                     "LoadNation(PEOPLES.nds,4,2)", "LoadNation(Orcs.nds,8,3)", "LoadNation(orcs.nds,16,4)",
-                     "LoadNation(PEOPLES.nds,32,5)", "LoadNation(orcs.nds,64,6)", "LoadNation(PEOPLES.nds,128,7)",
+                     "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "InitWeapons", "InitNetConnection", "StartNetLobby", "InitMessageLines"});
+                     "InitPanelLayout", "InitWeapons", "InitNetConnection", "StartNetLobby"});
   return v;
 }
 
@@ -229,17 +232,42 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   // What the built loaders have done by the time each neighbouring step runs.
   std::map<std::string, bool> seen;
   pending::Hook = [&](const std::string& e) {
+    // The weapon file and the sound list are not read yet: give the nation
+    // files the names the kit's weapon file and sound list hold.
+    if (e == "LoadWeapons(weapon.nds)") {
+      std::vector<std::string> weapons;
+      for (const auto& w : datakit::types::kWeapons) weapons.push_back(w.name);
+      for (const auto& w : datakit::weapons::kSpellWeapons) weapons.push_back(w.name);
+      nationfx::UseWeapons(weapons);
+    }
+    if (e == "LoadSoundList(SoundList.txt)")
+      nationfx::UseSounds(
+          std::vector<std::string>(std::begin(datakit::sounds::kSoundNames), std::end(datakit::sounds::kSoundNames)));
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
-    if (e == "InitGlyphFont(Font64dc9,0)") seen["sets before fonts"] = XrCross && ImgRlx;
+    if (e == "SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)") {
+      const std::pair<GlyphFont*, RlcSet*> fonts[] = {
+          {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
+          {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
+          {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
+      bool made = XrCross && ImgRlx;
+      for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
+      seen["fonts on their sets before the menus"] = made;
+    }
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
     if (e == "LoadWeapons(weapon.nds)") seen["sprites before weapons"] = MonSprites[0] != nullptr;
+    if (e == "InitCity(200,30,0)") {
+      bool all = true;
+      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0;
+      seen["nations before the cities"] = all;
+    }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
     if (e == "InitWeapons") seen["no display before weapons"] = !plat::DisplayIsOpen();
     if (e == "InitNetConnection") seen["display before network"] = plat::DisplayIsOpen();
     if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
+    if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
@@ -247,10 +275,11 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   std::vector<std::string> expected = StartupOrder();
   expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
-  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones", "sets before fonts",
-                           "darkness before walls", "locks and map before the cursor", "sprites before weapons",
+  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
+                           "fonts on their sets before the menus", "darkness before walls",
+                           "locks and map before the cursor", "sprites before weapons", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",
-                           "display at shut-down"})
+                           "display at shut-down", "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
   EXPECT_EQ(BufPitch, 1600);
   EXPECT_EQ(BufRows, 1200);
@@ -270,7 +299,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "InitMessageLines") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "StartNetLobby") plat::headless::Post(plat::headless::Activate(false));
     if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
   plat::headless::SetPumpHook([] {

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "ui/input.h"
 #include "ui/mapmouse.h"
+#include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/unit.h"
 

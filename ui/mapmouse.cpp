@@ -1,4 +1,5 @@
 #include "ui/mapmouse.h"
+#include "ui/msglines.h"
 
 #include <algorithm>
 

@@ -54,8 +54,6 @@ void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 
-int MsgX = 0, MsgY = 0;
-void InitMessageLines() { pending::Call("InitMessageLines"); }
 // ---- Command panel ----
 uint8_t BuildMode;
 
@@ -63,11 +61,6 @@ uint16_t BuildType = 0;
 uint8_t BuildNation = 0;
 int BuildSizeX = 1, BuildSizeY = 1;
 FrameEntry BuildSprite;
-
-void TickMessageLines() { pending::Call("TickMessageLines"); }
-void SetMessageLine2(const char* text, int frames) {
-  pending::Call("SetMessageLine2", std::string(text) + "," + std::to_string(frames));
-}
 
 GlyphFont ActiveFont, PassiveFont;
 // Until the fonts are measured every text is empty, so nothing centred on

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/pending.h"
+#include "engine/font.h"
 
 // ---- Widget toolkit (only what the loops touch) ----
 enum : uint8_t { WidgetEnabled = 1, WidgetFocused = 2, WidgetHovered = 4, WidgetDirty = 8, WidgetHoverLook = 16 };
@@ -49,9 +49,6 @@ void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
 
-// ---- Message lines ----
-extern int MsgX, MsgY;
-void InitMessageLines();
 // ---- Command panel: a building waits to be placed ----
 #include "units/graphics.h"
 extern uint8_t BuildMode;
@@ -61,10 +58,6 @@ extern uint16_t BuildType;
 extern uint8_t BuildNation;
 extern int BuildSizeX, BuildSizeY;
 extern FrameEntry BuildSprite;
-
-// ---- Message lines ----
-void TickMessageLines();
-void SetMessageLine2(const char* text, int frames);
 
 // ---- Widget kinds and pictures: text measure, the menu fonts ----
 extern GlyphFont ActiveFont, PassiveFont;

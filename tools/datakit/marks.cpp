@@ -15,21 +15,7 @@ namespace {
 
 constexpr uint8_t kOutline = 1;  // near black: 0 is transparent in a sprite
 
-// Rings every coloured shape with a one-pixel dark outline.
-void Outline(Sprite& s) {
-  Sprite o = s;
-  for (int y = 0; y < s.h; y++)
-    for (int x = 0; x < s.w; x++) {
-      if (s.at(x, y) != 0) continue;
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++) {
-          int nx = x + dx, ny = y + dy;
-          if (nx >= 0 && ny >= 0 && nx < s.w && ny < s.h && s.at(nx, ny) != 0 && s.at(nx, ny) != kOutline)
-            o.at(x, y) = kOutline;
-        }
-    }
-  s = o;
-}
+void Outline(Sprite& s) { OutlineSprite(s, kOutline, true); }
 
 // Half size: a 2x2 block keeps a colour of its shape, then a fresh outline.
 Sprite Half(const Sprite& s) {

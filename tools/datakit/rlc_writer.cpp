@@ -62,4 +62,20 @@ std::vector<uint8_t> EncodeRlc(const std::vector<Sprite>& sprites) {
   return out;
 }
 
+void OutlineSprite(Sprite& s, uint8_t colour, bool diagonals) {
+  Sprite o = s;
+  for (int y = 0; y < s.h; y++)
+    for (int x = 0; x < s.w; x++) {
+      if (s.at(x, y) != 0) continue;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+          if ((dx == 0 && dy == 0) || (!diagonals && dx != 0 && dy != 0)) continue;
+          int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < s.w && ny < s.h && s.at(nx, ny) != 0 && s.at(nx, ny) != colour)
+            o.at(x, y) = colour;
+        }
+    }
+  s = o;
+}
+
 }  // namespace datakit

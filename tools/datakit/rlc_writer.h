@@ -29,4 +29,8 @@ struct Sprite {
 // row needing more than 255 runs).
 std::vector<uint8_t> EncodeRlc(const std::vector<Sprite>& sprites);
 
+// Rings every coloured shape with a one-pixel outline of the given colour,
+// through the four side neighbours or all eight.
+void OutlineSprite(Sprite& s, uint8_t colour, bool diagonals);
+
 }  // namespace datakit

@@ -128,21 +128,7 @@ struct Pen {
   }
 };
 
-// Rings the shape with a one-pixel dark outline.
-void Outline(Sprite& s) {
-  Sprite o = s;
-  for (int y = 0; y < s.h; y++)
-    for (int x = 0; x < s.w; x++) {
-      if (s.at(x, y) != 0) continue;
-      static const int kN[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-      for (auto& n : kN) {
-        int nx = x + n[0], ny = y + n[1];
-        if (nx >= 0 && ny >= 0 && nx < s.w && ny < s.h && s.at(nx, ny) != 0 && s.at(nx, ny) != kOutline)
-          o.at(x, y) = kOutline;
-      }
-    }
-  s = o;
-}
+void Outline(Sprite& s) { OutlineSprite(s, kOutline, false); }
 
 // Half size: each 2x2 block takes its most frequent colour when two or
 // more of its pixels are drawn.
