@@ -39,6 +39,19 @@ void SpawnExplosion(int32_t x, int32_t y) { pending_airsea::Explosions.push_back
 #include "engine/pending.h"
 #include "units/pending.h"
 
+FlyCell::FlyCell() {
+  for (uint16_t& e : Units) e = 0xFFFF;
+}
+FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
+
+uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>*,
+                            std::vector<uint16_t>*, uint8_t mark, bool (*filter)(const Unit&, int), int value) {
+  std::string args;
+  for (int v : {nation, x0, y0, x1, y1, static_cast<int>(mark)}) args += std::to_string(v) + ",";
+  args += filter ? "filter " + std::to_string(value) : std::string("no filter");
+  return static_cast<uint16_t>(pending::Call("SelectFlyObjectsIf", args));
+}
+
 uint8_t FlyerShadowMode = 0;
 void ClearAirMap() { pending::Call("ClearAirMap"); }
 void ProcessFlyObject(Unit* unit) { pending::Call("ProcessFlyObject", std::to_string(unit->OID)); }

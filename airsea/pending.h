@@ -44,10 +44,28 @@ extern std::vector<std::pair<int32_t, int32_t>> Explosions;
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Unit;
 
 // ---- Flying units ----
+// The flyer grid: one cell per block of 4 x 4 map cells, block (bx, by) at
+// by * 64 + bx; each lists up to 15 flyers (0xFFFF a free entry). Nothing
+// fills it until flyers are built.
+constexpr int kFlyGridSide = 64, kFlyCellRoom = 15;
+struct FlyCell {
+  uint16_t Count = 0;
+  uint16_t Units[kFlyCellRoom];
+  FlyCell();
+};
+extern FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
+// Flyers of the nation whose box meets the pixel rectangle, not yet selected
+// and passing the filter (when given); returns their count. With mark set
+// they are appended to oids and serials and get Selected. Finds none until
+// flyers are built.
+uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>* oids,
+                            std::vector<uint16_t>* serials, uint8_t mark, bool (*filter)(const Unit&, int),
+                            int value);
 extern uint8_t FlyerShadowMode;
 void ClearAirMap();
 void ProcessFlyObject(Unit* unit);

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "saves/pending.h"
 #include "ui/pending.h"
+#include "units/asks.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

@@ -153,7 +153,6 @@ class Probe {
 };
 
 inline void ClearCalls() {
-  pending_units::Motions.clear();
   pending_units::Searches.clear();
   pending_units::WallSeeks.clear();
   pending_units::Wanders.clear();

@@ -23,10 +23,6 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
-#include "tests/nation_file_fixture.h"
-#include "tools/datakit/sound_names.h"
-#include "tools/datakit/types.h"
-#include "tools/datakit/weapon_names.h"
 #include "ui/input.h"
 #include "ui/mapmouse.h"
 #include "ui/loops.h"
@@ -232,17 +228,6 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   // What the built loaders have done by the time each neighbouring step runs.
   std::map<std::string, bool> seen;
   pending::Hook = [&](const std::string& e) {
-    // The weapon file and the sound list are not read yet: give the nation
-    // files the names the kit's weapon file and sound list hold.
-    if (e == "LoadWeapons(weapon.nds)") {
-      std::vector<std::string> weapons;
-      for (const auto& w : datakit::types::kWeapons) weapons.push_back(w.name);
-      for (const auto& w : datakit::weapons::kSpellWeapons) weapons.push_back(w.name);
-      nationfx::UseWeapons(weapons);
-    }
-    if (e == "LoadSoundList(SoundList.txt)")
-      nationfx::UseSounds(
-          std::vector<std::string>(std::begin(datakit::sounds::kSoundNames), std::end(datakit::sounds::kSoundNames)));
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)") {

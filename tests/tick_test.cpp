@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/pending.h"
+#include "units/asks.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
@@ -66,7 +67,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"ClearAsks", "MoveUnits", "ClearAsks", "AddRallyMarker(5,6)", "ProcessShip(0)",
+    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ProcessShip(0)",
                                      "ProcessShip(2)", "ProcessShip(3)", "ProcessShip(5)", "MoveShips", "ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(),
@@ -78,7 +79,16 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     uint16_t startIndex = RandIndex;
     int countAtRally = 0;
     uint16_t indexAtRally = 0, indexAtKeys = 0;
+    // Asks left from before are gone by the time the ships step.
+    NAsks = 2;
+    a.AskMade = true;
+    int asksAtShips = -1;
+    bool askMadeAtShips = true;
     pending::Hook = [&](const std::string& e) {
+      if (e == "ProcessShip(0)") {
+        asksAtShips = NAsks;
+        askMadeAtShips = a.AskMade;
+      }
       if (e == "ClearRallyMarkers") {
         countAtRally = MyUnitCount;
         indexAtRally = RandIndex;
@@ -90,6 +100,8 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     pending::Hook = nullptr;
     EXPECT_EQ(pending::Trace, expected) << "tick " << cs.tickBefore;
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
+    EXPECT_EQ(asksAtShips, 0);
+    EXPECT_FALSE(askMadeAtShips);
     // The count runs first, on its 16-tick beat: three units of nation 3.
     EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
     // The sample is drawn after the rally markers and before the keys.

@@ -102,10 +102,14 @@ TEST_F(UnitStep, ACycleEndRunsTheProgramOrTheHandler) {
     u.Engaged = true;
     Probe probe(H_HarvestLink, c.handlerDropsProgram ? FreeMotion : nullptr);
     if (c.type >= 0) Push(u, static_cast<uint8_t>(c.type), H_HarvestLink, 16);
-    if (c.program) GiveProgram(u, 1);
+    if (c.program) {
+      // Starts the standing animation: the program stays, one opcode on.
+      GiveProgram(u, 1);
+      BlockAt(u.Motion).code[0] = 8;
+    }
     Step(u, 1);
     EXPECT_EQ(probe.calls(), c.handler);
-    EXPECT_EQ(pending_units::Motions.size(), size_t(c.motion));
+    EXPECT_EQ(u.Motion != kNoBlock && u.MotionPos == 2, c.motion == 1) << "the program ran";
     EXPECT_EQ(pending_units::Wanders.size(), size_t(c.wander));
     EXPECT_EQ(u.Engaged, c.program) << "cleared only on the way to a handler";
     if (c.type < 0) {

@@ -5,17 +5,16 @@
 #include "units/unit.h"
 
 namespace pending_units {
-std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;
+std::vector<uint16_t> Searches, WallSeeks, Wanders;
 }  // namespace pending_units
 
-void ExecuteMotion(Unit& u) { pending_units::Motions.push_back(u.OID); }
 void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
 void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
 void Wander(Unit& u) { pending_units::Wanders.push_back(u.OID); }
 
-
-void ClearAsks() { pending::Call("ClearAsks"); }
-void MoveUnits() { pending::Call("MoveUnits"); }
+void SaveNeighbours(int, int) {}
+void RestoreNeighbours(int, int) {}
+void WallZone(int, int, int, int, int, int) {}
 
 void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
@@ -34,7 +33,6 @@ void MoveLink(Unit&) {}
 void AttackObjLink(Unit&) {}
 void AttackWithLink(Unit&) {}
 void FireAtLink(Unit&) {}
-void StepAsideLink(Unit&) {}
 void PatrolLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}

@@ -1,6 +1,6 @@
 // Placeholders for work of this subsystem that is not built yet: the
 // consistency checks, and the calls of the unit step and the handler table
-// into the orders, searches and motion programs still to come.
+// into the orders and searches still to come.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,6 @@ struct GuardArea;
 // registry entry (none until the registry is built).
 GuardArea* GuardMemory(const void* area, int bytes);
 
-// ---- Motion programs ----
-// Runs the unit's program until an opcode ends its cycle.
-void ExecuteMotion(Unit& u);
-
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
@@ -29,11 +25,14 @@ void Wander(Unit& u);
 
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
-extern std::vector<uint16_t> Motions, Searches, WallSeeks, Wanders;  // OIDs, in call order
+extern std::vector<uint16_t> Searches, WallSeeks, Wanders;  // OIDs, in call order
 }  // namespace pending_units
-// ---- Unit step, move asks, deferred orders ----
-void ClearAsks();
-void MoveUnits();
+// ---- Pathfinding: the neighbour helpers ----
+// Save and put back the LMap and LLock values of the eight neighbours of a
+// cell; WallZone marks the neighbours outside a zone as taken in both.
+void SaveNeighbours(int x, int y);
+void RestoreNeighbours(int x, int y);
+void WallZone(int x, int y, int x0, int y0, int x1, int y1);
 
 // ---- Formation group, walls, rally points ----
 void UpdateFormGroup();
@@ -54,7 +53,6 @@ void MoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
-void StepAsideLink(Unit& u);
 void PatrolLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);

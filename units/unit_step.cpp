@@ -8,6 +8,7 @@
 #include "map/layers.h"
 #include "units/create.h"
 #include "units/graphics.h"
+#include "units/motion.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "tools/datakit/kit.h"
+#include "tools/datakit/sound_names.h"
 #include "tools/datakit/types.h"
+#include "tools/datakit/weapon_names.h"
 
 namespace datakit {
 namespace {
@@ -454,12 +456,12 @@ std::string NationFile(People people) {
   out.Section("[UFOTRANSFORM]", "type the type it becomes");
   out.Line("SAUCER DEMON");
 
-  out.Section("[WEAPON]", "type speed reload letters weapon");
-  for (const Shooter& s : kShooters)
-    out.Line("%s %d %d %s %s", Id(s.type), s.speed, s.reload, s.letters,
-             weaponName(orcs ? s.orcsWeapon : s.peoplesWeapon));
-  out.Section("[MOREWEAPON]", "type n weapons");
-  {
+  if (datakit::weapons::kWeaponFileWritten) {
+    out.Section("[WEAPON]", "type speed reload letters weapon");
+    for (const Shooter& s : kShooters)
+      out.Line("%s %d %d %s %s", Id(s.type), s.speed, s.reload, s.letters,
+               weaponName(orcs ? s.orcsWeapon : s.peoplesWeapon));
+    out.Section("[MOREWEAPON]", "type n weapons");
     std::vector<std::string> list(std::begin(kMageWeapons), std::end(kMageWeapons));
     out.Line("MAGE %s", Joined(list).c_str());
   }
@@ -525,27 +527,29 @@ std::string NationFile(People people) {
   out.Line("LUMBERMILL WOOD");
 
   // Sounds.
-  out.Section("[ON_CLICK_SOUND]");
-  for (int t = 0; t < kTypeCount; t++)
-    out.Line("%s %s", Id(t),
-             IsBuilding(t) ? "BuildingClick" : IsShip(t) ? "ShipClick" : IsAircraft(t) ? "FlyerClick" : "UnitClick");
-  out.Section("[ON_ORDER_SOUND]");
-  for (int t = 0; t < kTypeCount; t++)
-    if (!IsBuilding(t)) out.Line("%s %s", Id(t), IsShip(t) ? "ShipOrder" : "UnitOrder");
-  out.Section("[ON_BORN_SOUND]");
-  for (int t = 0; t < kTypeCount; t++)
-    if (!IsBuilding(t)) out.Line("%s UnitReady", Id(t));
-  out.Section("[ON_DEATH_SOUND]");
-  for (int t = 0; t < kTypeCount; t++) out.Line("%s %s", Id(t), IsBuilding(t) ? "BuildingDeath" : "UnitDeath");
-  out.Section("[ON_HIT_SOUND]");
-  for (int t = 0; t < kTypeCount; t++)
-    if (IsMelee(t)) out.Line("%s %s", Id(t), orcs ? "AxeHit" : "SwordHit");
-  out.Section("[ON_ATTACK_SOUND]");
-  for (const Shooter& s : kShooters) out.Line("%s Shot", Id(s.type));
-  out.Section("[ON_TREE_SOUND]");
-  out.Line("WORKER WoodChop");
-  out.Section("[ON_GOLD_SOUND]");
-  out.Line("WORKER GoldDig");
+  if (datakit::sounds::kSoundListWritten) {
+    out.Section("[ON_CLICK_SOUND]");
+    for (int t = 0; t < kTypeCount; t++)
+      out.Line("%s %s", Id(t),
+               IsBuilding(t) ? "BuildingClick" : IsShip(t) ? "ShipClick" : IsAircraft(t) ? "FlyerClick" : "UnitClick");
+    out.Section("[ON_ORDER_SOUND]");
+    for (int t = 0; t < kTypeCount; t++)
+      if (!IsBuilding(t)) out.Line("%s %s", Id(t), IsShip(t) ? "ShipOrder" : "UnitOrder");
+    out.Section("[ON_BORN_SOUND]");
+    for (int t = 0; t < kTypeCount; t++)
+      if (!IsBuilding(t)) out.Line("%s UnitReady", Id(t));
+    out.Section("[ON_DEATH_SOUND]");
+    for (int t = 0; t < kTypeCount; t++) out.Line("%s %s", Id(t), IsBuilding(t) ? "BuildingDeath" : "UnitDeath");
+    out.Section("[ON_HIT_SOUND]");
+    for (int t = 0; t < kTypeCount; t++)
+      if (IsMelee(t)) out.Line("%s %s", Id(t), orcs ? "AxeHit" : "SwordHit");
+    out.Section("[ON_ATTACK_SOUND]");
+    for (const Shooter& s : kShooters) out.Line("%s Shot", Id(s.type));
+    out.Section("[ON_TREE_SOUND]");
+    out.Line("WORKER WoodChop");
+    out.Section("[ON_GOLD_SOUND]");
+    out.Line("WORKER GoldDig");
+  }
 
   // Upgrades.
   out.Section("[UPGRADE]", "id owner set sprite time cost - - kind name data");
@@ -612,12 +616,14 @@ std::string NationFile(People people) {
   out.Line("CROWD_MOVEMENT_C2 3");
   out.Line("CROWD_MOVEMENT_C3 4");
 
-  out.Section("[SOUNDEFFECTS]");
-  out.Line("ATTACK Alarm");
-  out.Line("VICTORY Victory");
-  out.Line("CONSTRUCT Construction");
-  out.Line("BUILDDIE BuildingDeath");
-  out.Line("UNITDIE UnitDeath");
+  if (datakit::sounds::kSoundListWritten) {
+    out.Section("[SOUNDEFFECTS]");
+    out.Line("ATTACK Alarm");
+    out.Line("VICTORY Victory");
+    out.Line("CONSTRUCT Construction");
+    out.Line("BUILDDIE BuildingDeath");
+    out.Line("UNITDIE UnitDeath");
+  }
 
   out.Section("[END]");
   return out.str();

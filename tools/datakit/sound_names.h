@@ -5,6 +5,10 @@
 
 namespace datakit::sounds {
 
+// The kit writes "SoundList.txt" once the game reads it; until then the
+// description files name no sounds, so that they load without a message.
+constexpr bool kSoundListWritten = false;
+
 constexpr const char* kSoundNames[] = {
     "UnitClick",      // a unit is selected
     "UnitOrder",      // a unit answers an order

@@ -5,6 +5,10 @@
 
 namespace datakit::weapons {
 
+// The kit writes "weapon.nds" once the game reads it; until then the nation
+// files give their types no weapons, so that they load without a message.
+constexpr bool kWeaponFileWritten = false;
+
 struct SpellWeapon {
   const char* name;
   int spellType;
