@@ -46,15 +46,5 @@ void CmdBoard(int n, uint16_t oid) { pending::Call("CmdBoard", Args({n, oid})); 
 void CmdDestroySelf(int n) { pending::Call("CmdDestroySelf", Args({n})); }
 void CmdLand(int n) { pending::Call("CmdLand", Args({n})); }
 
-uint16_t* SelUnits[8] = {};
-uint16_t* SelSerials[8] = {};
-uint16_t SelCount[8] = {};
-
-uint16_t PickOwnAt(int px, int py, int n) {
-  return static_cast<uint16_t>(pending::Call("PickOwnAt", Args({px, py, n}), 0xFFFF));
-}
-uint16_t PickEnemyAt(int px, int py, int n) {
-  return static_cast<uint16_t>(pending::Call("PickEnemyAt", Args({px, py, n}), 0xFFFF));
-}
 
 int SyncErrors = 0, SyncDelta = 0, NetWaiting = 0;

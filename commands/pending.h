@@ -26,14 +26,6 @@ void CmdBoard(int nation, uint16_t oid);
 void CmdDestroySelf(int nation);
 void CmdLand(int nation);
 
-// ---- Selections: per nation, SelCount unit indexes and their serials ----
-extern uint16_t* SelUnits[8];
-extern uint16_t* SelSerials[8];
-extern uint16_t SelCount[8];
-
-// ---- Picking units under a map-pixel point: a unit index or 0xFFFF ----
-uint16_t PickOwnAt(int px, int py, int nation);
-uint16_t PickEnemyAt(int px, int py, int nation);
 
 // ---- Command executor ----
 void ExecuteCommands();

@@ -10,6 +10,8 @@
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "commands/pending.h"
+#include "commands/pick.h"
+#include "commands/selection.h"
 #include "engine/font.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
@@ -155,7 +157,7 @@ void Text(int x, int y, const GlyphFont* font, const char* format, ...) {
 
 const Unit* FirstSelected() {
   if (LocalNation < 0 || LocalNation >= NumNations) return nullptr;
-  if (SelCount[LocalNation] == 0 || !SelUnits[LocalNation]) return nullptr;
+  if (SelCount[LocalNation] == 0 || SelUnits[LocalNation].empty()) return nullptr;
   return UnitAt(SelUnits[LocalNation][0]);
 }
 

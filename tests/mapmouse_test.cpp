@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/selection.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -22,8 +23,6 @@ class MapMouseTest : public viewfix::ViewTest {
   MonsterType farm = unitfix::BuildingType(400, 3, 2, 2);
   MonsterType mill = unitfix::BuildingType(400, 3, 2, 2);
   MonsterType wide = unitfix::BuildingType(400, 3, 17, 17);
-  uint16_t selection[1] = {0};
-  uint16_t serials[1] = {0};
   WallSet walls[2];
 
   void SetUp() override {
@@ -46,8 +45,8 @@ class MapMouseTest : public viewfix::ViewTest {
     lp = rp = LeftHeld = RightHeld = 0;
     for (int n = 0; n < 8; n++) {
       SelCount[n] = 0;
-      SelUnits[n] = selection;
-      SelSerials[n] = serials;
+      SelUnits[n].clear();
+      SelSerials[n].clear();
     }
     LocalNation = 0;
     EditorMode = 0;
@@ -75,7 +74,8 @@ class MapMouseTest : public viewfix::ViewTest {
   }
 
   void Select(uint16_t oid = 0) {
-    selection[0] = oid;
+    SelUnits[LocalNation] = {oid};
+    SelSerials[LocalNation] = {0};
     SelCount[LocalNation] = 1;
   }
 
@@ -100,9 +100,11 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
     Strings commands;
     int x = kX, y = kY;
   };
-  auto unitAt = [](MapMouseTest& t, int slot, const char* picker) -> Unit& {
-    Unit& u = t.Place(slot, 9, 9, 0);
-    pending::Answers[picker] = slot;
+  // A unit of the local nation, or of nation 1, on the cell under the mouse.
+  auto unitAt = [](MapMouseTest& t, int slot, bool own) -> Unit& {
+    Unit& u = t.Place(slot, 4, 3, 0);
+    u.NNum = u.Owner = own ? 0 : 1;
+    u.NMask = own ? 1 : 2;
     return u;
   };
   const Case cases[] = {
@@ -184,7 +186,7 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         Unit& u = unitAt(t, 30, "PickOwnAt");
+         Unit& u = unitAt(t, 30, true);
          u.capBuilding = true;
          u.Life = 40;
        },
@@ -193,31 +195,31 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         unitAt(t, 30, "PickOwnAt");
+         unitAt(t, 30, true);
        },
        {"CmdGroupMove(0,4,3)", "CmdGroupMove(0,4,3)"}},
       {"right click on an own transport",
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         unitAt(t, 30, "PickOwnAt").IsTransport = true;
-         unitAt(t, 31, "PickEnemyAt").NMask = 2;
+         unitAt(t, 30, true).IsTransport = true;
        },
        {"CmdBoard(0,30)"}},
       {"right click on a ready teleport",
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         Unit& u = unitAt(t, 30, "PickOwnAt");
+         Unit& u = unitAt(t, 30, true);
          u.Teleport = u.Ready = true;
        },
-       {"CmdMoveAll(0,10,11)"}},
+       {"CmdMoveAll(0,5,5)"}},
       {"right click on a finished own oil platform",
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
          t.farm.UnitFlags |= MonsterType::UF_ONOIL;
-         Unit& u = unitAt(t, 30, "PickOwnAt");
+         Unit& u = unitAt(t, 30, true);
+         u.Owner = 0;
          u.TypeRec = 1;
          u.BuildDone = u.BuildTotal = 5;
        },
@@ -226,30 +228,31 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         unitAt(t, 31, "PickEnemyAt").NMask = 2;
+         unitAt(t, 31, false).NMask = 2;
        },
        {"CmdAttack(0,31)"}},
       {"right click on an allied unit",
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         unitAt(t, 31, "PickEnemyAt").NMask = 3;
+         Nations[0].NatMask = 3;  // allied with nation 1
+         unitAt(t, 31, false).NMask = 2;
        },
        {"CmdGroupMove(0,4,3)"}},
       {"right click on a hostile ready teleport",
        [unitAt](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         Unit& u = unitAt(t, 31, "PickEnemyAt");
+         Unit& u = unitAt(t, 31, false);
          u.NMask = 2;
          u.Teleport = u.Ready = true;
        },
-       {"CmdMoveAll(0,10,11)"}},
-      {"a picked slot that is empty is nothing",
+       {"CmdMoveAll(0,5,5)"}},
+      {"a cell naming an empty slot holds nothing",
        [](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         pending::Answers["PickEnemyAt"] = 5000;
+         UnitMap[3 * kMapSide + 4] = 5000;
        },
        {"CmdGroupMove(0,4,3)"}},
       {"right click on the minimap",
@@ -390,7 +393,7 @@ TEST_F(MapMouseTest, KeySelectionsRunOnceWithTheMapOrTheView) {
     u.NIndex = 7;
     u.Serial = 5;
     Select(40);
-    serials[0] = 5;
+    SelSerials[0][0] = 5;
     CommandMode = static_cast<uint8_t>(c.mode);
     EXPECT_EQ(Pass(200, 200), c.commands) << c.mode;
     EXPECT_EQ(CommandMode, 0) << c.mode;
@@ -402,7 +405,7 @@ TEST_F(MapMouseTest, KeySelectionsRunOnceWithTheMapOrTheView) {
     Unit& u = Place(40, 9, 9, 0);
     u.Serial = 5;
     Select(40);
-    serials[0] = variant == 0 ? 6 : 5;  // a reused slot
+    SelSerials[0][0] = variant == 0 ? 6 : 5;  // a reused slot
     if (variant == 1) u.Dead = true;
     if (variant == 2) SelCount[0] = 0;
     CommandMode = 11;

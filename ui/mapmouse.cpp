@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "commands/pending.h"
+#include "commands/pick.h"
+#include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
@@ -41,7 +43,8 @@ Nation* LocalNationRecord() { return LocalNation >= 0 && LocalNation < NumNation
 
 // The first entry of the local selection while it names the unit selected.
 const Unit* FirstSelectedLive() {
-  if (!LocalNationRecord() || SelCount[LocalNation] == 0 || !SelUnits[LocalNation] || !SelSerials[LocalNation])
+  if (!LocalNationRecord() || SelCount[LocalNation] == 0 || SelUnits[LocalNation].empty() ||
+      SelSerials[LocalNation].empty())
     return nullptr;
   const Unit* u = LiveUnit(SelUnits[LocalNation][0], SelSerials[LocalNation][0]);
   return u && !u->Dead ? u : nullptr;
