@@ -1,6 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "airsea/pending.h"
 
+#include "engine/pending.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
@@ -36,6 +37,16 @@ void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t
 }
 
 void SpawnExplosion(int32_t x, int32_t y) { pending_airsea::Explosions.push_back({x, y}); }
+
+void ShipMoveTo(Unit& u, int x, int y, int priority) {
+  pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+                                  std::to_string(priority));
+}
+
+void FlyMoveTo(Unit& u, int x, int y, int priority) {
+  pending::Call("FlyMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
+                                 std::to_string(priority));
+}
 #include "engine/pending.h"
 #include "units/pending.h"
 
@@ -94,3 +105,16 @@ void ProcessShots() { pending::Call("ProcessShots"); }
 void DrawShots() { pending::Call("DrawShots"); }
 void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
 void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
+namespace {
+std::string Args(std::initializer_list<int> v) {
+  std::string s;
+  for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+  return s;
+}
+}  // namespace
+
+bool GoOnBoard(Unit& u, int transport, int p) {
+  return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0;
+}
+bool UnloadAt(Unit& u, int x, int y) { return pending::Call("UnloadAt", Args({u.OID, x, y})) != 0; }
+void LandFlyObject(Unit& u) { pending::Call("LandFlyObject", std::to_string(u.OID)); }

@@ -16,6 +16,10 @@ bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex);
 // holding its OID is freed and the cell's count lowered for each.
 void RemoveFromFlyCell(const Unit& u);
 
+// The move verbs of ships and aircraft.
+void ShipMoveTo(Unit& u, int x, int y, int priority);
+void FlyMoveTo(Unit& u, int x, int y, int priority);
+
 // A shot flying in a direction (positions in 1/128 cell; shooter an OID,
 // 0xFFFF none).
 void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t mask, uint16_t shooter);
@@ -116,3 +120,8 @@ void ProcessFlashRing(int slot);
 
 // Builds WLock and WMap from the tiles after a map is loaded or made.
 void InitWaterLocks();
+
+// ---- Verbs of flyers and transports (the command executor's calls) ----
+bool GoOnBoard(Unit& u, int transport, int priority);
+bool UnloadAt(Unit& u, int x, int y);
+void LandFlyObject(Unit& u);

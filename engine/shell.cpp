@@ -4,6 +4,7 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "commands/cmdbuf.h"
 #include "commands/pending.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/pending.h"

@@ -4,6 +4,8 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "commands/cmdbuf.h"
+#include "commands/executor.h"
 #include "commands/pending.h"
 #include "engine/pending.h"
 #include "engine/random.h"

@@ -5,3 +5,7 @@
 
 extern int SaveVersion;
 void SaveGame(const char* file, const char* name, int32_t key);
+
+// ---- The save commands ----
+void SaveByCommand(int nation, int32_t key, const char* name);
+void LoadByCommand(int nation, int32_t key, const char* name);

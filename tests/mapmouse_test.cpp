@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
@@ -17,6 +18,46 @@ namespace {
 
 // The mouse at view pixel (100, 70): map point (132, 102), cell (4, 3).
 constexpr int kX = viewfix::kViewX + 100, kY = viewfix::kViewY + 70;
+
+// The commands in CmdBuf written out, each as "CmdName(nation,fields...)",
+// read by the byte layout of each opcode (b byte, w little-endian word).
+std::vector<std::string> DecodeCommands() {
+  struct Layout {
+    uint8_t op;
+    const char* name;
+    const char* fields;
+  };
+  static const Layout kLayouts[] = {
+      {2, "CmdGroupMove", "bb"},       {3, "CmdAttack", "w"},           {4, "CmdPlaceUnit", "bbw"},
+      {5, "CmdBuild", "bbw"},          {9, "CmdRepair", "w"},           {11, "CmdRepairWall", "w"},
+      {12, "CmdDestroyWall", "w"},     {13, "CmdHarvest", "bbb"},       {15, "CmdOilHarvest", "w"},
+      {18, "CmdSelectBox", "wwwwb"},   {19, "CmdSelectBoxKind", "wwwwbb"}, {20, "CmdSelectBoxType", "wwwwwb"},
+      {21, "CmdSetRally", "bb"},       {22, "CmdMoveAll", "bb"},        {31, "CmdBoard", "w"},
+      {33, "CmdDestroySelf", ""},      {36, "CmdLand", ""},
+  };
+  std::vector<std::string> out;
+  int at = 0;
+  while (at < CmdLen) {
+    const Layout* l = nullptr;
+    for (const Layout& k : kLayouts)
+      if (k.op == CmdBuf[at]) l = &k;
+    if (!l || at + 2 > CmdLen) {
+      out.push_back("unknown opcode " + std::to_string(CmdBuf[at]));
+      break;
+    }
+    std::string e = std::string(l->name) + "(" + std::to_string(CmdBuf[at + 1]);
+    at += 2;
+    for (const char* f = l->fields; *f; f++) {
+      const int size = *f == 'w' ? 2 : 1;
+      if (at + size > CmdLen) return out.push_back(e + " cut short"), out;
+      const int v = size == 2 ? CmdBuf[at] | CmdBuf[at + 1] << 8 : CmdBuf[at];
+      e += "," + std::to_string(v);
+      at += size;
+    }
+    out.push_back(e + ")");
+  }
+  return out;
+}
 
 class MapMouseTest : public viewfix::ViewTest {
  public:
@@ -79,15 +120,11 @@ class MapMouseTest : public viewfix::ViewTest {
     SelCount[LocalNation] = 1;
   }
 
-  // The encoder calls of one pass.
+  // The commands one pass appends to the buffer.
   std::vector<std::string> Pass(int x = kX, int y = kY) {
-    pending::StartRecording();
+    ClearCommands();
     ProcessMapMouse(x, y);
-    std::vector<std::string> out;
-    for (const std::string& e : pending::Trace)
-      if (e.rfind("Cmd", 0) == 0) out.push_back(e);
-    pending::Recording = false;
-    return out;
+    return DecodeCommands();
   }
 };
 
@@ -108,20 +145,26 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
     return u;
   };
   const Case cases[] = {
-      {"left click selects a point", [](MapMouseTest&) { lp = 1; }, {"CmdSelectBox(0,132,102,132,102)"}},
+      {"left click selects a point", [](MapMouseTest&) { lp = 1; }, {"CmdSelectBox(0,132,102,132,102,0)"}},
+      {"Shift left click adds to the selection",
+       [](MapMouseTest&) {
+         lp = 1;
+         plat::headless::SetKeyHeld(plat::VK_SHIFT, true);
+       },
+       {"CmdSelectBox(0,132,102,132,102,1)"}},
       {"left click of another nation",
        [](MapMouseTest&) {
          lp = 1;
          LocalNation = 2;
        },
-       {"CmdSelectBox(2,132,102,132,102)"}},
+       {"CmdSelectBox(2,132,102,132,102,0)"}},
       {"band from the anchor",
        [](MapMouseTest&) {
          lp = 1;
          DragAnchorX = 200;
          DragAnchorY = 40;
        },
-       {"CmdSelectBox(0,132,40,200,102)"}},
+       {"CmdSelectBox(0,132,40,200,102,0)"}},
       {"nothing pressed", [](MapMouseTest&) {}, {}},
       {"right click without a selection", [](MapMouseTest&) { rp = 1; }, {}},
       {"right click on open ground",
@@ -145,7 +188,7 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
          DragAnchorX = 40;
          DragAnchorY = 50;
        },
-       {"CmdSelectBox(0,40,50,132,102)", "CmdGroupMove(0,1,1)"}},
+       {"CmdSelectBox(0,40,50,132,102,0)", "CmdGroupMove(0,1,1)"}},
       {"Ctrl right click sets the rally point",
        [](MapMouseTest& t) {
          rp = 1;
@@ -367,20 +410,20 @@ TEST_F(MapMouseTest, KeySelectionsRunOnceWithTheMapOrTheView) {
     Strings commands;
   };
   const Case cases[] = {
-      {1, {"CmdSelectBox(0," + map + ")"}},
-      {2, {"CmdSelectBox(0," + view + ")"}},
-      {3, {"CmdSelectBoxKind(0," + map + ",0)"}},
-      {4, {"CmdSelectBoxKind(0," + view + ",0)"}},
-      {5, {"CmdSelectBoxKind(0," + map + ",2)"}},
-      {6, {"CmdSelectBoxKind(0," + view + ",2)"}},
-      {7, {"CmdSelectBoxKind(0," + map + ",1)"}},
-      {8, {"CmdSelectBoxKind(0," + view + ",1)"}},
-      {9, {"CmdSelectBoxKind(0," + map + ",4)"}},
-      {10, {"CmdSelectBoxKind(0," + view + ",4)"}},
-      {13, {"CmdSelectBoxKind(0," + map + ",5)"}},
-      {14, {"CmdSelectBoxKind(0," + view + ",5)"}},
-      {11, {"CmdSelectBoxType(0," + map + ",7)"}},
-      {12, {"CmdSelectBoxType(0," + view + ",7)"}},
+      {1, {"CmdSelectBox(0," + map + ",0)"}},
+      {2, {"CmdSelectBox(0," + view + ",0)"}},
+      {3, {"CmdSelectBoxKind(0," + map + ",0,0)"}},
+      {4, {"CmdSelectBoxKind(0," + view + ",0,0)"}},
+      {5, {"CmdSelectBoxKind(0," + map + ",2,0)"}},
+      {6, {"CmdSelectBoxKind(0," + view + ",2,0)"}},
+      {7, {"CmdSelectBoxKind(0," + map + ",1,0)"}},
+      {8, {"CmdSelectBoxKind(0," + view + ",1,0)"}},
+      {9, {"CmdSelectBoxKind(0," + map + ",4,0)"}},
+      {10, {"CmdSelectBoxKind(0," + view + ",4,0)"}},
+      {13, {"CmdSelectBoxKind(0," + map + ",5,0)"}},
+      {14, {"CmdSelectBoxKind(0," + view + ",5,0)"}},
+      {11, {"CmdSelectBoxType(0," + map + ",7,0)"}},
+      {12, {"CmdSelectBoxType(0," + view + ",7,0)"}},
       {200, {"CmdDestroySelf(0)"}},
       {201, {"CmdLand(0)"}},
       {99, {}},
@@ -424,8 +467,8 @@ TEST_F(MapMouseTest, HoldingTheButtonGrowsTheBandFrameByFrame) {
     all.insert(all.end(), s.begin(), s.end());
     EXPECT_EQ(lp, 1);
   }
-  EXPECT_EQ(all, (Strings{"CmdSelectBox(0,132,102,132,102)", "CmdSelectBox(0,132,102,142,107)",
-                          "CmdSelectBox(0,132,102,152,112)"}));
+  EXPECT_EQ(all, (Strings{"CmdSelectBox(0,132,102,132,102,0)", "CmdSelectBox(0,132,102,142,107,0)",
+                          "CmdSelectBox(0,132,102,152,112,0)"}));
   EXPECT_EQ(ReplyPending, 1);
   EXPECT_EQ(ReplyKind, 0);
   // The band's frame is drawn in colour 254 from the anchor to the mouse.
@@ -498,7 +541,7 @@ TEST_F(MapMouseTest, EditorToolsChangeTheMapDirectly) {
   lp = 1;
   LocalNation = 3;
   PlaceType = 254;
-  EXPECT_EQ(Pass(), Strings{"CmdSelectBox(3,132,102,132,102)"});
+  EXPECT_EQ(Pass(), Strings{"CmdSelectBox(3,132,102,132,102,0)"});
   EXPECT_EQ(StartPos[3].x, 4);
   EXPECT_EQ(StartPos[3].y, 3);
   EXPECT_EQ(PickStartPos, 0);
@@ -650,7 +693,7 @@ TEST_F(MapMouseTest, HalfViewSwitchesOnceAndBackToTheLayout) {
   DragAnchorX = 0;
   DragAnchorY = 0;
   EXPECT_EQ(Pass(160 + 40, 20), Strings{"CmdSelectBox(0,0,0," + std::to_string(27 * 32 + 80) + "," +
-                                        std::to_string(38 * 32 + 40) + ")"});
+                                        std::to_string(38 * 32 + 40) + ",0)"});
 }
 
 TEST_F(MapMouseTest, OneReplyPerPress) {

@@ -155,7 +155,6 @@ class Probe {
 inline void ClearCalls() {
   pending_units::Searches.clear();
   pending_units::WallSeeks.clear();
-  pending_units::Wanders.clear();
 }
 
 // Steps one unit for n ticks, counting ticks from GameTickNo.

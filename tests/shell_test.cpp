@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/pending.h"
+#include "commands/cmdbuf.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/pending.h"
@@ -213,7 +214,7 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"ClearHotZones", "ClearCommands", "LoadInterface"};
+  std::vector<std::string> v = {"ClearHotZones", "LoadInterface"};
   v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
                      "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
                      "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
@@ -230,6 +231,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   pending::Hook = [&](const std::string& e) {
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
+    if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
+    if (e == "LoadInterface") seen["commands before the interface"] = CmdLen == 0;
     if (e == "SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)") {
       const std::pair<GlyphFont*, RlcSet*> fonts[] = {
           {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
@@ -254,6 +257,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
+  CmdLen = 99;  // left over: the start empties the command buffer
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
@@ -261,6 +265,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
+                           "commands after the hot zones", "commands before the interface",
                            "fonts on their sets before the menus", "darkness before walls",
                            "locks and map before the cursor", "sprites before weapons", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
 #include "commands/pending.h"
 #include "engine/pending.h"
 #include "engine/random.h"
@@ -195,7 +196,7 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
       {"single", 1000, false, 1, 0, -1, "SaveGame"},
       {"single across the clock's wrap", 0xFFFD0000u, false, 1, 0, -1, "SaveGame"},
       {"editor", 5000, true, 1, 0, -1, "SaveGame"},
-      {"network host", 1000, false, 2, 7, 7, "CmdSaveGame"},
+      {"network host", 1000, false, 2, 7, 7, "command"},
       {"network client", 1000, false, 3, 8, 7, nullptr},
   };
   for (const Case& c : cases) {
@@ -223,15 +224,22 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
       EndGameFrame();
       std::vector<std::string> saves;
       for (const std::string& e : pending::Trace)
-        if (e.rfind("SaveGame", 0) == 0 || e.rfind("CmdSaveGame", 0) == 0) saves.push_back(e);
+        if (e.rfind("SaveGame", 0) == 0) saves.push_back(e);
+      // The host's save is a command for the next frame: opcode, nation,
+      // key, name length and name.
+      std::vector<uint8_t> command(CmdBuf, CmdBuf + CmdLen), expectedCommand;
       std::vector<std::string> expected;
       if (s.saves && c.save) {
-        if (std::string(c.save) == "SaveGame")
+        if (std::string(c.save) == "SaveGame") {
           expected.push_back(single);
-        else
-          expected.push_back("CmdSaveGame(2," + std::to_string(static_cast<int>(now)) + ",Save 42)");
+        } else {
+          expectedCommand = {40, 2, static_cast<uint8_t>(now), static_cast<uint8_t>(now >> 8),
+                             static_cast<uint8_t>(now >> 16), static_cast<uint8_t>(now >> 24), 7};
+          for (char ch : std::string("Save 42")) expectedCommand.push_back(static_cast<uint8_t>(ch));
+        }
       }
       EXPECT_EQ(saves, expected) << c.what << " at +" << s.at;
+      EXPECT_EQ(command, expectedCommand) << c.what << " at +" << s.at;
       // Host or not, the next autosave is a minute away.
       if (s.saves) {
         EXPECT_EQ(static_cast<uint32_t>(LastAutoSave), now) << c.what;
@@ -242,9 +250,17 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
 
 TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   GameDelay = 0;
+  // The frame's commands are executed between the exchange and the spells.
+  ASSERT_TRUE(CmdStop(0));
+  std::vector<int> lengths;
+  pending::Hook = [&](const std::string& e) {
+    if (e == "NetExchange" || e == "RunSpells") lengths.push_back(CmdLen);
+  };
   pending::StartRecording();
   EndGameFrame();
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"NetExchange", "ExecuteCommands", "RunSpells", "PumpMessages"}));
+  pending::Hook = nullptr;
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"NetExchange", "RunSpells", "PumpMessages"}));
+  EXPECT_EQ(lengths, (std::vector<int>{2, 0}));
 }
 
 TEST_F(TickTest, PacingWaitsForTheDelayAndAlwaysEnds) {

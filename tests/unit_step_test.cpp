@@ -96,6 +96,7 @@ TEST_F(UnitStep, ACycleEndRunsTheProgramOrTheHandler) {
     SCOPED_TRACE(c.what);
     SetUp();
     MonsterType& type = MakeType({{1, 0, 0}});
+    type.MenuFlags = MonsterType::MNF_CANREPAIR;
     Unit& u = PlaceUnit(1, type);
     u.AnimSpeed = 1;
     u.AutoWork = c.autoWork;
@@ -110,7 +111,8 @@ TEST_F(UnitStep, ACycleEndRunsTheProgramOrTheHandler) {
     Step(u, 1);
     EXPECT_EQ(probe.calls(), c.handler);
     EXPECT_EQ(u.Motion != kNoBlock && u.MotionPos == 2, c.motion == 1) << "the program ran";
-    EXPECT_EQ(pending_units::Wanders.size(), size_t(c.wander));
+    bool wanders = u.LocalOrder != kNoOrder && OrderAt(u.LocalOrder).OrderType == OT_Wander;
+    EXPECT_EQ(wanders, c.wander == 1);
     EXPECT_EQ(u.Engaged, c.program) << "cleared only on the way to a handler";
     if (c.type < 0) {
       EXPECT_EQ(u.OrderPrio, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "commands/cmdbuf.h"
 #include "commands/pending.h"
 #include "commands/pick.h"
 #include "commands/selection.h"

@@ -7,6 +7,7 @@
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "units/orders.h"
+#include "units/pathfind.h"
 #include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"

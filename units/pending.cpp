@@ -4,17 +4,21 @@
 #include "engine/pending.h"
 #include "units/unit.h"
 
+namespace {
+std::string Args(std::initializer_list<int> v) {
+  std::string s;
+  for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+  return s;
+}
+}  // namespace
+
 namespace pending_units {
-std::vector<uint16_t> Searches, WallSeeks, Wanders;
+std::vector<uint16_t> Searches, WallSeeks;
 }  // namespace pending_units
 
 void SearchVictim(Unit& u) { pending_units::Searches.push_back(u.OID); }
 void SeekWallNear(Unit& u) { pending_units::WallSeeks.push_back(u.OID); }
-void Wander(Unit& u) { pending_units::Wanders.push_back(u.OID); }
 
-void SaveNeighbours(int, int) {}
-void RestoreNeighbours(int, int) {}
-void WallZone(int, int, int, int, int, int) {}
 
 void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
@@ -29,11 +33,9 @@ void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources"
 void BuilderLink(Unit&) {}
 void ProductionLink(Unit&) {}
 void FormMoveLink(Unit&) {}
-void MoveLink(Unit&) {}
 void AttackObjLink(Unit&) {}
 void AttackWithLink(Unit&) {}
 void FireAtLink(Unit&) {}
-void PatrolLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
@@ -44,7 +46,6 @@ void DestroyWallLink(Unit&) {}
 void AttackPointLink(Unit&) {}
 void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
-void WanderLink(Unit&) {}
 
 int32_t ResStock[8][8];
 int32_t ResBonus[8][8];
@@ -52,7 +53,9 @@ uint16_t ResMap[128 * 128];
 void BuildResourceCorners() {}
 void RetileCornersAt(int, int) {}
 
-int CreateBuilding(Nation&, int, int, int) { return -1; }
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
+  return pending::Call("CreateBuilding", Args({nation.NatNum, typeIndex, x, y}), -1);
+}
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
@@ -66,11 +69,6 @@ uint8_t GetResourceCornerAt(int x, int y) {
 }
 void DrawResourcePanel() { pending::Call("DrawResourcePanel"); }
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
-// Until placement is built nothing may stand anywhere.
-bool CanPlace(Nation& nation, uint16_t type, uint8_t x, uint8_t y) {
-  return pending::Call("CanPlace", std::to_string(&nation - Nations) + "," + std::to_string(type) + "," +
-                                       std::to_string(x) + "," + std::to_string(y)) != 0;
-}
 void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }
 
 uint16_t WallSetMap[256 * 256];
@@ -80,3 +78,34 @@ WallSet WallDrag;
 uint8_t WallToolArmed = 0;
 void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
 void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
+void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
+void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
+void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }
+void AttackPoint(Unit& u, int x, int y, int p) { pending::Call("AttackPoint", Args({u.OID, x, y, p})); }
+void ShootWall(Unit& u, int x, int y, int p) { pending::Call("ShootWall", Args({u.OID, x, y, p})); }
+void LaunchSpecial(Unit& u, int x, int y) { pending::Call("LaunchSpecial", Args({u.OID, x, y})); }
+bool CanPlace(Nation& nation, int typeIndex, int x, int y) {
+  return pending::Call("CanPlace", Args({nation.NatNum, typeIndex, x, y})) != 0;
+}
+bool BuildOrRepair(Unit& u, int building, int p) {
+  return pending::Call("BuildOrRepair", Args({u.OID, building, p})) != 0;
+}
+int QueueCount(Unit& u, int typeIndex) { return pending::Call("QueueCount", Args({u.OID, typeIndex})); }
+void StartProduction(Unit& u, int typeIndex) { pending::Call("StartProduction", Args({u.OID, typeIndex})); }
+void CancelProduction(Unit& u, int typeIndex) { pending::Call("CancelProduction", Args({u.OID, typeIndex})); }
+void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
+bool OrderHarvest(Unit& u, int x, int y, int kind, int p) {
+  return pending::Call("OrderHarvest", Args({u.OID, x, y, kind, p})) != 0;
+}
+bool OrderOilHarvest(Unit& u, int platform, int p) {
+  return pending::Call("OrderOilHarvest", Args({u.OID, platform, p})) != 0;
+}
+void SetDestination(Unit& u, int x, int y) { pending::Call("SetDestination", Args({u.OID, x, y})); }
+int WallSystemSize() { return pending::Call("WallSystemSize"); }
+int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
+  std::string a = Args({kind, nation, count});
+  for (int i = 0; i < 2 * count; i++) a += "," + std::to_string(cellsXY[i]);
+  return pending::Call("CreateWallSet", a, -1);
+}
+bool BuildWall(Unit& u, int set, int p) { return pending::Call("BuildWall", Args({u.OID, set, p})) != 0; }
+bool DestroyWall(Unit& u, int set, int p) { return pending::Call("DestroyWall", Args({u.OID, set, p})) != 0; }

@@ -20,20 +20,10 @@ GuardArea* GuardMemory(const void* area, int bytes);
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
 
-// ---- Movement orders ----
-void Wander(Unit& u);
-
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
-extern std::vector<uint16_t> Searches, WallSeeks, Wanders;  // OIDs, in call order
+extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
-// ---- Pathfinding: the neighbour helpers ----
-// Save and put back the LMap and LLock values of the eight neighbours of a
-// cell; WallZone marks the neighbours outside a zone as taken in both.
-void SaveNeighbours(int x, int y);
-void RestoreNeighbours(int x, int y);
-void WallZone(int x, int y, int x0, int y0, int x1, int y1);
-
 // ---- Formation group, walls, rally points ----
 void UpdateFormGroup();
 void ProcessWalls();
@@ -49,11 +39,9 @@ void LoadNatureResources(const char* file);
 void BuilderLink(Unit& u);
 void ProductionLink(Unit& u);
 void FormMoveLink(Unit& u);
-void MoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
-void PatrolLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
@@ -64,7 +52,6 @@ void DestroyWallLink(Unit& u);
 void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
-void WanderLink(Unit& u);
 
 // ---- Resources (nation by resource kind) and the oil spots ----
 extern int32_t ResStock[8][8];
@@ -89,8 +76,6 @@ uint8_t GetResourceCornerAt(int x, int y);
 void DrawResourcePanel();
 void DrawOilSpots();
 
-// May a building of the nation's type stand with its top-left at (x, y)?
-bool CanPlace(Nation& nation, uint16_t type, uint8_t x, uint8_t y);
 
 // ---- Rally markers ----
 void DrawRallyMarkers();
@@ -113,3 +98,29 @@ void DrawWallSet(WallSet& set);
 // Whether a wall may stand on a tile; damage to the wall cell at (x, y).
 bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
+
+// ---- Verbs of the orders still to come (the command executor's calls) ----
+// Combat.
+void AttackObj(Unit& u, int oid, int priority);
+void AttackWith(Unit& u, int oid, int k, int priority);
+void FireAt(Unit& u, int x, int y, int k, int priority);
+void AttackPoint(Unit& u, int x, int y, int priority);
+void ShootWall(Unit& u, int x, int y, int priority);
+void LaunchSpecial(Unit& u, int x, int y);
+// Building, production, research.
+bool CanPlace(Nation& nation, int typeIndex, int x, int y);
+bool BuildOrRepair(Unit& u, int building, int priority);
+int QueueCount(Unit& u, int typeIndex);
+void StartProduction(Unit& u, int typeIndex);
+void CancelProduction(Unit& u, int typeIndex);
+void StartUpgrade(Unit& u, int upgrade);
+// Harvesting and rally points.
+bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
+bool OrderOilHarvest(Unit& u, int platform, int priority);
+void SetDestination(Unit& u, int x, int y);
+// Walls: the entries of WallSystem; a new set from a wall command's kind,
+// owner and cells (x, y pairs), giving its index; the two wall orders.
+int WallSystemSize();
+int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY);
+bool BuildWall(Unit& u, int set, int priority);
+bool DestroyWall(Unit& u, int set, int priority);

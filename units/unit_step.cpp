@@ -9,6 +9,7 @@
 #include "units/create.h"
 #include "units/graphics.h"
 #include "units/motion.h"
+#include "units/move_orders.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

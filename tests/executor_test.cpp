@@ -1,0 +1,626 @@
+// The command executor: which verb each command reaches on which unit, the
+// formation move, the one-command-per-unit rule, the selections it makes,
+// and buffers that no honest peer sends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/cmdbuf.h"
+#include "commands/executor.h"
+#include "commands/pending.h"
+#include "commands/selection.h"
+#include "descriptions/nation_file.h"
+#include "engine/pending.h"
+#include "engine/random.h"
+#include "engine/tick.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "tests/unit_fixture.h"
+#include "units/orders.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ExecutorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::Init(plat::Backend::Headless);
+    unitfix::MakeMap(64, 64);
+    unitfix::ResetUnits();
+    unitfix::ClearLogs();
+    unitfix::FillRandom();
+    NPlayers = 1;
+    ClearCommands();
+    pending::Answers.clear();
+    pending::Hook = nullptr;
+    soldier = unitfix::GroundType(100, 1);
+    repairer = unitfix::GroundType(100, 1);
+    repairer.MenuFlags |= MonsterType::MNF_CANREPAIR;
+    hall = unitfix::BuildingType(400, 3, 2, 2);
+    unitfix::SetNation(0, {&soldier, &repairer, &hall});
+    unitfix::SetNation(1, {&soldier});
+    unitfix::SetNation(2, {&soldier});
+    upgrade.Kind = Upgrade::KindResource;
+    Nations[0].UpgradeList[0] = &upgrade;
+    Nations[0].UpgradeCount = 1;
+  }
+  void TearDown() override {
+    pending::Hook = nullptr;
+    pending::Recording = false;
+    Nations[0].UpgradeList[0] = nullptr;
+    Nations[0].UpgradeCount = 0;
+  }
+
+  // A unit of the nation's type at (x, y) in slot oid, with its own serial.
+  Unit& Put(uint16_t oid, int nation, int x, int y, uint16_t type = 0) {
+    Unit& u = UnitStore[oid];
+    u = Unit{};
+    u.OID = oid;
+    u.Owner = u.NNum = static_cast<uint8_t>(nation);
+    u.NMask = static_cast<uint8_t>(1 << nation);
+    u.TypeRec = u.NIndex = type;
+    u.x = static_cast<uint8_t>(x);
+    u.y = static_cast<uint8_t>(y);
+    u.SizeX = u.SizeY = 1;
+    u.Serial = static_cast<uint16_t>(oid + 1000);
+    u.Life = u.MaxLife = 100;
+    u.Ready = u.Mobile = true;
+    u.EnemyID = kNoUnit;
+    UnitTable[oid] = &u;
+    if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
+    UnitMap[y * kMapSide + x] = oid;
+    return u;
+  }
+  // A ready 2 by 2 building covering four cells.
+  Unit& PutHall(uint16_t oid, int nation, int x, int y) {
+    Unit& u = Put(oid, nation, x, y, 2);
+    u.capBuilding = true;
+    u.Mobile = false;
+    u.SizeX = u.SizeY = 2;
+    for (int dy = 0; dy < 2; dy++)
+      for (int dx = 0; dx < 2; dx++) UnitMap[(y + dy) * kMapSide + x + dx] = oid;
+    return u;
+  }
+
+  // The serials the units have now; 0 for a gap.
+  static std::vector<uint16_t> Serials(const std::vector<uint16_t>& oids) {
+    std::vector<uint16_t> serials;
+    for (uint16_t oid : oids) serials.push_back(oid == kSelGap ? 0 : UnitStore[oid].Serial);
+    return serials;
+  }
+  // The nation's selection as a recall leaves it: gaps allowed.
+  static void Select(int nation, const std::vector<uint16_t>& oids) {
+    SelUnits[nation] = oids;
+    SelSerials[nation] = Serials(oids);
+    SelCount[nation] = static_cast<uint16_t>(oids.size());
+    for (uint16_t oid : oids)
+      if (oid != kSelGap) UnitStore[oid].Selected = true;
+  }
+  static std::vector<uint16_t> Selection(int nation) {
+    std::vector<uint16_t> v = SelUnits[nation];
+    v.resize(std::min<size_t>(v.size(), SelCount[nation]));
+    return v;
+  }
+
+  // Runs the buffer; the calls the commands made (the wall table's size left
+  // out), then the moves and patrols the units were given, in slot order,
+  // as their new running orders hold them: "move(oid,x,y,priority)" and
+  // "patrol(oid,x1,y1,x2,y2,priority)".
+  static Calls Run() {
+    std::vector<uint16_t> before(MaxObj);
+    for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
+    pending::StartRecording();
+    ExecuteCommands();
+    pending::Recording = false;
+    Calls calls;
+    for (const std::string& e : pending::Trace)
+      if (e != "WallSystemSize") calls.push_back(e);
+    for (int i = 0; i < MaxObj && i < static_cast<int>(before.size()); i++) {
+      const Unit* u = UnitTable[i];
+      if (!u || u->LocalOrder == kNoOrder || u->LocalOrder == before[i]) continue;
+      const Order& o = OrderAt(u->LocalOrder);
+      auto num = [](int v) { return std::to_string(v); };
+      if (o.OrderType == OT_Move)
+        calls.push_back("move(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.priority) +
+                        ")");
+      if (o.OrderType == OT_Patrol)
+        calls.push_back("patrol(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
+                        "," + num(o.Byte(14)) + "," + num(o.priority) + ")");
+    }
+    return calls;
+  }
+  static void Raw(const std::vector<uint8_t>& bytes) {
+    std::memcpy(CmdBuf, bytes.data(), bytes.size());
+    CmdLen = static_cast<int>(bytes.size());
+  }
+
+  MonsterType soldier, repairer, hall;
+  Upgrade upgrade;
+};
+
+TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
+  struct Case {
+    const char* what;
+    std::function<void()> encode;
+    std::map<std::string, int> answers;
+    Calls expected;
+  };
+  const uint8_t wall[] = {9, 8, 10, 8};
+  const Case cases[] = {
+      {"attack", [] { CmdAttack(0, 77); }, {}, {"AttackObj(1,77,16)", "AttackObj(2,77,16)"}},
+      {"attack with", [] { CmdAttackWith(0, 77, 2); }, {}, {"AttackWith(1,77,2,16)", "AttackWith(2,77,2,16)"}},
+      {"fire at", [] { CmdFireAt(0, 9, 8, 3); }, {}, {"FireAt(1,9,8,3,16)", "FireAt(2,9,8,3,16)"}},
+      {"attack point", [] { CmdAttackPoint(0, 9, 8); }, {}, {"AttackPoint(1,9,8,16)", "AttackPoint(2,9,8,16)"}},
+      {"shoot wall", [] { CmdShootWall(0, 9, 8); }, {}, {"ShootWall(1,9,8,16)", "ShootWall(2,9,8,16)"}},
+      {"launch", [] { CmdLaunchSpecial(0, 9, 8); }, {}, {"LaunchSpecial(1,9,8)", "LaunchSpecial(2,9,8)"}},
+      {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"move(1,9,8,16)", "move(2,9,8,16)"}},
+      {"patrol from each unit's cell at priority 0", [] { CmdPatrol(0, 9, 8); }, {},
+       {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},
+      {"rally point", [] { CmdSetRally(0, 9, 8); }, {}, {"SetDestination(1,9,8)", "SetDestination(2,9,8)"}},
+      {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
+      {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
+      {"land", [] { CmdLand(0); }, {}, {"LandFlyObject(1)", "LandFlyObject(2)"}},
+      {"upgrade", [] { CmdUpgrade(0, 0); }, {}, {"StartUpgrade(1,0)", "StartUpgrade(2,0)"}},
+      {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"OrderHarvest(1,9,8,2,16)", "OrderHarvest(2,9,8,2,16)"}},
+      {"oil", [] { CmdOilHarvest(0, 77); }, {}, {"OrderOilHarvest(1,77,16)", "OrderOilHarvest(2,77,16)"}},
+      {"repair taken: a second repair finds no one",
+       [] {
+         CmdRepair(0, 77);
+         CmdRepair(0, 78);
+       },
+       {{"BuildOrRepair", 1}},
+       {"BuildOrRepair(1,77,16)", "BuildOrRepair(2,77,16)"}},
+      {"repair refused: the second is asked too",
+       [] {
+         CmdRepair(0, 77);
+         CmdRepair(0, 78);
+       },
+       {},
+       {"BuildOrRepair(1,77,16)", "BuildOrRepair(2,77,16)", "BuildOrRepair(1,78,16)", "BuildOrRepair(2,78,16)"}},
+      {"repair wall", [] { CmdRepairWall(0, 4); }, {{"WallSystemSize", 5}, {"BuildWall", 1}},
+       {"BuildWall(1,4,16)", "BuildWall(2,4,16)"}},
+      {"destroy wall", [] { CmdDestroyWall(0, 4); }, {{"WallSystemSize", 5}},
+       {"DestroyWall(1,4,16)", "DestroyWall(2,4,16)"}},
+      {"build wall", [&] { CmdBuildWall(0, 1, 2, wall); }, {{"CreateWallSet", 7}},
+       {"CreateWallSet(1,0,2,9,8,10,8)", "BuildWall(1,7,16)", "BuildWall(2,7,16)"}},
+      {"build wall, no set made", [&] { CmdBuildWall(0, 1, 2, wall); }, {}, {"CreateWallSet(1,0,2,9,8,10,8)"}},
+      {"build", [] { CmdBuild(0, 9, 8, 2); }, {{"CanPlace", 1}, {"CreateBuilding", 50}},
+       {"CanPlace(0,2,9,8)", "CreateBuilding(0,2,9,8)", "BuildOrRepair(1,50,16)", "BuildOrRepair(2,50,16)"}},
+      {"build where it cannot stand", [] { CmdBuild(0, 9, 8, 2); }, {{"CreateBuilding", 50}},
+       {"CanPlace(0,2,9,8)"}},
+      {"build refused by the creation", [] { CmdBuild(0, 9, 8, 2); }, {{"CanPlace", 1}},
+       {"CanPlace(0,2,9,8)", "CreateBuilding(0,2,9,8)"}},
+      {"cancel: the first of the longest queues", [] { CmdCancelProduction(0, 1); }, {{"QueueCount", 2}},
+       {"QueueCount(1,1)", "QueueCount(2,1)", "CancelProduction(1,1)"}},
+      {"cancel: nothing queued", [] { CmdCancelProduction(0, 1); }, {{"QueueCount", -1}},
+       {"QueueCount(1,1)", "QueueCount(2,1)"}},
+      {"save", [] { CmdSaveGame(0, 77, "Save 1"); }, {}, {"SaveByCommand(0,77,Save 1)"}},
+      {"high group move", [] { CmdGroupMoveHigh(0, 9, 8); }, {}, {"move(1,8,8,1)", "move(2,9,8,1)"}},
+      {"nation 1 commands its own selection", [] { CmdMoveAll(1, 9, 8); }, {}, {"move(3,9,8,16)"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Put(1, 0, 5, 5);
+    Put(2, 0, 6, 5);
+    Put(3, 1, 7, 5);
+    Select(0, {1, 2});
+    Select(1, {3});
+    pending::Answers = c.answers;
+    c.encode();
+    EXPECT_EQ(Run(), c.expected) << c.what;
+    EXPECT_EQ(CmdLen, 0) << c.what;
+  }
+}
+
+TEST_F(ExecutorTest, GroupAndBoxCommandsChangeTheSelection) {
+  Put(1, 0, 5, 5);                  // its box: pixels 160..191
+  Put(2, 0, 6, 5, 1).UnitKind = 4;  // 192..223 by 160..191
+  Put(3, 0, 20, 20);                // 640..671
+  Put(4, 1, 5, 6);                  // another nation's, inside every box below
+  Select(0, {1, 2});
+  Select(1, {4});
+  CmdStoreGroup(0, 4);
+  CmdStoreGroup(1, 9);
+  CmdSelectBox(0, 640, 640, 650, 650);
+  Run();
+  EXPECT_EQ(SelSets[4].Units, (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(SelSets[19].Units, (std::vector<uint16_t>{4}));
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{3}));
+  EXPECT_FALSE(UnitStore[1].Selected);
+
+  // Recalled, then units of kind 0 added with Shift held: unit 1 is not
+  // taken twice.
+  CmdRecallGroup(0, 4);
+  plat::headless::SetKeyHeld(plat::VK_SHIFT, true);
+  CmdSelectBoxKind(0, 160, 160, 700, 700, 0);
+  plat::headless::SetKeyHeld(plat::VK_SHIFT, false);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3}));
+
+  CmdSelectBoxType(0, 160, 160, 230, 200, 1);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{2}));
+  EXPECT_FALSE(UnitStore[1].Selected || UnitStore[3].Selected);
+  EXPECT_EQ(Selection(1), (std::vector<uint16_t>{4}));
+}
+
+TEST_F(ExecutorTest, FormationMoveFillsASquareBlockInsideTheMap) {
+  struct Case {
+    const char* what;
+    int n;  // selected units
+    int x, y;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {"5 units: three columns, two rows", 5, 10, 10,
+       {"move(1,9,9,16)", "move(2,10,9,16)", "move(3,11,9,16)", "move(4,9,10,16)", "move(5,10,10,16)"}},
+      {"7 units: the seventh on a third row", 7, 10, 10,
+       {"move(1,9,9,16)", "move(2,10,9,16)", "move(3,11,9,16)", "move(4,9,10,16)", "move(5,10,10,16)",
+        "move(6,11,10,16)", "move(7,9,11,16)"}},
+      {"4 units: two by two", 4, 10, 10,
+       {"move(1,9,9,16)", "move(2,10,9,16)", "move(3,9,10,16)", "move(4,10,10,16)"}},
+      {"the bottom-right corner: shifted in", 5, 64, 64,
+       {"move(1,62,63,16)", "move(2,63,63,16)", "move(3,64,63,16)", "move(4,62,64,16)",
+        "move(5,63,64,16)"}},
+      {"the top-left corner: raised to 1", 5, 1, 1,
+       {"move(1,1,1,16)", "move(2,2,1,16)", "move(3,3,1,16)", "move(4,1,2,16)", "move(5,2,2,16)"}},
+      {"a third row at the edge stays on the map", 7, 64, 64,
+       {"move(1,62,63,16)", "move(2,63,63,16)", "move(3,64,63,16)", "move(4,62,64,16)",
+        "move(5,63,64,16)", "move(6,64,64,16)", "move(7,62,64,16)"}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::vector<uint16_t> sel;
+    for (int i = 1; i <= c.n; i++) {
+      Put(static_cast<uint16_t>(i), 0, 20 + i, 30);
+      sel.push_back(static_cast<uint16_t>(i));
+    }
+    Select(0, sel);
+    CmdGroupMove(0, static_cast<uint8_t>(c.x), static_cast<uint8_t>(c.y));
+    EXPECT_EQ(Run(), c.expected) << c.what;
+  }
+}
+
+TEST_F(ExecutorTest, ARecalledGroupsReusedSlotKeepsItsCellButIsNotCommanded) {
+  // Group 2 was stored with units 1 to 4; slot 4 now holds a unit of nation
+  // 1. Recalled in the same buffer as the orders, the stale entry stays in
+  // the selection until the next purge: it keeps its place in the block, as
+  // does unit 3, which took the repair, but neither gets the move.
+  for (int i = 1; i <= 4; i++) Put(static_cast<uint16_t>(i), 0, 20 + i, 30);
+  SelSets[2].Units = {1, 2, 3, 4};
+  SelSets[2].Serials = Serials({1, 2, 3, 4});
+  SelSets[2].Count = 4;
+  Put(4, 1, 24, 30).Serial = 77;
+  pending::Hook = [](const std::string& e) {
+    pending::Answers["BuildOrRepair"] = e.rfind("BuildOrRepair(3,", 0) == 0 ? 1 : 0;
+  };
+  CmdRecallGroup(0, 2);
+  CmdRepair(0, 9);
+  CmdGroupMove(0, 10, 10);
+  EXPECT_EQ(Run(), (Calls{"BuildOrRepair(1,9,16)", "BuildOrRepair(2,9,16)", "BuildOrRepair(3,9,16)",
+                          "move(1,9,9,16)", "move(2,10,9,16)"}));
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3, 4}));
+}
+
+TEST_F(ExecutorTest, BuildThenRepairInOneBuffer) {
+  Put(1, 0, 5, 5);
+  Put(2, 0, 6, 5);
+  Put(3, 0, 7, 5).Dead = true;
+  Put(4, 0, 8, 5);
+  Select(0, {1, 2, 3, 4});
+  pending::Answers = {{"CanPlace", 1}, {"CreateBuilding", 50}};
+  // Workers 1 and 2 take the build; 3 and 4 refuse it.
+  pending::Hook = [](const std::string& e) {
+    pending::Answers["BuildOrRepair"] = e.rfind("BuildOrRepair(1,", 0) == 0 || e.rfind("BuildOrRepair(2,", 0) == 0;
+  };
+  CmdBuild(0, 20, 20, 2);
+  CmdRepair(0, 60);
+  CmdHarvest(0, 30, 30, 1);
+  CmdGroupMove(0, 40, 40);
+  EXPECT_EQ(Run(), (Calls{"CanPlace(0,2,20,20)", "CreateBuilding(0,2,20,20)", "BuildOrRepair(1,50,16)",
+                          "BuildOrRepair(2,50,16)", "BuildOrRepair(4,50,16)", "BuildOrRepair(3,60,16)",
+                          "BuildOrRepair(4,60,16)", "OrderHarvest(3,30,30,1,16)", "OrderHarvest(4,30,30,1,16)",
+                          "move(3,39,40,16)", "move(4,40,40,16)"}));
+  // The dead unit took no part in the build, but is no exception for the rest.
+  EXPECT_TRUE(CmdDone[1] && CmdDone[2]);
+  EXPECT_FALSE(CmdDone[3] || CmdDone[4]);
+}
+
+TEST_F(ExecutorTest, TwoProduceCommandsReachTwoBuildings) {
+  PutHall(10, 0, 10, 10);
+  PutHall(11, 0, 20, 10);
+  PutHall(12, 0, 30, 10).Ready = false;  // busy: can start at once, but is not ready
+  Select(0, {12, 10, 11});
+  // Each building queues what it was asked for: -1 while empty, else its length.
+  std::map<int, int> queued;
+  pending::Hook = [&](const std::string& e) {
+    int oid = 0, type = 0;
+    if (std::sscanf(e.c_str(), "StartProduction(%d,%d)", &oid, &type) == 2) queued[oid]++;
+    if (std::sscanf(e.c_str(), "QueueCount(%d,%d)", &oid, &type) == 2)
+      pending::Answers["QueueCount"] = queued[oid] ? queued[oid] : -1;
+  };
+  CmdProduce(0, 1);
+  CmdProduce(0, 1);
+  CmdProduce(0, 1);
+  Calls starts;
+  for (const std::string& e : Run())
+    if (e.rfind("StartProduction", 0) == 0) starts.push_back(e);
+  // The third goes to the first of the shortest queues; the building that is
+  // not ready starts nothing.
+  EXPECT_EQ(starts, (Calls{"StartProduction(10,1)", "StartProduction(11,1)", "StartProduction(10,1)"}));
+}
+
+TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
+  // Each buffer is followed, unless it is cut short, by a land command that
+  // must still run: the bad command is stepped over by its own size.
+  std::vector<uint8_t> longName = {40, 0, 1, 0, 0, 0, 200};
+  longName.resize(longName.size() + 200, 'a');
+  std::vector<uint8_t> bigWall = {10, 0, 0, 0, 0x60, 0xEA};  // 60000 cells
+  for (int i = 0; i < 100; i++) bigWall.insert(bigWall.end(), {5, 5});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool cutShort;
+  };
+  const Case cases[] = {
+      {"a command cut short", {OP_ATTACK, 0, 0x05}, true},
+      {"a lone opcode", {OP_GROUP_MOVE}, true},
+      {"a wall of 60000 cells", bigWall, true},
+      {"a name of 200 characters", longName, false},
+      {"group 12", {OP_STORE_GROUP, 0, 12}, false},
+      {"recall group 10", {OP_RECALL_GROUP, 0, 10}, false},
+      {"unit 9000", {OP_ATTACK, 0, 0x28, 0x23}, false},
+      {"transport 8192", {OP_BOARD, 0, 0x00, 0x20}, false},
+      {"nation 8", {OP_MOVE_ALL, 8, 5, 5}, false},
+      {"nation 255", {OP_STORE_GROUP, 255, 1}, false},
+      {"column 0", {OP_MOVE_ALL, 0, 0, 5}, false},
+      {"row past the map", {OP_GROUP_MOVE, 0, 5, 65}, false},
+      {"type past the nation's table", {OP_PRODUCE, 0, 3, 0}, false},
+      {"type 65535", {OP_BUILD, 0, 5, 5, 0xFF, 0xFF}, false},
+      {"placing a type past the table", {OP_PLACE_UNIT, 0, 5, 5, 9, 0}, false},
+      {"upgrade past the list", {OP_UPGRADE, 0, 1, 0}, false},
+      {"unit kind 10", {OP_SELECT_RECT_KIND, 0, 1, 1, 5, 5, 10}, false},
+      {"resource kind 0", {OP_HARVEST, 0, 5, 5, 0}, false},
+      {"resource kind 8", {OP_HARVEST, 0, 5, 5, 8}, false},
+      {"wall set past the table", {OP_REPAIR_WALL, 0, 0, 0}, false},
+      {"wall of another nation", {OP_BUILD_WALL, 0, 0, 1, 1, 0, 5, 5}, false},
+      {"wall kind 2", {OP_BUILD_WALL, 0, 2, 0, 1, 0, 5, 5}, false},
+      {"wall without cells", {OP_BUILD_WALL, 0, 0, 0, 0, 0}, false},
+      {"wall cell off the map", {OP_BUILD_WALL, 0, 0, 0, 2, 0, 5, 5, 65, 5}, false},
+      {"pixel rectangle turned over", {OP_SELECT_BOX, 0, 100, 0, 10, 0, 50, 0, 60, 0, 0}, false},
+      {"pixel rectangle past the map", {OP_SELECT_BOX_KIND, 0, 10, 0, 10, 0, 0x00, 0x09, 60, 0, 1, 0}, false},
+      {"cell rectangle past the map", {OP_SELECT_RECT, 0, 1, 1, 70, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Put(1, 0, 5, 5);
+    Select(0, {1});
+    std::vector<uint8_t> bytes = c.bytes;
+    if (!c.cutShort) bytes.insert(bytes.end(), {OP_LAND, 0});
+    Raw(bytes);
+    std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0x55);
+    EXPECT_EQ(Run(), c.cutShort ? Calls{} : Calls{"LandFlyObject(1)"}) << c.what;
+    EXPECT_EQ(Selection(0), std::vector<uint16_t>{1}) << c.what;
+    EXPECT_TRUE(UnitStore[1].Selected) << c.what;
+    for (const SelectionSet& set : SelSets) EXPECT_EQ(set.Count, 0) << c.what;
+    EXPECT_EQ(CmdLen, 0) << c.what;
+    EXPECT_EQ(PresenceMap[1 * kPresenceSide + 1], 1) << c.what;  // rebuilt all the same
+    EXPECT_EQ(PresenceMap[0], 0) << c.what;
+  }
+}
+
+TEST_F(ExecutorTest, NonCommandsAreSteppedOverOneByteAtATime) {
+  Put(1, 0, 5, 5);
+  Select(0, {1});
+  Raw({27, 28, 200, OP_MOVE_ALL, 0, 9, 8, 0, 44, 27, OP_LAND, 0, 28});
+  EXPECT_EQ(Run(), (Calls{"LandFlyObject(1)", "move(1,9,8,16)"}));
+}
+
+TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a plain name", "Save 1", true},
+      {"a name of 127 characters", std::string(127, 'z'), true},
+      {"an empty name", "", true},
+      {"a name of 128 characters", std::string(128, 'z'), false},
+      {"a directory", "saves/x", false},
+      {"a backslash", "..\\x", false},
+      {"a parent", "a..b", false},
+      {"a byte 0 inside", std::string("ab\0cd", 5), false},
+  };
+  for (int op : {OP_SAVE_GAME, OP_LOAD_GAME}) {
+    for (const Case& c : cases) {
+      SetUp();
+      GameTickNo = 500;
+      RandIndex = 77;
+      const uint8_t head[] = {static_cast<uint8_t>(op), 2, 0x10, 0, 0, 0, static_cast<uint8_t>(c.name.size())};
+      std::vector<uint8_t> bytes(sizeof head + c.name.size());
+      std::memcpy(bytes.data(), head, sizeof head);
+      std::memcpy(bytes.data() + sizeof head, c.name.data(), c.name.size());
+      Raw(bytes);
+      const std::string call = std::string(op == OP_SAVE_GAME ? "SaveByCommand" : "LoadByCommand") + "(2,16," +
+                               c.name + ")";
+      EXPECT_EQ(Run(), c.taken ? Calls{call} : Calls{}) << c.what;
+      // A load starts every machine's tick count and random index anew.
+      const bool reset = c.taken && op == OP_LOAD_GAME;
+      EXPECT_EQ(GameTickNo, reset ? 0 : 500) << c.what;
+      EXPECT_EQ(RandIndex, reset ? 0 : 77) << c.what;
+    }
+  }
+}
+
+TEST_F(ExecutorTest, CellRectangleSelectionsTakeEachOwnUnitOnce) {
+  Put(1, 0, 5, 5);
+  Put(2, 0, 6, 6, 1);
+  PutHall(3, 0, 7, 5);         // 2 by 2, inside the rectangle
+  Put(4, 1, 6, 5);             // another nation's
+  Put(5, 0, 20, 20);           // outside, selected before
+  Put(6, 0, 8, 8).UnitKind = 4;
+  Select(0, {5});
+
+  CmdSelectRect(0, 5, 5, 8, 8);
+  Run();
+  // Column by column, top to bottom.
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3, 6}));
+  for (uint16_t oid : {1, 2, 3, 6}) EXPECT_TRUE(UnitStore[oid].Selected) << oid;
+  EXPECT_FALSE(UnitStore[5].Selected);
+  EXPECT_FALSE(UnitStore[4].Selected);
+  EXPECT_EQ(SelSerials[0], Serials({1, 2, 3, 6}));
+
+  CmdSelectRectType(0, 1, 1, 30, 30, 1);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{2}));
+  EXPECT_FALSE(UnitStore[1].Selected);
+
+  CmdSelectRectKind(0, 1, 1, 30, 30, 4);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{6}));
+  EXPECT_FALSE(UnitStore[2].Selected);
+
+  CmdSelectRectKind(0, 1, 1, 30, 30, 9);
+  Run();
+  EXPECT_EQ(Selection(0), std::vector<uint16_t>{});
+  EXPECT_EQ(SelUnits[0].capacity(), 0u);  // an empty selection holds no memory
+  EXPECT_FALSE(UnitStore[6].Selected);
+}
+
+TEST_F(ExecutorTest, TypeFiltersKeepOrDropAndCompact) {
+  Put(1, 0, 5, 5, 0);
+  Put(2, 0, 6, 5, 1);
+  Put(3, 0, 7, 5, 0);
+  Put(4, 0, 8, 5, 1);
+  Select(0, {1, kNoUnit, 2, 3, 4});
+  UnitTable[4] = nullptr;  // died since
+  CmdDropType(0, 0);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{2}));
+  EXPECT_FALSE(UnitStore[1].Selected);
+  EXPECT_FALSE(UnitStore[3].Selected);
+  EXPECT_EQ(SelSerials[0][0], UnitStore[2].Serial);
+
+  Select(0, {1, 2, 3});
+  CmdKeepType(0, 0);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 3}));
+  EXPECT_FALSE(UnitStore[2].Selected);
+  EXPECT_EQ(SelSerials[0][1], UnitStore[3].Serial);
+
+  // A recalled member whose slot now holds nation 1's selected unit: the
+  // filter drops the entry but leaves that unit's flag to its own nation.
+  Put(4, 1, 8, 5, 0);
+  Select(1, {4});
+  SelSets[0].Units = {4};
+  SelSets[0].Serials = {1};
+  SelSets[0].Count = 1;
+  CmdRecallGroup(0, 0);
+  CmdDropType(0, 0);
+  Run();
+  EXPECT_EQ(Selection(0), std::vector<uint16_t>{});
+  EXPECT_TRUE(UnitStore[4].Selected);
+}
+
+TEST_F(ExecutorTest, UnitsOfAReusedSlotOrAnotherNationAreNotCommanded) {
+  Put(1, 0, 5, 5);
+  Put(2, 0, 6, 5);
+  Put(3, 0, 7, 5);
+  Select(0, {1, 2, 3});
+  UnitStore[2].Serial = 7;  // the slot now holds a newer unit
+  Put(3, 1, 7, 5);          // and slot 3 one of nation 1, with the old serial
+  UnitStore[1].AnimSpeed = UnitStore[2].AnimSpeed = UnitStore[3].AnimSpeed = 10;
+  CmdMoveAll(0, 9, 9);
+  EXPECT_EQ(Run(), (Calls{"move(1,9,9,16)"}));
+  CmdStop(0);
+  Run();
+  EXPECT_EQ(UnitStore[1].LocalOrder, kNoOrder);
+  EXPECT_EQ(UnitStore[1].AnimSpeed, 1);  // stopped
+  EXPECT_EQ(UnitStore[2].AnimSpeed, 10);
+  EXPECT_EQ(UnitStore[3].AnimSpeed, 10);
+}
+
+TEST_F(ExecutorTest, StateCommandsChangeTheUnitsThemselves) {
+  Unit& walker = Put(1, 0, 5, 5);
+  unitfix::PutTile(8, 8, unitfix::kSea);
+  Unit& ship = Put(2, 0, 8, 8);
+  ship.Layer = 1;
+  Unit& flyer = Put(3, 0, 11, 11);
+  flyer.Layer = 2;
+  Unit& fixer = Put(4, 0, 14, 14, 1);  // of a type that can repair
+  Select(0, {1, 2, 3, 4});
+  ASSERT_EQ(WMap[8 * kMapSide + 8], 0);
+  uint16_t o = NewOrder();
+  InstallOrder(walker, o, 16, VerbLink::Push, OT_Move, H_MoveLink);
+  walker.AnimSpeed = 10;
+
+  CmdHold(0);
+  CmdAutoRepair(0, 1);
+  CmdStop(0);
+  Run();
+  EXPECT_TRUE(walker.HoldGround && ship.HoldGround && flyer.HoldGround);
+  // The cell each holds: the ground unit's on land, the ship's on water, the
+  // flyer's on neither.
+  EXPECT_EQ(LMap[5 * kMapSide + 5], 1);
+  EXPECT_EQ(WMap[8 * kMapSide + 8], 1);
+  EXPECT_EQ(LMap[11 * kMapSide + 11], 0);
+  EXPECT_TRUE(fixer.AutoWork);
+  EXPECT_FALSE(walker.AutoWork);
+  EXPECT_EQ(walker.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderPool.used[o], 0);
+  EXPECT_EQ(walker.AnimSpeed, 1);  // the standing animation started
+
+  CmdAutoRepair(0, 0);
+  CmdDestroySelf(0);
+  Run();
+  EXPECT_FALSE(fixer.AutoWork);
+  EXPECT_TRUE(walker.Burning && walker.Dead);
+  EXPECT_TRUE(fixer.Burning && fixer.Dead);
+}
+
+TEST_F(ExecutorTest, PlacementPutsTheNationsTypeOnTheCell) {
+  CmdPlaceUnit(2, 9, 12, 0);
+  CmdPlaceUnit(2, 9, 12, 0);  // taken now: nothing
+  Run();
+  Unit* u = UnitAt(UnitMap[12 * kMapSide + 9]);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->NNum, 2);
+  EXPECT_EQ(u->NIndex, 0);
+  EXPECT_EQ(MaxObj, 1);
+  // The presence map already shows it.
+  EXPECT_EQ(PresenceMap[3 * kPresenceSide + 2], 1 << 2);
+}
+
+TEST_F(ExecutorTest, PresenceMapHoldsTheNationsOfEachBlock) {
+  Put(1, 1, 5, 5);
+  Put(2, 2, 6, 7);   // the same block as unit 1
+  Put(3, 0, 9, 13);  // block (2, 3)
+  Put(4, 5, 40, 40);
+  UnitTable[4] = nullptr;  // an empty slot counts for nothing
+  std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0xFF);
+  ExecuteCommands();
+  EXPECT_EQ(PresenceMap[1 * kPresenceSide + 1], 0x06);
+  EXPECT_EQ(PresenceMap[3 * kPresenceSide + 2], 0x01);
+  int others = 0;
+  for (uint8_t b : PresenceMap) others += b != 0;
+  EXPECT_EQ(others, 2);
+}
+
+TEST_F(ExecutorTest, CommandDoneIsClearedForEachExecution) {
+  Put(1, 0, 5, 5);
+  Select(0, {1});
+  pending::Answers["BuildOrRepair"] = 1;
+  CmdRepair(0, 9);
+  Run();
+  CmdRepair(0, 9);
+  EXPECT_EQ(Run(), (Calls{"BuildOrRepair(1,9,16)"}));
+}
+
+}  // namespace
