@@ -9,3 +9,7 @@ void InitCity(City&, int x, int y, uint8_t nation) {
 }
 void ProcessCity(City& city) { pending::Call("ProcessCity", std::to_string(&city - Cities)); }
 void CountNationStats() { pending::Call("CountNationStats"); }
+
+NationStat NationStats[8];
+void DrawBlockInfo(int x, int y) { pending::Call("DrawBlockInfo", std::to_string(x) + "," + std::to_string(y)); }
+Crowd* CrowdAt(int16_t) { return nullptr; }

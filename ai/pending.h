@@ -12,3 +12,20 @@ extern City Cities[8];
 void InitCity(City& city, int x, int y, uint8_t nation);
 void ProcessCity(City& city);
 void CountNationStats();
+
+// ---- Nation statistics ----
+struct NationStat {
+  int StrongFactor = 0;
+};
+extern NationStat NationStats[8];
+// The debug frame of the 4x4 block under the mouse.
+void DrawBlockInfo(int x, int y);
+
+// ---- Army squads: what the debug panel shows of one ----
+struct Crowd {
+  const char* Name = nullptr;
+  uint16_t Enemies[32] = {};
+  uint16_t MemberCount = 0;
+};
+// The squad a unit's CrowdLink names; none until the squads are built.
+Crowd* CrowdAt(int16_t link);

@@ -106,6 +106,10 @@ void ProcessFlashRing(int) {}
 
 void InitWaterLocks() {}
 
+void ProcessShots() { pending::Call("ProcessShots"); }
+void DrawShots() { pending::Call("DrawShots"); }
+void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
+void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
 namespace {
 std::string Args(std::initializer_list<int> v) {
   std::string s;

@@ -81,6 +81,13 @@ void ProcessShip(Unit* unit);
 void MoveShips();
 
 // ---- Weapons, projectiles, tracked missiles, spells ----
+// The shot step: every projectile moves one step and is drawn.
+void ProcessShots();
+// Every projectile drawn where it stands, without moving.
+void DrawShots();
+// Aircraft drawn in the full and the half view.
+void ShowFlyObjects();
+void ShowFlyObjectsHalf();
 void InitWeapons();
 void FreeShotPool();
 void InterceptShots();

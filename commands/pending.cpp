@@ -9,3 +9,6 @@ void InitNetConnection() { pending::Call("InitNetConnection"); }
 void StartNetLobby() { pending::Call("StartNetLobby"); }
 void CloseNetwork() { pending::Call("CloseNetwork"); }
 void NetExchange() { pending::Call("NetExchange"); }
+
+
+int SyncErrors = 0, SyncDelta = 0, NetWaiting = 0;

@@ -51,6 +51,7 @@ void LoadSoundList(const char* file) { pending::Call("LoadSoundList", file); }
 
 // ---- Key commands ----
 uint8_t NationSwitchMode = 0, FreePlacement = 0;
+uint8_t FleeMode = 0;
 void ProcessGameKeys() { pending::Call("ProcessGameKeys"); }
 
 // ---- Cursor and hot zones ----
@@ -58,5 +59,7 @@ RlcSet* CursorSet = nullptr;
 void LoadMouseCursor(const char* file) { pending::Call("LoadMouseCursor", file); }
 void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
 void ClearHotZones() { pending::Call("ClearHotZones"); }
+int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
+void ProcessHotZones() { pending::Call("ProcessHotZones"); }
 std::vector<std::string> SoundNames;
 uint16_t NSoundIds = 0;

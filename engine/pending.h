@@ -76,9 +76,15 @@ void LoadSoundList(const char* file);
 
 // ---- Key commands ----
 extern uint8_t NationSwitchMode, FreePlacement;
+// The flee-or-fight switch (Caps Lock).
+extern uint8_t FleeMode;
 void ProcessGameKeys();
 
 // ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
 extern RlcSet* CursorSet;
 void LoadMouseCursor(const char* file);
 void ClearHotZones();
+// The cursor's sprite and hot spot; 0 is the arrow.
+extern int CursorFrame, CursorHotX, CursorHotY;
+// The panel buttons under the mouse take the click latches.
+void ProcessHotZones();

@@ -12,6 +12,7 @@
 #include "engine/settings.h"
 #include "map/fog.h"
 #include "map/layers.h"
+#include "map/mapview.h"
 #include "map/pending.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"

@@ -4,10 +4,12 @@
 #include <cstdint>
 
 
-// ---- Map view and minimap ----
-extern uint8_t ShowHealthBars, HideDebugInfo, EditorHelp;
-void DrawMapView();
+// ---- Minimap and placement hatching ----
 void DrawMiniMap();
+void HatchArea(int x, int y, int w, int h);
+void HatchAreaOk(int x, int y, int w, int h);
+void HatchAreaHalf(int x, int y, int w, int h);
+void HatchAreaOkHalf(int x, int y, int w, int h);
 
 // ---- Regions of connected land and water ----
 void BuildRegionMap();

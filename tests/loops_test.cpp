@@ -164,24 +164,26 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 }
 
 // The calls that show the shape of a frame (of the tick's own calls only the
-// rally markers are kept, as the tick's mark).
+// rally markers are kept, as the tick's mark). The map view is marked by its
+// last call out, the resource panel, and the mouse pass by the wall tool's
+// drag, which gets the mouse position.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {
-      "PumpMessages", "ClearRallyMarkers", "DrawMapView", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
-      "ProcessWidgets", "FlushWidgets", "NetExchange", "RunSpells"};
+      "PumpMessages", "ClearRallyMarkers", "DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo",
+      "BuildCommandPanel", "ProcessWidgets", "FlushWidgets", "NetExchange", "RunSpells"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
-    if (kept.count(e) || e.rfind("CopyRectToScreen", 0) == 0 || e.rfind("ProcessMapMouse", 0) == 0) out.push_back(e);
+    if (kept.count(e) || e.rfind("CopyRectToScreen", 0) == 0 || e.rfind("DragWall", 0) == 0) out.push_back(e);
   return out;
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawMapView", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
+  const std::vector<std::string> full = {"DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
                                          "CopyRectToScreen(0,0,1024,768)"};
   const std::vector<std::string> frame = {"PumpMessages",      "ClearRallyMarkers", "PumpMessages",
-                                          "DrawMapView",       "PumpMessages", "DrawMiniMap",
+                                          "DrawResourcePanel", "PumpMessages", "DrawMiniMap",
                                           "DrawSelectionInfo", "BuildCommandPanel", "ProcessWidgets",
-                                          "ProcessMapMouse(0,0)", "FlushWidgets", "PumpMessages",
+                                          "DragWall(0,0)",     "FlushWidgets", "PumpMessages",
                                           "NetExchange",       "RunSpells",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
@@ -194,7 +196,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
     else
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
-    if (!editor) expected.push_back("ProcessMapMouse(0,0)");  // the editor's start has no mouse pass
+    if (!editor) expected.push_back("DragWall(0,0)");  // the editor's start has no mouse pass
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
     EXPECT_EQ(FrameShape(), expected) << (editor ? "editor" : "game");
@@ -260,7 +262,7 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     auto widgetHook = pending::Hook;
     pending::Hook = [&](const std::string& e) {
       widgetHook(e);
-      if (e.rfind("ProcessMapMouse", 0) == 0) {
+      if (e == "ProcessHotZones") {  // the mouse pass, before it acts on a click
         lpSeen = lp;
         rpSeen = rp;
       }

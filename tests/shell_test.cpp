@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/input.h"
+#include "ui/mapmouse.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"

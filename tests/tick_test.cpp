@@ -15,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/tick.h"
 #include "map/fog.h"
+#include "map/mapview.h"
 #include "map/pending.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"

@@ -50,13 +50,19 @@ int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 
 char AutosaveName[32] = "";
 
-uint8_t CommandMode = 0;
-uint16_t PlaceType = 0;
-void ProcessMapMouse(int x, int y) { pending::Call("ProcessMapMouse", std::to_string(x) + "," + std::to_string(y)); }
-
 void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 
 // ---- Command panel ----
 uint8_t BuildMode;
+
+uint16_t BuildType = 0;
+uint8_t BuildNation = 0;
+int BuildSizeX = 1, BuildSizeY = 1;
+FrameEntry BuildSprite;
+
+GlyphFont ActiveFont, PassiveFont;
+// Until the fonts are measured every text is empty, so nothing centred on
+// its width is drawn.
+int GetTextWidth(const char* text, const GlyphFont*) { return pending::Call("GetTextWidth", text, 0); }

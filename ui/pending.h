@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/font.h"
+
 // ---- Widget toolkit (only what the loops touch) ----
 enum : uint8_t { WidgetEnabled = 1, WidgetFocused = 2, WidgetHovered = 4, WidgetDirty = 8, WidgetHoverLook = 16 };
 struct Widget {
@@ -42,15 +44,22 @@ int ResourcesMenu();
 // ---- Network dialogs ----
 extern char AutosaveName[];
 
-// ---- Map-view mouse input ----
-extern uint8_t CommandMode;
-extern uint16_t PlaceType;
-void ProcessMapMouse(int x, int y);
-
 // ---- Info and command panels ----
 void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
 
 // ---- Command panel: a building waits to be placed ----
+#include "units/graphics.h"
 extern uint8_t BuildMode;
+// The building's type index, its nation, its footprint and the frame its
+// preview shows.
+extern uint16_t BuildType;
+extern uint8_t BuildNation;
+extern int BuildSizeX, BuildSizeY;
+extern FrameEntry BuildSprite;
+
+// ---- Widget kinds and pictures: text measure, the menu fonts ----
+extern GlyphFont ActiveFont, PassiveFont;
+int GetTextWidth(const char* text, const GlyphFont* font);
+

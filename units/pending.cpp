@@ -62,6 +62,22 @@ void DamageWall(int, int, int) {}
 
 GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
+uint8_t CornerKind[256 * 256];
+uint8_t CornerAmount[256 * 256];
+uint8_t GetResourceCornerAt(int x, int y) {
+  return static_cast<uint8_t>(pending::Call("GetResourceCornerAt", std::to_string(x) + "," + std::to_string(y)));
+}
+void DrawResourcePanel() { pending::Call("DrawResourcePanel"); }
+void DrawOilSpots() { pending::Call("DrawOilSpots"); }
+void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }
+
+uint16_t WallSetMap[256 * 256];
+WallSet* WallSystem = nullptr;
+int32_t WallCapacity = 0;
+WallSet WallDrag;
+uint8_t WallToolArmed = 0;
+void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
+void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
 void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
 void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
 void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }

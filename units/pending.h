@@ -68,7 +68,33 @@ void RetileCornersAt(int x, int y);
 // building's OID, or -1.
 int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
 
+// The resource corners: vertex (x, y) is the top-left corner of cell (x, y).
+extern uint8_t CornerKind[256 * 256];
+extern uint8_t CornerAmount[256 * 256];
+// The kind of the first corner of the cell that still holds something; 0 none.
+uint8_t GetResourceCornerAt(int x, int y);
+void DrawResourcePanel();
+void DrawOilSpots();
+
+
+// ---- Rally markers ----
+void DrawRallyMarkers();
+
 // ---- Walls ----
+struct WallSet {
+  int32_t Count = 0;
+  uint8_t Nation = 0, Kind = 0;
+};
+// The wall set of each cell, y * 256 + x; 0xFFFF none.
+extern uint16_t WallSetMap[256 * 256];
+// The wall table, in use while its capacity is not 0.
+extern WallSet* WallSystem;
+extern int32_t WallCapacity;
+// The wall tool: the wall being drawn and whether the tool takes the clicks.
+extern WallSet WallDrag;
+extern uint8_t WallToolArmed;
+void DragWall(int x, int y);
+void DrawWallSet(WallSet& set);
 // Whether a wall may stand on a tile; damage to the wall cell at (x, y).
 bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
