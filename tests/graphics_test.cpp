@@ -14,6 +14,7 @@
 #include "descriptions/monster_type.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
+#include "map/layers.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tools/datakit/types.h"
@@ -422,6 +423,61 @@ TEST_F(GraphicsTest, TheKitsSpriteSetsAndCollectionsLoadWithoutAMessage) {
     ASSERT_TRUE(TypeAnim(WeaponNation, m, 0, e));
     EXPECT_EQ(DirFrameCount(WeaponNation, e.Anim), kWeapons[w].frames) << w;
   }
+}
+
+// A ground unit starts each step a cell back (SubX, SubY) and its box
+// slides into the new cell over the walk cycle; the walking pictures must
+// move with it in every facing, mirrored ones too, or a walking unit hops
+// a cell per cycle with its selection frame running ahead of it.
+TEST_F(GraphicsTest, TheKitsWalkCyclesMoveThePictureWithTheUnitsBox) {
+  using namespace datakit::types;
+  constexpr int kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1}, kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  for (int p = 0; p < kPeopleCount; p++) {
+    Nation& n = Nations[p];
+    n.LoadAnimations(kCollection[p], static_cast<uint8_t>(1 << p), static_cast<uint8_t>(p));
+    ASSERT_EQ(n.NMon, kTypeCount);
+    int cycles = 0;
+    for (int t = 0; t < kTypeCount; t++) {
+      if (kTypes[t].place != Place::Land) continue;
+      const MonsterType& m = *n.Mon[t];
+      AnimListEntry e;
+      for (int i = 0; TypeAnim(n, m, i, e); i++) {
+        if (e.Kind != kAnimWalk && e.Kind != kAnimCarryGoldWalk && e.Kind != kAnimCarryWoodWalk) continue;
+        for (int facing = 0; facing < 8; facing++) {
+          SCOPED_TRACE(std::string(kTypes[t].id) + " kind " + std::to_string(e.Kind) + " facing " +
+                       std::to_string(facing));
+          bool mirrored = false;
+          const uint32_t dir = FacingEntry(e.Anim, facing, mirrored);
+          const int frames = DirFrameCount(n, dir);
+          ASSERT_GT(frames, 3);  // a shorter cycle has no slide
+          FrameEntry first, f;
+          ASSERT_TRUE(DirFrame(n, dir, 0, first));
+          UnitPose u;
+          u.x = u.y = 10;
+          u.SubX = static_cast<int8_t>(-32 * kStepX[facing]);
+          u.SubY = static_cast<int8_t>(-32 * kStepY[facing]);
+          u.Sliding = true;
+          u.AnimFrames = static_cast<uint8_t>(frames);
+          u.Facing = static_cast<uint8_t>(facing);
+          int left0 = 0, top0 = 0, size = 0;
+          GetUnitRect(u, left0, top0, size);
+          for (int k = 1; k < frames; k++) {
+            ASSERT_TRUE(DirFrame(n, dir, k, f));
+            u.AnimFrame = static_cast<uint8_t>(k);
+            int left = 0, top = 0;
+            GetUnitRect(u, left, top, size);
+            // A mirrored picture is placed from the cell's right edge back.
+            const int moved = mirrored ? first.DX - f.DX : f.DX - first.DX;
+            EXPECT_EQ(moved, left - left0) << "frame " << k;
+            EXPECT_EQ(f.DY - first.DY, top - top0) << "frame " << k;
+          }
+          cycles++;
+        }
+      }
+    }
+    EXPECT_GE(cycles, 8 * 12) << p;  // every fighter and the worker, loaded or not
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace

@@ -440,6 +440,22 @@ Anim Still(std::vector<Frame> frames) {
   return a;
 }
 
+// A walk cycle carries the picture into the cell the unit has just entered
+// (the unit starts the cycle a whole cell back): frame k of n lies k/n of a
+// cell further along the facing, as the unit's box slides, so the unit
+// moves on smoothly and stays inside its selection frame.
+Anim Walking(Anim a) {
+  constexpr int kStepX[5] = {0, 1, 1, 1, 0}, kStepY[5] = {-1, -1, 0, 1, 1};
+  for (int d = 0; d < 5; d++) {
+    const int n = static_cast<int>(a[d].size());
+    for (int k = 0; k < n; k++) {
+      a[d][k].dx = static_cast<int8_t>(a[d][k].dx + k * 32 * kStepX[d] / n);
+      a[d][k].dy = static_cast<int8_t>(a[d][k].dy + k * 32 * kStepY[d] / n);
+    }
+  }
+  return a;
+}
+
 template <class Draw>
 Frame Portrait(SpriteSets& ss, People p, double scale, P centre, Draw draw) {
   Sprite fig(kPortraitW, kPortraitH);
@@ -515,6 +531,7 @@ void AddFigureType(Collection& col, SpriteSets& ss, People p, int type) {
     for (int d = 0; d < 5; d++)
       for (int k = 0; k < frames; k++)
         a[d].push_back(CellSprite(ss, set, 32, 32, [&](Pen& g) { DrawFigure(g, f, st, d, pose, k, frames, load); }));
+    if (pose == Pose::Walk || pose == Pose::CarryWalk) a = Walking(std::move(a));
     return col.AddAnim(std::move(a));
   };
   Collection::Type t{Block(1, 60, 1), {}};
@@ -593,20 +610,20 @@ void DrawCatapult(Pen& g, People p, int facing, int armAngle, int wheel, int bro
 
 void AddCatapult(Collection& col, SpriteSets& ss, People p) {
   const int set = p == kHumans ? kSetHumanUnits : kSetOrcUnits;
-  auto anim = [&](int frames, auto arm, auto wheel, auto broken) {
+  auto anim = [&](int frames, auto arm, auto wheel, auto broken, bool walk = false) {
     Anim a;
     for (int d = 0; d < 5; d++)
       for (int k = 0; k < frames; k++)
         a[d].push_back(
             CellSprite(ss, set, 32, 32, [&](Pen& g) { DrawCatapult(g, p, d, arm(k), wheel(k), broken(k)); }));
-    return col.AddAnim(std::move(a));
+    return col.AddAnim(walk ? Walking(std::move(a)) : std::move(a));
   };
   auto zero = [](int) { return 0; };
   Collection::Type t{Block(1, 110, 8), {}};
   t.list.push_back({kAnimStand, anim(
                                     1, [](int) { return 20; }, zero, zero)});
   t.list.push_back({kAnimWalk, anim(
-                                   4, [](int) { return 20; }, [](int k) { return k; }, zero)});
+                                   4, [](int) { return 20; }, [](int k) { return k; }, zero, true)});
   t.list.push_back({kAnimAct, anim(
                                   3, [](int k) { return 20 + 70 * k; }, zero, zero)});
   t.list.push_back({kAnimDie, anim(

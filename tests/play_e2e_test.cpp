@@ -1,0 +1,314 @@
+// A player's first minute, end to end and headless: the program starts up
+// as the shell starts it, a game is laid out on a map of the data kit, and
+// the real frames run with scripted mouse input. Three soldiers are
+// selected with the rubber band and sent across the map by a right click;
+// the screen is read back all along and written as a PNG at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "commands/cmdbuf.h"
+#include "commands/selection.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/tick.h"
+#include "map/fog.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "map/mapview.h"
+#include "map/relief.h"
+#include "map/terrain_paint.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/harness/harness.h"
+#include "tools/datakit/types.h"
+#include "ui/loops.h"
+#include "ui/mapmouse.h"
+#include "ui/pending.h"
+#include "units/create.h"
+#include "units/nation.h"
+#include "units/orders.h"
+#include "units/unit.h"
+
+namespace {
+
+using namespace plat::headless;
+
+class PlayTest : public harness::GameTest {
+ public:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    StartProgram();
+  }
+
+  // The start-up of the program shell up to its message loop: the image and
+  // the lit-tile cache, the settings, the tables, then the window, the game
+  // data and the display as CreateGameWindow makes them.
+  void StartProgram() {
+    BufPitch = 1600;
+    BufRows = 1200;
+    CellShift = 5;
+    AllocLitTileCache();
+    LoadTileCompat("tcomp.txt");
+    CommandMode = 0;
+    SetDefaultSettings();
+    LoadSettingsFile();
+    ShowHealthBars = 0;
+    HideDebugInfo = 1;
+    BuildFogLevels();
+    ScreenModeMenu = 1;
+    ResetDeferRing();
+    PlaceType = 255;
+    ClearCommands();
+    ASSERT_TRUE(CreateGameWindow(nullptr, 1));
+    PumpMessages();  // the first activation
+    ASSERT_EQ(AppActive, 1);
+    ASSERT_EQ(ScreenWidth, ModeWidth);
+  }
+
+  // A new game on a map of the kit, as the set-up menus start one.
+  void StartGame(const char* map) {
+    ASSERT_TRUE(LoadMapaTerrain(map));
+    ResetForGame();
+    LocalNation = 0;
+    GameTickNo = 0;
+  }
+
+  // The game loop's first full redraw, then one active frame of it.
+  void FirstFrame() {
+    LayoutGameScreen();
+    RedrawAll();
+    FullRedraw = QuitLoop = MenuRequest = 0;
+  }
+  void Frame() {
+    PumpMessages();
+    GameTick();
+    PumpMessages();
+    RedrawFrame();
+    PumpMessages();
+    EndGameFrame();
+    MenuRequest = 0;
+  }
+
+  // The screen pixel at the centre of map cell (x, y).
+  static int ScreenX(int x) { return smapx + 32 * (x - mapx) + 16; }
+  static int ScreenY(int y) { return smapy + 32 * (y - mapy) + 16; }
+  // The off-screen image the frame was drawn into.
+  static uint8_t Px(int x, int y) { return DrawBase[static_cast<size_t>(y) * ImagePitch + x]; }
+};
+
+// How many pixels of the w x h image rectangle at (x, y) pass.
+template <typename F>
+int CountPixels(int x, int y, int w, int h, F pass) {
+  int n = 0;
+  for (int j = y; j < y + h; j++)
+    for (int i = x; i < x + w; i++) n += pass(PlayTest::Px(i, j)) ? 1 : 0;
+  return n;
+}
+int MapViewPixels(uint8_t colour) {
+  return CountPixels(smapx, smapy, 32 * smaplx, 32 * smaply, [=](uint8_t c) { return c == colour; });
+}
+
+// The fog's darkness at the four corners of cell (x, y), as its layer
+// shades them: 63 or less is clear sight, 96 or more black.
+int FogCorner(int x, int y) { return FogLevel(x >= 0 && y >= 0 ? FogMap[y * kMapSide + x] : 0); }
+int FogClearest(int x, int y) {
+  return std::min({FogCorner(x - 1, y - 1), FogCorner(x, y - 1), FogCorner(x - 1, y), FogCorner(x, y)});
+}
+int FogDarkest(int x, int y) {
+  return std::max({FogCorner(x - 1, y - 1), FogCorner(x, y - 1), FogCorner(x - 1, y), FogCorner(x, y)});
+}
+
+bool NationColour(uint8_t c) { return c >= 176 && c < 180; }
+
+// The pixels of nation 0's colours inside a unit's box on the screen, and
+// their centre relative to the box.
+struct FigureInBox {
+  int pixels = 0, cx = -1, cy = -1;
+};
+FigureInBox Figure(const Unit& u) {
+  int left = 0, top = 0, size = 0;
+  GetUnitRect(u, left, top, size);
+  const int l = left + smapx - 32 * mapx, t = top + smapy - 32 * mapy;
+  FigureInBox f;
+  int sx = 0, sy = 0;
+  for (int j = 0; j < size; j++)
+    for (int i = 0; i < size; i++)
+      if (NationColour(PlayTest::Px(l + i, t + j))) {
+        sx += i;
+        sy += j;
+        f.pixels++;
+      }
+  if (f.pixels) {
+    f.cx = sx / f.pixels;
+    f.cy = sy / f.pixels;
+  }
+  return f;
+}
+
+constexpr uint8_t kBand = 254, kSelFrame = 251;
+
+TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
+  StartGame("plains96.kv");
+  using datakit::types::kFootman;
+  const int cells[3][2] = {{4, 52}, {5, 52}, {4, 53}};
+  uint16_t oid[3];
+  for (int k = 0; k < 3; k++) {
+    ASSERT_EQ(CreateUnit(Nations[LocalNation], cells[k][0], cells[k][1], kFootman), 1) << k;
+    oid[k] = NewUnitID;
+  }
+  auto unit = [&](int k) -> Unit& { return *UnitTable[oid[k]]; };
+
+  // The mouse rests in the middle of the screen (at the edge it would
+  // scroll the view); the view shows the soldiers and the open field east.
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  FirstFrame();
+  ASSERT_EQ((std::vector<int>{smapx, smapy, smaplx, smaply}), (std::vector<int>{160, 0, 27, 24}));
+  for (int f = 0; f < 3; f++) Frame();  // the soldiers look round
+
+  // The band: pressed above and left of the three, dragged past them in
+  // four moves, released. The selection follows the band in every frame:
+  // the first move reaches no one, the second the first soldier's corner,
+  // the third all three.
+  const int x0 = ScreenX(3) - 8, y0 = ScreenY(51) - 8, x1 = ScreenX(5) + 12, y1 = ScreenY(53) + 12;
+  Post(MouseMove(x0, y0));
+  Frame();
+  Post(LeftDown(x0, y0));
+  Frame();
+  const int selected[4] = {0, 1, 3, 3};
+  for (int step = 1; step <= 4; step++) {
+    const int x = x0 + (x1 - x0) * step / 4, y = y0 + (y1 - y0) * step / 4;
+    Post(MouseMove(x, y, plat::MK_LBUTTON));
+    Frame();
+    EXPECT_EQ(SelCount[LocalNation], selected[step - 1]) << step;
+    // The band's frame, from the press to the mouse, is on the screen.
+    for (auto [px, py] : {std::pair{x0, y0}, {x, y}, {(x0 + x) / 2, y0}, {x0, (y0 + y) / 2}, {x, (y0 + y) / 2}})
+      EXPECT_EQ(Px(px, py), kBand) << step << " at " << px << "," << py;
+  }
+  Post(LeftUp(x1, y1));
+  Frame();
+  Frame();
+  EXPECT_EQ(MapViewPixels(kBand), 0) << "the band is still drawn after the release";
+  EXPECT_EQ(SelCount[LocalNation], 3);
+  for (int k = 0; k < 3; k++) EXPECT_TRUE(unit(k).Selected) << k;
+  ASSERT_FALSE(HasFailure());
+
+  // A right click on a free cell on the far side of the view.
+  const int tx = 22, ty = 47;
+  ASSERT_TRUE(GroundFree(tx, ty, 1));
+  Post(MouseMove(ScreenX(tx), ScreenY(ty)));
+  Frame();
+  Post(RightDown(ScreenX(tx), ScreenY(ty)));
+  Post(RightUp(ScreenX(tx), ScreenY(ty)));
+  // Arrived: the formation has spread them on the target and next to it,
+  // standing with no order left.
+  auto arrived = [&] {
+    for (int k = 0; k < 3; k++)
+      if (unit(k).CellDistance(tx, ty) > 1 || unit(k).LocalOrder != kNoOrder || unit(k).SubX || unit(k).SubY)
+        return false;
+    return true;
+  };
+  // On the way each soldier's picture keeps to its box: the selection
+  // frame stays round the figure while it walks.
+  int frames = 0, strays = 0;
+  for (; frames < 400 && (frames < 2 || !arrived()); frames++) {
+    Frame();
+    for (int k = 0; k < 3; k++) {
+      const FigureInBox f = Figure(unit(k));
+      if (f.pixels < 60 || std::abs(f.cx - 16) > 4 || std::abs(f.cy - 16) > 4) {
+        if (strays++ < 5)
+          ADD_FAILURE() << "frame " << frames << " soldier " << k << " (animation frame " << int(unit(k).AnimFrame)
+                        << "): " << f.pixels << " pixels in its box, centred at " << f.cx << "," << f.cy;
+      }
+    }
+  }
+  EXPECT_EQ(strays, 0);
+  ASSERT_TRUE(arrived()) << "after " << frames << " frames";
+  for (int f = 0; f < 4; f++) Frame();
+  EXPECT_EQ(mapx, 1);  // no edge scroll on the way
+  EXPECT_EQ(mapy, 41);
+
+  // The screen as the last frame drew it. Terrain: every cell in clear
+  // sight shows its shaded tile (cells with a soldier aside); cells never
+  // seen are black under the fog.
+  int clear = 0, dark = 0;
+  for (int y = mapy; y < mapy + smaply; y++)
+    for (int x = mapx; x < mapx + smaplx; x++) {
+      const int sx = smapx + 32 * (x - mapx), sy = smapy + 32 * (y - mapy);
+      if (FogDarkest(x, y) <= 63 && UnitMap[y * kMapSide + x] == kNoUnit &&
+          UnitMap[(y + 1) * kMapSide + x] == kNoUnit) {
+        const uint8_t* tile = LitTile(x, y);
+        int differ = 0, drawn = 0;
+        for (int j = 0; j < 32; j++)
+          for (int i = 0; i < 32; i++) {
+            differ += Px(sx + i, sy + j) != tile[32 * j + i];
+            drawn += tile[32 * j + i] != 0;
+          }
+        EXPECT_EQ(differ, 0) << "cell " << x << "," << y;
+        EXPECT_EQ(drawn, 1024) << "cell " << x << "," << y;
+        clear++;
+      } else if (FogClearest(x, y) >= 96) {
+        EXPECT_EQ(CountPixels(sx, sy, 32, 32, [](uint8_t c) { return c != 0; }), 0) << "cell " << x << "," << y;
+        dark++;
+      }
+    }
+  EXPECT_GT(clear, 100);
+  EXPECT_GT(dark, 100);
+
+  // Each soldier is drawn on its cell in its nation's colours, inside the
+  // corners of its selection frame.
+  for (int k = 0; k < 3; k++) {
+    const Unit& u = unit(k);
+    const int sx = smapx + 32 * (u.x - mapx), sy = smapy + 32 * (u.y - mapy);
+    EXPECT_GT(CountPixels(sx, sy, 32, 32, NationColour), 60) << k;
+    int left = 0, top = 0, size = 0;
+    GetUnitRect(u, left, top, size);
+    const int l = left + smapx - 32 * mapx, t = top + smapy - 32 * mapy, r = l + size - 1, b = t + size - 1;
+    EXPECT_EQ((std::pair{l, t}), (std::pair{sx, sy})) << k;
+    for (auto [px, py] : {std::pair{l, t}, {l + 2, t}, {l, t + 2}, {r, t}, {r - 2, t}, {r, t + 2}, {l, b}, {l + 2, b},
+                          {l, b - 2}, {r, b}, {r - 2, b}, {r, b - 2}})
+      EXPECT_EQ(Px(px, py), kSelFrame) << k << " at " << px << "," << py;
+  }
+  // Three frames of four corners of five pixels each, and nothing else in
+  // that colour.
+  EXPECT_EQ(MapViewPixels(kSelFrame), 3 * 4 * 5);
+
+  // The whole image to the display, as a full redraw copies it, and the
+  // screen kept as the test's picture.
+  CopyToScreen();
+  const std::vector<uint8_t> shown = plat::DisplaySnapshot();
+  ASSERT_EQ(shown.size(), static_cast<size_t>(ScreenWidth) * ScreenHeight);
+  int differ = 0;
+  for (int y = 0; y < ScreenHeight; y++)
+    for (int x = 0; x < ScreenWidth; x++) differ += shown[static_cast<size_t>(y) * ScreenWidth + x] != Px(x, y);
+  EXPECT_EQ(differ, 0);
+  const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(harness::WriteScreenPng((out / "play_e2e.png").string()));
+
+  // A click without moving, pressed and released between two frames, picks
+  // one soldier: the other two lose their frames.
+  const Unit& picked = unit(2);
+  Post(MouseMove(ScreenX(picked.x), ScreenY(picked.y)));
+  Frame();
+  Post(LeftDown(ScreenX(picked.x), ScreenY(picked.y)));
+  Post(LeftUp(ScreenX(picked.x), ScreenY(picked.y)));
+  Frame();
+  EXPECT_EQ(SelCount[LocalNation], 1);
+  for (int k = 0; k < 3; k++) EXPECT_EQ(unit(k).Selected, k == 2) << k;
+  Frame();
+  EXPECT_EQ(MapViewPixels(kSelFrame), 4 * 5);
+  EXPECT_EQ(Px(smapx + 32 * (picked.x - mapx), smapy + 32 * (picked.y - mapy)), kSelFrame);
+  EXPECT_EQ(lp, 0);  // the click was seen once
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+}  // namespace
