@@ -110,13 +110,7 @@ void ProcessShots() { pending::Call("ProcessShots"); }
 void DrawShots() { pending::Call("DrawShots"); }
 void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
 void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
-namespace {
-std::string Args(std::initializer_list<int> v) {
-  std::string s;
-  for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
-  return s;
-}
-}  // namespace
+using pending::Args;
 
 bool GoOnBoard(Unit& u, int transport, int p) {
   return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0;

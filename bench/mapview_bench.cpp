@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_screen.h"
 #include "commands/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -52,12 +53,7 @@ RlcSet* Figure() {
 
 bool SetUp() {
   static bool ready = [] {
-    plat::Init(plat::Backend::Headless);
-    ModeWidth = 1280;
-    ModeHeight = 1024;
-    if (!InitDirectDraw()) return false;
-    for (int k = 0; k < 7; k++)
-      for (int c = 0; c < 256; c++) RemapTables[k][c] = static_cast<uint8_t>(c >= 176 && c < 180 ? c + 4 * (k + 1) : c);
+    if (!OpenBenchScreen()) return false;
     for (auto& row : DarkBShade)
       for (int p = 0; p < 256; p++) row[p] = static_cast<uint8_t>(p);
     for (auto& row : DarkFog)

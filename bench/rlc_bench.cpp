@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_screen.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -70,12 +71,7 @@ std::vector<uint8_t> FigureSet(int s) {
 // The display and the image, once per process, clipped to the screen.
 bool SetUpScreen() {
   static bool ready = [] {
-    plat::Init(plat::Backend::Headless);
-    ModeWidth = 1280;
-    ModeHeight = 1024;
-    if (!InitDirectDraw()) return false;
-    for (int k = 0; k < 7; k++)
-      for (int c = 0; c < 256; c++) RemapTables[k][c] = static_cast<uint8_t>(c >= 176 && c < 180 ? c + 4 * (k + 1) : c);
+    if (!OpenBenchScreen()) return false;
     SetClipWindow(0, 0, ModeWidth, ModeHeight, ImagePitch);
     return true;
   }();

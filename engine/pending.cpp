@@ -20,6 +20,12 @@ int Call(const char* name, const std::string& args, int neutral) {
   return it == Answers.end() ? neutral : it->second;
 }
 
+std::string Args(std::initializer_list<int> values) {
+  std::string s;
+  for (int x : values) s += (s.empty() ? "" : ",") + std::to_string(x);
+  return s;
+}
+
 void StartRecording() {
   Trace.clear();
   Recording = true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ extern std::map<std::string, int> Answers;
 int Call(const char* name, const std::string& args = {}, int neutral = 0);
 // Starts a fresh recording.
 void StartRecording();
+// "1,2,3": the arguments of a trace entry.
+std::string Args(std::initializer_list<int> values);
 
 }  // namespace pending
 

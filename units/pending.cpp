@@ -4,13 +4,7 @@
 #include "engine/pending.h"
 #include "units/unit.h"
 
-namespace {
-std::string Args(std::initializer_list<int> v) {
-  std::string s;
-  for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
-  return s;
-}
-}  // namespace
+using pending::Args;
 
 namespace pending_units {
 std::vector<uint16_t> Searches, WallSeeks;
