@@ -16,6 +16,9 @@ int Call(const char* name, const std::string& args, int neutral) {
     if (Recording) Trace.push_back(entry);
     if (Hook) Hook(entry);
   }
+  // Outside tests nothing is answered: skip the lookup (the pumps call this
+  // thousands of times a frame).
+  if (Answers.empty()) return neutral;
   auto it = Answers.find(name);
   return it == Answers.end() ? neutral : it->second;
 }
