@@ -4,10 +4,13 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/pending.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/pending.h"
+#include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/pending.h"
