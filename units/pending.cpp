@@ -18,6 +18,7 @@ void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
 void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
 void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
+void DrawRallyMarkersMini() { pending::Call("DrawRallyMarkersMini"); }
 void AddRallyMarker(uint8_t x, uint8_t y) {
   pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }

@@ -30,6 +30,8 @@ void ProcessWalls();
 void LoadWallInfo(const char* file);
 void ClearRallyMarkers();
 void AddRallyMarker(uint8_t x, uint8_t y);
+// The rally markers on the minimap.
+void DrawRallyMarkersMini();
 
 // ---- Buildings, resources, graphics ----
 extern uint8_t PlacingObject;
