@@ -75,6 +75,7 @@ void ProcessShip(Unit* unit) {
 void MoveShips() { pending::Call("MoveShips"); }
 
 void InterceptShots() { pending::Call("InterceptShots"); }
+void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
 
 void FlyMoveLink(Unit&) {}

@@ -80,6 +80,8 @@ void DrawShots();
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
 void InterceptShots();
+// The tracked missiles as dots on the minimap.
+void DrawTrackedShots();
 void RunSpells();
 
 // ---- Order handlers of aircraft, ships and transports ----
