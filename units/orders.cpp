@@ -5,6 +5,7 @@
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/move_orders.h"
+#include "units/formation.h"
 #include "units/pending.h"
 #include "units/production.h"
 #include "units/unit_step.h"

@@ -15,16 +15,15 @@ void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.pus
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
-void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
 void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
 void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
+void DrawRallyMarkersMini() { pending::Call("DrawRallyMarkersMini"); }
 void AddRallyMarker(uint8_t x, uint8_t y) {
   pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }
 
 void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
-void FormMoveLink(Unit&) {}
 void AttackObjLink(Unit&) {}
 void AttackWithLink(Unit&) {}
 void FireAtLink(Unit&) {}
@@ -52,8 +51,6 @@ bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
-
-GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
 uint8_t CornerKind[256 * 256];
 uint8_t CornerAmount[256 * 256];
