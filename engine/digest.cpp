@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "airsea/weapons.h"
+#include "units/building.h"
 #include "units/formation.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
@@ -37,5 +38,6 @@ uint64_t StateDigest() {
   DigestWriter w;
   DigestWeaponState(w);
   DigestFormationState(w);
+  DigestBuildingState(w);
   return w.Finish();
 }
