@@ -74,8 +74,6 @@ void ProcessShip(Unit* unit) {
 }
 void MoveShips() { pending::Call("MoveShips"); }
 
-void InterceptShots() { pending::Call("InterceptShots"); }
-void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
 
 void FlyMoveLink(Unit&) {}
@@ -100,8 +98,6 @@ void ProcessFlashRing(int) {}
 
 void InitWaterLocks() {}
 
-void ProcessShots() { pending::Call("ProcessShots"); }
-void DrawShots() { pending::Call("DrawShots"); }
 void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
 void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
 using pending::Args;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "units/building.h"
 #include "units/formation.h"
@@ -37,6 +38,7 @@ uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<co
 uint64_t StateDigest() {
   DigestWriter w;
   DigestWeaponState(w);
+  DigestTrackedShots(w);
   DigestFormationState(w);
   DigestBuildingState(w);
   return w.Finish();

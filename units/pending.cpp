@@ -9,9 +9,14 @@ using pending::Args;
 
 namespace pending_units {
 std::vector<uint16_t> Searches, WallSeeks;
+std::vector<Damage> Damages;
+std::vector<WallHit> WallHits;
 }  // namespace pending_units
 
 void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
+void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
+  if (pending::Recording) pending_units::Damages.push_back({v.OID, basic, piercing, attacker});
+}
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
@@ -50,7 +55,9 @@ bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {
 }
 
 bool IsWallGround(int) { return true; }
-void DamageWall(int, int, int) {}
+void DamageWall(int x, int y, int damage) {
+  if (pending::Recording) pending_units::WallHits.push_back({x, y, damage});
+}
 
 uint8_t CornerKind[256 * 256];
 uint8_t CornerAmount[256 * 256];
