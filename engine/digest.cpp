@@ -16,6 +16,7 @@
 #include "map/layers.h"
 #include "map/terrain_paint.h"
 #include "units/asks.h"
+#include "units/formation.h"
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
@@ -57,6 +58,7 @@ uint64_t StateDigest() {
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);
+  DigestFormationState(w);
   DigestSelectionState(w);
   return w.Finish();
 }
