@@ -16,6 +16,7 @@
 #include "map/layers.h"
 #include "map/terrain_paint.h"
 #include "units/asks.h"
+#include "units/building.h"
 #include "units/formation.h"
 #include "units/nation.h"
 #include "units/orders.h"
@@ -59,6 +60,7 @@ uint64_t StateDigest() {
   DigestOrderState(w);
   DigestAskState(w);
   DigestFormationState(w);
+  DigestBuildingState(w);
   DigestSelectionState(w);
   return w.Finish();
 }
