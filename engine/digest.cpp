@@ -10,6 +10,7 @@
 #define DIGEST_UPDATE XXH3_64bits_update
 #endif
 
+#include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "engine/random.h"
 #include "engine/tick.h"
@@ -60,6 +61,8 @@ uint64_t StateDigest() {
   DigestOrderState(w);
   DigestAskState(w);
   DigestFormationState(w);
+  DigestBuildingState(w);
+  DigestWeaponState(w);
   DigestBuildingState(w);
   DigestSelectionState(w);
   return w.Finish();
