@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/digest.h"
 #include "engine/pending.h"
+#include "engine/tick.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -296,6 +298,41 @@ TEST_F(MapFilesTest, EveryNewMapFreesWhatTheLastGameHeld) {
       EXPECT_EQ(u.LocalOrder, 0);
       EXPECT_EQ(NewPathBlock(), 0);
     }
+}
+
+// Two machines that played different games before start the next one alike.
+TEST_F(MapFilesTest, DifferentHistoriesStartTheNextGameAlike) {
+  MonsterType peon = unitfix::GroundType(30, 1);
+  unitfix::SetNation(0, {&peon});
+  unitfix::SetNation(2, {&peon});
+  unitfix::FillRandom();
+  auto play = [](int games, int units) {
+    for (int g = 0; g < games; g++) {
+      NewMap(40, 40);
+      for (int i = 0; i < units; i++) {
+        if (!CreateUnit(Nations[i % 2 ? 2 : 0], 3 + i, 5 + g, 0)) continue;
+        Unit& u = *UnitTable[NewUnitID];
+        MoveTo(u, 30, 30 - i, 16);
+        u.Motion = NewPathBlock();
+      }
+      SelectInRect(0, 0, 0, 40 * 32, 40 * 32, nullptr, 0, false);
+      StoreGroup(SelSets[1], 0);
+    }
+  };
+  auto nextGame = [] {
+    RandIndex = 0;
+    GameTickNo = 0;
+    NewMap(40, 40);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(CreateUnit(Nations[0], 10 + i, 10, 0), 1);
+      MoveTo(*UnitTable[NewUnitID], 20, 20 + i, 16);
+    }
+    return StateDigest();
+  };
+  play(1, 4);
+  const uint64_t first = nextGame();
+  play(3, 9);
+  EXPECT_EQ(nextGame(), first);
 }
 
 // A map that holds no oil and no objects still ends with the wall section.
