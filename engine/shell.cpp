@@ -11,6 +11,7 @@
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/pending.h"
+#include "engine/textmenu.h"
 #include "engine/random.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
