@@ -22,6 +22,7 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
+#include "map/minimap.h"
 #include "map/pending.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"

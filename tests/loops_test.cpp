@@ -177,7 +177,7 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 // it draws first.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawResourcePanel",
-                                             "DrawMiniMap",       "DrawSelectionInfo", "BuildCommandPanel",
+                                             "DrawSelectionInfo", "BuildCommandPanel",
                                              "DrawCursorImage",   "NetExchange",       "RunSpells"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
@@ -186,10 +186,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawResourcePanel", "DrawSelectionInfo", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
   const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawResourcePanel",
-                                          "PumpMessages",      "DrawMiniMap",       "DrawSelectionInfo",
+                                          "PumpMessages",      "DrawSelectionInfo",
                                           "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
                                           "PumpMessages",      "NetExchange",       "RunSpells",
                                           "PumpMessages"};

@@ -9,6 +9,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
+#include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
@@ -543,6 +544,7 @@ TEST_F(Journey, AUnitCrossesTheMapInTheTimeItsAnimationsGive) {
     EXPECT_EQ(LLock[32 * 256 + 5], 0);
     EXPECT_TRUE(unitfix::LockCountsFollowLocks());
   }
+  EXPECT_EQ(plat::AssertCount(), 0) << "the ask check reports nothing";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "units/asks.h"
 #include "units/move_orders.h"
+#include "units/formation.h"
 #include "units/pending.h"
 #include "units/unit_step.h"
 

@@ -14,10 +14,10 @@ void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.pus
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
-void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
 void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
 void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
+void DrawRallyMarkersMini() { pending::Call("DrawRallyMarkersMini"); }
 void AddRallyMarker(uint8_t x, uint8_t y) {
   pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }
@@ -26,7 +26,6 @@ uint8_t PlacingObject = 0;
 void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
 void BuilderLink(Unit&) {}
 void ProductionLink(Unit&) {}
-void FormMoveLink(Unit&) {}
 void AttackObjLink(Unit&) {}
 void AttackWithLink(Unit&) {}
 void FireAtLink(Unit&) {}
@@ -53,8 +52,6 @@ int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
-
-GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
 uint8_t CornerKind[256 * 256];
 uint8_t CornerAmount[256 * 256];

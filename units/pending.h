@@ -10,12 +10,6 @@
 
 struct Unit;
 
-// ---- Consistency checks ----
-struct GuardArea;
-// Registers a memory area that must not change after loading; returns its
-// registry entry (none until the registry is built).
-GuardArea* GuardMemory(const void* area, int bytes);
-
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
@@ -25,11 +19,12 @@ namespace pending_units {
 extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
 // ---- Formation group, walls, rally points ----
-void UpdateFormGroup();
 void ProcessWalls();
 void LoadWallInfo(const char* file);
 void ClearRallyMarkers();
 void AddRallyMarker(uint8_t x, uint8_t y);
+// The rally markers on the minimap.
+void DrawRallyMarkersMini();
 
 // ---- Buildings, resources, graphics ----
 extern uint8_t PlacingObject;
@@ -38,7 +33,6 @@ void LoadNatureResources(const char* file);
 // ---- Order handlers not built yet ----
 void BuilderLink(Unit& u);
 void ProductionLink(Unit& u);
-void FormMoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);

@@ -14,8 +14,10 @@
 #include <fstream>
 
 #include "engine/pending.h"
+#include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "units/antibug.h"
 
 namespace harness {
 
@@ -102,6 +104,8 @@ void TracePumps() {
 
 void GameTest::SetUp() {
   plat::Init(plat::Backend::Headless);
+  // Every tick a test runs checks the move asks after the unit pass.
+  AfterUnitPass = CheckAsks;
   dir = std::make_unique<TempDir>(true);
 }
 
