@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "units/building.h"
 #include "units/formation.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
@@ -35,5 +36,6 @@ uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<co
 uint64_t StateDigest() {
   DigestWriter w;
   DigestFormationState(w);
+  DigestBuildingState(w);
   return w.Finish();
 }

@@ -19,6 +19,7 @@
 #include "saves/pending.h"
 #include "ui/pending.h"
 #include "units/asks.h"
+#include "units/building.h"
 #include "units/orders.h"
 #include "units/formation.h"
 #include "units/pending.h"

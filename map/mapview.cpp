@@ -31,6 +31,7 @@
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
+#include "units/building.h"
 #include "units/graphics.h"
 #include "units/nation.h"
 #include "units/orders.h"

@@ -233,9 +233,10 @@ TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {
 TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
   MonsterType farm = unitfix::BuildingType(400, 3, 2, 2);
   farm.FireFlags |= MonsterType::FF_TAKES_GOLD;
-  unitfix::SetNation(0, {&ground});
   unitfix::SetNation(2, {&ground, &farm});
   std::fill(FogMap, FogMap + kMapCells, 16383);
+  MonsterType hut = unitfix::BuildingType(400, 3, 1, 1);  // nation 0's type 1 is smaller
+  unitfix::SetNation(0, {&ground, &hut});
   BuildMode = 1;
   BuildNation = 2;
   BuildType = 1;
@@ -243,7 +244,7 @@ TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
   struct Case {
     const char* what;
     int mouseX, mouseY;
-    int canPlace;
+    int canPlace;    // 0: a unit stands on the footprint's last cell
     bool gold;       // a gold corner near the cell
     uint8_t colour;  // of the hatch over cells (3, 2) to (4, 3); 0 none
   };
@@ -258,7 +259,7 @@ TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
   for (const Case& c : cases) {
     mx = c.mouseX;
     my = c.mouseY;
-    pending::Answers["CanPlace"] = c.canPlace;
+    LLock[3 * kMapSide + 4] = c.canPlace ? 0 : 1;
     CornerKind[4 * kMapSide + 6] = c.gold ? 1 : 0;
     CornerAmount[4 * kMapSide + 6] = c.gold ? 9 : 0;
     pending::StartRecording();
@@ -273,10 +274,6 @@ TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
       EXPECT_EQ(At(CellX(4) + 30, CellY(3) + 30), c.colour) << c.what;
       EXPECT_NE(At(CellX(3) + 1, CellY(2)), c.colour) << c.what;
     }
-    if (!c.colour || c.gold) continue;
-    // The site is checked with the building's own nation and type.
-    EXPECT_NE(std::find(pending::Trace.begin(), pending::Trace.end(), "CanPlace(2,1,3,2)"), pending::Trace.end())
-        << c.what;
   }
 }
 

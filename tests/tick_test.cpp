@@ -23,6 +23,7 @@
 #include "tests/harness/harness.h"
 #include "ui/pending.h"
 #include "units/asks.h"
+#include "units/building.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
