@@ -3,6 +3,7 @@
 // and the interface resources loaded at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -150,7 +151,6 @@ TEST_F(BpxTest, CopyRectToScreenIsCutToTheMode) {
   PatternImage();
   for (const Case& c : cases) {
     FillSurface(0);
-    int presents = plat::headless::PresentCount();
     CopyRectToScreen(c.x, c.y, c.w, c.h);
     const std::vector<uint8_t> screen = plat::DisplaySnapshot();
     int wrong = 0;
@@ -160,9 +160,13 @@ TEST_F(BpxTest, CopyRectToScreenIsCutToTheMode) {
         wrong += At(screen, x, y) != (in ? Image(x, y) : 0);
       }
     EXPECT_EQ(wrong, 0) << c.what;
-    // Written under a lock of its own, which shows it.
-    EXPECT_EQ(plat::headless::PresentCount() - presents, c.cx1 >= c.cx0 ? 1 : 0) << c.what;
   }
+  // The copy locks the surface itself: when the lock fails nothing is written.
+  FillSurface(0);
+  plat::headless::FailLocks(1);
+  CopyRectToScreen(0, 0, 800, 600);
+  const std::vector<uint8_t> screen = plat::DisplaySnapshot();
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), 800 * 600);
 }
 
 // The size a file's name announces, as "w164x28d.bpx"; false for the rest.

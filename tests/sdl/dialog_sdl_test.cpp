@@ -102,6 +102,7 @@ TEST(SdlDialog, PicturesOfADialogReachTheWindow) {
   MenuChoice = ChoiceNone;
   ProcessWidgets(&set);
   FlushWidgets(&set);
+  PumpMessages();  // the pump shows what changed
 
   std::vector<uint32_t> px;
   int w = 0, h = 0;
