@@ -257,16 +257,6 @@ class DigestJourney : public play::PlayTest {
     plat::Init(plat::Backend::Headless);
     StartProgram();
     StartGame("plains96.kv");
-    // What the clearing of the game state will reset at every game start.
-    ResetOrderPools();
-    std::memset(KindCount, 0, sizeof KindCount);
-    for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
-    for (int n = 0; n < kSelNations; n++) {
-      SelUnits[n].clear();
-      SelSerials[n].clear();
-      SelCount[n] = 0;
-    }
-    for (SelectionSet& set : SelSets) InitSelectionSet(set);
     InitWeapons();
     LocalNation = localNation;
 
