@@ -51,6 +51,7 @@ PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
 void SetupPipeMenu(PipeMenu*, const char* text, GlyphFont*, GlyphFont*, void (*)(PipeMenu*), int flags) {
   pending::Call("SetupPipeMenu", std::string(text) + "," + std::to_string(flags));
 }
+void HidePipeMenu(PipeMenu*) { pending::Call("HidePipeMenu"); }
 
 // ---- Sound ----
 SoundDevice GameSound;

@@ -51,6 +51,7 @@ struct PipeMenu {
 extern PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
 void SetupPipeMenu(PipeMenu* menu, const char* text, GlyphFont* normal, GlyphFont* highlight,
                    void (*background)(PipeMenu*), int flags);
+void HidePipeMenu(PipeMenu* menu);
 
 // ---- Sound ----
 // Plays one variant of a sound id; does nothing until the sound device is built.

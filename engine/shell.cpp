@@ -5,7 +5,7 @@
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/pending.h"
 #include "engine/cursor.h"

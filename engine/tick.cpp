@@ -6,7 +6,7 @@
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"

@@ -10,6 +10,7 @@
 
 #include "ai/pending.h"
 #include "commands/cmdbuf.h"
+#include "commands/session.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/pending.h"
@@ -221,7 +222,7 @@ std::vector<std::string> StartupOrder() {
                      "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "InitWeapons", "InitNetConnection", "StartNetLobby"});
+                     "InitPanelLayout", "InitWeapons"});
   return v;
 }
 
@@ -253,8 +254,9 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
     if (e == "InitWeapons") seen["no display before weapons"] = !plat::DisplayIsOpen();
-    if (e == "InitNetConnection") seen["display before network"] = plat::DisplayIsOpen();
-    if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
+    if (e == "InitWeapons") seen["network after the weapons"] = !NetObject && !NetConn;
+    if (e == "FreeShotPool") seen["display at shut-down"] = plat::DisplayIsOpen();
+    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord && NPlayers == 0;
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
   CmdLen = 99;  // left over: the start empties the command buffer
@@ -262,13 +264,13 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
   std::vector<std::string> expected = StartupOrder();
-  expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
+  expected.insert(expected.end(), {"MainMenu", "FreeShotPool"});
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands before the interface",
                            "fonts on their sets before the menus", "darkness before walls",
                            "locks and map before the cursor", "sprites before weapons", "nations before the cities",
-                           "remap before panel", "no display before weapons", "display before network",
+                           "remap before panel", "no display before weapons", "network after the weapons", "network object made",
                            "display at shut-down", "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
   EXPECT_EQ(BufPitch, 1600);
@@ -289,7 +291,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "StartNetLobby") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "InitWeapons") plat::headless::Post(plat::headless::Activate(false));
     if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
   plat::headless::SetPumpHook([] {
@@ -306,7 +308,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   int frames = 0;
   bool displayDuringLoop = true;
   pending::Hook = [&](const std::string& e) {
-    if (e != "NetExchange") return;
+    if (e != "RunSpells") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
     if (frames == 3) plat::PostMsg(plat::WM_CLOSE);
@@ -317,9 +319,9 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   std::vector<std::string>& t = pending::Trace;
   EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
   // The loop leaves, then the shut-down runs once and releases the display last.
-  ASSERT_GE(t.size(), 3u);
-  std::vector<std::string> tail(t.end() - 3, t.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"CloseNetwork", "FreeShotPool", "CloseNetwork"}));
+  ASSERT_GE(t.size(), 2u);
+  std::vector<std::string> tail(t.end() - 2, t.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"PumpMessages", "FreeShotPool"}));
   EXPECT_FALSE(plat::DisplayIsOpen());
   auto bytes = harness::ReadFile(dir->File("mode.dat"));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1024 768 0 0 0 0 50");

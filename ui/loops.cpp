@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/screen.h"

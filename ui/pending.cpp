@@ -50,6 +50,13 @@ int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 
 char AutosaveName[32] = "";
 
+void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
+
+void ItemListClear(ItemList*) { pending::Call("ItemListClear"); }
+void ListItem(ItemList*, const char* text, int value) {
+  pending::Call("ListItem", std::string(text) + "," + std::to_string(value));
+}
+
 void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
