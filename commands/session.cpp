@@ -17,7 +17,8 @@ NetConnection NetConnRecord;
 NetConnection* NetConn = nullptr;
 int NNetConnections = 0;
 int NSessions = 0;
-int16_t NPlayers = 0;
+// One player until a network session counts more.
+int16_t NPlayers = 1;
 int PlayerIDs[kPlayerIdSlots];
 int MyPlayerID = 0, HostPlayerID = -1;
 NetMessage* LastNetMsg = nullptr;
