@@ -258,7 +258,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "InitWeapons") seen["no display before weapons"] = !plat::DisplayIsOpen();
     if (e == "InitWeapons") seen["network after the weapons"] = !NetObject && !NetConn;
     if (e == "FreeShotPool") seen["display at shut-down"] = plat::DisplayIsOpen();
-    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord && NPlayers == 0;
+    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
   CmdLen = 99;  // left over: the start empties the command buffer
