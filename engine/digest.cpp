@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "airsea/weapons.h"
 #include "units/building.h"
 #include "units/formation.h"
 
@@ -35,6 +36,7 @@ uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<co
 // Filled in by the digest's own work; each subsystem adds its call here.
 uint64_t StateDigest() {
   DigestWriter w;
+  DigestWeaponState(w);
   DigestFormationState(w);
   DigestBuildingState(w);
   return w.Finish();
