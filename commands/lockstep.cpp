@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
+#include "engine/textmenu.h"
 #include "engine/tick.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -378,7 +379,7 @@ bool HostStartGame() {
   std::copy(PlayerIDs, PlayerIDs + kPlayerIdSlots, m.ids);
   if (!Send(m)) return false;
   StartReceived = 1;
-  HidePipeMenu(&LobbyMenu);
+  HidePipeMenu(LobbyMenu);
   ScreenModeMenu = 0;
   NetStartSync();
   GameTickNo = 0;
@@ -415,7 +416,7 @@ void ClientWaitStart() {
   std::memcpy(MapName, m.mapName, kMapNameSize);
   KeepRace(m.hostId, m.race != 0 ? 1 : 0);
   StartReceived = 1;
-  HidePipeMenu(&LobbyMenu);
+  HidePipeMenu(LobbyMenu);
   ScreenModeMenu = 0;
   NetStartSync();
   GameTickNo = 0;

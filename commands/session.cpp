@@ -6,8 +6,8 @@
 
 #include "commands/lockstep.h"
 #include "engine/font.h"
-#include "engine/pending.h"
 #include "engine/screen.h"
+#include "engine/textmenu.h"
 #include "platform/net.h"
 #include "platform/platform.h"
 #include "ui/pending.h"

@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
+#include "engine/textmenu.h"
 #include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -74,6 +75,11 @@ Bytes Encoded(const std::function<void()>& encode) {
   Bytes b(CmdBuf, CmdBuf + CmdLen);
   CmdLen = saved;
   return b;
+}
+std::vector<std::string> MenuItems() {
+  std::vector<std::string> items;
+  for (int i = 0; i < PipeMenuCount(LobbyMenu); i++) items.push_back(PipeMenuItem(LobbyMenu, i));
+  return items;
 }
 Bytes Cut(Bytes b) {
   b.pop_back();
@@ -457,6 +463,7 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   fake::Deliver(2, RaceMsg(99, 0));
   GameTickNo = 55;
   RandIndex = 9;
+  ShowPipeMenu(LobbyMenu);
   pending::StartRecording();
   ASSERT_TRUE(HostStartGame());
   EXPECT_TRUE(fake::Get().closedToJoins);
@@ -468,7 +475,7 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   EXPECT_EQ(PlayerRaces[1], 0);
   for (int i = 2; i < 8; i++) EXPECT_EQ(PlayerRaces[i], -1);
   EXPECT_EQ(Count("StartNetGame(0)"), 1);
-  EXPECT_EQ(Count("HidePipeMenu"), 1);
+  EXPECT_FALSE(LobbyMenu.flags & PipeMenu::Shown) << "the players' menu is hidden";
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ(StartReceived, 1);
   EXPECT_EQ(ScreenModeMenu, 0);
@@ -576,7 +583,7 @@ TEST_F(LockstepTest, LobbyNamesSlotsAndSessions) {
   EXPECT_STREQ(fields[2], "a name longer than t");
   EXPECT_STREQ(fields[3], "");
   EXPECT_EQ(PlayerSlotOf(6), 2);
-  EXPECT_EQ(Count("SetupPipeMenu(НАЧАТЬ ИГРУ|ВЫХОД| |me|second|a name longer than t,6)"), 1);
+  EXPECT_EQ(MenuItems(), (std::vector<std::string>{"НАЧАТЬ ИГРУ", "ВЫХОД", " ", "me", "second", "a name longer than t"}));
   // A player leaves: the later ones move down a slot.
   fake::Get().players.erase(fake::Get().players.begin() + 1);
   EnumPlayersMenu(fields);
@@ -598,7 +605,7 @@ TEST_F(LockstepTest, LobbyNamesSlotsAndSessions) {
   EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ItemListClear", "ListItem(one,0)", "ListItem(two,0)"}));
   EXPECT_FALSE(JoinSession(2, "me"));
   EXPECT_EQ(fake::Get().joins, 0);
-  EXPECT_EQ(Count("SetupPipeMenu(one|two| |СОЗДАТЬ СВОЮ ИГРУ|ПРЕДЫДУЩЕЕ МЕНЮ,6)"), 1);
+  EXPECT_EQ(MenuItems(), (std::vector<std::string>{"one", "two", " ", "СОЗДАТЬ СВОЮ ИГРУ", "ПРЕДЫДУЩЕЕ МЕНЮ"}));
 }
 
 TEST_F(LockstepTest, SystemAndShortMessagesNeverReachTheLockstep) {
