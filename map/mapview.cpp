@@ -11,7 +11,7 @@
 #include "airsea/shots.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/pick.h"
 #include "commands/selection.h"
 #include "engine/font.h"
