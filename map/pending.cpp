@@ -14,7 +14,3 @@ void HatchArea(int x, int y, int w, int h) { pending::Call("HatchArea", Area(x, 
 void HatchAreaOk(int x, int y, int w, int h) { pending::Call("HatchAreaOk", Area(x, y, w, h)); }
 void HatchAreaHalf(int x, int y, int w, int h) { pending::Call("HatchAreaHalf", Area(x, y, w, h)); }
 void HatchAreaOkHalf(int x, int y, int w, int h) { pending::Call("HatchAreaOkHalf", Area(x, y, w, h)); }
-
-void BuildRegionMap() {}
-void UpdateBlockRegion(int, int) {}
-void MergeRegionsAt(int, int) {}

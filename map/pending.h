@@ -10,8 +10,3 @@ void HatchArea(int x, int y, int w, int h);
 void HatchAreaOk(int x, int y, int w, int h);
 void HatchAreaHalf(int x, int y, int w, int h);
 void HatchAreaOkHalf(int x, int y, int w, int h);
-
-// ---- Regions of connected land and water ----
-void BuildRegionMap();
-void UpdateBlockRegion(int x, int y);
-void MergeRegionsAt(int x, int y);

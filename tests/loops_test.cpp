@@ -165,11 +165,11 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // rally markers are kept, as the tick's mark). The map view is marked by its
-// last call out, the resource panel, and the mouse pass by the wall tool's
+// rally markers, and the mouse pass by the wall tool's
 // drag, which gets the mouse position.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {
-      "PumpMessages", "ClearRallyMarkers", "DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo",
+      "PumpMessages", "ClearRallyMarkers", "DrawRallyMarkers", "DrawMiniMap", "DrawSelectionInfo",
       "BuildCommandPanel", "ProcessWidgets", "FlushWidgets", "NetExchange", "RunSpells"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
@@ -178,10 +178,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
+  const std::vector<std::string> full = {"DrawRallyMarkers", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
                                          "CopyRectToScreen(0,0,1024,768)"};
   const std::vector<std::string> frame = {"PumpMessages",      "ClearRallyMarkers", "PumpMessages",
-                                          "DrawResourcePanel", "PumpMessages", "DrawMiniMap",
+                                          "DrawRallyMarkers",  "PumpMessages", "DrawMiniMap",
                                           "DrawSelectionInfo", "BuildCommandPanel", "ProcessWidgets",
                                           "DragWall(0,0)",     "FlushWidgets", "PumpMessages",
                                           "NetExchange",       "RunSpells",    "PumpMessages"};

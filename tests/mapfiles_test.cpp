@@ -22,6 +22,7 @@
 #include "ui/loops.h"
 #include "ui/pending.h"
 #include "units/create.h"
+#include "units/nature.h"
 #include "units/pending.h"
 #include "units/unit.h"
 

@@ -30,6 +30,7 @@
 #include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/graphics.h"
+#include "units/nature.h"
 #include "units/nation.h"
 #include "units/unit.h"
 
@@ -217,7 +218,7 @@ std::vector<std::string> StartupOrder() {
   std::vector<std::string> v = {"ClearHotZones", "LoadInterface"};
   v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
                      "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
-                     "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
+                     "LoadSoundList(SoundList.txt)", "LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
@@ -242,6 +243,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
       for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
       seen["fonts on their sets before the menus"] = made;
     }
+    if (e == "LoadWallInfo(info.dat)") seen["resource kinds before walls"] = ResourceKind[kGold].Defined != 0;
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
@@ -266,7 +268,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands before the interface",
-                           "fonts on their sets before the menus", "darkness before walls",
+                           "fonts on their sets before the menus", "resource kinds before walls", "darkness before walls",
                            "locks and map before the cursor", "sprites before weapons", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down", "message lines placed"})

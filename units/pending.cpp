@@ -23,7 +23,6 @@ void AddRallyMarker(uint8_t x, uint8_t y) {
 }
 
 uint8_t PlacingObject = 0;
-void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
 void BuilderLink(Unit&) {}
 void ProductionLink(Unit&) {}
 void FormMoveLink(Unit&) {}
@@ -41,11 +40,7 @@ void AttackPointLink(Unit&) {}
 void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
 
-int32_t ResStock[8][8];
-int32_t ResBonus[8][8];
 uint16_t ResMap[128 * 128];
-void BuildResourceCorners() {}
-void RetileCornersAt(int, int) {}
 
 int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
   return pending::Call("CreateBuilding", Args({nation.NatNum, typeIndex, x, y}), -1);
@@ -56,12 +51,6 @@ void DamageWall(int, int, int) {}
 
 GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
-uint8_t CornerKind[256 * 256];
-uint8_t CornerAmount[256 * 256];
-uint8_t GetResourceCornerAt(int x, int y) {
-  return static_cast<uint8_t>(pending::Call("GetResourceCornerAt", std::to_string(x) + "," + std::to_string(y)));
-}
-void DrawResourcePanel() { pending::Call("DrawResourcePanel"); }
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
 void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }
 

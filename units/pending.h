@@ -33,7 +33,6 @@ void AddRallyMarker(uint8_t x, uint8_t y);
 
 // ---- Buildings, resources, graphics ----
 extern uint8_t PlacingObject;
-void LoadNatureResources(const char* file);
 
 // ---- Order handlers not built yet ----
 void BuilderLink(Unit& u);
@@ -53,14 +52,9 @@ void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
 
-// ---- Resources (nation by resource kind) and the oil spots ----
-extern int32_t ResStock[8][8];
-extern int32_t ResBonus[8][8];
+// ---- The oil spots ----
 // Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
 extern uint16_t ResMap[128 * 128];
-// The resource corners of the whole map, and of one retiled cell.
-void BuildResourceCorners();
-void RetileCornersAt(int x, int y);
 
 // ---- Building placement ----
 // Set while the editor's object placement creates a building: no costs.
@@ -68,12 +62,6 @@ void RetileCornersAt(int x, int y);
 // building's OID, or -1.
 int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
 
-// The resource corners: vertex (x, y) is the top-left corner of cell (x, y).
-extern uint8_t CornerKind[256 * 256];
-extern uint8_t CornerAmount[256 * 256];
-// The kind of the first corner of the cell that still holds something; 0 none.
-uint8_t GetResourceCornerAt(int x, int y);
-void DrawResourcePanel();
 void DrawOilSpots();
 
 
