@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "map/regions.h"
+#include "units/building.h"
+#include "units/formation.h"
 #include "units/nature.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
@@ -37,5 +39,7 @@ uint64_t StateDigest() {
   DigestWriter w;
   DigestRegionState(w);
   DigestNatureState(w);
+  DigestFormationState(w);
+  DigestBuildingState(w);
   return w.Finish();
 }

@@ -58,6 +58,7 @@ void PlaySoundId(int id, int pan, int attenuation);
 // Play a sound id for map cell (x, y); a negative id plays nothing.
 void PlayWarSound(int x, int y, int id);
 void PlayOrderSound(int x, int y, int id);
+void PlayWorkSound(int x, int y, int id);
 // The names of the sound list's ids (none until the sound list is read).
 extern std::vector<std::string> SoundNames;
 extern uint16_t NSoundIds;
@@ -65,7 +66,7 @@ extern uint16_t NSoundIds;
 // ---- Test support: what the placeholders were asked ----
 namespace pending_engine {
 struct Sound {
-  char rule;  // 'W' war, 'O' order
+  char rule;  // 'W' war, 'O' order, 'K' work
   int x, y, id;
 };
 extern std::vector<Sound> Sounds;

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "ui/loops.h"
 #include "ui/pending.h"
+#include "units/building.h"
 #include "units/create.h"
 #include "units/nature.h"
 #include "units/pending.h"

@@ -10,12 +10,6 @@
 
 struct Unit;
 
-// ---- Consistency checks ----
-struct GuardArea;
-// Registers a memory area that must not change after loading; returns its
-// registry entry (none until the registry is built).
-GuardArea* GuardMemory(const void* area, int bytes);
-
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
 void SeekWallNear(Unit& u);
@@ -25,19 +19,14 @@ namespace pending_units {
 extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
 // ---- Formation group, walls, rally points ----
-void UpdateFormGroup();
 void ProcessWalls();
 void LoadWallInfo(const char* file);
 void ClearRallyMarkers();
 void AddRallyMarker(uint8_t x, uint8_t y);
-
-// ---- Buildings, resources, graphics ----
-extern uint8_t PlacingObject;
+// The rally markers on the minimap.
+void DrawRallyMarkersMini();
 
 // ---- Order handlers not built yet ----
-void BuilderLink(Unit& u);
-void ProductionLink(Unit& u);
-void FormMoveLink(Unit& u);
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
@@ -55,12 +44,6 @@ void LaunchSpecialLink(Unit& u);
 // ---- The oil spots ----
 // Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
 extern uint16_t ResMap[128 * 128];
-
-// ---- Building placement ----
-// Set while the editor's object placement creates a building: no costs.
-// A building site of the nation's type with its top-left at (x, y): the new
-// building's OID, or -1.
-int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
 
 void DrawOilSpots();
 
@@ -95,16 +78,16 @@ void FireAt(Unit& u, int x, int y, int k, int priority);
 void AttackPoint(Unit& u, int x, int y, int priority);
 void ShootWall(Unit& u, int x, int y, int priority);
 void LaunchSpecial(Unit& u, int x, int y);
-// Building, production, research.
-bool CanPlace(Nation& nation, int typeIndex, int x, int y);
-bool BuildOrRepair(Unit& u, int building, int priority);
-int QueueCount(Unit& u, int typeIndex);
-void StartProduction(Unit& u, int typeIndex);
-void CancelProduction(Unit& u, int typeIndex);
+// Research.
 void StartUpgrade(Unit& u, int upgrade);
 // Harvesting and rally points.
 bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
 bool OrderOilHarvest(Unit& u, int platform, int priority);
+// A ship worker's build or repair of a sea building.
+bool OrderSeaBuild(Unit& u, int building, int priority);
+// A unit sent to (x, y) by a building's rally point: a worker harvests a
+// resource there, any unit but a building walks.
+void WorkerRightClick(Unit& u, int x, int y);
 void SetDestination(Unit& u, int x, int y);
 // Walls: the entries of WallSystem; a new set from a wall command's kind,
 // owner and cells (x, y pairs), giving its index; the two wall orders.
