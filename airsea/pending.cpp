@@ -6,10 +6,8 @@
 #include "units/unit.h"
 
 namespace pending_airsea {
-std::vector<Launch> Launches;
 std::vector<Created> Creations;
 std::vector<uint16_t> FlyCellRemovals;
-std::vector<std::pair<int32_t, int32_t>> Explosions;
 }  // namespace pending_airsea
 
 namespace {
@@ -32,11 +30,10 @@ bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
 
 void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::FlyCellRemovals.push_back(u.OID); }
 
-void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t mask, uint16_t shooter) {
-  if (pending::Recording) pending_airsea::Launches.push_back({weapon, x, y, dir, speed, mask, shooter});
+void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
+  pending::Call("CastSpell", pending::Args({type, nation, x, y, caster}));
 }
-
-void SpawnExplosion(int32_t x, int32_t y) { if (pending::Recording) pending_airsea::Explosions.push_back({x, y}); }
+void ClearSpellEffects() { pending::Call("ClearSpellEffects"); }
 
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
   pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
@@ -77,13 +74,9 @@ void ProcessShip(Unit* unit) {
 }
 void MoveShips() { pending::Call("MoveShips"); }
 
-void InitWeapons() { pending::Call("InitWeapons"); }
-void FreeShotPool() { pending::Call("FreeShotPool"); }
 void InterceptShots() { pending::Call("InterceptShots"); }
 void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
-
-void SpawnSmoke(int32_t, int32_t) {}
 
 void FlyMoveLink(Unit&) {}
 void FlyAttackObjLink(Unit&) {}

@@ -1,5 +1,5 @@
 // Placeholders for work of this subsystem that is not built yet: the ship
-// and aircraft creators, the flyer grid, shots and explosions.
+// and aircraft creators, the flyer grid, the spells.
 #pragma once
 
 #include <cstdint>
@@ -20,29 +20,20 @@ void RemoveFromFlyCell(const Unit& u);
 void ShipMoveTo(Unit& u, int x, int y, int priority);
 void FlyMoveTo(Unit& u, int x, int y, int priority);
 
-// A shot flying in a direction (positions in 1/128 cell; shooter an OID,
-// 0xFFFF none).
-void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t mask, uint16_t shooter);
-// An explosion just above a point (1/128 cell).
-void SpawnExplosion(int32_t x, int32_t y);
+// ---- Spells ----
+// Casts spell `type` at cell (x, y) for the caster (an OID, 0xFFFF none).
+void CastSpell(int type, int nation, int x, int y, uint16_t caster);
+// Ends every running spell (all 64 slots inactive).
+void ClearSpellEffects();
 
 // ---- Test support: what the placeholders were asked ----
 namespace pending_airsea {
-struct Launch {
-  int weapon;
-  int32_t x, y;
-  int dir, speed;
-  uint8_t mask;
-  uint16_t shooter;
-};
 struct Created {
   char kind;  // 'S' ship, 'F' flyer
   int nation, x, y, typeIndex;
 };
-extern std::vector<Launch> Launches;
 extern std::vector<Created> Creations;
 extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
-extern std::vector<std::pair<int32_t, int32_t>> Explosions;
 }  // namespace pending_airsea
 // Placeholders for air, sea, weapon and spell work that is not built yet.
 #pragma once
@@ -88,15 +79,10 @@ void DrawShots();
 // Aircraft drawn in the full and the half view.
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
-void InitWeapons();
-void FreeShotPool();
 void InterceptShots();
 // The tracked missiles as dots on the minimap.
 void DrawTrackedShots();
 void RunSpells();
-
-// ---- Smoke: a puff just above a point (1/128 cell) ----
-void SpawnSmoke(int32_t x, int32_t y);
 
 // ---- Order handlers of aircraft, ships and transports ----
 void FlyMoveLink(Unit& u);

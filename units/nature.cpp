@@ -307,7 +307,6 @@ void DrawResourcePanel() {
 void DigestNatureState(DigestWriter& w) {
   for (const auto& stock : ResStock) w.Array(stock, kResKinds);
   for (const auto& bonus : ResBonus) w.Array(bonus, kResKinds);
-  for (const Nation& n : Nations) w.I32(n.TaxStock);
   w.Array(CornerKind, sizeof CornerKind);
   w.Array(CornerAmount, sizeof CornerAmount);
 }

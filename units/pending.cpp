@@ -1,6 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "units/pending.h"
 
+#include "engine/digest.h"
 #include "engine/pending.h"
 #include "units/move_orders.h"
 #include "units/nature.h"
@@ -39,6 +40,7 @@ void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
 
 uint16_t ResMap[128 * 128];
+void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}

@@ -42,6 +42,8 @@ void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
 
 // ---- The oil spots ----
+class DigestWriter;
+void DigestOilSpotState(DigestWriter& w);
 // Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
 extern uint16_t ResMap[128 * 128];
 
