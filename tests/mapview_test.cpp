@@ -8,6 +8,7 @@
 #include "airsea/shots.h"
 #include "engine/digest.h"
 #include "tests/mapview_fixture.h"
+#include "units/nature.h"
 #include "units/pending.h"
 
 namespace {
