@@ -93,18 +93,19 @@ TEST_F(Spells, EverySpellDrawsAndLaunchesItsShareOnEachStep) {
     int laterDraws;  // on the last step (or the 300th)
     size_t laterShots;
   };
+  // Every launched shot draws once more in its launch.
   const Case cases[] = {
-      {1, 5, 200, 50, 200, 50},    // 50 strikes: angle, radius, smoke check, smoke
-      {2, 11, 200, 50, 200, 50},   // out to the last radius 600
-      {3, 101, 40, 16, 24, 8},     // burns while its budget of 5 lasts, then smokes on
-      {4, 3, 16, 8, 16, 8},        // its budget of 3 steps
-      {5, 100, 5, 4, 104, 103},    // the drain and (r >> 3) + 4 points
-      {6, 100, 21, 20, 21, 20},    // the drain and 20 points
-      {7, 0, 6, 2, 6, 2},          // the drain check, the drain, two strikes and smokes
+      {1, 5, 250, 50, 250, 50},    // 50 strikes: angle, radius, smoke check, smoke
+      {2, 11, 250, 50, 250, 50},   // out to the last radius 600
+      {3, 101, 56, 16, 32, 8},     // burns while its budget of 5 lasts, then smokes on
+      {4, 3, 24, 8, 24, 8},        // its budget of 3 steps
+      {5, 100, 9, 4, 207, 103},    // the drain and (r >> 3) + 4 points
+      {6, 100, 41, 20, 41, 20},    // the drain and 20 points
+      {7, 0, 8, 2, 8, 2},          // the drain check, the drain, two strikes and smokes
       {8, 0, 34, 0, 34, 0},        // the drain check, the drain, 16 offsets
-      {9, 5, 150, 50, 150, 50},    // 50 strikes: angle, radius, smoke
-      {10, 19, 300, 50, 300, 50},  // angle, radius, explosion, scorch, crater and its depth
-      {11, 5, 150, 50, 150, 50},
+      {9, 5, 200, 50, 200, 50},    // 50 strikes: angle, radius, smoke
+      {10, 19, 350, 50, 350, 50},  // angle, radius, explosion, scorch, crater and its depth
+      {11, 5, 200, 50, 200, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -299,10 +300,10 @@ TEST_F(Spells, ABoostRingRaisesTheCastersUnitsOneStageAtATime) {
 
 TEST_F(Spells, AWeakeningRingWeakensEveryOtherNationButNotTheCasters) {
   // The spokes at angle 2 and radii 12, 4, -4, ...: cells (10, 10), then
-  // (10, 9) and on up the column.
+  // (9, 9) and on up the column.
   Mage();
   Unit& own = Place(2, 0, 10, 10);
-  Unit& ally = Place(3, 1, 10, 9);
+  Unit& ally = Place(3, 1, 9, 9);
   ally.NMask |= 1;  // allied with the caster all the same
   CastSpell(6, 0, 10, 10, 1);
   RunSpells();
