@@ -7,6 +7,8 @@
 
 namespace pending_airsea {
 std::vector<Launch> Launches;
+std::vector<Shot> Shots;
+std::vector<uint16_t> TrackedShots;
 std::vector<Created> Creations;
 std::vector<uint16_t> FlyCellRemovals;
 std::vector<std::pair<int32_t, int32_t>> Explosions;
@@ -37,6 +39,38 @@ void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t
 }
 
 void SpawnExplosion(int32_t x, int32_t y) { if (pending::Recording) pending_airsea::Explosions.push_back({x, y}); }
+
+int16_t LastShot = -1;
+
+namespace {
+int Answer(const char* name, int neutral) {
+  auto it = pending::Answers.find(name);
+  return it == pending::Answers.end() ? neutral : it->second;
+}
+}  // namespace
+
+// Called by every attacking unit at every shot: no trace text unless someone listens.
+int ShootAt(int weapon, int32_t x, int32_t y, int speed, uint8_t mask, uint16_t shooter, int tx, int ty,
+            uint16_t target) {
+  LastShot = -1;
+  if (!pending::Recording) return 0;
+  pending_airsea::Shots.push_back({weapon, x, y, speed, mask, shooter, tx, ty, target});
+  LastShot = static_cast<int16_t>(Answer("LastShot", -1));
+  return Answer("ShootAt", 0);
+}
+
+int ChildWeapon(int weapon) { return pending::Call("ChildWeapon", std::to_string(weapon), -1); }
+void TrackShot(int slot) { if (pending::Recording) pending_airsea::TrackedShots.push_back(static_cast<uint16_t>(slot)); }
+void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
+  pending::Call("CastSpell", pending::Args({type, nation, x, y, caster}));
+}
+
+void ShipAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
+}
+void FlyAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("FlyAttackObj", pending::Args({u.OID, oid, priority}));
+}
 
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
   pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +

@@ -26,6 +26,24 @@ void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t
 // An explosion just above a point (1/128 cell).
 void SpawnExplosion(int32_t x, int32_t y);
 
+// A shot from (x, y) (1/128 cell) at cell (tx, ty) and, when not 0xFFFF,
+// at unit target; shooter an OID, 0xFFFF none. Returns the launch's facing
+// 0..7, 0 when no shot was made.
+int ShootAt(int weapon, int32_t x, int32_t y, int speed, uint8_t mask, uint16_t shooter, int tx, int ty,
+            uint16_t target);
+// The slot of the last shot launched at a target, -1 when that launch made none.
+extern int16_t LastShot;
+// The weapon launched where a shot of this weapon ends; -1 none.
+int ChildWeapon(int weapon);
+// Registers a launched missile so that defenders can shoot it down.
+void TrackShot(int slot);
+// Starts a spell of the type at cell (x, y); caster an OID, 0xFFFF none.
+void CastSpell(int type, int nation, int x, int y, uint16_t caster);
+
+// The attack verbs of ships and aircraft.
+void ShipAttackObj(Unit& u, int oid, int priority);
+void FlyAttackObj(Unit& u, int oid, int priority);
+
 // ---- Test support: what the placeholders were asked ----
 namespace pending_airsea {
 struct Launch {
@@ -35,11 +53,24 @@ struct Launch {
   uint8_t mask;
   uint16_t shooter;
 };
+struct Shot {
+  int weapon;
+  int32_t x, y;
+  int speed;
+  uint8_t mask;
+  uint16_t shooter;
+  int tx, ty;
+  uint16_t target;
+};
 struct Created {
   char kind;  // 'S' ship, 'F' flyer
   int nation, x, y, typeIndex;
 };
 extern std::vector<Launch> Launches;
+// ShootAt's calls; while recording it answers the "ShootAt" answer as the
+// facing and leaves the "LastShot" answer (or -1) in LastShot.
+extern std::vector<Shot> Shots;
+extern std::vector<uint16_t> TrackedShots;  // TrackShot's slots
 extern std::vector<Created> Creations;
 extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
 extern std::vector<std::pair<int32_t, int32_t>> Explosions;

@@ -16,6 +16,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "saves/pending.h"
+#include "units/combat.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "units/target_search.h"
+
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
 
 DigestWriter::~DigestWriter() { XXH3_freeState(static_cast<XXH3_state_t*>(state_)); }
@@ -32,5 +34,6 @@ uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<co
 // Filled in by the digest's own work; each subsystem adds its call here.
 uint64_t StateDigest() {
   DigestWriter w;
+  DigestCombatState(w);
   return w.Finish();
 }

@@ -44,6 +44,9 @@ std::vector<Sound> Sounds;
 void PlaySoundId(int, int, int) {}
 void PlayWarSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'W', x, y, id}); }
 void PlayOrderSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'O', x, y, id}); }
+void PlayOrderSoundOnScreen(int x, int y, int id) {
+  if (pending::Recording) pending_engine::Sounds.push_back({'S', x, y, id});
+}
 
 // ---- Text menus ----
 FrameCallback FrameCallbacks[32];

@@ -10,7 +10,7 @@
 #include <vector>
 
 // ---- The placeholders' call trace (test support) ----
-// The per-subsystem logs of the placeholders (pending_units::Searches and
+// The per-subsystem logs of the placeholders (pending_units::WallSeeks and
 // the like) also fill only while Recording, so a long game keeps nothing.
 namespace pending {
 
@@ -58,6 +58,8 @@ void PlaySoundId(int id, int pan, int attenuation);
 // Play a sound id for map cell (x, y); a negative id plays nothing.
 void PlayWarSound(int x, int y, int id);
 void PlayOrderSound(int x, int y, int id);
+// An order answer always heard: the cell brought into the view's second row.
+void PlayOrderSoundOnScreen(int x, int y, int id);
 // The names of the sound list's ids (none until the sound list is read).
 extern std::vector<std::string> SoundNames;
 extern uint16_t NSoundIds;
@@ -65,7 +67,7 @@ extern uint16_t NSoundIds;
 // ---- Test support: what the placeholders were asked ----
 namespace pending_engine {
 struct Sound {
-  char rule;  // 'W' war, 'O' order
+  char rule;  // 'W' war, 'O' order, 'S' order on screen
   int x, y, id;
 };
 extern std::vector<Sound> Sounds;

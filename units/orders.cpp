@@ -3,6 +3,7 @@
 #include "airsea/pending.h"
 #include "platform/platform.h"
 #include "units/asks.h"
+#include "units/combat.h"
 #include "units/move_orders.h"
 #include "units/pending.h"
 #include "units/unit_step.h"

@@ -7,10 +7,9 @@
 using pending::Args;
 
 namespace pending_units {
-std::vector<uint16_t> Searches, WallSeeks;
+std::vector<uint16_t> WallSeeks;
 }  // namespace pending_units
 
-void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
@@ -27,9 +26,6 @@ void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources"
 void BuilderLink(Unit&) {}
 void ProductionLink(Unit&) {}
 void FormMoveLink(Unit&) {}
-void AttackObjLink(Unit&) {}
-void AttackWithLink(Unit&) {}
-void FireAtLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
@@ -37,9 +33,6 @@ void TeleportLink(Unit&) {}
 void UpgradeLink(Unit&) {}
 void BuildWallLink(Unit&) {}
 void DestroyWallLink(Unit&) {}
-void AttackPointLink(Unit&) {}
-void ShootWallLink(Unit&) {}
-void LaunchSpecialLink(Unit&) {}
 
 int32_t ResStock[8][8];
 int32_t ResBonus[8][8];
@@ -72,12 +65,6 @@ WallSet WallDrag;
 uint8_t WallToolArmed = 0;
 void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
 void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
-void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
-void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
-void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }
-void AttackPoint(Unit& u, int x, int y, int p) { pending::Call("AttackPoint", Args({u.OID, x, y, p})); }
-void ShootWall(Unit& u, int x, int y, int p) { pending::Call("ShootWall", Args({u.OID, x, y, p})); }
-void LaunchSpecial(Unit& u, int x, int y) { pending::Call("LaunchSpecial", Args({u.OID, x, y})); }
 bool CanPlace(Nation& nation, int typeIndex, int x, int y) {
   return pending::Call("CanPlace", Args({nation.NatNum, typeIndex, x, y})) != 0;
 }

@@ -16,13 +16,12 @@ struct GuardArea;
 // registry entry (none until the registry is built).
 GuardArea* GuardMemory(const void* area, int bytes);
 
-// ---- Target search and walls ----
-void SearchVictim(Unit& u);
+// ---- Walls ----
 void SeekWallNear(Unit& u);
 
-// ---- Test support: which units the placeholders above were called for ----
+// ---- Test support: which units the placeholder above was called for ----
 namespace pending_units {
-extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
+extern std::vector<uint16_t> WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
 // ---- Formation group, walls, rally points ----
 void UpdateFormGroup();
@@ -39,9 +38,6 @@ void LoadNatureResources(const char* file);
 void BuilderLink(Unit& u);
 void ProductionLink(Unit& u);
 void FormMoveLink(Unit& u);
-void AttackObjLink(Unit& u);
-void AttackWithLink(Unit& u);
-void FireAtLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
@@ -49,9 +45,6 @@ void TeleportLink(Unit& u);
 void UpgradeLink(Unit& u);
 void BuildWallLink(Unit& u);
 void DestroyWallLink(Unit& u);
-void AttackPointLink(Unit& u);
-void ShootWallLink(Unit& u);
-void LaunchSpecialLink(Unit& u);
 
 // ---- Resources (nation by resource kind) and the oil spots ----
 extern int32_t ResStock[8][8];
@@ -100,13 +93,6 @@ bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
 
 // ---- Verbs of the orders still to come (the command executor's calls) ----
-// Combat.
-void AttackObj(Unit& u, int oid, int priority);
-void AttackWith(Unit& u, int oid, int k, int priority);
-void FireAt(Unit& u, int x, int y, int k, int priority);
-void AttackPoint(Unit& u, int x, int y, int priority);
-void ShootWall(Unit& u, int x, int y, int priority);
-void LaunchSpecial(Unit& u, int x, int y);
 // Building, production, research.
 bool CanPlace(Nation& nation, int typeIndex, int x, int y);
 bool BuildOrRepair(Unit& u, int building, int priority);
