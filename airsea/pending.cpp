@@ -114,6 +114,7 @@ void MoveShips() { pending::Call("MoveShips"); }
 void InitWeapons() { pending::Call("InitWeapons"); }
 void FreeShotPool() { pending::Call("FreeShotPool"); }
 void InterceptShots() { pending::Call("InterceptShots"); }
+void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
 
 void SpawnSmoke(int32_t, int32_t) {}

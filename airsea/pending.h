@@ -122,6 +122,8 @@ void ShowFlyObjectsHalf();
 void InitWeapons();
 void FreeShotPool();
 void InterceptShots();
+// The tracked missiles as dots on the minimap.
+void DrawTrackedShots();
 void RunSpells();
 
 // ---- Smoke: a puff just above a point (1/128 cell) ----

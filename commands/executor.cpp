@@ -16,12 +16,14 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "saves/pending.h"
+#include "units/building.h"
 #include "units/combat.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/production.h"
 #include "units/unit_step.h"
 
 uint8_t CmdDone[kMaxUnits];

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "units/building.h"
+#include "units/formation.h"
 #include "units/target_search.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
@@ -34,6 +36,8 @@ uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<co
 // Filled in by the digest's own work; each subsystem adds its call here.
 uint64_t StateDigest() {
   DigestWriter w;
+  DigestFormationState(w);
+  DigestBuildingState(w);
   DigestCombatState(w);
   return w.Finish();
 }

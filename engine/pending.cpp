@@ -47,6 +47,7 @@ void PlayOrderSound(int x, int y, int id) { if (pending::Recording) pending_engi
 void PlayOrderSoundOnScreen(int x, int y, int id) {
   if (pending::Recording) pending_engine::Sounds.push_back({'S', x, y, id});
 }
+void PlayWorkSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'K', x, y, id}); }
 
 // ---- Text menus ----
 FrameCallback FrameCallbacks[32];

@@ -60,6 +60,7 @@ void PlayWarSound(int x, int y, int id);
 void PlayOrderSound(int x, int y, int id);
 // An order answer always heard: the cell brought into the view's second row.
 void PlayOrderSoundOnScreen(int x, int y, int id);
+void PlayWorkSound(int x, int y, int id);
 // The names of the sound list's ids (none until the sound list is read).
 extern std::vector<std::string> SoundNames;
 extern uint16_t NSoundIds;
@@ -67,7 +68,7 @@ extern uint16_t NSoundIds;
 // ---- Test support: what the placeholders were asked ----
 namespace pending_engine {
 struct Sound {
-  char rule;  // 'W' war, 'O' order, 'S' order on screen
+  char rule;  // 'W' war, 'O' order, 'K' work, 'S' order on screen
   int x, y, id;
 };
 extern std::vector<Sound> Sounds;

@@ -168,7 +168,9 @@ void CopyToScreen() {
     CopyRect(0, 0, ScreenWidth / 4, ScreenHeight);
   } else {
     CopyRect(smapx, smapy, (smaplx << CellShift) / 4, smaply << CellShift);
-    CopyRect(minix, miniy, msx / 8, msy / 2);
+    // Whole 4-pixel words over the minimap's full width, also when msx/2
+    // is not a multiple of 4.
+    CopyRect(minix, miniy, ((msx >> 1) + 3) / 4, msy / 2);
   }
   UnlockScreen();
 }

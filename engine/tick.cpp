@@ -19,11 +19,14 @@
 #include "saves/pending.h"
 #include "ui/pending.h"
 #include "units/asks.h"
+#include "units/building.h"
 #include "units/orders.h"
+#include "units/formation.h"
 #include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 
+void (*AfterUnitPass)() = nullptr;
 int GameTickNo = 0;
 int TickStart = 0;
 int FpsCount = 0, FpsSecond = 0, FPS = 0;
@@ -82,6 +85,7 @@ void GameTick() {
 
   ClearAsks();
   ForEachUnit([](Unit* u) { ProcessUnit(*u); });
+  if (AfterUnitPass) AfterUnitPass();
   MoveUnits();
   ClearAsks();
 
@@ -128,6 +132,7 @@ void EndGameFrame() {
 
 void ResetForGame() {
   ResetTools();
+  ClearFormGroup();
   EditorMode = 0;
   FogOn = 1;
   EditorHelp = 0;
@@ -141,6 +146,7 @@ void ResetForGame() {
 
 void ResetForEditor() {
   ResetTools();
+  ClearFormGroup();
   EditorMode = 1;
   FogOn = 0;
   EditorHelp = 1;

@@ -22,6 +22,10 @@ extern uint8_t EditorMode;
 // The nation this machine's player commands.
 extern int LocalNation;
 
+// Called between the unit pass and the move-ask resolution when set; the
+// test harness checks the asks there.
+extern void (*AfterUnitPass)();
+
 // One step of the whole simulation.
 void GameTick();
 // The network exchange, the frame's commands, the spells, the autosave, and

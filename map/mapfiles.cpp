@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "ui/loops.h"
 #include "ui/pending.h"
+#include "units/building.h"
 #include "units/create.h"
 #include "units/pending.h"
 #include "units/unit.h"

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "tests/unit_fixture.h"
 #include "units/orders.h"
+#include "units/production.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ class ExecutorTest : public ::testing::Test {
     repairer = unitfix::GroundType(100, 1);
     repairer.MenuFlags |= MonsterType::MNF_CANREPAIR;
     hall = unitfix::BuildingType(400, 3, 2, 2);
+    hall.BuildTime = 10;  // a site that takes workers
     unitfix::SetNation(0, {&soldier, &repairer, &hall});
+    Nations[0].ProduceList[2] = {1};
+    Nations[0].ProduceCount[2] = 1;
     unitfix::SetNation(1, {&soldier});
     unitfix::SetNation(2, {&soldier});
     upgrade.Kind = Upgrade::KindResource;
@@ -73,7 +77,7 @@ class ExecutorTest : public ::testing::Test {
     u.SizeX = u.SizeY = 1;
     u.Serial = static_cast<uint16_t>(oid + 1000);
     u.Life = u.MaxLife = 100;
-    u.Ready = u.Mobile = true;
+    u.Ready = u.Mobile = u.Worker = true;
     u.EnemyID = kNoUnit;
     u.WeaponRec = 0;
     UnitTable[oid] = &u;
@@ -85,7 +89,7 @@ class ExecutorTest : public ::testing::Test {
   Unit& PutHall(uint16_t oid, int nation, int x, int y) {
     Unit& u = Put(oid, nation, x, y, 2);
     u.capBuilding = true;
-    u.Mobile = false;
+    u.Mobile = u.Worker = false;
     u.SizeX = u.SizeY = 2;
     for (int dy = 0; dy < 2; dy++)
       for (int dx = 0; dx < 2; dx++) UnitMap[(y + dy) * kMapSide + x + dx] = oid;
@@ -115,8 +119,8 @@ class ExecutorTest : public ::testing::Test {
   // Runs the buffer; the calls the commands made (the wall table's size left
   // out), then the orders the units were given, in slot order, as their new
   // running orders hold them: "move(oid,x,y,priority)",
-  // "patrol(oid,x1,y1,x2,y2,priority)", "attack(oid,target,priority)" and
-  // the like.
+  // "patrol(oid,x1,y1,x2,y2,priority)", "build(oid,building,priority)",
+  // "produce(oid,type)", "attack(oid,target,priority)" and the like.
   static Calls Run() {
     std::vector<uint16_t> before(MaxObj);
     for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
@@ -137,6 +141,9 @@ class ExecutorTest : public ::testing::Test {
       if (o.OrderType == OT_Patrol)
         calls.push_back("patrol(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
                         "," + num(o.Byte(14)) + "," + num(o.priority) + ")");
+      if (o.OrderType == OT_BuildOrRepair)
+        calls.push_back("build(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
+      if (o.OrderType == OT_Production) calls.push_back("produce(" + num(i) + "," + num(o.Word(11)) + ")");
       const std::string at = num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + ",";
       switch (o.DoLink) {
         case H_AttackObjLink:
@@ -201,17 +208,17 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"repair taken: a second repair finds no one",
        [] {
          CmdRepair(0, 77);
-         CmdRepair(0, 78);
-       },
-       {{"BuildOrRepair", 1}},
-       {"BuildOrRepair(1,77,16)", "BuildOrRepair(2,77,16)"}},
-      {"repair refused: the second is asked too",
-       [] {
-         CmdRepair(0, 77);
-         CmdRepair(0, 78);
+         CmdRepair(0, 79);
        },
        {},
-       {"BuildOrRepair(1,77,16)", "BuildOrRepair(2,77,16)", "BuildOrRepair(1,78,16)", "BuildOrRepair(2,78,16)"}},
+       {"build(1,77,16)", "build(2,77,16)"}},
+      {"repair refused: the second is asked too",
+       [] {
+         CmdRepair(0, 78);
+         CmdRepair(0, 79);
+       },
+       {},
+       {"build(1,79,16)", "build(2,79,16)"}},
       {"repair wall", [] { CmdRepairWall(0, 4); }, {{"WallSystemSize", 5}, {"BuildWall", 1}},
        {"BuildWall(1,4,16)", "BuildWall(2,4,16)"}},
       {"destroy wall", [] { CmdDestroyWall(0, 4); }, {{"WallSystemSize", 5}},
@@ -219,16 +226,23 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"build wall", [&] { CmdBuildWall(0, 1, 2, wall); }, {{"CreateWallSet", 7}},
        {"CreateWallSet(1,0,2,9,8,10,8)", "BuildWall(1,7,16)", "BuildWall(2,7,16)"}},
       {"build wall, no set made", [&] { CmdBuildWall(0, 1, 2, wall); }, {}, {"CreateWallSet(1,0,2,9,8,10,8)"}},
-      {"build", [] { CmdBuild(0, 9, 8, 2); }, {{"CanPlace", 1}, {"CreateBuilding", 50}},
-       {"CanPlace(0,2,9,8)", "CreateBuilding(0,2,9,8)", "BuildOrRepair(1,50,16)", "BuildOrRepair(2,50,16)"}},
-      {"build where it cannot stand", [] { CmdBuild(0, 9, 8, 2); }, {{"CreateBuilding", 50}},
-       {"CanPlace(0,2,9,8)"}},
-      {"build refused by the creation", [] { CmdBuild(0, 9, 8, 2); }, {{"CanPlace", 1}},
-       {"CanPlace(0,2,9,8)", "CreateBuilding(0,2,9,8)"}},
-      {"cancel: the first of the longest queues", [] { CmdCancelProduction(0, 1); }, {{"QueueCount", 2}},
-       {"QueueCount(1,1)", "QueueCount(2,1)", "CancelProduction(1,1)"}},
-      {"cancel: nothing queued", [] { CmdCancelProduction(0, 1); }, {{"QueueCount", -1}},
-       {"QueueCount(1,1)", "QueueCount(2,1)"}},
+      // The site takes the lowest free slot, 0.
+      {"build", [] { CmdBuild(0, 9, 8, 2); }, {}, {"build(1,0,16)", "build(2,0,16)"}},
+      {"build where it cannot stand",
+       [] {
+         unitfix::PutTile(10, 9, unitfix::kRock);
+         CmdBuild(0, 9, 8, 2);
+       },
+       {},
+       {}},
+      {"build refused by the creation",
+       [this] {
+         hall.CostKind[0] = 1;
+         hall.CostAmount[0] = 500;
+         CmdBuild(0, 9, 8, 2);
+       },
+       {},
+       {}},
       {"save", [] { CmdSaveGame(0, 77, "Save 1"); }, {}, {"SaveByCommand(0,77,Save 1)"}},
       {"high group move", [] { CmdGroupMoveHigh(0, 9, 8); }, {}, {"move(1,8,8,1)", "move(2,9,8,1)"}},
       {"nation 1 commands its own selection", [] { CmdMoveAll(1, 9, 8); }, {}, {"move(3,9,8,16)"}},
@@ -240,6 +254,9 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     Put(3, 1, 7, 5);
     Select(0, {1, 2});
     Select(1, {3});
+    PutHall(77, 0, 30, 30).Life = 50;  // damaged
+    PutHall(78, 0, 30, 40);            // whole
+    PutHall(79, 0, 40, 30).Life = 50;
     pending::Answers = c.answers;
     c.encode();
     EXPECT_EQ(Run(), c.expected) << c.what;
@@ -326,14 +343,12 @@ TEST_F(ExecutorTest, ARecalledGroupsReusedSlotKeepsItsCellButIsNotCommanded) {
   SelSets[2].Serials = Serials({1, 2, 3, 4});
   SelSets[2].Count = 4;
   Put(4, 1, 24, 30).Serial = 77;
-  pending::Hook = [](const std::string& e) {
-    pending::Answers["BuildOrRepair"] = e.rfind("BuildOrRepair(3,", 0) == 0 ? 1 : 0;
-  };
+  PutHall(9, 0, 40, 40).Life = 50;
+  UnitStore[1].Worker = UnitStore[2].Worker = false;  // only unit 3 takes the repair
   CmdRecallGroup(0, 2);
   CmdRepair(0, 9);
   CmdGroupMove(0, 10, 10);
-  EXPECT_EQ(Run(), (Calls{"BuildOrRepair(1,9,16)", "BuildOrRepair(2,9,16)", "BuildOrRepair(3,9,16)",
-                          "move(1,9,9,16)", "move(2,10,9,16)"}));
+  EXPECT_EQ(Run(), (Calls{"move(1,9,9,16)", "move(2,10,9,16)", "build(3,9,16)"}));
   EXPECT_EQ(Selection(0), (std::vector<uint16_t>{1, 2, 3, 4}));
 }
 
@@ -341,21 +356,16 @@ TEST_F(ExecutorTest, BuildThenRepairInOneBuffer) {
   Put(1, 0, 5, 5);
   Put(2, 0, 6, 5);
   Put(3, 0, 7, 5).Dead = true;
-  Put(4, 0, 8, 5);
+  Put(4, 0, 8, 5).Worker = false;
   Select(0, {1, 2, 3, 4});
-  pending::Answers = {{"CanPlace", 1}, {"CreateBuilding", 50}};
-  // Workers 1 and 2 take the build; 3 and 4 refuse it.
-  pending::Hook = [](const std::string& e) {
-    pending::Answers["BuildOrRepair"] = e.rfind("BuildOrRepair(1,", 0) == 0 || e.rfind("BuildOrRepair(2,", 0) == 0;
-  };
+  // Workers 1 and 2 take the build (site in slot 0); the dead unit is not
+  // asked and unit 4 refuses it; no one can repair slot 60, which is empty.
   CmdBuild(0, 20, 20, 2);
   CmdRepair(0, 60);
   CmdHarvest(0, 30, 30, 1);
   CmdGroupMove(0, 40, 40);
-  EXPECT_EQ(Run(), (Calls{"CanPlace(0,2,20,20)", "CreateBuilding(0,2,20,20)", "BuildOrRepair(1,50,16)",
-                          "BuildOrRepair(2,50,16)", "BuildOrRepair(4,50,16)", "BuildOrRepair(3,60,16)",
-                          "BuildOrRepair(4,60,16)", "OrderHarvest(3,30,30,1,16)", "OrderHarvest(4,30,30,1,16)",
-                          "move(3,39,40,16)", "move(4,40,40,16)"}));
+  EXPECT_EQ(Run(), (Calls{"OrderHarvest(3,30,30,1,16)", "OrderHarvest(4,30,30,1,16)", "build(1,0,16)",
+                          "build(2,0,16)", "move(3,39,40,16)", "move(4,40,40,16)"}));
   // The dead unit took no part in the build, but is no exception for the rest.
   EXPECT_TRUE(CmdDone[1] && CmdDone[2]);
   EXPECT_FALSE(CmdDone[3] || CmdDone[4]);
@@ -366,23 +376,42 @@ TEST_F(ExecutorTest, TwoProduceCommandsReachTwoBuildings) {
   PutHall(11, 0, 20, 10);
   PutHall(12, 0, 30, 10).Ready = false;  // busy: can start at once, but is not ready
   Select(0, {12, 10, 11});
-  // Each building queues what it was asked for: -1 while empty, else its length.
-  std::map<int, int> queued;
-  pending::Hook = [&](const std::string& e) {
-    int oid = 0, type = 0;
-    if (std::sscanf(e.c_str(), "StartProduction(%d,%d)", &oid, &type) == 2) queued[oid]++;
-    if (std::sscanf(e.c_str(), "QueueCount(%d,%d)", &oid, &type) == 2)
-      pending::Answers["QueueCount"] = queued[oid] ? queued[oid] : -1;
-  };
+  Nations[0].NFarms = 1;
   CmdProduce(0, 1);
   CmdProduce(0, 1);
   CmdProduce(0, 1);
-  Calls starts;
-  for (const std::string& e : Run())
-    if (e.rfind("StartProduction", 0) == 0) starts.push_back(e);
+  Run();
   // The third goes to the first of the shortest queues; the building that is
   // not ready starts nothing.
-  EXPECT_EQ(starts, (Calls{"StartProduction(10,1)", "StartProduction(11,1)", "StartProduction(10,1)"}));
+  EXPECT_EQ(QueueCount(UnitStore[10], 1), 2);
+  EXPECT_EQ(QueueCount(UnitStore[11], 1), 1);
+  EXPECT_EQ(QueueCount(UnitStore[12], 1), -1);
+}
+
+TEST_F(ExecutorTest, CancelGoesToTheFirstOfTheLongestQueues) {
+  struct Case {
+    const char* what;
+    int queued10, queued11;
+    int left10, left11;
+  };
+  const Case cases[] = {
+      {"the longer queue", 1, 2, 1, 1},
+      {"equal queues: the first", 2, 2, 1, 2},
+      {"nothing queued", 0, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Unit& a = PutHall(10, 0, 10, 10);
+    Unit& b = PutHall(11, 0, 20, 10);
+    Nations[0].NFarms = 1;
+    for (int i = 0; i < c.queued10; i++) StartProduction(a, 1);
+    for (int i = 0; i < c.queued11; i++) StartProduction(b, 1);
+    Select(0, {10, 11});
+    CmdCancelProduction(0, 1);
+    Run();
+    EXPECT_EQ(QueueCount(a, 1), c.left10) << c.what;
+    EXPECT_EQ(QueueCount(b, 1), c.left11) << c.what;
+  }
 }
 
 TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
@@ -644,12 +673,12 @@ TEST_F(ExecutorTest, PresenceMapHoldsTheNationsOfEachBlock) {
 
 TEST_F(ExecutorTest, CommandDoneIsClearedForEachExecution) {
   Put(1, 0, 5, 5);
+  PutHall(9, 0, 20, 20).Life = 50;
   Select(0, {1});
-  pending::Answers["BuildOrRepair"] = 1;
   CmdRepair(0, 9);
   Run();
   CmdRepair(0, 9);
-  EXPECT_EQ(Run(), (Calls{"BuildOrRepair(1,9,16)"}));
+  EXPECT_EQ(Run(), (Calls{"build(1,9,16)"}));
 }
 
 }  // namespace

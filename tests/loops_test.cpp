@@ -169,7 +169,7 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 // drag, which gets the mouse position.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {
-      "PumpMessages", "ClearRallyMarkers", "DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo",
+      "PumpMessages", "ClearRallyMarkers", "DrawResourcePanel", "DrawSelectionInfo",
       "BuildCommandPanel", "ProcessWidgets", "FlushWidgets", "NetExchange", "RunSpells"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
@@ -178,10 +178,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawResourcePanel", "DrawMiniMap", "DrawSelectionInfo", "BuildCommandPanel",
+  const std::vector<std::string> full = {"DrawResourcePanel", "DrawSelectionInfo", "BuildCommandPanel",
                                          "CopyRectToScreen(0,0,1024,768)"};
   const std::vector<std::string> frame = {"PumpMessages",      "ClearRallyMarkers", "PumpMessages",
-                                          "DrawResourcePanel", "PumpMessages", "DrawMiniMap",
+                                          "DrawResourcePanel", "PumpMessages",
                                           "DrawSelectionInfo", "BuildCommandPanel", "ProcessWidgets",
                                           "DragWall(0,0)",     "FlushWidgets", "PumpMessages",
                                           "NetExchange",       "RunSpells",    "PumpMessages"};

@@ -233,9 +233,10 @@ TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {
 TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
   MonsterType farm = unitfix::BuildingType(400, 3, 2, 2);
   farm.FireFlags |= MonsterType::FF_TAKES_GOLD;
-  unitfix::SetNation(0, {&ground});
   unitfix::SetNation(2, {&ground, &farm});
   std::fill(FogMap, FogMap + kMapCells, 16383);
+  MonsterType hut = unitfix::BuildingType(400, 3, 1, 1);  // nation 0's type 1 is smaller
+  unitfix::SetNation(0, {&ground, &hut});
   BuildMode = 1;
   BuildNation = 2;
   BuildType = 1;
@@ -243,34 +244,36 @@ TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
   struct Case {
     const char* what;
     int mouseX, mouseY;
-    int canPlace;
-    bool gold;  // a gold corner near the cell
-    std::string hatch;
+    int canPlace;    // 0: a unit stands on the footprint's last cell
+    bool gold;       // a gold corner near the cell
+    uint8_t colour;  // of the hatch over cells (3, 2) to (4, 3); 0 none
   };
   const int lastCol = smapx + 32 * (smaplx - 1) + 5;
   const Case cases[] = {
-      {"free site", smapx + 70, smapy + 40, 1, false, "HatchAreaOk(3,2,2,2)"},
-      {"refused by the nation", smapx + 70, smapy + 40, 0, false, "HatchArea(3,2,2,2)"},
-      {"too near gold", smapx + 70, smapy + 40, 1, true, "HatchArea(3,2,2,2)"},
-      {"last column: does not fit", lastCol, smapy + 40, 1, false, ""},
-      {"left of the view", smapx - 1, smapy + 40, 1, false, ""},
+      {"free site", smapx + 70, smapy + 40, 1, false, 255},
+      {"refused by the nation", smapx + 70, smapy + 40, 0, false, 10},
+      {"too near gold", smapx + 70, smapy + 40, 1, true, 10},
+      {"last column: does not fit", lastCol, smapy + 40, 1, false, 0},
+      {"left of the view", smapx - 1, smapy + 40, 1, false, 0},
   };
   for (const Case& c : cases) {
     mx = c.mouseX;
     my = c.mouseY;
-    pending::Answers["CanPlace"] = c.canPlace;
+    LLock[3 * kMapSide + 4] = c.canPlace ? 0 : 1;
     CornerKind[4 * kMapSide + 6] = c.gold ? 1 : 0;
     CornerAmount[4 * kMapSide + 6] = c.gold ? 9 : 0;
     pending::StartRecording();
     DrawMapView();
-    std::string hatch;
-    for (const std::string& e : pending::Trace)
-      if (e.rfind("Hatch", 0) == 0) hatch += e;
-    EXPECT_EQ(hatch, c.hatch) << c.what;
-    if (c.hatch.empty() || c.gold) continue;
-    // The site is checked with the building's own nation and type.
-    EXPECT_NE(std::find(pending::Trace.begin(), pending::Trace.end(), "CanPlace(2,1,3,2)"), pending::Trace.end())
-        << c.what;
+    // A hatch dot on every even row and column of the four cells, none elsewhere.
+    int dots = 0;
+    for (int y = 0; y < viewfix::kH; y++)
+      for (int x = 0; x < viewfix::kW; x++) dots += At(x, y) == 10 || At(x, y) == 255;
+    EXPECT_EQ(dots, c.colour ? 4 * 16 * 16 : 0) << c.what;
+    if (c.colour) {
+      EXPECT_EQ(At(CellX(3), CellY(2)), c.colour) << c.what;
+      EXPECT_EQ(At(CellX(4) + 30, CellY(3) + 30), c.colour) << c.what;
+      EXPECT_NE(At(CellX(3) + 1, CellY(2)), c.colour) << c.what;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
+#include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
@@ -410,14 +411,14 @@ TEST_F(MoveOrders, TheIdleRepairersSearch) {
     int buildingAt;   // 0: none; 1: at (+3, -2) from the worker
     bool teleport, full;
     bool homeAway;
-    std::vector<std::string> calls;
+    std::vector<std::string> calls;  // the build order it took: "build(building,priority)"
     int drawn;        // numbers taken from the table
     bool wanderStays;
     bool goesHome;
   } cases[] = {
       {"switched off work", {}, false, 0, false, false, false, {}, 0, false, false},
       {"a damaged building in the square",
-       {draw(5), draw(5), draw(3), draw(-2)}, true, 1, false, false, false, {"BuildOrRepair(1,2,16)"}, 4, true,
+       {draw(5), draw(5), draw(3), draw(-2)}, true, 1, false, false, false, {"build(2,16)"}, 4, false,
        false},
       {"a damaged teleport ends the search",
        {draw(3), draw(-2), draw(3), draw(-2)}, true, 1, true, false, false, {}, 2, true, false},
@@ -439,11 +440,14 @@ TEST_F(MoveOrders, TheIdleRepairersSearch) {
     for (int i = 0; i < static_cast<int>(c.draws.size()); i++) RandTable[i + 1] = c.draws[i];
     RandIndex = 0;
     Unit& u = Place(1, 30, 30);
+    u.Worker = true;
+    u.NMask = 1;
     Wander(u);
     if (c.homeAway) u.x = 33;
     u.AutoWork = c.autoWork;
     if (c.buildingAt) {
       Unit& b = Place(2, u.x + 3, u.y - 2);
+      b.NMask = 1;
       b.capBuilding = true;
       b.Mobile = false;
       b.Teleport = c.teleport;
@@ -452,7 +456,10 @@ TEST_F(MoveOrders, TheIdleRepairersSearch) {
     }
     pending::StartRecording();
     WanderLink(u);
-    EXPECT_EQ(pending::Trace, c.calls);
+    std::vector<std::string> calls;
+    if (Running(u) && Running(u)->OrderType == OT_BuildOrRepair)
+      calls.push_back("build(" + std::to_string(Running(u)->Word(11)) + "," + std::to_string(Running(u)->priority) + ")");
+    EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(RandIndex, c.drawn);
     EXPECT_EQ(Running(u) && Running(u)->OrderType == OT_Wander, c.wanderStays);
     bool home = Running(u) && Running(u)->OrderType == OT_Move && Target(u) == std::make_pair(30, 30);
@@ -543,6 +550,7 @@ TEST_F(Journey, AUnitCrossesTheMapInTheTimeItsAnimationsGive) {
     EXPECT_EQ(LLock[32 * 256 + 5], 0);
     EXPECT_TRUE(unitfix::LockCountsFollowLocks());
   }
+  EXPECT_EQ(plat::AssertCount(), 0) << "the ask check reports nothing";
 }
 
 }  // namespace

@@ -242,14 +242,14 @@ TEST_F(ScreenTest, WholeScreenCopyHonoursTheSurfacePitch) {
 TEST_F(ScreenTest, PartialCopyChangesOnlyTheMapViewAndMinimap) {
   ScreenModeMenu = 0;
   smapx = 160, smapy = 0, smaplx = 26, smaply = 24, CellShift = 5;  // 832 x 768
-  minix = 32, miniy = 40, msx = 100, msy = 96;                       // 48 x 48 copied of 50 x 48
+  minix = 32, miniy = 40, msx = 100, msy = 96;                       // 50 x 48, copied as 52 x 48
   FillSurface(kSentinel);
   FillImage();
   CopyToScreen();
   int pitch = 0;
   std::vector<uint8_t> s = Surface(&pitch);
   auto inView = [](int x, int y) { return x >= 160 && x < 160 + 832 && y >= 0 && y < 768; };
-  auto inMini = [](int x, int y) { return x >= 32 && x < 32 + 48 && y >= 40 && y < 40 + 48; };
+  auto inMini = [](int x, int y) { return x >= 32 && x < 32 + 52 && y >= 40 && y < 40 + 48; };
   for (int y = 0; y < ScreenHeight; y++)
     for (int x = 0; x < pitch; x++) {
       uint8_t want = (inView(x, y) || inMini(x, y)) ? Image(x, y) : kSentinel;

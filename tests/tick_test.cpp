@@ -23,6 +23,7 @@
 #include "tests/harness/harness.h"
 #include "ui/pending.h"
 #include "units/asks.h"
+#include "units/building.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
@@ -72,7 +73,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
                                      "ProcessShip(2)", "ProcessShip(3)", "ProcessShip(5)", "MoveShips", "ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(),
-                    {"MarkAirMap", "UpdateFormGroup", "ProcessWalls", "InterceptShots"});
+                    {"MarkAirMap", "ProcessWalls", "InterceptShots"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.

@@ -11,6 +11,7 @@
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
+#include "map/minimap.h"
 #include "map/mapview.h"
 #include "map/pending.h"
 #include "map/relief.h"

@@ -9,6 +9,7 @@
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
+#include "units/antibug.h"
 #include "units/pending.h"
 
 RlcSet* MonSprites[MaxSpriteSets];

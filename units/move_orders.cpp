@@ -6,6 +6,7 @@
 #include "descriptions/monster_type.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/building.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
 #include "units/pending.h"

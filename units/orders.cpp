@@ -3,9 +3,12 @@
 #include "airsea/pending.h"
 #include "platform/platform.h"
 #include "units/asks.h"
+#include "units/building.h"
 #include "units/combat.h"
 #include "units/move_orders.h"
+#include "units/formation.h"
 #include "units/pending.h"
+#include "units/production.h"
 #include "units/unit_step.h"
 
 Pool<Order, kOrderPoolSize> OrderPool;

@@ -2,6 +2,7 @@
 #include "units/pending.h"
 
 #include "engine/pending.h"
+#include "units/move_orders.h"
 #include "units/unit.h"
 
 using pending::Args;
@@ -13,19 +14,15 @@ std::vector<uint16_t> WallSeeks;
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
-void UpdateFormGroup() { pending::Call("UpdateFormGroup"); }
 void ProcessWalls() { pending::Call("ProcessWalls"); }
 void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
 void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
+void DrawRallyMarkersMini() { pending::Call("DrawRallyMarkersMini"); }
 void AddRallyMarker(uint8_t x, uint8_t y) {
   pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }
 
-uint8_t PlacingObject = 0;
 void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
-void BuilderLink(Unit&) {}
-void ProductionLink(Unit&) {}
-void FormMoveLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
@@ -40,14 +37,13 @@ uint16_t ResMap[128 * 128];
 void BuildResourceCorners() {}
 void RetileCornersAt(int, int) {}
 
-int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
-  return pending::Call("CreateBuilding", Args({nation.NatNum, typeIndex, x, y}), -1);
+bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {
+  if (kind == 255) return true;
+  return nation < 8 && kind < 8 && ResStock[nation][kind] >= amount;
 }
 
 bool IsWallGround(int) { return true; }
 void DamageWall(int, int, int) {}
-
-GuardArea* GuardMemory(const void*, int) { return nullptr; }
 
 uint8_t CornerKind[256 * 256];
 uint8_t CornerAmount[256 * 256];
@@ -65,21 +61,28 @@ WallSet WallDrag;
 uint8_t WallToolArmed = 0;
 void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
 void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
-bool CanPlace(Nation& nation, int typeIndex, int x, int y) {
-  return pending::Call("CanPlace", Args({nation.NatNum, typeIndex, x, y})) != 0;
-}
-bool BuildOrRepair(Unit& u, int building, int p) {
-  return pending::Call("BuildOrRepair", Args({u.OID, building, p})) != 0;
-}
-int QueueCount(Unit& u, int typeIndex) { return pending::Call("QueueCount", Args({u.OID, typeIndex})); }
-void StartProduction(Unit& u, int typeIndex) { pending::Call("StartProduction", Args({u.OID, typeIndex})); }
-void CancelProduction(Unit& u, int typeIndex) { pending::Call("CancelProduction", Args({u.OID, typeIndex})); }
 void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
 bool OrderHarvest(Unit& u, int x, int y, int kind, int p) {
   return pending::Call("OrderHarvest", Args({u.OID, x, y, kind, p})) != 0;
 }
 bool OrderOilHarvest(Unit& u, int platform, int p) {
   return pending::Call("OrderOilHarvest", Args({u.OID, platform, p})) != 0;
+}
+bool OrderSeaBuild(Unit& u, int building, int p) {
+  return pending::Call("OrderSeaBuild", Args({u.OID, building, p})) != 0;
+}
+// Written as harvesting has it, over the placeholders it calls, so that a
+// rally point already sends units on; it moves there with harvesting.
+void WorkerRightClick(Unit& u, int x, int y) {
+  if (u.capBuilding) return;
+  if (!u.Worker) {
+    MoveTo(u, x, y, 0);
+    return;
+  }
+  if (int kind = GetResourceCornerAt(x, y))
+    OrderHarvest(u, x, y, kind, 16);
+  else
+    MoveTo(u, x, y, 16);
 }
 void SetDestination(Unit& u, int x, int y) { pending::Call("SetDestination", Args({u.OID, x, y})); }
 int WallSystemSize() { return pending::Call("WallSystemSize"); }

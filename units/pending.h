@@ -10,12 +10,6 @@
 
 struct Unit;
 
-// ---- Consistency checks ----
-struct GuardArea;
-// Registers a memory area that must not change after loading; returns its
-// registry entry (none until the registry is built).
-GuardArea* GuardMemory(const void* area, int bytes);
-
 // ---- Walls ----
 void SeekWallNear(Unit& u);
 
@@ -24,20 +18,17 @@ namespace pending_units {
 extern std::vector<uint16_t> WallSeeks;  // OIDs, in call order
 }  // namespace pending_units
 // ---- Formation group, walls, rally points ----
-void UpdateFormGroup();
 void ProcessWalls();
 void LoadWallInfo(const char* file);
 void ClearRallyMarkers();
 void AddRallyMarker(uint8_t x, uint8_t y);
+// The rally markers on the minimap.
+void DrawRallyMarkersMini();
 
-// ---- Buildings, resources, graphics ----
-extern uint8_t PlacingObject;
+// ---- Resources, graphics ----
 void LoadNatureResources(const char* file);
 
 // ---- Order handlers not built yet ----
-void BuilderLink(Unit& u);
-void ProductionLink(Unit& u);
-void FormMoveLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
@@ -55,11 +46,9 @@ extern uint16_t ResMap[128 * 128];
 void BuildResourceCorners();
 void RetileCornersAt(int x, int y);
 
-// ---- Building placement ----
-// Set while the editor's object placement creates a building: no costs.
-// A building site of the nation's type with its top-left at (x, y): the new
-// building's OID, or -1.
-int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
+// Whether the nation holds at least the amount of the resource kind; an
+// empty cost slot (kind 255) always does.
+bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount);
 
 // The resource corners: vertex (x, y) is the top-left corner of cell (x, y).
 extern uint8_t CornerKind[256 * 256];
@@ -93,16 +82,16 @@ bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
 
 // ---- Verbs of the orders still to come (the command executor's calls) ----
-// Building, production, research.
-bool CanPlace(Nation& nation, int typeIndex, int x, int y);
-bool BuildOrRepair(Unit& u, int building, int priority);
-int QueueCount(Unit& u, int typeIndex);
-void StartProduction(Unit& u, int typeIndex);
-void CancelProduction(Unit& u, int typeIndex);
+// Research.
 void StartUpgrade(Unit& u, int upgrade);
 // Harvesting and rally points.
 bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
 bool OrderOilHarvest(Unit& u, int platform, int priority);
+// A ship worker's build or repair of a sea building.
+bool OrderSeaBuild(Unit& u, int building, int priority);
+// A unit sent to (x, y) by a building's rally point: a worker harvests a
+// resource there, any unit but a building walks.
+void WorkerRightClick(Unit& u, int x, int y);
 void SetDestination(Unit& u, int x, int y);
 // Walls: the entries of WallSystem; a new set from a wall command's kind,
 // owner and cells (x, y pairs), giving its index; the two wall orders.

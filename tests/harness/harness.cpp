@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/tick.h"
 #include "platform/platform.h"
+#include "units/antibug.h"
 
 namespace harness {
 
@@ -92,6 +94,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 void GameTest::SetUp() {
   plat::Init(plat::Backend::Headless);
+  // Every tick a test runs checks the move asks after the unit pass.
+  AfterUnitPass = CheckAsks;
   dir = std::make_unique<TempDir>(true);
 }
 
