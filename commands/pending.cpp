@@ -3,7 +3,8 @@
 
 #include "engine/pending.h"
 
-int16_t NPlayers = 0;
+// One player until a network session counts more.
+int16_t NPlayers = 1;
 int MyPlayerID = 0, HostPlayerID = 0;
 void InitNetConnection() { pending::Call("InitNetConnection"); }
 void StartNetLobby() { pending::Call("StartNetLobby"); }

@@ -197,10 +197,6 @@ const CoefKey kCoefKeys[] = {
     {"CROWD_MOVEMENT_C3", Coef::Shared, &CROWD_MOVEMENT_C3},
 };
 
-void ResetSharedCoefficients() {
-  for (const CoefKey& k : kCoefKeys)
-    if (k.shared) *k.shared = 0;
-}
 
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
@@ -368,10 +364,11 @@ class NationLoader {
 };
 
 void NationLoader::Load(const char* path, uint8_t mask, uint8_t number) {
-  ResetNationTables(n_);
   // Only a bare name that fits the saved FileName is opened: a save file
-  // hands its stored name back here.
-  if (!n_.SetFileName(path)) return;
+  // hands its stored name back here. Nothing of the nation changes until
+  // the file has shown its header, so a refused name, a missing file or one
+  // of comments only leaves what loaded before, its name included.
+  if (!n_.FileNameAllowed(path)) return;
   if (!r_.Open(path)) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
   Word base;
   if (!r_.ReadHeader(base)) {
@@ -379,7 +376,8 @@ void NationLoader::Load(const char* path, uint8_t mask, uint8_t number) {
     r_.Close();
     return;
   }
-  ResetSharedCoefficients();
+  ResetNationTables(n_);
+  n_.SetFileName(path);
   n_.WeaponCooldown = 0;
   n_.LoadAnimations(base, mask, number);
   n_.NatNum = number;
@@ -1107,6 +1105,11 @@ void NationLoader::ListUpgradesByOwner() {
 }
 
 }  // namespace
+
+void ResetSharedCoefficients() {
+  for (const CoefKey& k : kCoefKeys)
+    if (k.shared) *k.shared = 0;
+}
 
 void LoadNation(const char* path, uint8_t mask, uint8_t number) {
   if (number >= NumNations) return;

@@ -12,15 +12,17 @@
 
 // Loads the file into Nations[number] with the alliance mask; then the
 // computer opponent's plan "Default.ai". Problems are reported as they are
-// met and loading goes on with the next line. The nation's tables that only
-// this file fills are emptied first, so nothing of an earlier file or game
-// survives; a name that is not a bare file name of at most 15 characters
-// (such as one a save file hands back) is refused.
+// met and loading goes on with the next line. Once the file's header is
+// read, the nation's tables that only this file fills are emptied, so
+// nothing of an earlier file or game survives; a name that is not a bare
+// file name of at most 15 characters (such as one a save file hands back),
+// a file that cannot be opened and one with no header change nothing.
 void LoadNation(const char* path, uint8_t mask, uint8_t number);
 
 // The computer opponent's coefficients shared by all nations: every nation
-// file read sets them again (0 for those it leaves out), so the file read
-// last decides them for everybody.
+// file read sets the keys it has, so the file read last decides them for
+// everybody; a key no file names keeps 0 from the reset before a game's
+// nations are loaded.
 extern int32_t DEFENCE_HANDLE_ATTACK_PROBABILITY;
 extern int32_t DEFENCE_RECALL_PROBABILITY;
 extern int32_t DEFENCE_DIVISION_PROBABILITY;
@@ -31,6 +33,8 @@ extern int32_t HANDLE_CROWD_PROBABILITY;
 extern int32_t CROWD_MOVEMENT_C1;
 extern int32_t CROWD_MOVEMENT_C2;
 extern int32_t CROWD_MOVEMENT_C3;
+// All ten to 0: once, before a game's nations are loaded.
+void ResetSharedCoefficients();
 
 // A role ("[FUNCTIONALITY]", "[RESOURCEUPGRADE]") the file gives no type.
 constexpr uint16_t NoRoleType = 0xFFFF;

@@ -82,9 +82,12 @@ void LoadSettingsFile() {
     ModeWidth = static_cast<int>(v[0]);
     ModeHeight = static_cast<int>(v[1]);
   }
-  int* volumes[4] = {&WarVolume, &WorkVolume, &OrderVolume, &ExtraVolume};
-  for (int i = 0; i < 4; i++)
+  int* volumes[3] = {&WarVolume, &WorkVolume, &OrderVolume};
+  for (int i = 0; i < 3; i++)
     if (n > 2 + i && Within(v[2 + i], fits[2 + i], -1000, 0)) *volumes[i] = static_cast<int>(v[2 + i]);
+  // The fourth volume is never played; it is kept as read so that the
+  // write-back gives it back unchanged.
+  if (n > 5 && fits[5]) ExtraVolume = static_cast<int>(v[5]);
   if (n > 6 && Within(v[6], fits[6], 0, 100)) GameDelay = static_cast<int>(v[6]);
 }
 

@@ -183,6 +183,7 @@ void LoadGameData() {
   LoadWeapons("weapon.nds");
   static const char* const kNationFiles[8] = {"PEOPLES.nds", "Orcs.nds", "PEOPLES.nds", "Orcs.nds",
                                               "orcs.nds",    "PEOPLES.nds", "orcs.nds", "PEOPLES.nds"};
+  ResetSharedCoefficients();
   for (int n = 0; n < 8; n++) LoadNation(kNationFiles[n], static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
   static const int kStartCells[8][2] = {{200, 30}, {190, 130}, {190, 90},  {100, 80},
                                         {50, 70},  {180, 50},  {50, 180}, {180, 170}};
@@ -192,6 +193,9 @@ void LoadGameData() {
   InitPanelLayout();
   LocalNation = 0;
   InitWeapons();
+  // The shared random table goes with the projectile pool's set-up; until
+  // that set-up is built, it is read here.
+  LoadRandomTable();
 }
 
 bool CreateGameWindow(void*, int) {
@@ -245,6 +249,10 @@ bool CreateGameWindow(void*, int) {
 }
 
 int WinMain(void* instance, void*, const char*, int showCmd) {
+  // A start-up after an earlier shut-down in the same process: the close of
+  // that shut-down must not be taken for this one.
+  ShuttingDown = 0;
+  DisplayReady = 0;
   // 1. The image and the lit-tile cache.
   BufPitch = 1600;
   BufRows = 1200;

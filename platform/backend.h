@@ -13,6 +13,8 @@ namespace plat::detail {
 class BackendImpl {
  public:
   virtual ~BackendImpl() = default;
+  // Whether the backend can work on this machine; else why not.
+  virtual bool Usable(std::string& why) { return (void)why, true; }
   virtual bool CreateWindow(const char* title, int x, int y, int w, int h) = 0;
   virtual void DestroyWindow() = 0;
   virtual void DesktopSize(int& w, int& h) = 0;
@@ -30,6 +32,9 @@ class BackendImpl {
   virtual void CloseDisplay() = 0;
   // Shows the surface through the palette.
   virtual void Present(const uint8_t* pixels, int pitch, int w, int h, const uint8_t palette[256][3]) = 0;
+  // Whether the window was uncovered since the last call, so that its
+  // picture must be shown again.
+  virtual bool TakeExposed() { return false; }
   virtual void InputPassEnded() {}
   virtual bool LockFails() { return false; }
   virtual std::string HostName() = 0;

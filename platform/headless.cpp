@@ -28,6 +28,7 @@ class Headless final : public detail::BackendImpl {
   int desktopW = 1024, desktopH = 768;
   std::string host = "headless";
   int presents = 0;
+  bool exposed = false;
   bool cursorVisible = true;
   int pitch = 0;
 
@@ -68,6 +69,11 @@ class Headless final : public detail::BackendImpl {
   }
   void CloseDisplay() override {}
   void Present(const uint8_t*, int, int, int, const uint8_t[256][3]) override { presents++; }
+  bool TakeExposed() override {
+    bool was = exposed;
+    exposed = false;
+    return was;
+  }
   void InputPassEnded() override {
     if (steps.empty()) return;
     for (const Msg& m : steps.front()) Post(m);
@@ -140,6 +146,7 @@ void SetDesktopSize(int w, int h) {
 void SetHostName(const std::string& name) { H().host = name; }
 int SurfacePitch() { return H().pitch; }
 int PresentCount() { return H().presents; }
+void Expose() { H().exposed = true; }
 bool SystemCursorVisible() { return H().cursorVisible; }
 
 }  // namespace headless

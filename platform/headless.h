@@ -52,6 +52,8 @@ void SetHostName(const std::string& name);
 // The surface's row stride (wider than the width, so stride faults show).
 int SurfacePitch();
 int PresentCount();
+// The window is uncovered: the next pump shows the surface again.
+void Expose();
 bool SystemCursorVisible();
 
 }  // namespace plat::headless

@@ -37,9 +37,11 @@ struct State {
   int width = 0, height = 0, pitch = 0;
   std::vector<uint8_t> surface;
   bool locked = false;
+  bool changed = false;  // surface or palette since the last present
   uint8_t palette[256][3] = {};
   std::vector<BoxRecord> boxes;
   int asserts = 0;
+  std::string initError;
 };
 
 State& S() {
@@ -53,9 +55,15 @@ detail::BackendImpl& Impl() {
   return *s.impl;
 }
 
-void Present() {
+// A present converts and uploads the whole screen, far too slow for every
+// unlock (the cursor and each dirty rectangle lock on their own): the pumps
+// show what changed since the last present, once.
+void PresentChanged() {
   State& s = S();
-  if (s.displayOpen) Impl().Present(s.surface.data(), s.pitch, s.width, s.height, s.palette);
+  if (Impl().TakeExposed()) s.changed = true;
+  if (!s.displayOpen || s.locked || !s.changed) return;
+  s.changed = false;
+  Impl().Present(s.surface.data(), s.pitch, s.width, s.height, s.palette);
 }
 
 }  // namespace
@@ -76,13 +84,17 @@ bool Init(Backend backend) {
   s.width = s.height = s.pitch = 0;
   s.surface.clear();
   s.locked = false;
+  s.changed = false;
   std::memset(s.palette, 0, sizeof s.palette);
   s.boxes.clear();
   s.asserts = 0;
   s.kind = backend;
   s.impl = backend == Backend::Sdl ? detail::MakeSdlBackend() : detail::MakeHeadlessBackend();
-  return s.impl != nullptr;
+  s.initError.clear();
+  return s.impl && s.impl->Usable(s.initError);
 }
+
+const std::string& InitError() { return S().initError; }
 
 Backend CurrentBackend() { return S().kind; }
 
@@ -133,6 +145,7 @@ void DesktopSize(int& w, int& h) { Impl().DesktopSize(w, h); }
 bool PeekMsg(Msg& msg, bool remove) {
   State& s = S();
   Impl().Pump(s.queue);
+  PresentChanged();
   if (s.queue.empty() && s.window) {
     uint32_t now = Impl().Ticks();
     for (auto& [id, t] : s.timers) {
@@ -211,6 +224,8 @@ int MessageBox(const char* text, const char* caption, unsigned flags) {
   s.boxes.push_back(r);
   std::string utext = Cp1251ToUtf8(r.text), ucap = Cp1251ToUtf8(r.caption);
   std::fprintf(stderr, "[%s] %s\n", ucap.c_str(), utext.c_str());
+  // The box stands over the screen as it was drawn last.
+  PresentChanged();
   return Impl().ShowBox(utext.c_str(), ucap.c_str(), flags);
 }
 
@@ -257,6 +272,7 @@ bool DisplayOpen(int w, int h) {
   s.pitch = pitch < w ? w : pitch;
   s.surface.assign(static_cast<size_t>(s.pitch) * h, 0);
   s.locked = false;
+  s.changed = true;
   s.displayOpen = true;
   return true;
 }
@@ -270,6 +286,7 @@ void DisplayClose() {
   Impl().CloseDisplay();
   s.displayOpen = false;
   s.locked = false;
+  s.changed = false;
   s.surface.clear();
   s.width = s.height = s.pitch = 0;
 }
@@ -291,7 +308,7 @@ bool DisplayUnlock() {
   State& s = S();
   if (!s.displayOpen || !s.locked) return false;
   s.locked = false;
-  Present();
+  s.changed = true;
   return true;
 }
 
@@ -299,7 +316,7 @@ void DisplaySetPalette(const uint8_t entries[256][4]) {
   State& s = S();
   for (int i = 0; i < 256; i++)
     for (int c = 0; c < 3; c++) s.palette[i][c] = entries[i][c];
-  if (!s.locked) Present();
+  s.changed = true;
 }
 
 void DisplayGetPalette(uint8_t rgb[256][3]) { std::memcpy(rgb, S().palette, sizeof S().palette); }

@@ -58,8 +58,11 @@ inline int HiWord(intptr_t v) { return static_cast<int>((static_cast<uint32_t>(v
 enum class Backend { Sdl, Headless };
 
 // Picks and starts a backend; the program entry and the test main call it.
-// Calling it again resets all platform state (tests rely on that).
+// Calling it again resets all platform state (tests rely on that). False
+// when the backend cannot work here (the real one without a display);
+// InitError() then says why.
 bool Init(Backend backend);
+const std::string& InitError();
 Backend CurrentBackend();
 void Shutdown();
 
@@ -171,11 +174,12 @@ bool DisplayIsOpen();
 void DisplayClose();
 int DisplayWidth();
 int DisplayHeight();
-// The primary surface: persistent, written only while locked. Unlocking
-// shows what was written.
+// The primary surface: persistent, written only while locked. What was
+// written shows at the next message pump (once per pump however many locks
+// came before it), and again whenever the window is uncovered.
 bool DisplayLock(uint8_t*& base, int& pitch);
 bool DisplayUnlock();
-// 256 entries of red, green, blue, flags; the change shows at once.
+// 256 entries of red, green, blue, flags; the change shows at the next pump.
 void DisplaySetPalette(const uint8_t entries[256][4]);
 void DisplayGetPalette(uint8_t rgb[256][3]);
 // Copies the surface (palette indices) without locking; for tests.

@@ -85,8 +85,32 @@ class Sdl final : public detail::BackendImpl {
   bool ok = false;
   std::vector<uint32_t> rgb;
   uint32_t buttons = 0;
+  bool exposed = false;
 
-  Sdl() { ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0; }
+  std::string problem;
+
+  Sdl() {
+    ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+    if (!ok) {
+      problem = SDL_GetError();
+      return;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // window there would run the game unseen. Only an explicit request
+    // gets them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+      problem = std::string("only the \"") + driver + "\" video driver is available";
+      SDL_Quit();
+      ok = false;
+    }
+  }
+  bool Usable(std::string& why) override {
+    if (!ok) why = "no display to open the game's window on (" + problem + ")";
+    return ok;
+  }
   ~Sdl() override {
     CloseDisplay();
     DestroyWindow();
@@ -127,7 +151,10 @@ class Sdl final : public detail::BackendImpl {
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) q.push_back(Msg{WM_ACTIVATEAPP, 1, 0});
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !EnvOn("GAME_KEEP_ACTIVE"))
             q.push_back(Msg{WM_ACTIVATEAPP, 0, 0});
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) q.push_back(Msg{WM_PAINT, 0, 0});
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            exposed = true;
+            q.push_back(Msg{WM_PAINT, 0, 0});
+          }
           break;
         case SDL_MOUSEMOTION:
           q.push_back(Msg{WM_MOUSEMOVE, buttons, MakeLParam(Clamp(e.motion.x, modeW), Clamp(e.motion.y, modeH))});
@@ -158,6 +185,11 @@ class Sdl final : public detail::BackendImpl {
         default: break;
       }
     }
+  }
+  bool TakeExposed() override {
+    bool was = exposed;
+    exposed = false;
+    return was;
   }
   static int Clamp(int v, int size) { return v < 0 ? 0 : (size > 0 && v >= size ? size - 1 : v); }
   uint32_t Ticks() override { return ok ? static_cast<uint32_t>(SDL_GetTicks64()) : 0; }

@@ -264,13 +264,12 @@ const std::vector<Damage>& Damages() {
       {"empty direction at the table's end",
        [](Pair& p) { p.gac[Dir(1, 0)] = 0, Set32(p.gac, Dir(1, 0) + 4, 4 * kFrames); }, kBadGac},
       {"sprite set past the table", [](Pair& p) { Set16(p.gac, FrameAt(1), 1024); }, kBadGac},
-      {"sprite past its loaded set", [](Pair& p) { Set16(p.gac, FrameAt(2) + 4, 5); }, kBadGac},
       {"no .gmc", [](Pair& p) { p.gmc.clear(); }, kNoGmc},
       {"wrong .gmc magic", [](Pair& p) { p.gmc[0] = 'g'; }, kBadGmc},
       {".gmc shorter than its header", [](Pair& p) { p.gmc.resize(12); }, kBadGmc},
       {"more types than a nation holds", [](Pair& p) { Set32(p.gmc, 4, MaxTypes + 1); }, kBadGmc},
       {"negative type count", [](Pair& p) { Set32(p.gmc, 4, 0x80000000u); }, kBadGmc},
-      {"record size 49", [](Pair& p) { Set32(p.gmc, 8, 49); }, kBadGmc},
+      {"negative record size", [](Pair& p) { Set32(p.gmc, 8, 0xFFFFFFFFu); }, kBadGmc},
       {"record size 83", [](Pair& p) { Set32(p.gmc, 8, 83); }, kBadGmc},
       {"list entries past the file", [](Pair& p) { Set32(p.gmc, 12, kEntries + 1); }, kBadGmc},
       {"records past the file", [](Pair& p) { Set32(p.gmc, 4, 200); }, kBadGmc},
@@ -305,6 +304,47 @@ TEST_F(GraphicsTest, DamagedCollectionsAreReportedOnceAndLeaveTheNationEmpty) {
     ExpectEmpty(n);
     EXPECT_EQ(n.NatNum, 1);
   }
+}
+
+TEST_F(GraphicsTest, ShortRecordsAndSpritesPastTheirSetKeepTheCollection) {
+  harness::WriteFile("s.rlc", TestSet(5));
+  ASSERT_TRUE(LoadRlc("s.rlc", MonSprites[0]));
+  Pair p = Synthetic();
+  Set16(p.gac, FrameAt(2) + 4, 5);  // the set holds sprites 0..4
+  // Records of 22 bytes: the types' list fields (44..49) are not in them.
+  constexpr int kShort = 22;
+  std::vector<uint8_t> gmc(p.gmc.begin(), p.gmc.begin() + 16);
+  Set32(gmc, 8, kShort);
+  for (int t = 0; t < kRecords; t++) gmc.insert(gmc.end(), p.gmc.begin() + Rec(t), p.gmc.begin() + Rec(t) + kShort);
+  gmc.insert(gmc.end(), p.gmc.begin() + Entry(0), p.gmc.end());
+  p.gmc = gmc;
+  Write(p);
+  Nation& n = Nations[0];
+  n.LoadAnimations("syn", 1, 0);
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_EQ(n.NMon, kRecords);
+  // The bytes the record holds are taken, the rest of the block is 0: each
+  // type's list is entry 0 alone.
+  const MonsterType& t0 = *n.Mon[0];
+  EXPECT_EQ(t0.SizeX, 2);
+  EXPECT_EQ(t0.SizeY, 3);
+  EXPECT_EQ(t0.Life, 0);
+  AnimListEntry e;
+  ASSERT_TRUE(TypeAnim(n, t0, 0, e));
+  EXPECT_EQ(e.Anim, 0u);
+  EXPECT_FALSE(TypeAnim(n, t0, 1, e));
+
+  // Facing 2 of animation 0 shows the sprite the set lacks: it draws nothing.
+  ASSERT_TRUE(InitDirectDraw());
+  ResetClipWindow();
+  bool mirrored;
+  FrameEntry f;
+  ASSERT_TRUE(DirFrame(n, FacingEntry(0, 2, mirrored), 0, f));
+  EXPECT_EQ(f.Sprite, 5);
+  std::memset(OffscreenBuf, 0, static_cast<size_t>(BufRows + 128) * BufPitch);
+  DrawAnimFrame(200, 100, f, false, 0, false);
+  DrawAnimFrame(200, 100, f, true, 0, false);
+  for (size_t i = 0; i < static_cast<size_t>(BufRows + 128) * BufPitch; i++) ASSERT_EQ(OffscreenBuf[i], 0);
 }
 
 TEST_F(GraphicsTest, AnEmptyCollectionLeavesTheNationWithoutTypes) {

@@ -444,6 +444,39 @@ TEST_F(NationFileTest, OnlyABareNameThatFitsTheSavedFieldIsOpened) {
   EXPECT_EQ(Boxes(), (Strings{"Could not open missing.nds", "c.nds : No information found."}));
 }
 
+TEST_F(NationFileTest, AReloadThatFailsBeforeItsHeaderChangesNothing) {
+  Load(
+      "[MEMBERS]\n"
+      "A A 2 1 10 0 1 10 0 0 1 0 0 0\n"
+      "[UPGRADE]\n"
+      "UP A 0 1 10 100 0 0 1 Up 1 5\n"
+      "[ICONS]\n"
+      "ICON I1 0 1 0 /w3 4 Spell\n"
+      "[COMMONMENU]\n"
+      "LAND 1 I1\n",
+      0, "good.nds");
+  ASSERT_EQ(Boxes(), Strings{});
+  ASSERT_EQ(T(0).NUpgrades, 1);
+  harness::WriteFile("c.nds", std::string("// only\n/ comments\n"));
+  for (const char* bad : {"much_too_long_a_name.nds", "sub/t.nds", "missing.nds", "c.nds"}) {
+    SCOPED_TRACE(bad);
+    plat::ClearMessageBoxLog();
+    LoadNation(bad, 1, 0);
+    EXPECT_EQ(Boxes().size(), 1u);
+    // The types keep their upgrades and the tables behind them stay.
+    const Nation& n = N();
+    EXPECT_STREQ(n.FileName, "good.nds");
+    EXPECT_EQ(n.NMon, 8);
+    ASSERT_EQ(n.UpgradeCount, 1);
+    ASSERT_NE(n.UpgradeList[0], nullptr);
+    EXPECT_EQ(n.UpgradeList[0]->Owner, 0);
+    EXPECT_EQ(T(0).NUpgrades, 1);
+    ASSERT_EQ(n.NIcons, 1);
+    EXPECT_NE(n.Icons[0], nullptr);
+    EXPECT_EQ(n.LandMenu.Count, 1);
+  }
+}
+
 // Start-up loads the two peoples' files into the eight nations in this
 // order, each with its own bit as the mask.
 TEST(NationKitTest, BothPeoplesLoadIntoTheEightNationsWithoutAMessage) {

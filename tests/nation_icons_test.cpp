@@ -357,14 +357,21 @@ TEST_F(NationFileTest, TheFileReadLastDecidesTheSharedCoefficients) {
       "SPEED 3\n",
       1, "b.nds");
   EXPECT_EQ(Boxes(), Strings{"6 ( b.nds ) : Unknown AI coefficient : SPEED"});
-  // The last file's values for everybody, including the ones it left out.
+  // The last file's values for everybody; a key it leaves out keeps what
+  // the file before set, and one no file names stays 0.
   EXPECT_EQ(CROWD_MIN_MEMBERS, 7);
   EXPECT_EQ(DEFENCE_RECALL_PROBABILITY, 4000);
-  EXPECT_EQ(HELP_REQUEST_RADIUS, 0);
-  EXPECT_EQ(CROWD_MOVEMENT_C3, 0);
+  EXPECT_EQ(HELP_REQUEST_RADIUS, 12);
+  EXPECT_EQ(CROWD_MOVEMENT_C3, 4);
+  EXPECT_EQ(CROWD_MOVEMENT_C1, 0);
   // A nation's own values stay its own.
   EXPECT_EQ(N(0).TaxPercent, 100);
   EXPECT_EQ(N(1).TaxPercent, 200);
+  // The reset before a game's nations are loaded clears all ten.
+  ResetSharedCoefficients();
+  EXPECT_EQ(CROWD_MIN_MEMBERS, 0);
+  EXPECT_EQ(DEFENCE_RECALL_PROBABILITY, 0);
+  EXPECT_EQ(HELP_REQUEST_RADIUS, 0);
 }
 
 TEST_F(NationFileTest, RolesMenusAccessAndSoundsWithTheirMessages) {

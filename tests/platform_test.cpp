@@ -328,9 +328,7 @@ TEST_F(DisplayTest, PaletteLockAndPresentRoundTripWithAWidePitch) {
   EXPECT_EQ(pitch, headless::SurfacePitch());
   for (int y = 0; y < 600; y++)
     for (int x = 0; x < 800; x++) base[y * pitch + x] = static_cast<uint8_t>(x + y);
-  int presents = headless::PresentCount();
   ASSERT_TRUE(DisplayUnlock());
-  EXPECT_EQ(headless::PresentCount(), presents + 1);
   auto snap = DisplaySnapshot();
   ASSERT_EQ(snap.size(), 800u * 600u);
   EXPECT_EQ(snap[0], 0);
@@ -342,6 +340,50 @@ TEST_F(DisplayTest, PaletteLockAndPresentRoundTripWithAWidePitch) {
   ASSERT_TRUE(DisplayLock(base, pitch));
   EXPECT_EQ(base[10 * pitch + 10], 20);
   DisplayUnlock();
+}
+
+TEST_F(DisplayTest, ThePumpPresentsOnceWhatChangedAndAgainWhenUncovered) {
+  ASSERT_TRUE(DisplayOpen(1280, 1024));
+  Msg m;
+  auto pump = [&] {
+    int before = headless::PresentCount();
+    PeekMsg(m, true);
+    return headless::PresentCount() - before;
+  };
+  EXPECT_EQ(pump(), 1);  // the new mode's first picture
+  EXPECT_EQ(pump(), 0);  // nothing changed
+  uint8_t* base;
+  int pitch;
+  // Several locks between two pumps: one present, at the pump.
+  const int before = headless::PresentCount();
+  for (int i = 0; i < 5; i++) {
+    ASSERT_TRUE(DisplayLock(base, pitch));
+    base[i] = 9;
+    ASSERT_TRUE(DisplayUnlock());
+  }
+  EXPECT_EQ(headless::PresentCount(), before);
+  EXPECT_EQ(pump(), 1);
+  EXPECT_EQ(pump(), 0);
+  // A pump while the surface is locked waits for the unlock.
+  ASSERT_TRUE(DisplayLock(base, pitch));
+  ASSERT_TRUE(DisplayUnlock());
+  ASSERT_TRUE(DisplayLock(base, pitch));
+  EXPECT_EQ(pump(), 0);
+  ASSERT_TRUE(DisplayUnlock());
+  EXPECT_EQ(pump(), 1);
+  // A palette change, and an uncovered window with nothing changed.
+  uint8_t pal[256][4] = {};
+  DisplaySetPalette(pal);
+  EXPECT_EQ(pump(), 1);
+  headless::Expose();
+  EXPECT_EQ(pump(), 1);
+  EXPECT_EQ(pump(), 0);
+  // A box stands over the latest picture.
+  ASSERT_TRUE(DisplayLock(base, pitch));
+  ASSERT_TRUE(DisplayUnlock());
+  const int beforeBox = headless::PresentCount();
+  MessageBox("text", "caption", MB_OK);
+  EXPECT_EQ(headless::PresentCount(), beforeBox + 1);
 }
 
 TEST_F(DisplayTest, FailuresOnDemand) {

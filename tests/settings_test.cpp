@@ -34,7 +34,10 @@ TEST_F(SettingsTest, ReadsWhatIsValidAndKeepsTheRest) {
       {"tabs and signs", "\t+800\t600 -0 +0 -1 -2 +0", {800, 600, 0, 0, -1, -2, 0}},
       {"not a mode", "640 480 -10 -20 -30 -40 60", {1024, 768, -10, -20, -30, -40, 60}},
       {"mixed mode", "1024 600 0 0 0 0 50", defaults},
-      {"volumes out of range", "800 600 1 -1001 -1000 5 20", {800, 600, 0, 0, -1000, 0, 20}},
+      {"volumes out of range", "800 600 1 -1001 -1000 0 20", {800, 600, 0, 0, -1000, 0, 20}},
+      // The fourth volume is never played: any number that fits is kept.
+      {"fourth volume as read", "800 600 0 0 0 5 20", {800, 600, 0, 0, 0, 5, 20}},
+      {"fourth volume far out", "800 600 0 0 0 -123456 20", {800, 600, 0, 0, 0, -123456, 20}},
       {"delay out of range", "800 600 0 0 0 0 101", {800, 600, 0, 0, 0, 0, 50}},
       {"negative delay", "800 600 0 0 0 0 -1", {800, 600, 0, 0, 0, 0, 50}},
       {"huge number", "99999999999999999999 768 -4294967496 0 0 0 10", {1024, 768, 0, 0, 0, 0, 10}},
@@ -55,7 +58,7 @@ TEST_F(SettingsTest, ReadsWhatIsValidAndKeepsTheRest) {
 TEST_F(SettingsTest, ABadValueKeepsTheValueBeforeTheRead) {
   ModeWidth = 1280, ModeHeight = 1024, WarVolume = -300, WorkVolume = -200, OrderVolume = -100, ExtraVolume = -50;
   GameDelay = 70;
-  harness::WriteFile(dir->File("mode.dat"), std::string("10 10 10 10 10 10 1000"));
+  harness::WriteFile(dir->File("mode.dat"), std::string("10 10 10 10 10 99999999999 1000"));
   LoadSettingsFile();
   EXPECT_EQ(Current(), (std::vector<int>{1280, 1024, -300, -200, -100, -50, 70}));
 }
@@ -70,6 +73,13 @@ TEST_F(SettingsTest, WritesSevenNumbersWithSingleSpacesAndNoLineEnd) {
   SetDefaultSettings();
   LoadSettingsFile();
   EXPECT_EQ(Current(), (std::vector<int>{800, 600, 0, -200, -400, -1000, 0}));
+  // The fourth volume comes back as it was read, out of the others' range too.
+  harness::WriteFile(dir->File("mode.dat"), std::string("800 600 0 -200 -400 2500 0"));
+  LoadSettingsFile();
+  SaveSettingsFile();
+  bytes = harness::ReadFile(dir->File("mode.dat"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "800 600 0 -200 -400 2500 0");
+  ExtraVolume = -1000;
   // A longer file is replaced, not overwritten in part.
   harness::WriteFile(dir->File("mode.dat"), std::string("1280 1024 -1000 -1000 -1000 -1000 100 trailing text"));
   SaveSettingsFile();

@@ -10,8 +10,10 @@
 
 #include "ai/pending.h"
 #include "commands/cmdbuf.h"
+#include "commands/pending.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
+#include "engine/random.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -31,6 +33,7 @@
 #include "ui/pending.h"
 #include "units/graphics.h"
 #include "units/nation.h"
+#include "units/create.h"
 #include "units/unit.h"
 
 namespace {
@@ -284,6 +287,31 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1024 768 0 0 0 0 50");
 }
 
+TEST_F(ProgramTest, StartsAgainInOneProcessWithTheRandomTableReadAndOnePlayer) {
+  const std::vector<uint8_t> file = harness::ReadFile(dir->File("random.lst"));
+  ASSERT_EQ(file.size(), 2u * kRandTableSize);
+  for (int run = 0; run < 2; run++) {
+    SCOPED_TRACE(run);
+    std::fill(std::begin(RandTable), std::end(RandTable), 0);
+    RandIndex = 77;
+    NPlayers = 0;
+    // A second start-up in the same process runs to its end like the first.
+    ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+    EXPECT_EQ(NPlayers, 1);
+    for (int i = 0; i < kRandTableSize; i++) ASSERT_EQ(RandTable[i], file[2 * i] | (file[2 * i + 1] << 8)) << i;
+    EXPECT_EQ(RandIndex, 0);
+    // New units draw their serials from it: no two alike.
+    std::vector<uint16_t> serials;
+    for (int y = 1; y <= msy && serials.size() < 3; y++)
+      for (int x = 1; x <= msx && serials.size() < 3; x++)
+        if (!LLock[y * kMapSide + x] && CreateUnit(Nations[0], x, y, 1)) serials.push_back(UnitTable[NewUnitID]->Serial);
+    ASSERT_EQ(serials.size(), 3u);
+    EXPECT_NE(serials[0], serials[1]);
+    EXPECT_NE(serials[1], serials[2]);
+    EXPECT_NE(serials[0], serials[2]);
+  }
+}
+
 TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // Deactivated before the message loop runs: only messages are handled
   // until the program is active again.
@@ -362,6 +390,22 @@ TEST(GameProgram, RunsHeadlessToTheMenuAndWritesItsSettings) {
     EXPECT_EQ(status, 0) << out;
     auto bytes = harness::ReadFile(dir.File("mode.dat"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after) << (c.before ? c.before : "(none)");
+  }
+}
+
+TEST(GameProgram, WithoutADisplaySaysSoAndFails) {
+  // No X display: the real backend must not run the game in a window nobody
+  // sees, nor end as if it had played. (An entry without "=" removes it.)
+  for (const char* driver : {"SDL_VIDEODRIVER", "SDL_VIDEODRIVER=x11"}) {
+    SCOPED_TRACE(driver);
+    harness::TempDir dir(true);
+    std::string out;
+    int status = harness::RunProcess({GAME_BINARY}, {"DISPLAY", "WAYLAND_DISPLAY", "GAME_HEADLESS", driver},
+                                     dir.path(), &out);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("GAME_HEADLESS=1"), std::string::npos) << out;
+    EXPECT_TRUE(harness::ReadFile(dir.File("mode.dat")).empty());
   }
 }
 

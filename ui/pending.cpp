@@ -1,6 +1,7 @@
 // Placeholders for interface work that is not built yet.
 #include "ui/pending.h"
 
+#include "commands/pending.h"
 #include "engine/pending.h"
 #include "platform/platform.h"
 
@@ -40,7 +41,11 @@ void CopyRectToScreen(int x, int y, int w, int h) {
 }
 
 // Until the main menu is built the program has nothing to offer: it exits.
-int MainMenu() { return pending::Call("MainMenu", {}, 255); }
+int MainMenu() {
+  // Every game set up from the main menu is a single game.
+  NPlayers = 1;
+  return pending::Call("MainMenu", {}, 255);
+}
 int GameMenu() { return pending::Call("GameMenu", {}, 244); }
 int EditorMenu() { return pending::Call("EditorMenu", {}, 244); }
 void ChooseObjectMenu() { pending::Call("ChooseObjectMenu"); }

@@ -1,6 +1,7 @@
 #include "units/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,15 +53,6 @@ bool MagicIs(const std::vector<uint8_t>& head, const char* tag) {
   return head.size() >= 4 && std::memcmp(head.data(), tag, 3) == 0 && head[3] == 27;
 }
 
-// A sprite that a loaded set of this number lacks: the frame would draw
-// something else than its set holds.
-bool SpriteMissing(uint32_t set, uint32_t sprite) {
-  if (sprite >= static_cast<uint32_t>(MirrorSprite)) return false;  // a frame that draws nothing
-  for (RlcSet* s : {MonSprites[set], MonSpritesHalf[set]})
-    if (s && sprite >= s->count) return true;
-  return false;
-}
-
 struct Gac {
   int32_t nAnim = 0, nFrames = 0;
   std::vector<uint8_t> anims, frames;
@@ -87,17 +79,23 @@ Read ReadGac(const std::string& name, Gac& g) {
       if (pos % 4 != 0) return Read::BadFormat;
       if (uint64_t(pos / 4) + std::max<uint32_t>(e[0], 1) > uint64_t(g.nFrames)) return Read::BadFormat;
     }
-  for (int32_t k = 0; k < g.nFrames; k++) {
-    const uint8_t* fr = &g.frames[size_t(k) * FrameEntrySize];
-    const uint32_t set = Get16(fr), sprite = Get16(fr + 4);
-    if (set >= static_cast<uint32_t>(MaxSpriteSets) || SpriteMissing(set, sprite)) return Read::BadFormat;
-  }
+  // A sprite past its set's count is left to the drawer, which draws
+  // nothing for it.
+  for (int32_t k = 0; k < g.nFrames; k++)
+    if (Get16(&g.frames[size_t(k) * FrameEntrySize]) >= static_cast<uint32_t>(MaxSpriteSets)) return Read::BadFormat;
   return Read::Ok;
 }
 
 struct Gmc {
   int32_t nMon = 0, recSize = 0, nEntries = 0;
   std::vector<uint8_t> records, entries;
+
+  // Type t's record as the block it fills: bytes past a short record are 0.
+  std::array<uint8_t, MaxTypeRecordSize> Block(int32_t t) const {
+    std::array<uint8_t, MaxTypeRecordSize> b{};
+    std::copy_n(records.begin() + std::ptrdiff_t(t) * recSize, recSize, b.begin());
+    return b;
+  }
 };
 
 Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
@@ -108,8 +106,7 @@ Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
   g.nMon = GetInt(&head[4]);
   g.recSize = GetInt(&head[8]);
   g.nEntries = GetInt(&head[12]);
-  if (g.nMon < 0 || g.nMon > MaxTypes || g.recSize < MinTypeRecordSize || g.recSize > MaxTypeRecordSize ||
-      g.nEntries < 0)
+  if (g.nMon < 0 || g.nMon > MaxTypes || g.recSize < 0 || g.recSize > MaxTypeRecordSize || g.nEntries < 0)
     return Read::BadFormat;
   const uint64_t recBytes = uint64_t(g.nMon) * uint64_t(g.recSize),
                  entryBytes = uint64_t(g.nEntries) * AnimListEntrySize;
@@ -119,8 +116,8 @@ Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
   // Each type's list lies within the table and holds entry 0 at least, the
   // fallback of every animation choice.
   for (int32_t t = 0; t < g.nMon; t++) {
-    const uint8_t* r = &g.records[size_t(t) * size_t(g.recSize)];
-    const uint32_t count = Get16(r + 44), first = Get32(r + 46);
+    const auto r = g.Block(t);
+    const uint32_t count = Get16(&r[44]), first = Get32(&r[46]);
     if (first % AnimListEntrySize != 0) return Read::BadFormat;
     if (uint64_t(first / AnimListEntrySize) + std::max<uint32_t>(count, 1) > uint64_t(g.nEntries))
       return Read::BadFormat;
@@ -243,7 +240,8 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   NGmcEntries = gmc.nEntries;
   for (int32_t t = 0; t < gmc.nMon; t++) {
     Mon[t] = new MonsterType();
-    DecodeCollectionBlock(*Mon[t], &gmc.records[size_t(t) * size_t(gmc.recSize)], static_cast<uint32_t>(gmc.recSize));
+    const auto block = gmc.Block(t);
+    DecodeCollectionBlock(*Mon[t], block.data(), static_cast<uint32_t>(block.size()));
   }
   NMon = gmc.nMon;
   GuardMemory(GacTable.data(), static_cast<int>(GacTable.size()));

@@ -44,8 +44,7 @@ constexpr int AnimRecordSize = 64;  // 8 direction entries
 constexpr int DirEntrySize = 8;
 constexpr int FrameEntrySize = 8;
 constexpr int AnimListEntrySize = 8;
-constexpr int MinTypeRecordSize = 50;  // up to and including Anims
-constexpr int MaxTypeRecordSize = 82;
+constexpr int MaxTypeRecordSize = 82;  // a shorter record leaves the rest of the block 0
 constexpr int UsedFacings = 5;  // entries 0..4; facings 5..7 mirror 3..1
 constexpr int MirrorSprite = 4096;
 

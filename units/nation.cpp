@@ -73,12 +73,15 @@ bool Nation::HasRoom(NationTable table) {
 }
 
 bool Nation::SetFileName(const char* path) {
+  if (!FileNameAllowed(path)) return false;
+  std::memset(FileName, 0, sizeof FileName);
+  std::memcpy(FileName, path, std::strlen(path));
+  return true;
+}
+
+bool Nation::FileNameAllowed(const char* path) const {
   const char* p = path ? path : "";
-  if (std::strlen(p) < sizeof FileName && IsBareFileName(p)) {
-    std::memset(FileName, 0, sizeof FileName);
-    std::memcpy(FileName, p, std::strlen(p));
-    return true;
-  }
+  if (std::strlen(p) < sizeof FileName && IsBareFileName(p)) return true;
   char text[200];
   std::snprintf(text, sizeof text, "%.100s : Invalid nation file name (a bare name of at most %d characters).", p,
                 NationFileNameSize - 1);

@@ -163,6 +163,8 @@ struct Nation {
   // bytes: a bare file name of at most 15 characters. Another is refused
   // and reported, and the field is left as it was.
   bool SetFileName(const char* path);
+  // Whether SetFileName would take the path; a refused one is reported.
+  bool FileNameAllowed(const char* path) const;
 };
 
 extern Nation Nations[NumNations];

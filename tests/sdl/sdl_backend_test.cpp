@@ -50,6 +50,9 @@ TEST_F(SdlTest, FramePresentedThroughThePaletteReadsBack) {
   for (int y = 0; y < 600; y++)
     for (int x = 0; x < 800; x++) base[y * pitch + x] = static_cast<uint8_t>(1 + (x / 200));
   ASSERT_TRUE(DisplayUnlock());
+  // What was written shows at the next pump.
+  Msg m;
+  PeekMsg(m, false);
   std::vector<uint32_t> px;
   int w = 0, h = 0;
   ASSERT_TRUE(sdl::ReadWindowPixels(px, w, h));
@@ -59,10 +62,11 @@ TEST_F(SdlTest, FramePresentedThroughThePaletteReadsBack) {
   EXPECT_EQ(px[300 * 800 + 300], 0x00FF00u);
   EXPECT_EQ(px[300 * 800 + 500], 0x0000FFu);
   EXPECT_EQ(px[300 * 800 + 700], 0x808080u);
-  // A palette change alone shows at once.
+  // A palette change alone shows at the next pump too.
   pal[1][0] = 0;
   pal[1][2] = 200;
   DisplaySetPalette(pal);
+  PeekMsg(m, false);
   ASSERT_TRUE(sdl::ReadWindowPixels(px, w, h));
   EXPECT_EQ(px[10 * 800 + 10], 0x0000C8u);
 }
