@@ -6,12 +6,9 @@
 #include "units/unit.h"
 
 namespace pending_airsea {
-std::vector<Launch> Launches;
-std::vector<Shot> Shots;
-std::vector<uint16_t> TrackedShots;
 std::vector<Created> Creations;
 std::vector<uint16_t> FlyCellRemovals;
-std::vector<std::pair<int32_t, int32_t>> Explosions;
+std::vector<uint16_t> TrackedShots;
 }  // namespace pending_airsea
 
 namespace {
@@ -34,35 +31,13 @@ bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
 
 void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::FlyCellRemovals.push_back(u.OID); }
 
-void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t mask, uint16_t shooter) {
-  if (pending::Recording) pending_airsea::Launches.push_back({weapon, x, y, dir, speed, mask, shooter});
-}
-
-void SpawnExplosion(int32_t x, int32_t y) { if (pending::Recording) pending_airsea::Explosions.push_back({x, y}); }
-
-int16_t LastShot = -1;
-
-namespace {
-int Answer(const char* name, int neutral) {
-  auto it = pending::Answers.find(name);
-  return it == pending::Answers.end() ? neutral : it->second;
-}
-}  // namespace
-
-// Called by every attacking unit at every shot: no trace text unless someone listens.
-int ShootAt(int weapon, int32_t x, int32_t y, int speed, uint8_t mask, uint16_t shooter, int tx, int ty,
-            uint16_t target) {
-  LastShot = -1;
-  if (!pending::Recording) return 0;
-  pending_airsea::Shots.push_back({weapon, x, y, speed, mask, shooter, tx, ty, target});
-  LastShot = static_cast<int16_t>(Answer("LastShot", -1));
-  return Answer("ShootAt", 0);
-}
-
-int ChildWeapon(int weapon) { return pending::Call("ChildWeapon", std::to_string(weapon), -1); }
-void TrackShot(int slot) { if (pending::Recording) pending_airsea::TrackedShots.push_back(static_cast<uint16_t>(slot)); }
 void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
   pending::Call("CastSpell", pending::Args({type, nation, x, y, caster}));
+}
+void ClearSpellEffects() { pending::Call("ClearSpellEffects"); }
+
+void TrackShot(int slot) {
+  if (pending::Recording) pending_airsea::TrackedShots.push_back(static_cast<uint16_t>(slot));
 }
 
 void ShipAttackObj(Unit& u, int oid, int priority) {
@@ -111,13 +86,9 @@ void ProcessShip(Unit* unit) {
 }
 void MoveShips() { pending::Call("MoveShips"); }
 
-void InitWeapons() { pending::Call("InitWeapons"); }
-void FreeShotPool() { pending::Call("FreeShotPool"); }
 void InterceptShots() { pending::Call("InterceptShots"); }
 void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
-
-void SpawnSmoke(int32_t, int32_t) {}
 
 void FlyMoveLink(Unit&) {}
 void FlyAttackObjLink(Unit&) {}

@@ -1,5 +1,5 @@
 // Placeholders for work of this subsystem that is not built yet: the ship
-// and aircraft creators, the flyer grid, shots and explosions.
+// and aircraft creators, the flyer grid, the spells.
 #pragma once
 
 #include <cstdint>
@@ -20,60 +20,30 @@ void RemoveFromFlyCell(const Unit& u);
 void ShipMoveTo(Unit& u, int x, int y, int priority);
 void FlyMoveTo(Unit& u, int x, int y, int priority);
 
-// A shot flying in a direction (positions in 1/128 cell; shooter an OID,
-// 0xFFFF none).
-void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t mask, uint16_t shooter);
-// An explosion just above a point (1/128 cell).
-void SpawnExplosion(int32_t x, int32_t y);
-
-// A shot from (x, y) (1/128 cell) at cell (tx, ty) and, when not 0xFFFF,
-// at unit target; shooter an OID, 0xFFFF none. Returns the launch's facing
-// 0..7, 0 when no shot was made.
-int ShootAt(int weapon, int32_t x, int32_t y, int speed, uint8_t mask, uint16_t shooter, int tx, int ty,
-            uint16_t target);
-// The slot of the last shot launched at a target, -1 when that launch made none.
-extern int16_t LastShot;
-// The weapon launched where a shot of this weapon ends; -1 none.
-int ChildWeapon(int weapon);
-// Registers a launched missile so that defenders can shoot it down.
-void TrackShot(int slot);
-// Starts a spell of the type at cell (x, y); caster an OID, 0xFFFF none.
+// ---- Spells ----
+// Casts spell `type` at cell (x, y) for the caster (an OID, 0xFFFF none).
 void CastSpell(int type, int nation, int x, int y, uint16_t caster);
+// Ends every running spell (all 64 slots inactive).
+void ClearSpellEffects();
 
-// The attack verbs of ships and aircraft.
+// ---- Tracked missiles ----
+// Registers a launched missile (its shot slot) so that defenders can shoot
+// it down.
+void TrackShot(int slot);
+
+// ---- The attack verbs of ships and aircraft ----
 void ShipAttackObj(Unit& u, int oid, int priority);
 void FlyAttackObj(Unit& u, int oid, int priority);
 
 // ---- Test support: what the placeholders were asked ----
 namespace pending_airsea {
-struct Launch {
-  int weapon;
-  int32_t x, y;
-  int dir, speed;
-  uint8_t mask;
-  uint16_t shooter;
-};
-struct Shot {
-  int weapon;
-  int32_t x, y;
-  int speed;
-  uint8_t mask;
-  uint16_t shooter;
-  int tx, ty;
-  uint16_t target;
-};
 struct Created {
   char kind;  // 'S' ship, 'F' flyer
   int nation, x, y, typeIndex;
 };
-extern std::vector<Launch> Launches;
-// ShootAt's calls; while recording it answers the "ShootAt" answer as the
-// facing and leaves the "LastShot" answer (or -1) in LastShot.
-extern std::vector<Shot> Shots;
-extern std::vector<uint16_t> TrackedShots;  // TrackShot's slots
 extern std::vector<Created> Creations;
 extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
-extern std::vector<std::pair<int32_t, int32_t>> Explosions;
+extern std::vector<uint16_t> TrackedShots;     // TrackShot's slots
 }  // namespace pending_airsea
 // Placeholders for air, sea, weapon and spell work that is not built yet.
 #pragma once
@@ -119,15 +89,10 @@ void DrawShots();
 // Aircraft drawn in the full and the half view.
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
-void InitWeapons();
-void FreeShotPool();
 void InterceptShots();
 // The tracked missiles as dots on the minimap.
 void DrawTrackedShots();
 void RunSpells();
-
-// ---- Smoke: a puff just above a point (1/128 cell) ----
-void SpawnSmoke(int32_t x, int32_t y);
 
 // ---- Order handlers of aircraft, ships and transports ----
 void FlyMoveLink(Unit& u);

@@ -61,6 +61,7 @@ constexpr CatalogueEntry Catalogue[] = {
     {NdsMsg::UnexpectedEnd, "( %s ) %d :Unexpected end of file.", "fl"},
     {NdsMsg::ValueOutOfRange, "( %s ) %d :Value out of range : %s", "flw"},
     {NdsMsg::TooManyEntries, "( %s ) %d :Too many entries : %s", "flw"},
+    {NdsMsg::CircularReference, "%d (WEAPON.NDS) : Circular reference : %s", "lw"},
 };
 
 constexpr size_t CatalogueSize = sizeof Catalogue / sizeof Catalogue[0];

@@ -67,6 +67,8 @@ enum class NdsMsg : uint8_t {
   // A table of the nation (upgrades, icons, access rules, cost slots...)
   // is full: the record is refused.
   TooManyEntries,            // "( %s ) %d :Too many entries : %s" (file, line, word)
+  // A weapon file reference that would make a weapon its own child.
+  CircularReference,         // "%d (WEAPON.NDS) : Circular reference : %s" (line, word)
   Count
 };
 

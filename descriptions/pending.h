@@ -11,13 +11,6 @@ struct Nation;
 // The type's regeneration flag (set by an upgrade); the type record does not
 // carry it yet, so no type regenerates.
 bool TypeRegenerates(const MonsterType& type);
-// ---- The weapon file ----
-void LoadWeapons(const char* file);
-
-// ---- The weapon file: the names of the weapons read so far ----
-extern std::vector<std::string> WeaponNames;
-extern int NWeapons;
-
 // ---- The computer opponent's plan file; reads nothing yet ----
 void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
                 const std::vector<std::string>& upgradeIds, int upgradeCount);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "airsea/weapons.h"
 #include "units/building.h"
 #include "units/formation.h"
 #include "units/target_search.h"
@@ -36,6 +37,7 @@ uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<co
 // Filled in by the digest's own work; each subsystem adds its call here.
 uint64_t StateDigest() {
   DigestWriter w;
+  DigestWeaponState(w);
   DigestFormationState(w);
   DigestBuildingState(w);
   DigestCombatState(w);

@@ -4,14 +4,16 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/pending.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/pending.h"
+#include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/pending.h"
-#include "engine/random.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -193,9 +195,6 @@ void LoadGameData() {
   InitPanelLayout();
   LocalNation = 0;
   InitWeapons();
-  // The shared random table goes with the projectile pool's set-up; until
-  // that set-up is built, it is read here.
-  LoadRandomTable();
 }
 
 bool CreateGameWindow(void*, int) {

@@ -318,6 +318,7 @@ const MessageCase kMessages[] = {
     {NdsMsg::UnexpectedEnd, "( h.nds ) 17 :Unexpected end of file."},
     {NdsMsg::ValueOutOfRange, "( h.nds ) 17 :Value out of range : XY"},
     {NdsMsg::TooManyEntries, "( h.nds ) 17 :Too many entries : XY"},
+    {NdsMsg::CircularReference, "17 (WEAPON.NDS) : Circular reference : XY"},
 };
 
 TEST_F(DescLangTest, MessageCatalogueTable) {

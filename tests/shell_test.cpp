@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "ai/pending.h"
+#include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/pending.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/random.h"
@@ -221,10 +224,10 @@ std::vector<std::string> StartupOrder() {
   v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
                      "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
                      "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
-                     "LoadMouseCursor(cursor_y.rlc)", "LoadWeapons(weapon.nds)",
+                     "LoadMouseCursor(cursor_y.rlc)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "InitWeapons", "InitNetConnection", "StartNetLobby"});
+                     "InitPanelLayout", "ClearSpellEffects", "InitNetConnection", "StartNetLobby"});
   return v;
 }
 
@@ -248,14 +251,18 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
-    if (e == "LoadWeapons(weapon.nds)") seen["sprites before weapons"] = MonSprites[0] != nullptr;
     if (e == "InitCity(200,30,0)") {
       bool all = true;
       for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0;
       seen["nations before the cities"] = all;
+      // The nation files could name the weapons: the weapon file, and the
+      // sprite sets its looks draw from, came first.
+      seen["weapons before the nations"] = NWeapons > 0 && Nations[0].Mon[0] && MonSprites[0] &&
+                                          std::any_of(Nations[0].Mon, Nations[0].Mon + Nations[0].NMon,
+                                                      [](MonsterType* t) { return t && t->MainWeapon >= 0; });
     }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    if (e == "InitWeapons") seen["no display before weapons"] = !plat::DisplayIsOpen();
+    if (e == "ClearSpellEffects") seen["no display before weapons"] = !plat::DisplayIsOpen() && SinTab[64] == 255;
     if (e == "InitNetConnection") seen["display before network"] = plat::DisplayIsOpen();
     if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
@@ -265,12 +272,12 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
   std::vector<std::string> expected = StartupOrder();
-  expected.insert(expected.end(), {"MainMenu", "FreeShotPool", "CloseNetwork"});
+  expected.insert(expected.end(), {"MainMenu", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands before the interface",
                            "fonts on their sets before the menus", "darkness before walls",
-                           "locks and map before the cursor", "sprites before weapons", "nations before the cities",
+                           "locks and map before the cursor", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down", "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -345,9 +352,9 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   std::vector<std::string>& t = pending::Trace;
   EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
   // The loop leaves, then the shut-down runs once and releases the display last.
-  ASSERT_GE(t.size(), 3u);
-  std::vector<std::string> tail(t.end() - 3, t.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"CloseNetwork", "FreeShotPool", "CloseNetwork"}));
+  ASSERT_GE(t.size(), 2u);
+  std::vector<std::string> tail(t.end() - 2, t.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"CloseNetwork", "CloseNetwork"}));
   EXPECT_FALSE(plat::DisplayIsOpen());
   auto bytes = harness::ReadFile(dir->File("mode.dat"));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1024 768 0 0 0 0 50");

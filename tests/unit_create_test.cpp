@@ -86,7 +86,7 @@ Snapshot Take(const Unit& u, int side, uint8_t kind, uint16_t randBefore) {
   s.corpse = CorpseMap[Cell(u.x, u.y)] == u.OID;
   s.slotTaken = UnitTable[u.OID] == &u;
   s.dead = u.Dead;
-  s.shots = pending_airsea::Launches.size();
+  s.shots = LiveShots().size();
   s.randMoved = (RandIndex - randBefore) & (kRandTableSize - 1);
   return s;
 }
@@ -113,12 +113,13 @@ TEST_F(Units, CreationAndDeathOfGroundUnitsAndBuildings) {
     Snapshot created, died;
   } cases[] = {
       // Creation draws the serial and the facing; a building's death three
-      // numbers per debris shot, 2 x SizeX x SizeY of them.
+      // numbers per debris shot, 2 x SizeX x SizeY of them, and the shot's
+      // serial.
       {"soldier", 0, 1, kSoldierKind, {1, 0, 1, 1, 1, false, true, false, 0, 2}, {0, 0, 0, 0, 0, true, true, true, 0, 0}},
-      {"3x2 hall", 1, 3, kHallKind, {0, 0, 1, 9, 9, false, true, false, 0, 2}, {0, 0, 0, 0, 0, false, false, false, 12, 36}},
-      {"farm", 2, 2, kFarmKind, {0, 1, 1, 4, 4, false, true, false, 0, 2}, {0, 0, 0, 0, 0, false, false, false, 8, 24}},
+      {"3x2 hall", 1, 3, kHallKind, {0, 0, 1, 9, 9, false, true, false, 0, 2}, {0, 0, 0, 0, 0, false, false, false, 12, 48}},
+      {"farm", 2, 2, kFarmKind, {0, 1, 1, 4, 4, false, true, false, 0, 2}, {0, 0, 0, 0, 0, false, false, false, 8, 32}},
       {"unfinished farm", -1, 2, kFarmKind, {0, 0, 1, 4, 4, false, true, false, 0, 1},
-       {0, 0, 0, 0, 0, false, false, false, 8, 24}},
+       {0, 0, 0, 0, 0, false, false, false, 8, 32}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -133,15 +134,15 @@ TEST_F(Units, CreationAndDeathOfGroundUnitsAndBuildings) {
     Snapshot died = Take(u, c.side, c.kind, r1);
     ExpectSnapshot(died, c.died, std::string(c.name) + " died");
     EXPECT_TRUE(LockCountsFollowLocks()) << c.name;
-    for (const pending_airsea::Launch& s : pending_airsea::Launches) {
-      EXPECT_EQ(s.weapon, 3) << c.name;
-      EXPECT_EQ(s.speed, 15) << c.name;
-      EXPECT_EQ(s.mask, 0) << c.name;
-      EXPECT_EQ(s.shooter, kNoUnit) << c.name;
-      EXPECT_GE(s.x, 6 * 128) << c.name;
-      EXPECT_LT(s.x, 6 * 128 + 128 * u.SizeX) << c.name;
-      EXPECT_GE(s.y, 7 * 128) << c.name;
-      EXPECT_LT(s.y, 7 * 128 + 128 * u.SizeY) << c.name;
+    for (const Shot* s : LiveShots()) {
+      EXPECT_EQ(s->ShotWeapon, 3) << c.name;
+      EXPECT_EQ(s->Speed, 15) << c.name;
+      EXPECT_EQ(s->Mask, 0) << c.name;
+      EXPECT_EQ(s->Shooter, kNoUnit) << c.name;
+      EXPECT_GE(s->PosX >> 8, 6 * 128) << c.name;
+      EXPECT_LT(s->PosX >> 8, 6 * 128 + 128 * u.SizeX) << c.name;
+      EXPECT_GE(s->PosY >> 8, 7 * 128) << c.name;
+      EXPECT_LT(s->PosY >> 8, 7 * 128 + 128 * u.SizeY) << c.name;
     }
   }
 }
@@ -152,10 +153,10 @@ TEST_F(Units, DebrisDrawsColumnThenRowThenDirection) {
   RandTable[RandIndex + 2] = 0x0100;  // row: 1 * SizeY 2
   RandTable[RandIndex + 3] = 0x1234;  // direction: low byte
   Die(u);
-  ASSERT_EQ(pending_airsea::Launches.size(), 12u);
-  EXPECT_EQ(pending_airsea::Launches[0].x, 6 * 128 + 381);
-  EXPECT_EQ(pending_airsea::Launches[0].y, 7 * 128 + 2);
-  EXPECT_EQ(pending_airsea::Launches[0].dir, 0x34);
+  ASSERT_EQ(LiveShots().size(), 12u);
+  EXPECT_EQ(LiveShots()[0]->PosX >> 8, 6 * 128 + 381);
+  EXPECT_EQ(LiveShots()[0]->PosY >> 8, 7 * 128 + 2);
+  EXPECT_EQ(LiveShots()[0]->Dir, 0x34);
 }
 
 TEST_F(Units, SlotsAreTakenLowestFirstAndMaxObjOnlyRises) {
@@ -475,7 +476,7 @@ TEST_F(Units, DieAndEraseOnAUnitAlreadyGoneDoNothing) {
     std::vector<uint8_t> kinds(KindCount, KindCount + 40960);
     std::vector<uint16_t> units(UnitMap, UnitMap + kMapCells), corpses(CorpseMap, CorpseMap + kMapCells);
     std::vector<uint8_t> locks(LLock, LLock + kMapCells), counts(CellLocks, CellLocks + 4096);
-    size_t shots = pending_airsea::Launches.size(), sounds = pending_engine::Sounds.size();
+    size_t shots = LiveShots().size(), sounds = pending_engine::Sounds.size();
     c.second(u);
     EXPECT_EQ(RandIndex, rand) << c.name;
     EXPECT_EQ(Nations[0].NUnits, nunits) << c.name;
@@ -484,7 +485,7 @@ TEST_F(Units, DieAndEraseOnAUnitAlreadyGoneDoNothing) {
     EXPECT_TRUE(corpses == std::vector<uint16_t>(CorpseMap, CorpseMap + kMapCells)) << c.name;
     EXPECT_TRUE(locks == std::vector<uint8_t>(LLock, LLock + kMapCells)) << c.name;
     EXPECT_TRUE(counts == std::vector<uint8_t>(CellLocks, CellLocks + 4096)) << c.name;
-    EXPECT_EQ(pending_airsea::Launches.size(), shots) << c.name;
+    EXPECT_EQ(LiveShots().size(), shots) << c.name;
     EXPECT_EQ(pending_engine::Sounds.size(), sounds) << c.name;
   }
 }
@@ -543,7 +544,7 @@ TEST_F(Units, ErasureLeavesNoCorpseSoundOrDebris) {
   EXPECT_EQ(CorpseMap[Cell(4, 4)], 0xFFFF);
   EXPECT_EQ(RandIndex, rand);
   EXPECT_TRUE(pending_engine::Sounds.empty());
-  EXPECT_TRUE(pending_airsea::Launches.empty());
+  EXPECT_TRUE(LiveShots().empty());
   EXPECT_TRUE(LockCountsFollowLocks());
 }
 
@@ -569,12 +570,15 @@ TEST_F(Units, AFlyerExplodesAndLeavesItsSlot) {
   uint16_t r = RandIndex;
   RandTable[r + 1] = 0x0010;  // first explosion's row
   RandTable[r + 2] = 0x01F0;  // and its column
+  RandTable[r + 3] = 0x0200;  // the big explosion, 60 above the point
   Die(u);
   EXPECT_EQ(pending_airsea::FlyCellRemovals, (std::vector<uint16_t>{0}));
-  ASSERT_EQ(pending_airsea::Explosions.size(), 3u);
-  EXPECT_EQ(pending_airsea::Explosions[0].first, 5376 / 4 + 0xF0 - 128);
-  EXPECT_EQ(pending_airsea::Explosions[0].second, 2816 / 4 + 0x10 - 128);
-  EXPECT_EQ((RandIndex - r) & 8191, 6);
+  ASSERT_EQ(LiveShots().size(), 3u);
+  EXPECT_EQ(LiveShots()[0]->ShotWeapon, kExpl2Weapon);
+  EXPECT_EQ(LiveShots()[0]->PosX >> 8, 5376 / 4 + 0xF0 - 128);
+  EXPECT_EQ(LiveShots()[0]->PosY >> 8, 2816 / 4 + 0x10 - 128 - 60);
+  // Row, column, explosion size and the shot's serial for each.
+  EXPECT_EQ((RandIndex - r) & 8191, 12);
   EXPECT_EQ(AirMap[Cell(10, 5)], 0xFFFF);
   EXPECT_EQ(AirMap[Cell(3, 3)], 0xFFFF);
   EXPECT_TRUE(u.Dead);
@@ -593,7 +597,7 @@ TEST_F(Units, AnErasedFlyerKeepsItsSlotForItsLastAnimation) {
   uint16_t r = RandIndex;
   EraseUnit(u);
   EXPECT_EQ(pending_airsea::FlyCellRemovals, (std::vector<uint16_t>{0}));
-  EXPECT_TRUE(pending_airsea::Explosions.empty());
+  EXPECT_TRUE(LiveShots().empty());
   EXPECT_EQ(RandIndex, r);
   EXPECT_TRUE(u.Dead);
   EXPECT_EQ(UnitTable[0], &u);

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
+#include "descriptions/weapon_file.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
 #include "engine/random.h"
@@ -94,11 +97,30 @@ inline void ResetUnits() {
   }
 }
 
+// Weapons without looks, enough for the fixed kinds and the explosions'
+// roles, and an empty shot pool: the launches of a test are the shots.
+constexpr int kBareWeapons = 24, kExpl1Weapon = 9, kExpl2Weapon = 10;
+inline void UseBareWeapons() {
+  for (Weapon& w : Weapons) w = Weapon{};
+  NWeapons = kBareWeapons;
+  for (uint16_t& r : IdWeapon) r = NoRoleWeapon;
+  IdWeapon[ID_EXPL1] = kExpl1Weapon;
+  IdWeapon[ID_EXPL2] = kExpl2Weapon;
+  ClearShotPool();
+}
+
+// The live shots, in slot order.
+inline std::vector<const Shot*> LiveShots() {
+  std::vector<const Shot*> out;
+  for (int i = 0; i < kShotSlots; i++)
+    if (ShotUsed[i]) out.push_back(&Shots[i]);
+  return out;
+}
+
 inline void ClearLogs() {
-  pending_airsea::Launches.clear();
+  UseBareWeapons();
   pending_airsea::Creations.clear();
   pending_airsea::FlyCellRemovals.clear();
-  pending_airsea::Explosions.clear();
   pending_engine::Sounds.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();

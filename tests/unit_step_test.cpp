@@ -320,14 +320,16 @@ TEST_F(UnitStep, DamageSmokeDraws) {
     uint8_t sizeX;
     int draws;
   } cases[] = {
-      {"burning", true, false, 0, 0, 100, 1, 1},
-      {"burning building", true, true, 5, 5, 10, 3, 1},
-      {"damaged building", false, true, 5, 5, 49, 3, 6},
+      // Every puff draws its size too (the fixture's smoke weapons are none,
+      // so no shot draws its serial).
+      {"burning", true, false, 0, 0, 100, 1, 2},
+      {"burning building", true, true, 5, 5, 10, 3, 2},
+      {"damaged building", false, true, 5, 5, 49, 3, 8},
       {"half its life is not below half", false, true, 5, 5, 50, 3, 0},
       {"under construction", false, true, 4, 5, 10, 3, 0},
       {"a unit", false, false, 0, 0, 10, 1, 0},
-      {"twelve cells wide", false, true, 5, 5, 10, 12, 6},
-      {"no width", false, true, 5, 5, 10, 0, 6},
+      {"twelve cells wide", false, true, 5, 5, 10, 12, 8},
+      {"no width", false, true, 5, 5, 10, 0, 8},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -4,6 +4,8 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
@@ -115,8 +117,9 @@ void FireMoreWeapon(Unit& u, const MonsterType& type, int k, bool flies, int tx,
   int weapon = MoreWeapon(type, k);
   if (flies) {
     FireFrom(u, type, weapon, tx, ty, target);
-  } else if (weapon != kNoWeapon) {
-    Launch(u, ChildWeapon(weapon), tx * 128 + 64, ty * 128 + 64, 0, directX, directY, kNoUnit);
+  } else {
+    const Weapon* w = WeaponAt(weapon);
+    if (w) Launch(u, w->Child, tx * 128 + 64, ty * 128 + 64, 0, directX, directY, kNoUnit);
   }
 }
 

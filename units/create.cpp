@@ -4,6 +4,7 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/pending.h"
 #include "engine/pending.h"

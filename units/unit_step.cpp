@@ -1,6 +1,7 @@
 #include "units/unit_step.h"
 
 #include "airsea/pending.h"
+#include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
 #include "engine/random.h"

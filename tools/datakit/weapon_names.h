@@ -5,9 +5,9 @@
 
 namespace datakit::weapons {
 
-// The kit writes "weapon.nds" once the game reads it; until then the nation
-// files give their types no weapons, so that they load without a message.
-constexpr bool kWeaponFileWritten = false;
+// The kit writes "weapon.nds", so the nation files give their types the
+// weapons it declares.
+constexpr bool kWeaponFileWritten = true;
 
 struct SpellWeapon {
   const char* name;
