@@ -12,7 +12,10 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
 #include "commands/executor.h"
+#include "descriptions/weapon_file.h"
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
 #include "engine/random.h"
@@ -31,6 +34,29 @@ namespace combatfix {
 
 constexpr uint8_t kStandKind = 0, kWalkKind = 1, kStrikeKind = 2, kLaunchKind = 4;
 constexpr int kHelpRadius = 12;
+constexpr int kTestWeapons = 10;
+
+// What a shot in the pool was launched with.
+struct Fire {
+  int weapon;
+  int32_t x, y;  // 1/128 cell
+  int speed;
+  uint8_t mask;
+  uint16_t shooter;
+  int tx, ty;
+  uint16_t target;
+};
+// The shots in the pool, in slot order.
+inline std::vector<Fire> Fired() {
+  std::vector<Fire> v;
+  for (int i = 0; i < kShotSlots; i++)
+    if (ShotUsed[i]) {
+      const Shot& s = Shots[i];
+      v.push_back({s.ShotWeapon, s.PosX >> 8, s.PosY >> 8, s.Speed, s.Mask, s.Shooter, s.TargetX, s.TargetY,
+                   s.TargetOID});
+    }
+  return v;
+}
 
 class Battle : public ::testing::Test {
  protected:
@@ -41,7 +67,10 @@ class Battle : public ::testing::Test {
     unitfix::FillRandom();
     ResetOrderPools();
     unitfix::ClearLogs();
-    pending_airsea::Shots.clear();
+    ClearShotPool();
+    // Weapons with no look and no sound: their shots only fly.
+    NWeapons = kTestWeapons;
+    for (int i = 0; i < kTestWeapons; i++) Weapons[i] = Weapon{};
     pending_airsea::TrackedShots.clear();
     pending::Answers.clear();
     NAsks = 0;
@@ -77,6 +106,8 @@ class Battle : public ::testing::Test {
     pending::Recording = false;
     pending::Answers.clear();
     for (Nation& n : Nations) n.CityLink = nullptr;
+    ClearShotPool();
+    NWeapons = 0;
   }
 
   // A unit of the nation's soldier type standing on (x, y), as creation

@@ -12,6 +12,7 @@
 namespace {
 
 using combatfix::Battle;
+using combatfix::Fired;
 
 class Combat : public Battle {};
 
@@ -232,15 +233,14 @@ TEST_F(Combat, RangedAttackShootsInItsBand) {
     Put(2, 1, c.tx, 10);
     AttackObj(a, 2, 16);
     a.Reload = c.reload;
-    pending::Answers["ShootAt"] = 2;
     pending::StartRecording();
     AttackObjLink(a);
-    ASSERT_EQ(pending_airsea::Shots.size(), c.fires ? 1u : 0u);
+    ASSERT_EQ(Fired().size(), c.fires ? 1u : 0u);
     if (!c.fires) {
       EXPECT_EQ(a.Reload, c.reload);
       continue;
     }
-    const pending_airsea::Shot& s = pending_airsea::Shots[0];
+    const combatfix::Fire s = Fired()[0];
     EXPECT_EQ(s.weapon, 3);
     EXPECT_EQ(s.x, (10 * 32 + 16) * 4);
     EXPECT_EQ(s.y, (10 * 32 - 8) * 4);
@@ -270,7 +270,7 @@ TEST_F(Combat, ARangedUnitInsideItsDangerZoneClosesAndStrikes) {
   for (int i = 0; i < 40 && t.Life == 100; i++) Tick();
   EXPECT_EQ(t.Life, 96);
   EXPECT_EQ(a.x, 11) << "stepped next to its target";
-  EXPECT_TRUE(pending_airsea::Shots.empty());
+  EXPECT_TRUE(Fired().empty());
 }
 
 // A reloading computer unit of a [FEAR] type steps back between blows.
@@ -425,17 +425,17 @@ TEST_F(OneShot, AttackWithFiresOnceOrDropsItsOrderWhileReloading) {
     a.Reload = c.reload;
     const uint16_t older = fixture::Push(a, OT_Move, H_MoveLink, 0);
     AttackWith(a, 2, 1, 16);
-    pending::Answers["ChildWeapon"] = 8;
+    Weapons[7].Child = 8;
     pending::StartRecording();
     AttackWithLink(a);
     EXPECT_EQ(a.LocalOrder, older) << "the strike's order is gone";
-    ASSERT_EQ(pending_airsea::Shots.size(), c.shots);
+    ASSERT_EQ(Fired().size(), c.shots);
     if (c.shots == 0) {
       EXPECT_EQ(a.Reload, c.reload);
       continue;
     }
     EXPECT_EQ(a.Reload, 11);
-    const pending_airsea::Shot& s = pending_airsea::Shots[0];
+    const combatfix::Fire s = Fired()[0];
     if (c.flags & MagicEntry::Flying) {
       EXPECT_EQ(s.weapon, 7);
       EXPECT_EQ(s.x, 10 * 128);
@@ -465,7 +465,7 @@ TEST_F(OneShot, AWeaponWithoutASpellSlotStrikesInMelee) {
   AttackWith(a, 2, 1, 16);
   pending::StartRecording();
   AttackWithLink(a);
-  EXPECT_TRUE(pending_airsea::Shots.empty());
+  EXPECT_TRUE(Fired().empty());
   EXPECT_EQ(Orders(a), 1);
   a.x = 13;  // now next to it
   AttackWithLink(a);
@@ -486,13 +486,13 @@ TEST_F(OneShot, FireAtACell) {
   EXPECT_EQ(Running(a)->OrderType, OT_FireAt);
   pending::StartRecording();
   FireAtLink(a);
-  EXPECT_TRUE(pending_airsea::Shots.empty()) << "out of range: it walks";
+  EXPECT_TRUE(Fired().empty()) << "out of range: it walks";
   EXPECT_EQ(a.PathDestX, 20);
   a.x = 15;
   FireAtLink(a);
-  ASSERT_EQ(pending_airsea::Shots.size(), 1u);
-  EXPECT_EQ(pending_airsea::Shots[0].tx, 20);
-  EXPECT_EQ(pending_airsea::Shots[0].target, kNoUnit);
+  ASSERT_EQ(Fired().size(), 1u);
+  EXPECT_EQ(Fired()[0].tx, 20);
+  EXPECT_EQ(Fired()[0].target, kNoUnit);
   EXPECT_EQ(a.Reload, 7);
   EXPECT_EQ(a.LocalOrder, kNoOrder);
 }
@@ -529,9 +529,9 @@ TEST_F(Combat, AttackPointKeepsFiring) {
   for (int i = 0; i < 12; i++) Tick();
   // The first cycle ends at tick 6; then a reload of 3 against a striking
   // cycle of 2 ticks and standing ones of 1: shots at ticks 6, 9 and 12.
-  EXPECT_EQ(pending_airsea::Shots.size(), 3u);
+  EXPECT_EQ(Fired().size(), 3u);
   EXPECT_EQ(Orders(a), 1);
-  for (const pending_airsea::Shot& s : pending_airsea::Shots) {
+  for (const combatfix::Fire& s : Fired()) {
     EXPECT_EQ(s.weapon, 2);
     EXPECT_EQ(s.tx, 14);
     EXPECT_EQ(s.target, kNoUnit);
@@ -554,9 +554,9 @@ TEST_F(Combat, ShootWallFollowsTheWall) {
   a.Reload = 0;
   ShootWallLink(a);
   EXPECT_EQ(Running(a)->Byte(11), 15);
-  ASSERT_EQ(pending_airsea::Shots.size(), 2u);
-  EXPECT_EQ(pending_airsea::Shots[0].tx, 16);
-  EXPECT_EQ(pending_airsea::Shots[1].tx, 15);
+  ASSERT_EQ(Fired().size(), 2u);
+  EXPECT_EQ(Fired()[0].tx, 16);
+  EXPECT_EQ(Fired()[1].tx, 15);
   WallSetMap[unitfix::Cell(15, 10)] = 7;  // a set the table does not hold
   ShootWallLink(a);
   EXPECT_EQ(a.LocalOrder, kNoOrder) << "no wall left there";
@@ -594,7 +594,6 @@ TEST_F(Combat, TheSpecialLaunch) {
   EXPECT_EQ(a.OrderPrio, 120) << "no priority test";
   EXPECT_EQ(a.AnimSlot[kSlotWalk].Kind, combatfix::kLaunchKind);
 
-  pending::Answers["LastShot"] = 77;
   pending::StartRecording();
   int handlerCalls = 0;
   while (a.LocalOrder != kNoOrder && handlerCalls < 100) {
@@ -605,12 +604,13 @@ TEST_F(Combat, TheSpecialLaunch) {
   // the flag, then the launch.
   EXPECT_EQ(handlerCalls, 35);
   EXPECT_EQ(pending::Trace, (std::vector<std::string>{"CastSpell(11,0,11,11,65535)"}));
-  ASSERT_EQ(pending_airsea::Shots.size(), 1u);
-  EXPECT_EQ(pending_airsea::Shots[0].weapon, 5);
-  EXPECT_EQ(pending_airsea::Shots[0].tx, 40);
-  EXPECT_EQ(pending_airsea::Shots[0].ty, 41);
-  EXPECT_EQ(pending_airsea::Shots[0].target, 1) << "the launcher itself";
-  EXPECT_EQ(pending_airsea::TrackedShots, (std::vector<uint16_t>{77}));
+  ASSERT_EQ(Fired().size(), 1u);
+  EXPECT_EQ(Fired()[0].weapon, 5);
+  EXPECT_EQ(Fired()[0].tx, 40);
+  EXPECT_EQ(Fired()[0].ty, 41);
+  EXPECT_EQ(Fired()[0].target, 1) << "the launcher itself";
+  EXPECT_EQ(pending_airsea::TrackedShots, (std::vector<uint16_t>{static_cast<uint16_t>(LastShot)}));
+  EXPECT_EQ(LastShot, 0);
   EXPECT_EQ(types[0].Range, 3) << "the type keeps its range";
   EXPECT_EQ(a.Reload, 5000);
   EXPECT_EQ(a.AnimSlot[kSlotStand].Kind, 0);
