@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "airsea/pending.h"
+#include "engine/digest.h"
 #include "map/layers.h"
 #include "units/unit.h"
 
@@ -182,4 +183,25 @@ void RecallGroup(SelectionSet& set, int nation) {
     if (Unit* u = LiveUnit(set.Units[i], set.Serials[i])) u->Selected = true;
   }
   CountWritten(nation);
+}
+
+namespace {
+
+void DigestEntries(DigestWriter& w, uint16_t count, const std::vector<uint16_t>& units,
+                   const std::vector<uint16_t>& serials) {
+  size_t n = std::min({static_cast<size_t>(count), units.size(), serials.size()});
+  w.U16(count);
+  w.U16(static_cast<uint16_t>(n));
+  w.Array(units.data(), n);
+  w.Array(serials.data(), n);
+}
+
+}  // namespace
+
+void DigestSelectionState(DigestWriter& w) {
+  for (int n = 0; n < kSelNations; n++) DigestEntries(w, SelCount[n], SelUnits[n], SelSerials[n]);
+  for (const SelectionSet& set : SelSets) {
+    DigestEntries(w, set.Count, set.Units, set.Serials);
+    w.U8(set.Flags);
+  }
 }

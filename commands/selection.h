@@ -74,3 +74,8 @@ void ClearGroup(SelectionSet& set, int nation);
 // was reused are taken all the same (the next purge drops them); only the
 // live ones get Selected.
 void RecallGroup(SelectionSet& set, int nation);
+
+class DigestWriter;
+// Every nation's selection and stored groups into the state digest: the
+// executor commands units through them, so they are equal on every machine.
+void DigestSelectionState(DigestWriter& w);

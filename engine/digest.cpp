@@ -1,45 +1,69 @@
 #include "engine/digest.h"
 
 #include <xxhash.h>
-
-#include <cstring>
+#if defined(__x86_64__)
+// The library's own choice of the widest vector unit of the machine; every
+// choice gives the same hash.
+#include <xxh_x86dispatch.h>
+#define DIGEST_UPDATE XXH3_64bits_update_dispatch
+#else
+#define DIGEST_UPDATE XXH3_64bits_update
+#endif
 
 #include "airsea/weapons.h"
+#include "commands/selection.h"
+#include "engine/random.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/terrain_paint.h"
+#include "units/asks.h"
 #include "units/building.h"
 #include "units/formation.h"
-#include "units/target_search.h"
+#include "units/nation.h"
+#include "units/orders.h"
+#include "units/pending.h"
+#include "units/unit.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
 
 DigestWriter::~DigestWriter() { XXH3_freeState(static_cast<XXH3_state_t*>(state_)); }
 
+void DigestWriter::Flush() const {
+  if (len_) DIGEST_UPDATE(static_cast<XXH3_state_t*>(state_), buf_, len_);
+  len_ = 0;
+}
+
 void DigestWriter::Bytes(const void* data, size_t size) {
-  if (size) XXH3_64bits_update(static_cast<XXH3_state_t*>(state_), data, size);
+  if (len_ + size <= kBuffer) {
+    if (size) std::memcpy(buf_ + len_, data, size);
+    len_ += size;
+    return;
+  }
+  Flush();
+  DIGEST_UPDATE(static_cast<XXH3_state_t*>(state_), data, size);
 }
 
-void DigestWriter::U16(uint16_t v) {
-  uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-  Bytes(b, 2);
+uint64_t DigestWriter::Finish() const {
+  Flush();
+  return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_));
 }
 
-void DigestWriter::U32(uint32_t v) {
-  uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-  Bytes(b, 4);
-}
-
-void DigestWriter::U64(uint64_t v) {
-  U32(uint32_t(v));
-  U32(uint32_t(v >> 32));
-}
-
-uint64_t DigestWriter::Finish() const { return XXH3_64bits_digest(static_cast<const XXH3_state_t*>(state_)); }
-
-// Filled in by the digest's own work; each subsystem adds its call here.
+// One call per area, in this order; each subsystem adds its own line.
 uint64_t StateDigest() {
   DigestWriter w;
-  DigestWeaponState(w);
+  DigestTickState(w);
+  DigestRandomState(w);
+  DigestMapState(w);
+  DigestCornerState(w);
+  DigestStockState(w);
+  DigestNationState(w);
+  DigestUnitState(w);
+  DigestOrderState(w);
+  DigestAskState(w);
   DigestFormationState(w);
   DigestBuildingState(w);
-  DigestCombatState(w);
+  DigestWeaponState(w);
+  DigestBuildingState(w);
+  DigestSelectionState(w);
   return w.Finish();
 }

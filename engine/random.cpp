@@ -1,5 +1,6 @@
 #include "engine/random.h"
 
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "platform/platform.h"
 
@@ -32,4 +33,9 @@ bool LoadRandomTable() {
   for (int i = 0; i < kRandTableSize; i++)
     RandTable[i] = static_cast<int16_t>((buf[2 * i] | (buf[2 * i + 1] << 8)) & 0x7FFF);
   return true;
+}
+
+void DigestRandomState(DigestWriter& w) {
+  w.U16(RandIndex);
+  w.Array(RandTable, kRandTableSize);
 }

@@ -18,3 +18,7 @@ int16_t GetRandom();
 // to 0. A missing or short file is reported and leaves the table as it was;
 // returns whether the table was read.
 bool LoadRandomTable();
+
+class DigestWriter;
+// The table and the position in it into the state digest.
+void DigestRandomState(DigestWriter& w);

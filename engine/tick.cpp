@@ -7,6 +7,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/pending.h"
+#include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -155,4 +156,9 @@ void ResetForEditor() {
   MyUnitCount = 1;
   OtherUnitCount = 1;
   LastAutoSave = static_cast<int>(plat::TickCount() + kFirstAutosaveDelayMs);
+}
+
+void DigestTickState(DigestWriter& w) {
+  w.I32(GameTickNo);
+  w.U8(EditorMode);
 }

@@ -34,3 +34,7 @@ void EndGameFrame();
 // The mode flags' start state before a game, or a run of the map editor.
 void ResetForGame();
 void ResetForEditor();
+
+class DigestWriter;
+// The tick count and the editor flag into the state digest.
+void DigestTickState(DigestWriter& w);

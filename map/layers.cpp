@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "platform/platform.h"
 #include "units/unit.h"
@@ -154,4 +155,19 @@ void GetUnitRect(const Unit& unit, int& left, int& top, int& size) {
   p.Altitude = unit.Altitude;
   p.SizeX = unit.SizeX;
   GetUnitRect(p, left, top, size);
+}
+
+void DigestMapState(DigestWriter& w) {
+  w.I32(msx);
+  w.I32(msy);
+  w.Array(TileMap, kMapCells);
+  w.Array(HeightMap, 257 * kMapSide);
+  w.Array(UnitMap, kMapCells);
+  w.Array(AirMap, kMapCells);
+  w.Array(CorpseMap, kMapCells);
+  w.Array(LLock, kMapCells);
+  w.Array(LMap, kMapCells);
+  w.Array(WLock, kMapCells);
+  w.Array(WMap, kMapCells);
+  w.Array(CellLocks, 64 * 64);
 }

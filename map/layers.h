@@ -98,3 +98,8 @@ struct UnitPose {
 void GetUnitRect(const UnitPose& unit, int& left, int& top, int& size);
 struct Unit;
 void GetUnitRect(const Unit& unit, int& left, int& top, int& size);
+
+class DigestWriter;
+// The map's size and every layer the simulation writes into the state
+// digest; the fog and the view stay out, being this machine's own.
+void DigestMapState(DigestWriter& w);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/random.h"
 #include "map/layers.h"
@@ -365,3 +366,5 @@ void FixCoast() {
       FixCoastCell(2 * i, 2 * j - 2);
     }
 }
+
+void DigestCornerState(DigestWriter& w) { w.Array(CornerMap, 256 * 256); }

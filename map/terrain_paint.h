@@ -68,3 +68,7 @@ void RetileArea(int x0, int y0, int n);
 // The editor's coast repair.
 void FixCoastCell(int x, int y);
 void FixCoast();
+
+class DigestWriter;
+// The corner map into the state digest.
+void DigestCornerState(DigestWriter& w);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/digest.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -263,4 +264,17 @@ void StepAsideLink(Unit& u) {
     MakeAsk(u.OID, x0, y0, StepDX[chosen], StepDY[chosen]);
   }
   if (u.Confined) RestoreNeighbours(x0, y0);
+}
+
+void DigestAskState(DigestWriter& w) {
+  w.I32(NAsks);
+  for (int i = 0; i < NAsks && i < kMaxAsks; i++) {
+    const Ask& a = Asks[i];
+    w.U16(a.unit);
+    w.U16(a.link);
+    w.U8(a.x);
+    w.U8(a.y);
+    w.I8(a.dx);
+    w.I8(a.dy);
+  }
 }

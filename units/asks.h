@@ -75,3 +75,8 @@ void StepAside(Unit& b, uint8_t dir);
 // for a step into a neighbouring cell, free in LLock if one is, else free of
 // obstacles in LMap, else the last direction tried.
 void StepAsideLink(Unit& u);
+
+class DigestWriter;
+// The asks posted and not yet resolved into the state digest (none between
+// ticks). The stamp maps are the resolver's scratch and stay out.
+void DigestAskState(DigestWriter& w);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "descriptions/messages.h"
+#include "descriptions/monster_type.h"
+#include "engine/digest.h"
 
 Nation Nations[NumNations];
 Nation WeaponNation;
@@ -87,4 +89,30 @@ bool Nation::FileNameAllowed(const char* path) const {
                 NationFileNameSize - 1);
   NationError(text);
   return false;
+}
+
+void DigestNationState(DigestWriter& w) {
+  for (const Nation& n : Nations) {
+    w.U8(n.NatMask);
+    w.U8(n.NatNum);
+    w.I32(n.NUnits);
+    w.I32(n.NFarms);
+    w.I32(n.TaxStock);
+    w.I32(n.AiLevel);
+    w.U16(n.AlarmTimer);
+    w.U8(n.WeaponCooldown);
+    w.I16(n.AiStep);
+    w.I32(n.NMon);
+    for (int k = 0; k < n.NMon && k < MaxTypes; k++) {
+      const MonsterType* t = n.Mon[k];
+      w.U8(t != nullptr);
+      if (!t) continue;
+      w.U8(t->UnitFlags);
+      w.U16(t->Life);
+      w.U16(t->Armour);
+      w.U16(t->PiercingDamage);
+      w.U16(t->BasicDamage);
+      w.U16(t->Range);
+    }
+  }
 }

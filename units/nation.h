@@ -174,3 +174,9 @@ extern Nation WeaponNation;
 // A file name that stays in the data directory: not empty, no directory
 // separator, no "..".
 bool IsBareFileName(const char* name);
+
+class DigestWriter;
+// What play changes in the nations into the state digest: the counters, the
+// computer opponent's running values and the changeable values of the types
+// (those a save keeps).
+void DigestNationState(DigestWriter& w);

@@ -1,6 +1,9 @@
 #include "units/orders.h"
 
+#include <cstring>
+
 #include "airsea/pending.h"
+#include "engine/digest.h"
 #include "platform/platform.h"
 #include "units/asks.h"
 #include "units/building.h"
@@ -256,6 +259,44 @@ void ResetOrderPools() {
   OrderPool.cursor = 0;
   ClearPathBlocks();
   ResetDeferRing();
+}
+
+void DigestOrderState(DigestWriter& w) {
+  w.I32(OrderPool.cursor);
+  w.Array(OrderPool.used, kOrderPoolSize);
+  for (int s = 0; s < kOrderPoolSize; s++) {
+    if (!OrderPool.used[s]) continue;
+    const Order& o = OrderPool.rec[s];
+    uint8_t* p = w.Reserve(14);
+    p[0] = static_cast<uint8_t>(o.next);
+    p[1] = static_cast<uint8_t>(o.next >> 8);
+    p[2] = o.priority;
+    p[3] = o.OrderType;
+    p[4] = o.defer;
+    p[5] = o.DoLink;
+    std::memcpy(p + 6, o.param, 8);
+    w.Advance(14);
+  }
+  w.I32(PathPool.cursor);
+  w.Array(PathPool.used, kPathPoolSize);
+  for (int s = 0; s < kPathPoolSize; s++) {
+    if (!PathPool.used[s]) continue;
+    // A block is taken cleared, so its code ends in zeros past the program;
+    // the bytes up to the last one that is not 0, with their count, tell
+    // every block apart at a fraction of the hashing.
+    const PathBlock& b = PathPool.rec[s];
+    int end = kPathCodeBytes;
+    uint64_t word;
+    while (end >= 8 && (std::memcpy(&word, b.code + end - 8, 8), word == 0)) end -= 8;
+    while (end > 0 && b.code[end - 1] == 0) end--;
+    w.U8(static_cast<uint8_t>(end));
+    w.Array(b.code, end);
+    w.U16(b.next);
+  }
+  w.U16(DeferHead);
+  w.U16(DeferTail);
+  for (int i = DeferHead % kDeferRingSize; i != DeferTail % kDeferRingSize; i = (i + 1) % kDeferRingSize)
+    w.U16(DeferRing[i]);
 }
 
 // ---- The handlers ----

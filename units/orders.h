@@ -177,6 +177,12 @@ void ResetDeferRing();
 // are left with no orders, no program and out of the ring.
 void ResetOrderPools();
 
+// The two pools (cursor, which slots are used, every used record) and the
+// deferred ring (its ends and the units waiting in it) into the state
+// digest. A free record is left out: it is cleared when it is taken.
+class DigestWriter;
+void DigestOrderState(DigestWriter& w);
+
 // ---- The handlers ----
 // An order handler runs with the unit whose running order it serves; a
 // spell handler with the slot of its spell effect.

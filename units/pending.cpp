@@ -1,6 +1,7 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "units/pending.h"
 
+#include "engine/digest.h"
 #include "engine/pending.h"
 #include "units/move_orders.h"
 #include "units/unit.h"
@@ -35,6 +36,14 @@ int32_t ResStock[8][8];
 int32_t ResBonus[8][8];
 uint16_t ResMap[128 * 128];
 void BuildResourceCorners() {}
+
+void DigestStockState(DigestWriter& w) {
+  for (int n = 0; n < 8; n++) w.Array(ResStock[n], 8);
+  for (int n = 0; n < 8; n++) w.Array(ResBonus[n], 8);
+  w.Array(ResMap, 128 * 128);
+  w.Array(CornerKind, 256 * 256);
+  w.Array(CornerAmount, 256 * 256);
+}
 void RetileCornersAt(int, int) {}
 
 bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {

@@ -38,6 +38,9 @@ void BuildWallLink(Unit& u);
 void DestroyWallLink(Unit& u);
 
 // ---- Resources (nation by resource kind) and the oil spots ----
+class DigestWriter;
+// The stocks, bonuses, oil spots and resource corners into the state digest.
+void DigestStockState(DigestWriter& w);
 extern int32_t ResStock[8][8];
 extern int32_t ResBonus[8][8];
 // Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.

@@ -5,7 +5,6 @@
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "descriptions/monster_type.h"
-#include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
@@ -144,8 +143,4 @@ void AlertAllies(Unit& v, uint16_t attackerOID) {
       Unit* w = UnitAt(UnitMap[y * kMapSide + x]);
       if (w && (w->NMask & v.NMask) && !w->NoAnswer) AttackObj(*w, attackerOID, PrioHelp);
     }
-}
-
-void DigestCombatState(DigestWriter& w) {
-  for (const Nation& n : Nations) w.U16(n.AlarmTimer);
 }

@@ -7,8 +7,6 @@
 
 #include "units/unit.h"  // kNoUnit
 
-class DigestWriter;
-
 // Every tick of a unit that may search: the nearest foreign unit within the
 // unit's range in its own 4 by 4 block, else in a few random blocks around,
 // is attacked at priority 6. Nothing for a fleeing unit.
@@ -39,6 +37,3 @@ void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker = {});
 // Asks every allied unit within 6 cells of the victim (the victim too) to
 // attack attackerOID at priority 0.
 void AlertAllies(Unit& v, uint16_t attackerOID);
-
-// The alarm timers of the nations.
-void DigestCombatState(DigestWriter& w);

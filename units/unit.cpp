@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "descriptions/monster_type.h"
+#include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/tick.h"
+#include "units/create.h"
 #include "units/pending.h"
 
 Unit UnitStore[kMaxUnits];
@@ -251,4 +253,124 @@ void WriteAircraftBytes(const Unit& u, uint8_t (&out)[kAircraftSize]) {
 }
 void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]) {
   ReadRange(kAircraftLayout, kAircraftBase, u, in);
+}
+
+// ---- State digest ----
+
+namespace {
+
+// The digest walks every unit every tick, so a record is packed with plain
+// stores straight into the digest's buffer; the saved-range serialiser,
+// which goes through a function per field, is ten times slower.
+struct RecordPacker {
+  uint8_t* p;
+  void U8(uint8_t v) { *p++ = v; }
+  void U16(uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p += 2;
+  }
+  void U32(uint32_t v) {
+    for (int k = 0; k < 4; k++) p[k] = uint8_t(v >> (8 * k));
+    p += 4;
+  }
+};
+
+// Every field of the record in declaration order, the flags a byte each; the
+// waypoint lists follow apart, being of any length.
+constexpr size_t kUnitDigestBytes = 320;  // 268 used
+size_t PackUnit(const Unit& u, uint8_t* out) {
+  RecordPacker r{out};
+  r.U8(u.Owner);
+  r.U16(static_cast<uint16_t>(u.CrowdLink));
+  r.U16(u.TypeRec);
+  r.U8(u.PathValid);
+  r.U8(u.PathDestX);
+  r.U8(u.PathDestY);
+  r.U16(u.NWay);
+  r.U16(u.CurWay);
+  r.U16(u.OID);
+  r.U16(u.NIndex);
+  for (bool b : {u.Selected, u.Spare31_1, u.Mirrored, u.Deferred, u.Dead, u.Sliding, u.Spare31_6, u.StepWanted,
+                 u.Engaged, u.AttackMode, u.Fleeing})
+    r.U8(b);
+  r.U8(u.Spare32);
+  for (bool b : {u.FormMark, u.Spare33_0, u.FormMove, u.Confined, u.StepRefused, u.capBuilding, u.Mobile, u.Worker,
+                 u.IsTown, u.Ready, u.NoSearchVictim, u.NoAnswer, u.NeedNoHelp, u.IsShip, u.AskMade, u.Circling,
+                 u.Teleporting, u.Teleport, u.HoldGround})
+    r.U8(b);
+  r.U8(u.Spare35);
+  for (bool b : {u.IsTransport, u.Aboard, u.Burning, u.Regenerates, u.SeekWalls, u.AIUnit, u.Defender,
+                 u.Transformable, u.AutoWork})
+    r.U8(b);
+  r.U8(u.Spare36);
+  r.U16(u.Lifter);
+  r.U8(u.DepotFlags);
+  r.U8(u.DamageFactor);
+  r.U16(u.FactorTimer);
+  r.U16(u.MaxMagic);
+  r.U16(u.Magic);
+  r.U16(u.ProgressMax);
+  r.U16(u.Progress);
+  r.U16(u.Serial);
+  for (uint8_t b : {u.UnitKind, u.SizeX, u.SizeY, u.Countdown}) r.U8(b);
+  r.U16(u.Life);
+  r.U16(u.MaxLife);
+  for (uint8_t b : {u.x, u.y, u.DestX, u.DestY, u.ZoneX0, u.ZoneY0, u.ZoneX1, u.ZoneY1, u.FormX, u.FormY}) r.U8(b);
+  r.U16(static_cast<uint16_t>(u.ShotDX));
+  r.U16(static_cast<uint16_t>(u.ShotDY));
+  r.U16(u.Reload);
+  for (uint8_t b : {u.ReloadTime, u.Reserved78, u.ArriveTries, u.IdleTicks, u.BuildTotal, u.BuildDone, u.NNum,
+                    static_cast<uint8_t>(u.SubX), static_cast<uint8_t>(u.SubY)})
+    r.U8(b);
+  r.U16(u.EnemyDist);
+  r.U16(u.EnemyID);
+  r.U16(u.EnemySerial);
+  for (uint8_t b : {u.NMask, u.WorkState, u.Carried, u.Charges}) r.U8(b);
+  r.U16(u.WorkTarget);
+  for (uint8_t b : {u.SeeRange, u.SearchTries, u.LightMode, u.LightRange, u.DangerZone, u.Facing, u.AnimFrame,
+                    u.AnimTick, u.AnimSpeed, u.IdleAnim, u.MoveAnim, u.Layer})
+    r.U8(b);
+  r.U32(static_cast<uint32_t>(u.CurAnim));
+  for (uint16_t c : u.Cargo) r.U16(c);
+  r.U32(u.Reserved118);
+  r.U16(u.NCargo);
+  for (int32_t v : {u.FineX, u.FineY, u.FlyDestX, u.FlyDestY, u.FlySpeedX, u.FlySpeedY, u.OrbitRadius})
+    r.U32(static_cast<uint32_t>(v));
+  r.U32(u.Reserved152);
+  r.U32(static_cast<uint32_t>(u.Altitude));
+  r.U8(u.Heading);
+  r.U16(static_cast<uint16_t>(u.FormLink));
+  r.U8(u.GroupLink);
+  r.U16(u.LocalOrder);
+  r.U8(u.OrderPrio);
+  r.U16(u.Motion);
+  r.U32(static_cast<uint32_t>(u.MotionPos));
+  for (const AnimSlotEntry& a : u.AnimSlot) {
+    r.U32(static_cast<uint32_t>(a.Anim));
+    r.U16(a.Kind);
+    r.U16(a.SubKind);
+  }
+  r.U16(static_cast<uint16_t>(u.WeaponRec));
+  return static_cast<size_t>(r.p - out);
+}
+// A field added to the record needs its line above.
+static_assert(sizeof(Unit) == 336, "every field of Unit is packed by PackUnit");
+
+}  // namespace
+
+void DigestUnitState(DigestWriter& w) {
+  w.U16(MaxObj);
+  w.U16(NewUnitID);
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+    const Unit* u = UnitTable[i];
+    w.U8(u != nullptr);
+    if (!u) continue;
+    w.Advance(PackUnit(*u, w.Reserve(kUnitDigestBytes)));
+    w.U16(static_cast<uint16_t>(u->WayX.size()));
+    w.Array(u->WayX.data(), u->WayX.size());
+    w.U16(static_cast<uint16_t>(u->WayY.size()));
+    w.Array(u->WayY.data(), u->WayY.size());
+  }
+  w.Array(KindCount, sizeof KindCount);
 }

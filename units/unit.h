@@ -197,3 +197,11 @@ void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]);
 // Frame count of the unit's current animation (the first byte of its
 // direction entry); 0 when it has none.
 int CurAnimFrames(const Unit& u);
+
+// ---- State digest ----
+class DigestWriter;
+// The unit table into the state digest: MaxObj, every used slot below it
+// with the whole record (the saved bytes, then the fields that steer the
+// unit but are not saved: links, waypoints, cargo, orders, motion
+// position), and KindCount. The counts of LocalNation's units stay out.
+void DigestUnitState(DigestWriter& w);
