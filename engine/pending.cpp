@@ -50,16 +50,12 @@ void PlayOrderSoundOnScreen(int x, int y, int id) {
 void PlayWorkSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'K', x, y, id}); }
 
 // ---- Text menus ----
-FrameCallback FrameCallbacks[32];
-PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
-void SetupPipeMenu(PipeMenu*, const char* text, GlyphFont*, GlyphFont*, void (*)(PipeMenu*), int flags) {
-  pending::Call("SetupPipeMenu", std::string(text) + "," + std::to_string(flags));
-}
 
 // ---- Sound ----
 SoundDevice GameSound;
 SoundDevice* SoundDev = nullptr;
 int InitSoundDevice(SoundDevice&) { return pending::Call("InitSoundDevice", {}, 1); }
+void ReleaseSoundDevice(SoundDevice&) { pending::Call("ReleaseSoundDevice"); }
 void LoadSoundList(const char* file) { pending::Call("LoadSoundList", file); }
 
 // ---- Key commands ----

@@ -37,21 +37,6 @@ struct RlcSet;
 
 struct GlyphFont;
 
-// ---- Text menus and frame callbacks ----
-struct FrameCallback {
-  void (*Func)(void* data) = nullptr;
-  int Value = 0, Index = 0, Zero = 0;
-  void* Data = nullptr;
-};
-extern FrameCallback FrameCallbacks[32];
-struct PipeMenu {
-  uint8_t flags = 0;
-};
-// The four text menus made at start-up.
-extern PipeMenu GameTextMenu, OptionsTextMenu, MainTextMenu, CreditsTextMenu;
-void SetupPipeMenu(PipeMenu* menu, const char* text, GlyphFont* normal, GlyphFont* highlight,
-                   void (*background)(PipeMenu*), int flags);
-
 // ---- Sound ----
 // Plays one variant of a sound id; does nothing until the sound device is built.
 void PlaySoundId(int id, int pan, int attenuation);
@@ -78,6 +63,8 @@ struct SoundDevice {};
 extern SoundDevice GameSound;
 extern SoundDevice* SoundDev;
 int InitSoundDevice(SoundDevice& device);
+// Releases the device's sound buffers and the device.
+void ReleaseSoundDevice(SoundDevice& device);
 void LoadSoundList(const char* file);
 
 // ---- Key commands ----

@@ -14,6 +14,7 @@
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/pending.h"
+#include "engine/textmenu.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"

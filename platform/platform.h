@@ -157,6 +157,18 @@ bool RemoveFile(std::string_view name);
 // component, with * and ? compared case-insensitively, in byte order.
 std::vector<std::string> ListFiles(std::string_view pattern);
 bool ChangeDir(std::string_view dir);
+// The whole current directory ("" when it cannot be read).
+std::string CurrentDir();
+
+// ---- Media and outside programs ----
+// The directories that stand for the game's media (the disc drives of the
+// original platform), from the setting GAME_MEDIA: a ':'-separated list;
+// none when unset. Each ends with "/".
+std::vector<std::string> MediaRoots();
+// Starts the program with this argument list (argv[0] first) directly, no
+// shell, and waits until it ends; its exit status, or -1 when it could not
+// be started.
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& args);
 
 // The host name, cut to 20 characters.
 std::string ComputerName();

@@ -12,6 +12,7 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
+#include "descriptions/monster_type.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -29,9 +30,12 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/pending.h"
+#include "units/building.h"
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/orders.h"
+#include "units/pending.h"
+#include "units/production.h"
 #include "units/unit.h"
 
 namespace {
@@ -307,6 +311,132 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   EXPECT_EQ(MapViewPixels(kSelFrame), 4 * 5);
   EXPECT_EQ(Px(smapx + 32 * (picked.x - mapx), smapy + 32 * (picked.y - mapy)), kSelFrame);
   EXPECT_EQ(lp, 0);  // the click was seen once
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+// A worker picked with a click builds a farm placed with the mouse; a
+// barracks then trains a fighter, who walks to its rally point.
+TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
+  StartGame("plains96.kv");
+  using namespace datakit::types;
+  Nation& n = Nations[LocalNation];
+  // The kit's worker builds the farm and the barracks; the barracks trains
+  // fighters.
+  ASSERT_TRUE(n.Mon[kWorker]->BuildFlags & MonsterType::BF_CANBUILD);
+  const auto produces = [&](int building, int type) {
+    const std::vector<uint16_t>& l = n.ProduceList[building];
+    return std::find(l.begin(), l.end(), type) != l.end();
+  };
+  ASSERT_TRUE(produces(kWorker, kFarm) && produces(kWorker, kBarracks) && produces(kBarracks, kFootman));
+  ResStock[LocalNation][1] = ResStock[LocalNation][2] = 5000;
+  ASSERT_EQ(CreateUnit(n, 5, 50, kWorker), 1);
+  Unit& worker = *UnitTable[NewUnitID];
+  const int fx = 6, fy = 47;  // in the worker's sight: a site in the fog is refused
+  ASSERT_TRUE(CanPlace(n, kFarm, fx, fy));
+
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  FirstFrame();
+  for (int f = 0; f < 3; f++) Frame();
+  // The worker picked with a click.
+  Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
+  Frame();
+  Post(LeftDown(ScreenX(worker.x), ScreenY(worker.y)));
+  Post(LeftUp(ScreenX(worker.x), ScreenY(worker.y)));
+  Frame();
+  ASSERT_EQ(SelCount[LocalNation], 1);
+  // The farm placed as the command panel's build button leaves the mode.
+  BuildMode = 1;
+  BuildNation = static_cast<uint8_t>(LocalNation);
+  BuildType = kFarm;
+  BuildSizeX = BuildSizeY = 2;
+  Post(MouseMove(ScreenX(fx), ScreenY(fy)));
+  Frame();
+  Post(LeftDown(ScreenX(fx), ScreenY(fy)));
+  Post(LeftUp(ScreenX(fx), ScreenY(fy)));
+  Frame();
+  const uint16_t farmId = UnitMap[fy * kMapSide + fx];
+  ASSERT_NE(farmId, kNoUnit);
+  Unit& farm = *UnitTable[farmId];
+  EXPECT_EQ(ResStock[LocalNation][1], 5000 - 500);
+  EXPECT_EQ(ResStock[LocalNation][2], 5000 - 250);
+  ASSERT_EQ(worker.LocalOrder != kNoOrder ? OrderAt(worker.LocalOrder).OrderType : 0, OT_BuildOrRepair);
+
+  // Each step adds one stage and its share of the life; Ready and the farm
+  // count come with the last step only.
+  const int total = farm.BuildTotal;
+  ASSERT_EQ(total, n.Mon[kFarm]->BuildTime);
+  int lastDone = farm.BuildDone, frames = 0;
+  bool inOrder = true, pictured = false;
+  for (; frames < 3000 && !farm.Ready; frames++) {
+    Frame();
+    if (farm.BuildDone != lastDone) {
+      inOrder = inOrder && farm.BuildDone == lastDone + 1 && farm.Life == farm.BuildDone * farm.MaxLife / total &&
+                (farm.Ready == (farm.BuildDone == total)) && n.NFarms == (farm.Ready ? 1 : 0);
+      lastDone = farm.BuildDone;
+    }
+    if (!pictured && farm.BuildDone == total / 2) {
+      CopyToScreen();
+      const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+      std::filesystem::create_directories(out);
+      EXPECT_TRUE(harness::WriteScreenPng((out / "build_e2e_site.png").string()));
+      pictured = true;
+    }
+  }
+  EXPECT_TRUE(inOrder);
+  ASSERT_TRUE(farm.Ready) << "after " << frames << " frames, " << int(farm.BuildDone) << " steps";
+  EXPECT_EQ(farm.Life, farm.MaxLife);
+  EXPECT_EQ(n.NFarms, 1);
+  for (frames = 0; frames < 10 && worker.LocalOrder != kNoOrder; frames++) Frame();
+  EXPECT_EQ(worker.LocalOrder, kNoOrder) << "the worker ends its order at its next cycle";
+  EXPECT_FALSE(worker.Engaged);
+
+  // A barracks as the editor places one, with its rally point.
+  const int bx = 14, by = 48, rx = 22, ry = 58;
+  PlaceObject(LocalNation, bx, by, kBarracks);
+  const uint16_t barracksId = UnitMap[by * kMapSide + bx];
+  ASSERT_NE(barracksId, kNoUnit);
+  Unit& barracks = *UnitTable[barracksId];
+  ASSERT_TRUE(barracks.Ready);
+  barracks.DestX = rx;
+  barracks.DestY = ry;
+  Post(MouseMove(ScreenX(bx + 1), ScreenY(by + 1)));
+  Frame();
+  Post(LeftDown(ScreenX(bx + 1), ScreenY(by + 1)));
+  Post(LeftUp(ScreenX(bx + 1), ScreenY(by + 1)));
+  Frame();
+  ASSERT_EQ(SelCount[LocalNation], 1);
+  ASSERT_EQ(SelUnits[LocalNation][0], barracksId);
+  const int gold = ResStock[LocalNation][1];
+  CmdProduce(static_cast<uint8_t>(LocalNation), kFootman);
+  Frame();
+  EXPECT_EQ(ResStock[LocalNation][1], gold - n.Mon[kFootman]->Price);
+  EXPECT_EQ(QueueCount(barracks, kFootman), 1);
+  EXPECT_EQ(SelQueueCount(kFootman), 1);
+
+  const int unitsBefore = n.NUnits;
+  for (frames = 0; frames < 200 && n.NUnits == unitsBefore; frames++) Frame();
+  ASSERT_EQ(n.NUnits, unitsBefore + 1) << "nothing trained";
+  EXPECT_EQ(barracks.LocalOrder, kNoOrder);
+  // The fighter stands next to the barracks and walks to the rally point.
+  Unit* fighter = nullptr;
+  for (int i = 0; i < MaxObj; i++)
+    if (UnitTable[i] && UnitTable[i]->NIndex == kFootman && UnitTable[i]->NNum == LocalNation) fighter = UnitTable[i];
+  ASSERT_NE(fighter, nullptr);
+  EXPECT_LE(std::max(std::abs(fighter->x - (bx + 1)), std::abs(fighter->y - (by + 1))), 2);
+  for (frames = 0; frames < 600 && !(fighter->x == rx && fighter->y == ry && fighter->LocalOrder == kNoOrder);
+       frames++)
+    Frame();
+  EXPECT_EQ(fighter->x, rx);
+  EXPECT_EQ(fighter->y, ry);
+  EXPECT_EQ(fighter->LocalOrder, kNoOrder);
+
+  CopyToScreen();
+  const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+  EXPECT_TRUE(harness::WriteScreenPng((out / "build_e2e.png").string()));
   EXPECT_TRUE(plat::MessageBoxLog().empty());
   EXPECT_EQ(plat::AssertCount(), 0);
 }

@@ -18,6 +18,7 @@
 #include "engine/font.h"
 #include "engine/random.h"
 #include "engine/pending.h"
+#include "engine/textmenu.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -221,8 +222,7 @@ std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones", "LoadInterface"};
-  v.insert(v.end(), {"SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)", "SetupPipeMenu(SPEED|SOUND|MAIN MENU,6)",
-                     "SetupPipeMenu(MAIN MENU,6)", "SetupPipeMenu(CREDITS,6)", "InitSoundDevice",
+  v.insert(v.end(), {"InitSoundDevice",
                      "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
@@ -239,7 +239,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
     if (e == "LoadInterface") seen["commands before the interface"] = CmdLen == 0;
-    if (e == "SetupPipeMenu(LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT,6)") {
+    if (e == "InitSoundDevice") {
       const std::pair<GlyphFont*, RlcSet*> fonts[] = {
           {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
           {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
@@ -247,6 +247,12 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
       bool made = XrCross && ImgRlx;
       for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
       seen["fonts on their sets before the menus"] = made;
+      // The four text menus, shifted and in the highlight font.
+      seen["text menus before the sound"] =
+          PipeMenuCount(GameTextMenu) == 5 && PipeMenuCount(OptionsTextMenu) == 3 &&
+          std::string(PipeMenuItem(OptionsTextMenu, 2)) == "MAIN MENU" && PipeMenuCount(MainTextMenu) == 1 &&
+          PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
+          GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
@@ -276,7 +282,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands before the interface",
-                           "fonts on their sets before the menus", "darkness before walls",
+                           "fonts on their sets before the menus", "text menus before the sound", "darkness before walls",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down", "message lines placed"})
