@@ -185,6 +185,19 @@ void RecallGroup(SelectionSet& set, int nation) {
   CountWritten(nation);
 }
 
+void ClearSelections() {
+  for (int n = 0; n < kSelNations; n++) {
+    std::vector<uint16_t>().swap(SelUnits[n]);
+    std::vector<uint16_t>().swap(SelSerials[n]);
+    SelCount[n] = 0;
+  }
+  for (SelectionSet& set : SelSets) {
+    std::vector<uint16_t>().swap(set.Units);
+    std::vector<uint16_t>().swap(set.Serials);
+    set.Count = 0;
+  }
+}
+
 namespace {
 
 void DigestEntries(DigestWriter& w, uint16_t count, const std::vector<uint16_t>& units,

@@ -70,6 +70,10 @@ void SelectInRect(int nation, int x0, int y0, int x1, int y1, UnitFilter filter,
 void StoreGroup(SelectionSet& set, int nation);
 // Empties the group.
 void ClearGroup(SelectionSet& set, int nation);
+// Every nation's selection and stored group emptied, their arrays released
+// (between games); the groups' flags stay.
+void ClearSelections();
+
 // Makes the group the nation's selection. Members that died or whose slot
 // was reused are taken all the same (the next purge drops them); only the
 // live ones get Selected.

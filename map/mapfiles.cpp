@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
 #include "engine/pending.h"
@@ -159,8 +160,10 @@ bool ReadMapa(const char* name, MapaFile& f) {
 // The first steps of every map: no units, open lock layers, no unit on any
 // cell, no building waiting to be placed.
 void ClearForNewMap(bool clearWMap, bool clearFog) {
-  MaxObj = 0;
-  std::fill(std::begin(UnitTable), std::end(UnitTable), nullptr);
+  // Every game, load and network start comes through here: the last map's
+  // units give back what they hold, and no selection names them any more.
+  ClearUnitTable();
+  ClearSelections();
   std::memset(LLock, 0, sizeof LLock);
   std::memset(LMap, 0, sizeof LMap);
   std::memset(WLock, 0, sizeof WLock);
@@ -205,26 +208,32 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   int32_t spots = r.I32();
   // Room for the spots and, after them, the object count.
   if (!r.ok || spots < 0 || static_cast<size_t>(spots) > (bytes.size() - r.pos) / mapa::kOilSpotBytes) return false;
-  f.oil.resize(static_cast<size_t>(spots));
-  for (MapaOilSpot& s : f.oil) {
+  // A record that cannot be used is skipped; only counts and lengths that
+  // run past the file refuse it.
+  f.oil.clear();
+  for (int32_t i = 0; i < spots; i++) {
+    MapaOilSpot s;
     s.gx = static_cast<uint8_t>(r.U8());
     s.gy = static_cast<uint8_t>(r.U8());
     s.amount = static_cast<uint16_t>(r.U16());
-    if (s.gx >= 128 || s.gy >= 128) return false;  // the oil grid is 128 by 128
+    if (s.gx < 128 && s.gy < 128) f.oil.push_back(s);  // the oil grid is 128 by 128
   }
   int32_t objects = r.I32();
   if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
     return false;
-  f.objects.resize(static_cast<size_t>(objects));
-  for (MapaObject& o : f.objects) {
+  f.objects.clear();
+  for (int32_t i = 0; i < objects; i++) {
+    MapaObject o;
     o.type = static_cast<uint16_t>(r.U16());
     o.nation = static_cast<uint8_t>(r.U8());
     o.x = static_cast<uint8_t>(r.U8());
     o.y = static_cast<uint8_t>(r.U8());
-    if (o.nation >= 8 || o.x < 1 || o.x > w || o.y < 1 || o.y > h) return false;
+    if (o.nation < 8 && o.x >= 1 && o.x <= w && o.y >= 1 && o.y <= h) f.objects.push_back(o);
   }
   f.wallAt = r.pos;
-  return r.ok && SkipWallSection(r);
+  if (!r.ok) return false;
+  f.wallsOk = SkipWallSection(r);
+  return true;
 }
 
 bool LoadMPF(const char* name) {
@@ -307,7 +316,8 @@ bool LoadMapaObjects(const char* name) {
   std::fill(std::begin(FogMap), std::end(FogMap), 0x0A0A);
   for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
   // The walls of a non-empty wall section are skipped: there is no wall
-  // table to take them.
+  // table to take them. A damaged one loses its walls, not the map.
+  if (!f.wallsOk) MapLoadError("Save file is corrupted.");
   std::fill(std::begin(FogMap), std::end(FogMap), 0);
   return true;
 }

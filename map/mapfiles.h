@@ -102,9 +102,12 @@ struct MapaFile {
   std::vector<int16_t> relief;    // rows 0..h of corners 0..w
   std::vector<MapaOilSpot> oil;
   std::vector<MapaObject> objects;
-  size_t wallAt = 0;  // where the "WALL" section starts
+  size_t wallAt = 0;     // where the "WALL" section starts
+  bool wallsOk = false;  // the wall section's frame is whole
 };
-// Checks a whole MAPA file: its sizes, the counts it can hold, the oil
-// spots inside the oil grid, the objects' nations and cells on the map and
-// the wall section's frame. false when any fails (out then holds part of the file).
+// Reads a whole MAPA file: false when its structure is damaged (a size the
+// layers cannot hold, a count or length that runs past the file; out then
+// holds part of it). Oil spots outside the oil grid and objects of no
+// nation or off the map are skipped; a damaged wall section only clears
+// wallsOk.
 bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& out);

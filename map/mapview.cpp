@@ -123,7 +123,25 @@ void DrawTerrain(bool half) {
     }
 }
 
+// The widest footprint a building has; the still-unit pass looks this far
+// left of the view, and above it, for buildings that reach into it.
+constexpr int kMaxBuildingSide = 4;
+
 void DrawObjects(bool half) {
+  // Buildings whose own cell lies in the rows above the view but whose
+  // footprint reaches into it, drawn before the view's first row as their
+  // rows come first.
+  for (int r = 1 - kMaxBuildingSide; r < 0; r++) {
+    const int y = mapy + r;
+    if (y < 1) continue;
+    for (int c = 1 - kMaxBuildingSide; c < smaplx; c++) {
+      const int x = mapx + c;
+      if (x < 1) continue;
+      const Unit* u = UnitOn(UnitMap, x, y);
+      if (u && u->capBuilding && u->x == x && u->y == y && u->y + u->SizeX > mapy && SortY(*u, half) == 0)
+        DrawLiving(*u, c, r, half);
+    }
+  }
   for (int r = 0; r < smaply; r++) {
     const int y = mapy + r;
     for (int c = -1; c <= smaplx; c++)
@@ -132,7 +150,7 @@ void DrawObjects(bool half) {
       const Unit* u = UnitOn(UnitMap, mapx + c, y);
       if (u && SortY(*u, half) < 0) DrawLiving(*u, c, r, half);
     }
-    for (int c = -3; c < smaplx; c++) {
+    for (int c = 1 - kMaxBuildingSide; c < smaplx; c++) {
       const int x = mapx + c;
       if (x < 1) continue;
       const Unit* u = UnitOn(UnitMap, x, y);

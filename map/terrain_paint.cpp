@@ -282,12 +282,16 @@ void PaintTerrain(int x, int y, int pen, int kind) {
   for (int cx = std::max(x, 0); cx <= std::min(x + pen - 1, msx); cx++)
     for (int cy = std::max(y, 0); cy <= std::min(y + pen - 1, msy); cy++) Corner(cx, cy) = static_cast<uint8_t>(kind);
   int rings = 0;
-  while (rings < kMaxRings) {
-    bool changed = RepairRing(x, y, pen, rings);
+  bool changed = true;
+  while (rings < kMaxRings && changed) {
+    changed = RepairRing(x, y, pen, rings);
     rings++;
-    if (!changed) break;
   }
-  RetileArea(x + 1 - rings, y + 1 - rings, pen + 2 * rings - 2);
+  // Ring n changes corners up to n + 1 beyond the square. When the repair
+  // stopped at the ring limit with that ring still changing, its corners
+  // reach one ring further than a repair that ran out of changes.
+  const int reach = changed ? rings + 1 : rings;
+  RetileArea(x + 1 - reach, y + 1 - reach, pen + 2 * reach - 2);
 }
 
 void RetileArea(int x0, int y0, int n) {

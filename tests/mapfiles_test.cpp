@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/digest.h"
 #include "engine/pending.h"
+#include "engine/tick.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -21,7 +23,11 @@
 #include "tests/unit_fixture.h"
 #include "ui/loops.h"
 #include "ui/pending.h"
+#include "commands/selection.h"
 #include "units/create.h"
+#include "units/formation.h"
+#include "units/move_orders.h"
+#include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
@@ -222,6 +228,113 @@ TEST_F(MapFilesTest, ObjectsAreSavedInSlotOrderWithoutTheDying) {
   EXPECT_EQ(FogMap[5 * 256 + 7], 0);
 }
 
+// Every new map starts a game from nothing: what the last game's units held
+// goes back to the pools, which start afresh, and no count, selection or
+// group of the last game stays, so every machine starts the same.
+TEST_F(MapFilesTest, EveryNewMapFreesWhatTheLastGameHeld) {
+  MonsterType peon = unitfix::GroundType(30, 1);
+  unitfix::SetNation(0, {&peon});
+  unitfix::SetNation(2, {&peon});
+  unitfix::FillRandom();
+  const std::function<void()> loaders[] = {
+      [] { NewMap(40, 40); },
+      [] { ASSERT_TRUE(LoadMapaTerrain("plains96.kv")); },
+      [] { ASSERT_TRUE(LoadMPF("map13h.mpf")); },
+  };
+  for (int round = 0; round < 2; round++)
+    for (size_t l = 0; l < std::size(loaders); l++) {
+      SCOPED_TRACE(l);
+      // The last game: units walking with orders, programs and waypoints,
+      // selected, stored in a group and in the formation group.
+      NewMap(40, 40);
+      for (int i = 0; i < 6; i++) {
+        ASSERT_EQ(CreateUnit(Nations[i % 2 ? 2 : 0], 3 + i, 5, 0), 1);
+        Unit& u = *UnitTable[NewUnitID];
+        MoveTo(u, 30, 30 - i, 16);
+        u.Motion = NewPathBlock();  // a program of two blocks
+        BlockAt(u.Motion).next = NewPathBlock();
+        u.WayX = {9, 10};
+        u.WayY = {9, 10};
+        u.NWay = 2;
+      }
+      SelectInRect(0, 0, 0, 40 * 32, 40 * 32, nullptr, 0, false);
+      StoreGroup(SelSets[3], 0);
+      FormGroupFromSel(0);
+      ASSERT_EQ(SelCount[0], 3);
+      ASSERT_GT(FormGroup.NMembers, 0);
+      ASSERT_GT(std::count(std::begin(OrderPool.used), std::end(OrderPool.used), 1), 0);
+      ASSERT_GT(std::count(std::begin(PathPool.used), std::end(PathPool.used), 1), 0);
+      const Unit* last = UnitTable[0];
+
+      loaders[l]();
+      EXPECT_EQ(MaxObj, 0);
+      EXPECT_EQ(std::count(std::begin(UnitTable), std::end(UnitTable), nullptr), kMaxUnits);
+      EXPECT_EQ(last->LocalOrder, kNoOrder);
+      EXPECT_EQ(last->Motion, kNoBlock);
+      EXPECT_TRUE(last->WayX.empty());
+      EXPECT_EQ(last->NWay, 0);
+      EXPECT_EQ(std::count(std::begin(OrderPool.used), std::end(OrderPool.used), 0), kOrderPoolSize);
+      EXPECT_EQ(std::count(std::begin(PathPool.used), std::end(PathPool.used), 0), kPathPoolSize);
+      EXPECT_EQ(OrderPool.cursor, 0);
+      EXPECT_EQ(PathPool.cursor, 0);
+      EXPECT_EQ(DeferHead, DeferTail);
+      EXPECT_EQ(std::count(std::begin(KindCount), std::end(KindCount), 0), static_cast<long>(sizeof KindCount));
+      for (const Nation& n : Nations) EXPECT_EQ(n.NUnits + n.NFarms, 0);
+      EXPECT_EQ(SelCount[0], 0);
+      EXPECT_TRUE(SelUnits[0].empty());
+      EXPECT_EQ(SelSets[3].Count, 0);
+      EXPECT_TRUE(SelSets[3].Units.empty());
+      EXPECT_EQ(FormGroup.NMembers, 0);
+      EXPECT_EQ(plat::AssertCount(), 0);
+
+      // The next game's first orders take the pools' first slots, as on a
+      // machine that played nothing before.
+      for (int y = 1; y <= msy && MaxObj == 0; y++)
+        for (int x = 1; x <= msx / 2 && MaxObj == 0; x++)
+          if (!LLock[y * kMapSide + x]) CreateUnit(Nations[0], x, y, 0);
+      ASSERT_EQ(MaxObj, 1);
+      Unit& u = *UnitTable[0];
+      MoveTo(u, msx, u.y, 16);
+      EXPECT_EQ(u.LocalOrder, 0);
+      EXPECT_EQ(NewPathBlock(), 0);
+    }
+}
+
+// Two machines that played different games before start the next one alike.
+TEST_F(MapFilesTest, DifferentHistoriesStartTheNextGameAlike) {
+  MonsterType peon = unitfix::GroundType(30, 1);
+  unitfix::SetNation(0, {&peon});
+  unitfix::SetNation(2, {&peon});
+  unitfix::FillRandom();
+  auto play = [](int games, int units) {
+    for (int g = 0; g < games; g++) {
+      NewMap(40, 40);
+      for (int i = 0; i < units; i++) {
+        if (!CreateUnit(Nations[i % 2 ? 2 : 0], 3 + i, 5 + g, 0)) continue;
+        Unit& u = *UnitTable[NewUnitID];
+        MoveTo(u, 30, 30 - i, 16);
+        u.Motion = NewPathBlock();
+      }
+      SelectInRect(0, 0, 0, 40 * 32, 40 * 32, nullptr, 0, false);
+      StoreGroup(SelSets[1], 0);
+    }
+  };
+  auto nextGame = [] {
+    RandIndex = 0;
+    GameTickNo = 0;
+    NewMap(40, 40);
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(CreateUnit(Nations[0], 10 + i, 10, 0), 1);
+      MoveTo(*UnitTable[NewUnitID], 20, 20 + i, 16);
+    }
+    return StateDigest();
+  };
+  play(1, 4);
+  const uint64_t first = nextGame();
+  play(3, 9);
+  EXPECT_EQ(nextGame(), first);
+}
+
 // A map that holds no oil and no objects still ends with the wall section.
 TEST_F(MapFilesTest, MapWithoutOilOrObjectsEndsWithTheWallSection) {
   MakeSmallMap();
@@ -270,36 +383,40 @@ TEST_F(MapFilesTest, MalformedMapaIsRefusedAndLeavesThePreviousMap) {
   ASSERT_TRUE(SaveMapa("small.kv"));
   const Bytes good = harness::ReadFile(dir->File("small.kv"));
 
+  // Only a damaged structure refuses the file; a record that cannot be used
+  // is skipped, and a damaged wall section loses the walls alone.
+  enum Outcome { Refused, Taken, WallsDropped };
   struct Case {
     const char* name;
     std::function<Bytes(Bytes)> make;
-    bool accepted;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {"width 300", [](Bytes b) { Set32(b, 148, 300); return b; }, false},
-      {"height 0", [](Bytes b) { Set32(b, 152, 0); return b; }, false},
-      {"negative width", [](Bytes b) { Set32(b, 148, 0xFFFFFFFB); return b; }, false},
-      {"negative oil count", [](Bytes b) { Set32(b, kOilCount, 0xFFFFFFFF); return b; }, false},
-      {"oil count past the end", [](Bytes b) { Set32(b, kOilCount, 0x7FFFFFFF); return b; }, false},
-      {"oil byte 200", [](Bytes b) { b[kFirstSpot] = 200; return b; }, false},
-      {"oil row byte 128", [](Bytes b) { b[kFirstSpot + 5] = 128; return b; }, false},
-      {"negative object count", [](Bytes b) { Set32(b, kObjectCount, 0xFFFFFFF0); return b; }, false},
-      {"object count past the end", [](Bytes b) { Set32(b, kObjectCount, 200); return b; }, false},
-      {"object of nation 9", [](Bytes b) { return WithObject(b, 9, 2, 2); }, false},
-      {"object in column 0", [](Bytes b) { return WithObject(b, 1, 0, 2); }, false},
-      {"object below the map", [](Bytes b) { return WithObject(b, 1, 2, 4); }, false},
-      {"object of nation 7 on the last cell", [](Bytes b) { return WithObject(b, 7, 5, 3); }, true},
-      {"cut after the tiles", [](Bytes b) { b.resize(412 + 15); return b; }, false},
-      {"cut in the header", [](Bytes b) { b.resize(150); return b; }, false},
-      {"cut inside the relief", [](Bytes b) { b.resize(440); return b; }, false},
-      {"no wall section", [](Bytes b) { b.resize(kWall); return b; }, false},
-      {"wrong wall tag", [](Bytes b) { b[kWall] = 'X'; return b; }, false},
-      {"wall maps cut", [](Bytes b) { b.resize(kWall + 16); return b; }, false},
-      {"wall tail missing", [](Bytes b) { b.resize(kWall + 20); return b; }, true},
-      {"walls skipped", [](Bytes b) { return WithWalls(b, 3, 2, 34); }, true},
-      {"wall cells past the end", [](Bytes b) { return WithWalls(b, 3, 1000, 34); }, false},
-      {"wall slot past the table", [](Bytes b) { return WithWalls(b, 1024, 2, 34); }, false},
-      {"wrong magic", [](Bytes b) { b[0] = 'X'; return b; }, false},
+      {"width 300", [](Bytes b) { Set32(b, 148, 300); return b; }, Refused},
+      {"height 0", [](Bytes b) { Set32(b, 152, 0); return b; }, Refused},
+      {"negative width", [](Bytes b) { Set32(b, 148, 0xFFFFFFFB); return b; }, Refused},
+      {"negative oil count", [](Bytes b) { Set32(b, kOilCount, 0xFFFFFFFF); return b; }, Refused},
+      {"oil count past the end", [](Bytes b) { Set32(b, kOilCount, 0x7FFFFFFF); return b; }, Refused},
+      {"oil byte 200", [](Bytes b) { b[kFirstSpot] = 200; return b; }, Taken},
+      {"oil row byte 128", [](Bytes b) { b[kFirstSpot + 5] = 128; return b; }, Taken},
+      {"negative object count", [](Bytes b) { Set32(b, kObjectCount, 0xFFFFFFF0); return b; }, Refused},
+      {"object count past the end", [](Bytes b) { Set32(b, kObjectCount, 200); return b; }, Refused},
+      {"object of nation 9", [](Bytes b) { return WithObject(b, 9, 2, 2); }, Taken},
+      {"object in column 0", [](Bytes b) { return WithObject(b, 1, 0, 2); }, Taken},
+      {"object below the map", [](Bytes b) { return WithObject(b, 1, 2, 4); }, Taken},
+      {"object of nation 7 on the last cell", [](Bytes b) { return WithObject(b, 7, 5, 3); }, Taken},
+      {"cut after the tiles", [](Bytes b) { b.resize(412 + 15); return b; }, Refused},
+      {"cut in the header", [](Bytes b) { b.resize(150); return b; }, Refused},
+      {"cut inside the relief", [](Bytes b) { b.resize(440); return b; }, Refused},
+      {"cut inside the objects", [](Bytes b) { b = WithObject(b, 1, 2, 2); b.resize(kWall + 3); return b; }, Refused},
+      {"no wall section", [](Bytes b) { b.resize(kWall); return b; }, WallsDropped},
+      {"wrong wall tag", [](Bytes b) { b[kWall] = 'X'; return b; }, WallsDropped},
+      {"wall maps cut", [](Bytes b) { b.resize(kWall + 16); return b; }, WallsDropped},
+      {"wall tail missing", [](Bytes b) { b.resize(kWall + 20); return b; }, Taken},
+      {"walls skipped", [](Bytes b) { return WithWalls(b, 3, 2, 34); }, Taken},
+      {"wall cells past the end", [](Bytes b) { return WithWalls(b, 3, 1000, 34); }, WallsDropped},
+      {"wall slot past the table", [](Bytes b) { return WithWalls(b, 1024, 2, 34); }, WallsDropped},
+      {"wrong magic", [](Bytes b) { b[0] = 'X'; return b; }, Refused},
   };
 
   // The previous map: another size, other tiles.
@@ -315,11 +432,16 @@ TEST_F(MapFilesTest, MalformedMapaIsRefusedAndLeavesThePreviousMap) {
     MapState before;
     harness::WriteFile(dir->File("bad.kv"), c.make(good));
     plat::ClearMessageBoxLog();
-    EXPECT_EQ(LoadMapaTerrain("bad.kv"), c.accepted);
-    if (c.accepted) {
+    EXPECT_EQ(LoadMapaTerrain("bad.kv"), c.outcome != Refused);
+    if (c.outcome != Refused) {
       EXPECT_TRUE(plat::MessageBoxLog().empty());
       EXPECT_EQ(msx, 5);
+      EXPECT_EQ(Tile(5, 3), 0x53);
       EXPECT_TRUE(LoadMapaObjects("bad.kv"));
+      if (c.outcome == WallsDropped)
+        EXPECT_EQ(LastBox(), "Loading failed... / Save file is corrupted.");
+      else
+        EXPECT_TRUE(plat::MessageBoxLog().empty());
     } else {
       EXPECT_EQ(LastBox(), "Loading failed... / Incorrect map file format.");
       EXPECT_TRUE(MapState() == before);
@@ -327,6 +449,31 @@ TEST_F(MapFilesTest, MalformedMapaIsRefusedAndLeavesThePreviousMap) {
       EXPECT_TRUE(MapState() == before);
     }
   }
+}
+
+// Objects of no nation or off the map and oil spots off the oil grid are
+// skipped; the others are still placed.
+TEST_F(MapFilesTest, RecordsThatCannotBeUsedAreSkipped) {
+  MakeSmallMap();
+  ASSERT_TRUE(SaveMapa("small.kv"));
+  Bytes b = harness::ReadFile(dir->File("small.kv"));
+  b[kFirstSpot] = 200;  // the first spot (gx 1, gy 0) off the grid
+  Set32(b, kObjectCount, 4);
+  Bytes objects{0, 0, 9, 2, 2,  0, 0, 1, 0, 2,  0, 0, 1, 3, 1,  0, 0, 1, 6, 1};
+  b.insert(b.begin() + kWall, objects.begin(), objects.end());
+  harness::WriteFile(dir->File("skip.kv"), b);
+  MonsterType peon = unitfix::GroundType(30, 1);
+  unitfix::SetNation(1, {&peon});
+  ASSERT_TRUE(LoadMapaTerrain("skip.kv"));
+  EXPECT_EQ(ResMap[0 * 128 + 1], 0);
+  EXPECT_EQ(ResMap[1 * 128 + 3], 500);
+  EXPECT_EQ(ResMap[2 * 128 + 1], 60000);
+  ASSERT_TRUE(LoadMapaObjects("skip.kv"));
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  ASSERT_EQ(MaxObj, 1);
+  EXPECT_EQ(UnitTable[0]->NNum, 1);
+  EXPECT_EQ(UnitTable[0]->x, 3);
+  EXPECT_EQ(UnitTable[0]->y, 1);
 }
 
 TEST_F(MapFilesTest, ObjectsOfAMapOfAnotherSizeAreNotRead) {

@@ -76,6 +76,25 @@ TEST_F(MapViewTest, AWideBuildingLeftOfTheViewShowsItsPartOnce) {
   EXPECT_EQ(At(smapx - 1, CellY(2) + 5), kBack);
 }
 
+TEST_F(MapViewTest, ABuildingAboveTheViewShowsThePartThatReachesIntoIt) {
+  MonSprites[0] = Own(viewfix::MakeSet({{128, 128, 210}}));
+  SetFrames({{0, 0, 0, 0}});
+  mapy = 3;
+  Place(20, 4, 1, 0, true, 4);  // covers rows 1..4; the view starts at 3
+  Place(21, 9, 1, 0, true, 2);  // rows 1..2: nothing of it in the view
+  RlcDrawCount = 0;
+  DrawMapView();
+  EXPECT_EQ(RlcDrawCount, 1);
+  // Rows 3 and 4 (view rows 0 and 1) show it, row 5 does not.
+  for (int x : {CellX(4), CellX(7) + 31}) {
+    EXPECT_EQ(At(x, smapy), 210);
+    EXPECT_EQ(At(x, smapy + 63), 210);
+    EXPECT_EQ(At(x, smapy + 64), kGround);
+  }
+  // Nothing spills above the view.
+  EXPECT_EQ(At(CellX(4) + 5, smapy - 1), kBack);
+}
+
 TEST_F(MapViewTest, SelectionFrameAndHealthBar) {
   SetFrames({{0, 0, 0, 4096}});  // no sprite: the frame is still drawn
   struct Case {

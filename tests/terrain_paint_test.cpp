@@ -253,6 +253,27 @@ TEST_F(TerrainPaintTest, BrushRepairsRingByRing) {
   }
 }
 
+// The repair's last ring still changes corners: the cells beyond it that
+// share those corners get tiles that show them, with no seam left.
+TEST_F(TerrainPaintTest, ALastRingThatStillChangesIsRetiledToo) {
+  UseTable(ChainTable());
+  ASSERT_TRUE(LoadTileCompat());
+  NewMap(48, 48);
+  uint16_t draws = RandIndex;
+  PaintTerrain(20, 20, 9, 6);  // rings give 5, 4, 3, 2, 1; the 1s meet the 0s
+  for (int cy = 0; cy <= 48; cy++)
+    for (int cx = 0; cx <= 48; cx++) {
+      int d = std::max({20 - cx, cx - 28, 20 - cy, cy - 28, 0});
+      ASSERT_EQ(Corner(cx, cy), d <= 5 ? 6 - d : 0) << cx << "," << cy;
+    }
+  // Cells 15..34 on each side: the painted square, five rings and the cells
+  // outside the fifth.
+  EXPECT_EQ(static_cast<uint16_t>(RandIndex - draws), 20 * 20);
+  const std::vector<uint8_t> painted = Corners();
+  CornersFromTiles();
+  EXPECT_EQ(Corners(), painted);
+}
+
 // The layers of the painted cells follow their new tiles.
 TEST_F(TerrainPaintTest, RetiledCellsAreRelocked) {
   ASSERT_TRUE(LoadTileCompat());

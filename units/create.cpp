@@ -10,6 +10,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/formation.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
@@ -386,4 +387,26 @@ void EraseUnit(Unit& u) {
   if (n) n->NUnits--;
   StartDeathAnim(u);
   UnitTable[u.OID] = nullptr;
+}
+
+void FreeUnitData(Unit& u) {
+  u.Cargo.fill(0);
+  u.NCargo = 0;
+  FreeWaypoints(u);
+  u.PathDestX = u.PathDestY = 0;
+  ClearOrders(u);
+  FreeMotion(u);
+}
+
+void ClearUnitTable() {
+  for (int i = 0; i < kMaxUnits; i++)
+    if (Unit* u = UnitTable[i]) {
+      FreeUnitData(*u);
+      UnitTable[i] = nullptr;
+    }
+  MaxObj = 0;
+  ResetOrderPools();
+  std::fill(std::begin(KindCount), std::end(KindCount), 0);
+  for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
+  ClearFormGroup();
 }

@@ -32,6 +32,17 @@ void Die(Unit& u);
 // editor's repaint). Nothing for a unit already dead or whose slot is free.
 void EraseUnit(Unit& u);
 
+// Gives back what the unit holds: its cargo list, its waypoints and path
+// target, its orders and its motion program.
+void FreeUnitData(Unit& u);
+
+// Empties the unit table when a new map comes (a new game, a load, a
+// network start): what every unit holds goes back, the order and block
+// pools and the deferred ring start afresh, and KindCount, the nations'
+// unit and farm counts and the formation group are zeroed. Nothing of an
+// earlier game stays, and every machine starts the next from the same state.
+void ClearUnitTable();
+
 // ---- Shared by every creator ----
 // The lowest free slot, or -1 when all are taken.
 int LowestFreeSlot();
