@@ -63,7 +63,6 @@ uint64_t StateDigest() {
   DigestFormationState(w);
   DigestBuildingState(w);
   DigestWeaponState(w);
-  DigestBuildingState(w);
   DigestSelectionState(w);
   return w.Finish();
 }

@@ -70,5 +70,7 @@ void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
 void ClearHotZones() { pending::Call("ClearHotZones"); }
 int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
 void ProcessHotZones() { pending::Call("ProcessHotZones"); }
+void DrawCursorImage() { pending::Call("DrawCursorImage"); }
+void RedrawMouseCursor() { pending::Call("RedrawMouseCursor"); }
 std::vector<std::string> SoundNames;
 uint16_t NSoundIds = 0;

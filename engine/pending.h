@@ -81,3 +81,7 @@ void ClearHotZones();
 extern int CursorFrame, CursorHotX, CursorHotY;
 // The panel buttons under the mouse take the click latches.
 void ProcessHotZones();
+// The cursor drawn into the image (so copied rectangles carry it), and
+// refreshed on the screen after a flush.
+void DrawCursorImage();
+void RedrawMouseCursor();

@@ -73,7 +73,12 @@ TEST_F(Buildings, CanPlaceByKindOfSite) {
   };
   for (const Case& c : cases) EXPECT_EQ(CanPlace(Nations[0], c.type, c.x, c.y), c.ok) << c.what;
 
-  // A unit on a coast cell refuses the dock.
+  // A ship on a water cell of the footprint, or a unit on a coast cell,
+  // refuses the dock.
+  WLock[Cell(22, 11)] = 1;
+  EXPECT_FALSE(CanPlace(Nations[0], kDock, 20, 10));
+  WLock[Cell(22, 11)] = 0;
+  EXPECT_TRUE(CanPlace(Nations[0], kDock, 20, 10));
   UnitMap[Cell(20, 11)] = 300;
   EXPECT_FALSE(CanPlace(Nations[0], kDock, 20, 10));
 }
@@ -382,14 +387,12 @@ TEST_F(Buildings, WorkersWalkToTheRimAndTwoBuildTwiceAsFast) {
   EXPECT_EQ(second.LocalOrder, kNoOrder);
 }
 
-TEST_F(Buildings, TheDigestFollowsThePlacingFlagAndTheFarms) {
+TEST_F(Buildings, TheDigestFollowsThePlacingFlag) {
   const uint64_t base = StateDigest();
   PlacingObject = 1;
   EXPECT_NE(StateDigest(), base);
   PlacingObject = 0;
   EXPECT_EQ(StateDigest(), base);
-  Nations[3].NFarms = 2;
-  EXPECT_NE(StateDigest(), base);
 }
 
 }  // namespace

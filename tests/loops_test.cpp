@@ -50,6 +50,7 @@ class LoopTest : public harness::GameTest {
     msx = msy = 128;
     PumpMessages();
     ASSERT_EQ(AppActive, 1);
+    harness::TracePumps();
   }
   void TearDown() override {
     pending::Hook = nullptr;
@@ -151,13 +152,19 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
         << what;
     EXPECT_EQ((std::vector<int>{CmdGridCols, CmdGridRows, CmdGridX, CmdGridY}), (std::vector<int>{3, 6, 8, 328}))
         << what;
-    std::string view = "AddRegion(160,0," + std::to_string(32 * c.smaplx) + "," + std::to_string(32 * c.smaply) + ")";
-    std::string mini = "AddRegion(" + std::to_string(c.mini) + "," + std::to_string(c.mini) + "," +
-                       std::to_string(c.map / 2) + "," + std::to_string(c.map / 2) + ")";
-    EXPECT_EQ(pending::Trace,
-              (std::vector<std::string>{"DeleteWidgetSet(0)", view, "AddPictureButton(0,0,w160x160)",
-                                        "AddPictureButton(0,160,w160x160)", "AddPictureButton(0,320,w160x256)", mini,
-                                        "AddRegion(8,328,144,240)", "AddRegion(8,160,144,160)"}))
+    // The regions to flush, in slot order after the three backgrounds'
+    // places (the backgrounds are pictures, still stand-ins here).
+    std::vector<std::vector<int>> rects;
+    for (const Widget* w : GameScreenSet.slots)
+      if (w) rects.push_back({w->WidgetX, w->WidgetY, w->EndX, w->EndY});
+    const int view[] = {160, 0, 160 + 32 * c.smaplx, 32 * c.smaply};
+    EXPECT_EQ(rects, (std::vector<std::vector<int>>{{view[0], view[1], view[2], view[3]},
+                                                    {c.mini, c.mini, c.mini + c.map / 2, c.mini + c.map / 2},
+                                                    {8, 328, 8 + 144, 328 + 240},
+                                                    {8, 160, 8 + 144, 160 + 160}}))
+        << what;
+    EXPECT_EQ(pending::Trace, (std::vector<std::string>{"AddPictureButton(0,0,w160x160)", "AddPictureButton(0,160,w160x160)",
+                                                        "AddPictureButton(0,320,w160x256)"}))
         << what;
     EXPECT_TRUE(GamePaletteShown()) << what;
   }
@@ -165,26 +172,27 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // rally markers are kept, as the tick's mark). The map view is marked by its
-// last call out, the resource panel, and the mouse pass by the wall tool's
-// drag, which gets the mouse position.
+// last call out, the resource panel, the mouse pass by the wall tool's drag,
+// which gets the mouse position, and the flush of the widgets by the cursor
+// it draws first.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {
-      "PumpMessages", "ClearRallyMarkers", "DrawResourcePanel", "DrawSelectionInfo",
-      "BuildCommandPanel", "ProcessWidgets", "FlushWidgets", "NetExchange", "RunSpells"};
+  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawResourcePanel",
+                                             "DrawSelectionInfo", "BuildCommandPanel",
+                                             "DrawCursorImage",   "NetExchange",       "RunSpells"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
-    if (kept.count(e) || e.rfind("CopyRectToScreen", 0) == 0 || e.rfind("DragWall", 0) == 0) out.push_back(e);
+    if (kept.count(e) || e.rfind("DragWall", 0) == 0) out.push_back(e);
   return out;
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawResourcePanel", "DrawSelectionInfo", "BuildCommandPanel",
-                                         "CopyRectToScreen(0,0,1024,768)"};
-  const std::vector<std::string> frame = {"PumpMessages",      "ClearRallyMarkers", "PumpMessages",
-                                          "DrawResourcePanel", "PumpMessages",
-                                          "DrawSelectionInfo", "BuildCommandPanel", "ProcessWidgets",
-                                          "DragWall(0,0)",     "FlushWidgets", "PumpMessages",
-                                          "NetExchange",       "RunSpells",    "PumpMessages"};
+  const std::vector<std::string> full = {"DrawResourcePanel", "DrawSelectionInfo", "BuildCommandPanel"};
+  // The end of one frame's pump and the start of the next are one run.
+  const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawResourcePanel",
+                                          "PumpMessages",      "DrawSelectionInfo",
+                                          "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
+                                          "PumpMessages",      "NetExchange",       "RunSpells",
+                                          "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
@@ -197,6 +205,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
     if (!editor) expected.push_back("DragWall(0,0)");  // the editor's start has no mouse pass
+    expected.push_back("PumpMessages");
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
     EXPECT_EQ(FrameShape(), expected) << (editor ? "editor" : "game");
@@ -226,21 +235,18 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   auto tick = std::find(firstEnd, shape.end(), "ClearRallyMarkers");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
-  EXPECT_GE(tick - firstEnd, 6);
+  EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "RunSpells"));
-  EXPECT_EQ(std::count(second.begin(), second.end(), "CopyRectToScreen(0,0,1024,768)"), 1);
-  EXPECT_EQ(std::count(second.begin(), second.end(), "ProcessWidgets"), 0);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
   auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");
   ASSERT_NE(third, shape.end());
-  EXPECT_EQ(std::count(third, shape.end(), "ProcessWidgets"), 1);
+  EXPECT_EQ(std::count(third, shape.end(), "DrawCursorImage"), 1);
   EXPECT_EQ(frames, 3);
 }
 
 TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
   // The widget pass ends an input pass of its own.
-  pending::Hook = [](const std::string& e) {
-    if (e == "ProcessWidgets") EndInputPass();
-  };
   struct Case {
     const char* what;
     std::vector<plat::Msg> input;
@@ -259,16 +265,14 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     EndInputPass();
     for (const plat::Msg& m : c.input) Post(m);
     int lpSeen = -1, rpSeen = -1;
-    auto widgetHook = pending::Hook;
     pending::Hook = [&](const std::string& e) {
-      widgetHook(e);
       if (e == "ProcessHotZones") {  // the mouse pass, before it acts on a click
         lpSeen = lp;
         rpSeen = rp;
       }
     };
     RedrawFrame();
-    pending::Hook = widgetHook;
+    pending::Hook = nullptr;
     EXPECT_EQ(lpSeen, c.lpSeen) << c.what;
     EXPECT_EQ(rpSeen, c.rpSeen) << c.what;
     EXPECT_EQ(lp, c.lpAfter) << c.what;

@@ -31,6 +31,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/input.h"
+#include "ui/interface.h"
 #include "ui/mapmouse.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
@@ -221,7 +222,7 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"ClearHotZones", "LoadInterface"};
+  std::vector<std::string> v = {"ClearHotZones"};
   v.insert(v.end(), {"InitSoundDevice",
                      "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)",
@@ -238,8 +239,9 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
-    if (e == "LoadInterface") seen["commands before the interface"] = CmdLen == 0;
     if (e == "InitSoundDevice") {
+      seen["commands emptied, then the interface"] =
+          CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
       const std::pair<GlyphFont*, RlcSet*> fonts[] = {
           {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
           {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
@@ -281,7 +283,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   expected.insert(expected.end(), {"MainMenu", "CloseNetwork"});
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
-                           "commands after the hot zones", "commands before the interface",
+                           "commands after the hot zones", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "darkness before walls",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",

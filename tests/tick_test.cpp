@@ -257,6 +257,7 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   pending::Hook = [&](const std::string& e) {
     if (e == "NetExchange" || e == "RunSpells") lengths.push_back(CmdLen);
   };
+  harness::TracePumps();
   pending::StartRecording();
   EndGameFrame();
   pending::Hook = nullptr;

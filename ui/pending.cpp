@@ -5,39 +5,10 @@
 #include "engine/pending.h"
 #include "platform/platform.h"
 
-WidgetSet GameScreenSet;
-void DeleteWidgetSet(WidgetSet*, int free) { pending::Call("DeleteWidgetSet", std::to_string(free)); }
-Widget* AddRegion(WidgetSet*, int x, int y, int w, int h) {
-  pending::Call("AddRegion", std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                                 std::to_string(h));
-  return nullptr;
-}
-
-void PumpMessages() {
-  pending::Call("PumpMessages");
-  plat::Msg m;
-  while (plat::PeekMsg(m, true)) {
-    if (m.message == plat::WM_QUIT) {
-      plat::PostQuit(static_cast<int>(m.wParam));
-      return;
-    }
-    plat::DispatchMsg(m);
-  }
-}
-
-void ProcessWidgets(WidgetSet*) { pending::Call("ProcessWidgets"); }
-void FlushWidgets(WidgetSet*) { pending::Call("FlushWidgets"); }
-
-BpxImage PicW160x160, PicW160x256;
 Widget* AddPictureButton(WidgetSet*, Widget*, int x, int y, BpxImage* hover, BpxImage*, BpxImage*) {
   const char* pic = hover == &PicW160x160 ? "w160x160" : hover == &PicW160x256 ? "w160x256" : "?";
   pending::Call("AddPictureButton", std::to_string(x) + "," + std::to_string(y) + "," + pic);
   return nullptr;
-}
-void LoadInterface() { pending::Call("LoadInterface"); }
-void CopyRectToScreen(int x, int y, int w, int h) {
-  pending::Call("CopyRectToScreen", std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-                                        std::to_string(h));
 }
 
 // Until the main menu is built the program has nothing to offer: it exits.
@@ -67,7 +38,6 @@ uint8_t BuildNation = 0;
 int BuildSizeX = 1, BuildSizeY = 1;
 FrameEntry BuildSprite;
 
-GlyphFont ActiveFont, PassiveFont;
 // Until the fonts are measured every text is empty, so nothing centred on
 // its width is drawn.
 int GetTextWidth(const char* text, const GlyphFont*) { return pending::Call("GetTextWidth", text, 0); }

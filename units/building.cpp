@@ -296,7 +296,4 @@ void BuilderLink(Unit& u) {
   GoTo(u, static_cast<uint8_t>(ax), static_cast<uint8_t>(ay));
 }
 
-void DigestBuildingState(DigestWriter& w) {
-  w.U8(PlacingObject);
-  for (const Nation& n : Nations) w.I32(n.NFarms);
-}
+void DigestBuildingState(DigestWriter& w) { w.U8(PlacingObject); }

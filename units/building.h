@@ -45,6 +45,6 @@ bool BuildOrRepair(Unit& u, int building, int priority);
 // worker touching the building works on it, any other walks to its rim.
 void BuilderLink(Unit& u);
 
-// The state of this module that outlives a call (the placing flag and the
-// farms the nations count).
+// The state of this module of its own: the placing flag (the farms are
+// the nations').
 void DigestBuildingState(DigestWriter& w);

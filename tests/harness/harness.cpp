@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/pending.h"
 #include "engine/tick.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "units/antibug.h"
 
@@ -90,6 +92,14 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 void WriteFile(const std::string& path, const std::string& text) {
   WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void TracePumps() {
+  plat::headless::SetPumpHook([] {
+    if (pending::Recording && (pending::Trace.empty() || pending::Trace.back() != "PumpMessages"))
+      pending::Trace.push_back("PumpMessages");
+    if (pending::Hook) pending::Hook("PumpMessages");
+  });
 }
 
 void GameTest::SetUp() {

@@ -20,6 +20,13 @@ bool WritePng(const std::string& path, const uint8_t* px, int w, int h, int pitc
 // The primary surface through the display palette.
 bool WriteScreenPng(const std::string& path);
 
+// Marks the pumps of the message queue in the placeholders' trace while it
+// records: a run of pumps with no other entry between them is one
+// "PumpMessages" entry (a pump peeks once per waiting message and once
+// more). The placeholders' hook sees every single pump. Lasts until the
+// platform is started again.
+void TracePumps();
+
 // A temporary directory, optionally holding a copy of the data, entered
 // while it lives; the previous directory is restored and the copy removed.
 class TempDir {
