@@ -105,6 +105,7 @@ void GameTick() {
   ProcessWalls();
   InterceptShots();
   if (k == 0) AssignSeekers();
+  LogTickDigest();
 }
 
 void EndGameFrame() {
