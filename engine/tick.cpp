@@ -4,6 +4,7 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/pending.h"
