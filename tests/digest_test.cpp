@@ -7,7 +7,9 @@
 // is this machine's own, one in DigestLeavesOut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/terrain_paint.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
@@ -339,6 +342,57 @@ TEST_F(DigestWorld, TheDigestLogGetsALinePerTick) {
   GameTick();  // no longer logged
   const auto bytes = harness::ReadFile(log);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
+
+// Two processes of the real program, headless, started on the same map and
+// fed the same input script, log the same digest at every tick; a third one
+// that leaves out the order parts from them once the order takes effect.
+TEST(DigestProgram, TwoProcessesFedTheSameInputLogTheSameDigests) {
+  harness::TempDir dir(true);
+  // Where the program puts the view and its worker: nation 0's start cell
+  // on the view centred there, in the 1024 x 768 mode of the default
+  // settings (the map view 27 by 24 cells from x = 160); the first input
+  // pass sees the mouse at (0, 0), which scrolls the view a cell up and left.
+  ASSERT_TRUE(LoadMapaTerrain("plains96.kv"));
+  const int sx = StartPos[0].x, sy = StartPos[0].y;
+  const int viewX = std::min(std::max(1, sx - 13), msx - 28) - 1, viewY = std::min(std::max(1, sy - 12), msy - 25) - 1;
+  auto screenX = [&](int x) { return std::to_string(160 + 32 * (x - viewX) + 16); };
+  auto screenY = [&](int y) { return std::to_string(32 * (y - viewY) + 16); };
+  const std::string worker = screenX(sx) + " " + screenY(sy);
+  const std::string target = screenX(sx + 8) + " " + screenY(sy + 3);
+  // Input passes run two or three to a frame: the click picks the worker,
+  // the right click sends it off, and the game runs on for a while.
+  const std::string select = "move " + worker + "\nwait 6\nldown " + worker + "\nlup " + worker + "\nwait 6\n";
+  const std::string order = "move " + target + "\nwait 3\nrdown " + target + "\nrup " + target + "\n";
+  harness::WriteFile(dir.File("walk.txt"), select + order + "wait 400\nclose\n");
+  harness::WriteFile(dir.File("stand.txt"), select + "move " + target + "\nwait 406\nclose\n");
+
+  auto run = [&](const std::string& script, const std::string& log) {
+    std::string out;
+    const int status = harness::RunProcess(
+        {GAME_BINARY}, {"GAME_HEADLESS=1", "GAME_TEST_MAP=plains96.kv", "GAME_INPUT_SCRIPT=" + script, "GAME_DIGEST_LOG=" + log},
+        dir.path(), &out);
+    EXPECT_EQ(status, 0) << out;
+    const auto bytes = harness::ReadFile(dir.File(log));
+    std::vector<std::string> lines;
+    std::stringstream text(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  };
+  const auto first = run("walk.txt", "first.log"), second = run("walk.txt", "second.log");
+  const auto standing = run("stand.txt", "stand.log");
+  ASSERT_GT(first.size(), 100u);
+  EXPECT_EQ(first.front().substr(0, 2), "1 ");
+  EXPECT_EQ(first, second);
+  // The order changes the state: the logs part a few ticks in and stay
+  // apart while the worker walks.
+  ASSERT_GT(standing.size(), 100u);
+  size_t same = 0;
+  while (same < first.size() && same < standing.size() && first[same] == standing[same]) same++;
+  EXPECT_GT(same, 2u);
+  EXPECT_LT(same, 20u);
+  EXPECT_NE(first[100], standing[100]);
 }
 
 }  // namespace
