@@ -79,8 +79,10 @@ enum class CmdField : uint8_t {
   End,        // no more fields
   CellX,      // b: a map column, 1..msx
   CellY,      // b: a map row, 1..msy
-  PixelX,     // w: a map pixel column (cell * 32 + offset)
-  PixelY,     // w: a map pixel row
+  TargetX,    // b: a column of the layers, held inside the map by the verb
+  TargetY,    // b: a row of the layers, likewise
+  PixelX,     // w: a pixel column of the layers (cell * 32 + offset)
+  PixelY,     // w: a pixel row of the layers
   Unit,       // w: a unit slot (OID)
   Type,       // w: an index into the nation's type table
   Group,      // b: a stored group, 0..9
