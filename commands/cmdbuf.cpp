@@ -4,11 +4,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "commands/pending.h"
+#include "commands/session.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
-uint8_t CmdBuf[kCmdBufSize];
+uint8_t CmdBuf[kCmdBufRoom];
 int CmdLen = 0;
 
 void ClearCommands() { CmdLen = 0; }

@@ -7,7 +7,7 @@
 
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
@@ -495,7 +495,7 @@ void GroupMoveTo(int nation, int x, int y, int priority) {
 void ExecuteCommands() {
   ClearCmdDone();
   for (int n = 0; n < NumNations; n++) PurgeSelection(n);
-  const int len = std::clamp(CmdLen, 0, kCmdBufSize);
+  const int len = std::clamp(CmdLen, 0, kCmdBufRoom);
   int p = 0;
   while (p < len) {
     Command c;

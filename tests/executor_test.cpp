@@ -11,7 +11,7 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/selection.h"
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
