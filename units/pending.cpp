@@ -11,6 +11,7 @@ using pending::Args;
 
 namespace pending_units {
 std::vector<uint16_t> WallSeeks;
+std::vector<WallHit> WallHits;
 }  // namespace pending_units
 
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
@@ -36,7 +37,9 @@ uint16_t ResMap[128 * 128];
 void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
 
 bool IsWallGround(int) { return true; }
-void DamageWall(int, int, int) {}
+void DamageWall(int x, int y, int damage) {
+  if (pending::Recording) pending_units::WallHits.push_back({x, y, damage});
+}
 
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
 void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }

@@ -13,9 +13,13 @@ struct Unit;
 // ---- Walls ----
 void SeekWallNear(Unit& u);
 
-// ---- Test support: which units the placeholder above was called for ----
+// ---- Test support: what the placeholders above were asked ----
 namespace pending_units {
 extern std::vector<uint16_t> WallSeeks;  // OIDs, in call order
+struct WallHit {
+  int x, y, damage;
+};
+extern std::vector<WallHit> WallHits;
 }  // namespace pending_units
 // ---- Formation group, walls, rally points ----
 void ProcessWalls();

@@ -103,7 +103,10 @@ void SearchVictim(Unit& u) {
   }
 }
 
+void (*DamageProbe)(const Unit& v, int basic, int piercing, Attacker attacker) = nullptr;
+
 void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
+  if (DamageProbe) DamageProbe(v, basic, piercing, attacker);
   const bool struck = attacker.oid != kNoUnit;
   // The striker as it stands now: null once its slot is free or holds
   // another unit, whom nobody must be sent against.

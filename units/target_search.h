@@ -33,6 +33,9 @@ inline Attacker AttackerOf(const Unit& u) { return {u.OID, u.Serial}; }
 // or die. An attacker whose slot no longer holds it counts as gone: nobody
 // is called against the slot's new occupant.
 void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker = {});
+// Shown every hit, as MakeDamage is given it, before it is dealt; null in
+// play. The tests of the code that deals damage watch through it.
+extern void (*DamageProbe)(const Unit& v, int basic, int piercing, Attacker attacker);
 
 // Asks every allied unit within 6 cells of the victim (the victim too) to
 // attack attackerOID at priority 0.
