@@ -8,7 +8,6 @@
 namespace pending_airsea {
 std::vector<Created> Creations;
 std::vector<uint16_t> FlyCellRemovals;
-std::vector<uint16_t> TrackedShots;
 }  // namespace pending_airsea
 
 namespace {
@@ -35,10 +34,6 @@ void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
   pending::Call("CastSpell", pending::Args({type, nation, x, y, caster}));
 }
 void ClearSpellEffects() { pending::Call("ClearSpellEffects"); }
-
-void TrackShot(int slot) {
-  if (pending::Recording) pending_airsea::TrackedShots.push_back(static_cast<uint16_t>(slot));
-}
 
 void ShipAttackObj(Unit& u, int oid, int priority) {
   pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));

@@ -26,11 +26,6 @@ void CastSpell(int type, int nation, int x, int y, uint16_t caster);
 // Ends every running spell (all 64 slots inactive).
 void ClearSpellEffects();
 
-// ---- Tracked missiles ----
-// Registers a launched missile (its shot slot) so that defenders can shoot
-// it down.
-void TrackShot(int slot);
-
 // ---- The attack verbs of ships and aircraft ----
 void ShipAttackObj(Unit& u, int oid, int priority);
 void FlyAttackObj(Unit& u, int oid, int priority);
@@ -43,7 +38,6 @@ struct Created {
 };
 extern std::vector<Created> Creations;
 extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
-extern std::vector<uint16_t> TrackedShots;     // TrackShot's slots
 }  // namespace pending_airsea
 // Placeholders for air, sea, weapon and spell work that is not built yet.
 #pragma once

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "ai/pending.h"
+#include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
@@ -71,7 +72,7 @@ class Battle : public ::testing::Test {
     // Weapons with no look and no sound: their shots only fly.
     NWeapons = kTestWeapons;
     for (int i = 0; i < kTestWeapons; i++) Weapons[i] = Weapon{};
-    pending_airsea::TrackedShots.clear();
+    ClearTrackedShots();
     pending::Answers.clear();
     NAsks = 0;
     AskStamp = 0;

@@ -609,8 +609,8 @@ TEST_F(Combat, TheSpecialLaunch) {
   EXPECT_EQ(Fired()[0].tx, 40);
   EXPECT_EQ(Fired()[0].ty, 41);
   EXPECT_EQ(Fired()[0].target, 1) << "the launcher itself";
-  EXPECT_EQ(pending_airsea::TrackedShots, (std::vector<uint16_t>{static_cast<uint16_t>(LastShot)}));
-  EXPECT_EQ(LastShot, 0);
+  EXPECT_EQ(NTrackedShots, 1) << "the missile is tracked";
+  EXPECT_EQ(TrackedShots[0].Slot, 0);
   EXPECT_EQ(types[0].Range, 3) << "the type keeps its range";
   EXPECT_EQ(a.Reload, 5000);
   EXPECT_EQ(a.AnimSlot[kSlotStand].Kind, 0);
