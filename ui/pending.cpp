@@ -5,11 +5,6 @@
 #include "engine/pending.h"
 #include "platform/platform.h"
 
-Widget* AddPictureButton(WidgetSet*, Widget*, int x, int y, BpxImage* hover, BpxImage*, BpxImage*) {
-  const char* pic = hover == &PicW160x160 ? "w160x160" : hover == &PicW160x256 ? "w160x256" : "?";
-  pending::Call("AddPictureButton", std::to_string(x) + "," + std::to_string(y) + "," + pic);
-  return nullptr;
-}
 
 // Until the main menu is built the program has nothing to offer: it exits.
 int MainMenu() {
@@ -37,7 +32,3 @@ uint16_t BuildType = 0;
 uint8_t BuildNation = 0;
 int BuildSizeX = 1, BuildSizeY = 1;
 FrameEntry BuildSprite;
-
-// Until the fonts are measured every text is empty, so nothing centred on
-// its width is drawn.
-int GetTextWidth(const char* text, const GlyphFont*) { return pending::Call("GetTextWidth", text, 0); }

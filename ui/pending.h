@@ -6,11 +6,8 @@
 #include "engine/font.h"
 #include "ui/bpx.h"
 #include "ui/interface.h"
+#include "ui/widget_kinds.h"
 #include "ui/widgets.h"
-
-// ---- Widget kinds ----
-Widget* AddPictureButton(WidgetSet* set, Widget* parent, int x, int y, BpxImage* hover, BpxImage* normal,
-                         BpxImage* disabled);
 
 // ---- Main menu and the in-game and editor dialogs ----
 int MainMenu();
@@ -38,7 +35,3 @@ extern uint16_t BuildType;
 extern uint8_t BuildNation;
 extern int BuildSizeX, BuildSizeY;
 extern FrameEntry BuildSprite;
-
-// ---- Widget kinds: text measure ----
-int GetTextWidth(const char* text, const GlyphFont* font);
-
