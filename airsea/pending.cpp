@@ -69,10 +69,9 @@ void ProcessFlyObject(Unit* unit) {
 void MarkAirMap() { pending::Call("MarkAirMap"); }
 void AssignSeekers() { pending::Call("AssignSeekers"); }
 
-void ProcessShip(Unit* unit) {
-  if (pending::Recording || pending::Hook) pending::Call("ProcessShip", std::to_string(unit->OID));
+void ShipStepAside(Unit& u, uint8_t dir) {
+  if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
-void MoveShips() { pending::Call("MoveShips"); }
 
 void InterceptShots() { pending::Call("InterceptShots"); }
 void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
@@ -98,7 +97,6 @@ void ProcessLiftRing(int) {}
 void ProcessNuclearBlast(int) {}
 void ProcessFlashRing(int) {}
 
-void InitWaterLocks() {}
 
 void ProcessShots() { pending::Call("ProcessShots"); }
 void DrawShots() { pending::Call("DrawShots"); }

@@ -68,8 +68,8 @@ void MarkAirMap();
 void AssignSeekers();
 
 // ---- Ships ----
-void ProcessShip(Unit* unit);
-void MoveShips();
+// Asks a ship blocking another's way to step aside (dir: the asker's facing).
+void ShipStepAside(Unit& u, uint8_t dir);
 
 // ---- Weapons, projectiles, tracked missiles, spells ----
 // The shot step: every projectile moves one step and is drawn.
@@ -106,8 +106,6 @@ void ProcessLiftRing(int slot);
 void ProcessNuclearBlast(int slot);
 void ProcessFlashRing(int slot);
 
-// Builds WLock and WMap from the tiles after a map is loaded or made.
-void InitWaterLocks();
 
 // ---- Verbs of flyers and transports (the command executor's calls) ----
 bool GoOnBoard(Unit& u, int transport, int priority);

@@ -1,6 +1,10 @@
 #include "engine/digest.h"
 
 #include <xxhash.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
 #if defined(__x86_64__)
 // The library's own choice of the widest vector unit of the machine; every
 // choice gives the same hash.
@@ -12,6 +16,7 @@
 
 #include "airsea/weapons.h"
 #include "commands/selection.h"
+#include "platform/platform.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -65,4 +70,20 @@ uint64_t StateDigest() {
   DigestWeaponState(w);
   DigestSelectionState(w);
   return w.Finish();
+}
+
+void LogTickDigest() {
+  static std::string openPath;
+  static plat::FileHandle log = plat::kInvalidFile;
+  const std::string path = plat::DigestLogPath();
+  if (path != openPath) {
+    if (log != plat::kInvalidFile) plat::FileClose(log);
+    log = path.empty() ? plat::kInvalidFile : plat::OpenAppend(path);
+    if (!path.empty() && log == plat::kInvalidFile) std::fprintf(stderr, "Can't open the digest log %s\n", path.c_str());
+    openPath = path;
+  }
+  if (log == plat::kInvalidFile) return;
+  char line[40];
+  int n = std::snprintf(line, sizeof line, "%d %016" PRIx64 "\n", GameTickNo, StateDigest());
+  plat::FileWrite(log, line, static_cast<uint32_t>(n));
 }

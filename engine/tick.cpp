@@ -4,6 +4,7 @@
 
 #include "ai/pending.h"
 #include "airsea/pending.h"
+#include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/pending.h"
@@ -105,6 +106,7 @@ void GameTick() {
   ProcessWalls();
   InterceptShots();
   if (k == 0) AssignSeekers();
+  LogTickDigest();
 }
 
 void EndGameFrame() {

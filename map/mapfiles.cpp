@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/water.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"

@@ -69,8 +69,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ProcessShip(0)",
-                                     "ProcessShip(2)", "ProcessShip(3)", "ProcessShip(5)", "MoveShips", "ClearAirMap"});
+    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(),
                     {"MarkAirMap", "ProcessWalls", "InterceptShots"});
@@ -81,13 +80,14 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     uint16_t startIndex = RandIndex;
     int countAtRally = 0;
     uint16_t indexAtRally = 0, indexAtKeys = 0;
-    // Asks left from before are gone by the time the ships step.
+    // Asks left from before are gone by the time the ships step (the rally
+    // markers are added in the ships' pass).
     NAsks = 2;
     a.AskMade = true;
     int asksAtShips = -1;
     bool askMadeAtShips = true;
     pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessShip(0)") {
+      if (e == "AddRallyMarker(5,6)") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
       }
@@ -113,23 +113,25 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
 }
 
 TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
-  Unit a, b;
+  Unit a, b, c;
   a.OID = 0;
   b.OID = 1;
+  c.OID = 2;
   UnitTable[0] = &a;
-  MaxObj = 1;
+  UnitTable[1] = &b;
+  MaxObj = 2;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessShip(0)") {  // a creation raises MaxObj
-      UnitTable[1] = &b;
-      MaxObj = 2;
+    if (e == "ProcessFlyObject(0)") {
+      UnitTable[2] = &c;  // a creation raises MaxObj
+      MaxObj = 3;
+      UnitTable[1] = nullptr;  // a death frees the slot
     }
-    if (e == "ProcessFlyObject(0)") UnitTable[1] = nullptr;  // a death frees the slot
   };
   pending::StartRecording();
   GameTick();
   pending::Hook = nullptr;
   auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
-  EXPECT_TRUE(has("ProcessShip(1)"));
+  EXPECT_TRUE(has("ProcessFlyObject(2)"));
   EXPECT_FALSE(has("ProcessFlyObject(1)"));
 }
 
