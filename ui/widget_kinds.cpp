@@ -32,6 +32,11 @@ void FillRect(int x, int y, int w, int h, int colour) {
 
 namespace {
 
+void ReleaseText(std::string& text) {
+  text.clear();
+  text.shrink_to_fit();
+}
+
 int PicW(const BpxImage* p) { return p ? p->Width() : 0; }
 int PicH(const BpxImage* p) { return p ? p->Height() : 0; }
 
@@ -337,17 +342,9 @@ bool DrawFillBox(Widget* w) {
 
 }  // namespace
 
-void FreeWidgetText(Widget* w) {
-  std::string& text = static_cast<Label*>(w)->Text;
-  text.clear();
-  text.shrink_to_fit();
-}
+void FreeWidgetText(Widget* w) { ReleaseText(static_cast<Label*>(w)->Text); }
 
-void FreeTickBoxText(Widget* w) {
-  std::string& text = static_cast<TickBox*>(w)->Text;
-  text.clear();
-  text.shrink_to_fit();
-}
+void FreeTickBoxText(Widget* w) { ReleaseText(static_cast<TickBox*>(w)->Text); }
 
 PictureButton* AddPictureButton(WidgetSet* set, Widget* parent, int x, int y, BpxImage* hover, BpxImage* normal,
                                 BpxImage* disabled) {
