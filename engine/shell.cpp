@@ -7,7 +7,7 @@
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"

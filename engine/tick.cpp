@@ -7,7 +7,7 @@
 #include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/random.h"

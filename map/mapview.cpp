@@ -10,7 +10,7 @@
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/pick.h"
 #include "commands/selection.h"
 #include "engine/font.h"

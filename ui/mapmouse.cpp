@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/pick.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
