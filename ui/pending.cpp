@@ -5,7 +5,6 @@
 #include "engine/pending.h"
 #include "platform/platform.h"
 
-
 // Until the main menu is built the program has nothing to offer: it exits.
 int MainMenu() {
   // Every game set up from the main menu is a single game.
@@ -22,11 +21,6 @@ int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 char AutosaveName[32] = "";
 
 void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
-
-void ItemListClear(ItemList*) { pending::Call("ItemListClear"); }
-void ListItem(ItemList*, const char* text, int value) {
-  pending::Call("ListItem", std::string(text) + "," + std::to_string(value));
-}
 
 void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
