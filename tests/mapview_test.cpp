@@ -6,6 +6,7 @@
 
 #include "airsea/pending.h"
 #include "tests/mapview_fixture.h"
+#include "units/nature.h"
 #include "units/pending.h"
 
 namespace {

@@ -34,6 +34,7 @@
 #include "units/building.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/production.h"
