@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -74,6 +75,7 @@ uint64_t StateDigest() {
   DigestFormationState(w);
   DigestBuildingState(w);
   DigestWeaponState(w);
+  DigestTrackedShots(w);
   DigestSelectionState(w);
   return w.Finish();
 }
