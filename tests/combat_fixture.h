@@ -20,6 +20,7 @@
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
 #include "engine/random.h"
+#include "engine/sound.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "tests/order_fixture.h"

@@ -188,10 +188,10 @@ TEST_F(Combat, AimingAtAThreeByThreeFootprint) {
       EXPECT_EQ(a.Facing, c.facing);
       EXPECT_EQ(a.Reload, 9);
       EXPECT_EQ(a.AnimSlot[kSlotWork].Kind, combatfix::kStrikeKind);
-      ASSERT_EQ(pending_engine::Sounds.size(), 1u);
-      EXPECT_EQ(pending_engine::Sounds[0].rule, 'W');
-      EXPECT_EQ(pending_engine::Sounds[0].x, 20);
-      EXPECT_EQ(pending_engine::Sounds[0].id, 42);
+      ASSERT_EQ(SoundRequests.size(), 1u);
+      EXPECT_EQ(SoundRequests[0].rule, 'W');
+      EXPECT_EQ(SoundRequests[0].x, 20);
+      EXPECT_EQ(SoundRequests[0].id, 42);
     } else {
       EXPECT_EQ(NAsks, 1) << "a step towards the aim cell";
     }

@@ -10,6 +10,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "map/layers.h"
 #include "platform/platform.h"
 #include "units/asks.h"

@@ -6,6 +6,7 @@
 #include "airsea/pending.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
