@@ -32,6 +32,13 @@ void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::
 
 void LiftObject(Unit& u, uint16_t lifter) { pending::Call("LiftObject", pending::Args({u.OID, lifter})); }
 
+void ShipAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
+}
+void FlyAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("FlyAttackObj", pending::Args({u.OID, oid, priority}));
+}
+
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
   pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
                                   std::to_string(priority));

@@ -24,6 +24,10 @@ void FlyMoveTo(Unit& u, int x, int y, int priority);
 // the spell's caster).
 void LiftObject(Unit& u, uint16_t lifter);
 
+// ---- The attack verbs of ships and aircraft ----
+void ShipAttackObj(Unit& u, int oid, int priority);
+void FlyAttackObj(Unit& u, int oid, int priority);
+
 // ---- Test support: what the placeholders were asked ----
 namespace pending_airsea {
 struct Created {

@@ -13,7 +13,7 @@
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/orders.h"
-#include "units/pending.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 SpellEffect SpellEffects[kSpellSlots];

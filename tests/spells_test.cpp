@@ -13,12 +13,11 @@
 #include "engine/digest.h"
 #include "engine/tick.h"
 #include "tests/unit_fixture.h"
-#include "units/pending.h"
+#include "units/target_search.h"
 
 namespace {
 
 using namespace unitfix;
-using pending_units::Damages;
 
 // Bare weapons standing for the spells' roles, so every shot tells its role.
 constexpr int kFire = 1, kFire1 = 2, kGlass = 3, kMagExp = 4, kFog = 5, kFog1 = 6;
@@ -29,7 +28,6 @@ class Spells : public ::testing::Test {
 
   void Reset() {
     MakeShotWorld(64, 64);
-    Damages.clear();
     kind = GroundType(40, 2);
     for (int n = 0; n < 2; n++) {
       SetNation(n, {&kind});
@@ -54,6 +52,7 @@ class Spells : public ::testing::Test {
   static Unit& Place(int slot, int nation, int x, int y) {
     Unit& u = PutUnit(slot, nation, x, y);
     UnitMap[Cell(x, y)] = static_cast<uint16_t>(slot);
+    u.Life = u.MaxLife = 60000;
     return u;
   }
 
@@ -75,6 +74,9 @@ class Spells : public ::testing::Test {
     RunSpells();
     return {(RandIndex - before) & (kRandTableSize - 1), LiveShots().size()};
   }
+
+  // Whether a unit has taken damage.
+  static bool Struck(const Unit& u) { return u.Life < 60000 || u.Dead; }
 
   static int Running() {
     return static_cast<int>(std::count_if(std::begin(SpellEffects), std::end(SpellEffects),
@@ -137,7 +139,8 @@ TEST_F(Spells, AFireRingSweepsOutwardFromItsCentreAndStrikesThroughTheCaster) {
   // 1370 + 64; the unit on (10, 12) is met by the radii 166..293.
   Unit& k = Mage();
   Nations[0].MagicCost[0] = 30;
-  Place(5, 1, 10, 12);
+  Unit& victim = Place(5, 1, 10, 12);
+  Unit& spared = Place(6, 1, 11, 12);
   CastSpell(1, 0, 10, 10, 1);
   EXPECT_EQ(k.Magic, 970);
   std::vector<int32_t> smokeRows;
@@ -154,14 +157,8 @@ TEST_F(Spells, AFireRingSweepsOutwardFromItsCentreAndStrikesThroughTheCaster) {
   ASSERT_EQ(smokeRows.size(), 250u);
   EXPECT_EQ(smokeRows.front(), 1370 + 64);
   EXPECT_EQ(smokeRows.back(), 1370 + 313);
-  ASSERT_EQ(Damages.size(), 128u);
-  for (const auto& d : Damages) {
-    EXPECT_EQ(d.victim, 5);
-    EXPECT_EQ(d.piercing, 3);
-    EXPECT_EQ(d.basic, 0);
-    EXPECT_EQ(d.attacker.oid, 1);
-    EXPECT_EQ(d.attacker.serial, k.Serial);
-  }
+  EXPECT_TRUE(Struck(victim));
+  EXPECT_FALSE(Struck(spared));
 }
 
 TEST_F(Spells, CastsChargeOnlyWhatStartsAndTheMagicCovers) {
@@ -322,13 +319,11 @@ TEST_F(Spells, AFireShieldFollowsItsUnitAndSparesItsFriends) {
   CastSpell(7, 0, 10, 10, 1);
   ASSERT_EQ(SpellEffects[0].TargetOID, 2);
   RunSpells();
-  EXPECT_TRUE(Damages.empty());  // (10, 13): a friend
-  t.SubX = 32;                   // the sprite a cell to the right
+  EXPECT_FALSE(Struck(friendOfT));  // (10, 13): a friend
+  EXPECT_FALSE(Struck(enemy));
+  t.SubX = 32;  // the sprite a cell to the right
   RunSpells();
-  ASSERT_EQ(Damages.size(), 2u);
-  EXPECT_EQ(Damages[0].victim, enemy.OID);
-  EXPECT_EQ(Damages[0].piercing, 8);
-  EXPECT_EQ(Damages[0].attacker.oid, 1);
+  EXPECT_TRUE(Struck(enemy));
   // A target whose slot is taken again ends it.
   t.Serial++;
   RunSpells();
@@ -367,15 +362,13 @@ TEST_F(Spells, PointsBeyondTheMapTouchNothing) {
   Draws(192);  // angle 192, radius Front + 64
   CastSpell(1, 0, 1, 10, 1);
   while (Running()) RunSpells();
-  EXPECT_TRUE(Damages.empty());
+  EXPECT_FALSE(Struck(far));
   // Rains and a blast in the corner: drops above and left of the map.
   Draws(0);
   Place(6, 1, 1, 1);
   for (int type : {3, 4, 10}) CastSpell(type, 0, 0, 0, 1);
   for (int i = 0; i < 120 && Running(); i++) RunSpells();
-  EXPECT_TRUE(Damages.empty());
-  EXPECT_FALSE(UnitTable[6]->Dead);
-  EXPECT_FALSE(far.Dead);
+  EXPECT_FALSE(Struck(*UnitTable[6]));
 }
 
 TEST_F(Spells, TheLiftingRingLiftsWhatItMeetsForItsCaster) {
