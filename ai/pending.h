@@ -7,6 +7,10 @@
 struct City {
   // Bit 0: a building project is under way; bit 1: the computer runs the nation.
   uint8_t FlagsA = 0;
+  // The census: finished units of each type index (construction complete).
+  // Nothing counts them until the city step is built.
+  static constexpr int kCensusTypes = 512;
+  uint16_t FinishedPerType[kCensusTypes] = {};
 };
 extern City Cities[8];
 void InitCity(City& city, int x, int y, uint8_t nation);

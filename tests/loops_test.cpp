@@ -184,12 +184,13 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // rally markers are kept, as the tick's mark). The map view is marked by its
-// rally markers, the mouse pass by the wall tool's drag,
+// rally markers, the info panel by its clearing of the hot zones, the mouse
+// pass by the wall tool's drag,
 // which gets the mouse position, and the flush of the widgets by the cursor
 // it draws first.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers", 
-                                             "DrawSelectionInfo", "BuildCommandPanel",
+                                             "ClearHotZones",     "BuildCommandPanel",
                                              "DrawCursorImage",   "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
@@ -198,10 +199,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawRallyMarkers",  "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawRallyMarkers", "ClearHotZones", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
   const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
-                                          "PumpMessages",      "DrawSelectionInfo",
+                                          "PumpMessages",      "ClearHotZones",
                                           "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
                                           "PumpMessages",      "SpellStep",
                                           "PumpMessages"};
