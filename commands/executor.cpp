@@ -18,6 +18,7 @@
 #include "saves/pending.h"
 #include "units/building.h"
 #include "units/create.h"
+#include "units/harvest.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/orders.h"

@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "ai/city.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -68,6 +69,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestCityState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);

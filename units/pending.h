@@ -30,7 +30,6 @@ void DrawRallyMarkersMini();
 void AttackObjLink(Unit& u);
 void AttackWithLink(Unit& u);
 void FireAtLink(Unit& u);
-void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
 void TeleportLink(Unit& u);
@@ -82,14 +81,12 @@ void ShootWall(Unit& u, int x, int y, int priority);
 void LaunchSpecial(Unit& u, int x, int y);
 // Research.
 void StartUpgrade(Unit& u, int upgrade);
-// Harvesting and rally points.
-bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
+// Oil and rally points.
 bool OrderOilHarvest(Unit& u, int platform, int priority);
 // A ship worker's build or repair of a sea building.
 bool OrderSeaBuild(Unit& u, int building, int priority);
 // A unit sent to (x, y) by a building's rally point: a worker harvests a
 // resource there, any unit but a building walks.
-void WorkerRightClick(Unit& u, int x, int y);
 void SetDestination(Unit& u, int x, int y);
 // Walls: the entries of WallSystem; a new set from a wall command's kind,
 // owner and cells (x, y pairs), giving its index; the two wall orders.
