@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "ai/city.h"
+#include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -76,6 +77,7 @@ uint64_t StateDigest() {
   DigestFormationState(w);
   DigestBuildingState(w);
   DigestWeaponState(w);
+  DigestTrackedShots(w);
   DigestSelectionState(w);
   return w.Finish();
 }

@@ -9,6 +9,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/shots.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"

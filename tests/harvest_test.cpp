@@ -11,6 +11,7 @@
 
 #include "engine/pending.h"
 #include "engine/random.h"
+#include "engine/sound.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -203,15 +204,15 @@ TEST_F(HarvestOrder, CuttingFacesTheCellTakesFromItsCornersAndHoldsTheCell) {
     CornerAmount[y * kMapSide + x] = 9;
   }
   ASSERT_TRUE(OrderHarvest(w, 12, 10, kWood, 16));
-  pending_engine::Sounds.clear();
+  SoundRequests.clear();
   HarvestLink(w);
   EXPECT_EQ(w.Facing, 2) << "east";
   EXPECT_EQ(w.Charges, 2);
   EXPECT_EQ(CornerAmount[10 * kMapSide + 12], 8);
   EXPECT_EQ(LMap[10 * kMapSide + 10], 1);
-  ASSERT_EQ(pending_engine::Sounds.size(), 1u);
-  EXPECT_EQ(pending_engine::Sounds[0].id, 42);
-  EXPECT_EQ(pending_engine::Sounds[0].x, 10);
+  ASSERT_EQ(SoundRequests.size(), 1u);
+  EXPECT_EQ(SoundRequests[0].id, 42);
+  EXPECT_EQ(SoundRequests[0].x, 10);
 }
 
 TEST_F(HarvestOrder, ARallyPointSendsWorkersToHarvestAndOthersToWalk) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "engine/digest.h"
 #include "tests/mapview_fixture.h"
 #include "units/nature.h"
 #include "units/pending.h"
@@ -205,21 +207,26 @@ TEST_F(MapViewTest, AMapNarrowerThanTheViewStaysAtColumnOne) {
 }
 
 TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
-  auto shots = [] {
-    std::vector<std::string> out;
-    for (const std::string& e : pending::Trace)
-      if (e == "ProcessShots" || e == "DrawShots") out.push_back(e);
-    pending::Trace.clear();
-    return out;
-  };
-  pending::StartRecording();
+  // A looping shot that draws nothing, flying east far from its end.
+  ClearShotPool();
+  ASSERT_EQ(TakeShotSlot(), 0);
+  Shot& s = Shots[0];
+  s.PosX = s.PosY = 5 * 32768;
+  s.VelX = 1000;
+  s.Speed = 1;
+  s.FrameCount = s.Frames = 2;
+  s.TargetX = s.TargetY = 255;
+  s.MaxTravel = 60000;
   DrawMapView();  // before any tick: a redraw
-  EXPECT_EQ(shots(), std::vector<std::string>{"DrawShots"});
+  EXPECT_EQ(s.Travelled, 0);
   GameTickNo++;
   TickStart += 20;
   DrawMapView();
+  const uint64_t digest = StateDigest();
   DrawMapView();  // a mode change's redraw in the same frame
-  EXPECT_EQ(shots(), (std::vector<std::string>{"ProcessShots", "DrawShots"}));
+  EXPECT_EQ(StateDigest(), digest) << "an extra redraw changes no state";
+  EXPECT_EQ(s.Travelled, 1);
+  EXPECT_EQ(s.PosX, 5 * 32768 + 1000);
   // A load by command sets the tick count back; the next tick still moves.
   GameTickNo = 1;
   TickStart += 20;
@@ -227,7 +234,8 @@ TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
   smaplx *= 2;
   smaply *= 2;
   DrawMapView();
-  EXPECT_EQ(shots(), std::vector<std::string>{"ProcessShots"});
+  EXPECT_EQ(s.Travelled, 2);
+  EXPECT_TRUE(ShotUsed[0]);
 }
 
 TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {
@@ -235,17 +243,19 @@ TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {
   MyUnitCount = 0;
   ResStock[3][1] = 5;
   ResStock[3][4] = 5;
-  pending::Answers["GetTextWidth"] = 100;
-  pending::StartRecording();
+  // The banner's font: every glyph a small block of a colour of its own.
+  constexpr uint8_t kBanner = 250;
+  owned.emplace_back(viewfix::MakeSet(std::vector<viewfix::Box>(256, {3, 5, kBanner})));
+  InitGlyphFont(&PassiveFont, owned.back().get(), 0);
+  auto bannerPixels = [&] { return std::count(image->px.begin(), image->px.end(), kBanner); };
   DrawMapView();
   for (int n = 0; n < 8; n++)
     for (int k = 1; k <= 3; k++) EXPECT_EQ(ResStock[n][k], 100000);
   EXPECT_EQ(ResStock[3][4], 5);
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "GetTextWidth(ВЫ ПРОИГРАЛИ !)"), 0);
+  EXPECT_EQ(bannerPixels(), 0);
   EditorMode = 0;
-  pending::StartRecording();
   DrawMapView();
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "GetTextWidth(ВЫ ПРОИГРАЛИ !)"), 1);
+  EXPECT_EQ(bannerPixels(), 14 * 3 * 5);  // "ВЫ ПРОИГРАЛИ !"
 }
 
 // The ghost of a building waiting to be placed: hatched where it may stand,

@@ -12,6 +12,7 @@
 #include "descriptions/desc_lang.h"
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
+#include "engine/sound.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "tests/harness/harness.h"
@@ -102,11 +103,7 @@ TEST(TrigTables, EveryEntryMatchesTheGoldenTable) {
 class Launches : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeMap(30, 30);
-    FillRandom();
-    ResetUnits();
-    ClearLogs();
-    BuildTrigTables();
+    MakeShotWorld(30, 30);
     archer = GroundType(40, 2);
     archer.PiercingDamage = 10;
     archer.BasicDamage = 6;
@@ -120,17 +117,7 @@ class Launches : public ::testing::Test {
     Weapons[2].DrawMode = kDrawTinted;
     Weapons[5].SpellType = 5;
   }
-  Unit& Put(int slot, int nation, int x, int y) {
-    Unit& u = OpenSlot(slot);
-    u.OID = static_cast<uint16_t>(slot);
-    u.Owner = u.NNum = static_cast<uint8_t>(nation);
-    u.NMask = static_cast<uint8_t>(1 << nation);
-    u.x = static_cast<uint8_t>(x);
-    u.y = static_cast<uint8_t>(y);
-    u.Serial = static_cast<uint16_t>(0x100 + slot);
-    u.DamageFactor = 16;
-    return u;
-  }
+  static Unit& Put(int slot, int nation, int x, int y) { return PutUnit(slot, nation, x, y); }
   MonsterType archer;
 };
 
@@ -307,11 +294,11 @@ TEST_F(Launches, ThePoolWrapsAndRunsFull) {
   LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4);
   EXPECT_EQ(LastShot, 5);  // the lowest free one after the wrap
   EXPECT_EQ(ShotHint, 6);
-  pending_engine::Sounds.clear();
+  SoundRequests.clear();
   EXPECT_EQ(LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4), 0);
   EXPECT_EQ(LastShot, -1);
-  EXPECT_EQ(pending_engine::Sounds.size(), 1u);  // the sound plays all the same
-  EXPECT_EQ(pending_engine::Sounds[0].id, 7);
+  EXPECT_EQ(SoundRequests.size(), 1u);  // the sound plays all the same
+  EXPECT_EQ(SoundRequests[0].id, 7);
   EXPECT_EQ(ShotHint, 6);
 }
 

@@ -10,9 +10,14 @@ using pending::Args;
 
 namespace pending_units {
 std::vector<uint16_t> Searches, WallSeeks;
+std::vector<Damage> Damages;
+std::vector<WallHit> WallHits;
 }  // namespace pending_units
 
 void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
+void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
+  if (pending::Recording) pending_units::Damages.push_back({v.OID, basic, piercing, attacker});
+}
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
@@ -41,7 +46,9 @@ uint16_t ResMap[128 * 128];
 void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
 
 bool IsWallGround(int) { return true; }
-void DamageWall(int, int, int) {}
+void DamageWall(int x, int y, int damage) {
+  if (pending::Recording) pending_units::WallHits.push_back({x, y, damage});
+}
 
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
 void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }

@@ -12,11 +12,29 @@ struct Unit;
 
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
+// Who dealt a hit: a unit by slot and serial, or nobody.
+struct Attacker {
+  uint16_t oid = 0xFFFF;
+  uint16_t serial = 0;
+};
+// Damage to a unit (armour, the call to allies, the counter-attack, death);
+// does nothing until combat is built.
+void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker = {});
 void SeekWallNear(Unit& u);
 
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
 extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
+struct Damage {
+  uint16_t victim;
+  int basic, piercing;
+  Attacker attacker;
+};
+extern std::vector<Damage> Damages;
+struct WallHit {
+  int x, y, damage;
+};
+extern std::vector<WallHit> WallHits;
 }  // namespace pending_units
 // ---- Formation group, walls, rally points ----
 void ProcessWalls();
