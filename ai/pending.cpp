@@ -8,3 +8,9 @@ void ProcessCity(City& city) { pending::Call("ProcessCity", std::to_string(&city
 int ScoreSiteNear(int&, int&, int, int, uint8_t) { return 0; }
 int ScoreSiteEdge(int&, int&, int, int, uint8_t) { return 0; }
 Crowd* CrowdAt(int16_t) { return nullptr; }
+void CrowdAddEnemy(Crowd& crowd, uint16_t oid) {
+  pending::Call("CrowdAddEnemy", std::string(crowd.Name ? crowd.Name : "") + "," + std::to_string(oid));
+}
+void CityAddEnemy(City& city, uint16_t oid) {
+  pending::Call("CityAddEnemy", pending::Args({static_cast<int>(&city - Cities), oid}));
+}

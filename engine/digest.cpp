@@ -18,6 +18,7 @@
 
 #include "ai/city.h"
 #include "airsea/missiles.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -78,6 +79,7 @@ uint64_t StateDigest() {
   DigestBuildingState(w);
   DigestWeaponState(w);
   DigestTrackedShots(w);
+  DigestSpellState(w);
   DigestSelectionState(w);
   return w.Finish();
 }
