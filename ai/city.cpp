@@ -60,6 +60,8 @@ bool IsAreaFree(int x, int y, int w, int h) {
 
 void City::InitCity(int x, int y, uint8_t nation) {
   if (nation >= NumNations) return;
+  // Nothing of the last game's counts, lists or squads may reach this one.
+  *this = City{};
   int bx = std::clamp(x >> 2, 0, 63), by = std::clamp(y >> 2, 0, 63);
   const int startBx = bx, startBy = by;
   int steps = 0;
