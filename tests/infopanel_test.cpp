@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
@@ -202,7 +202,7 @@ TEST_F(PanelTest, DeadAndVanishedUnitsAreLeftOut) {
 
 TEST_F(PanelTest, ASingleFarmShowsTheFarmLines) {
   const uint16_t farm = Make(kFarm, 20, 50);
-  Cities[0].FinishedPerType[kFarm] = 3;
+  Cities[0].Finished[kFarm] = 3;
   Select({farm});
   const MonsterType& t = *Nations[0].Mon[kFarm];
   const int f = UnitTable[farm]->DamageFactor;

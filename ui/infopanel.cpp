@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
@@ -95,7 +95,7 @@ std::vector<std::string> InfoDetailLines(const SummaryRow& row, const Unit& u) {
   }
   if (t->UnitFlags & MonsterType::UF_FARM) {
     const int units = Nations[owner].NUnits;
-    line("Всего ферм:%d", row.NIndex < City::kCensusTypes ? Cities[owner].FinishedPerType[row.NIndex] : 0);
+    line("Всего ферм:%d", row.NIndex < kCityTypes ? Cities[owner].Finished[row.NIndex] : 0);
     line("Нужно:%d", units / 15 + 1);
     line("Обитателей:%d", units);
   }
