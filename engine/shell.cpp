@@ -34,6 +34,7 @@
 #include "ui/pending.h"
 #include "units/graphics.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

@@ -33,6 +33,7 @@
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

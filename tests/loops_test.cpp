@@ -180,11 +180,11 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // rally markers are kept, as the tick's mark). The map view is marked by its
-// last call out, the resource panel, the mouse pass by the wall tool's drag,
+// rally markers, the mouse pass by the wall tool's drag,
 // which gets the mouse position, and the flush of the widgets by the cursor
 // it draws first.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawResourcePanel",
+  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers", 
                                              "DrawSelectionInfo", "BuildCommandPanel",
                                              "DrawCursorImage",   "RunSpells"};
   std::vector<std::string> out;
@@ -194,9 +194,9 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawResourcePanel", "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawRallyMarkers",  "DrawSelectionInfo", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawResourcePanel",
+  const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
                                           "PumpMessages",      "DrawSelectionInfo",
                                           "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
                                           "PumpMessages",      "RunSpells",

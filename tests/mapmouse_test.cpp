@@ -13,6 +13,7 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "tests/mapview_fixture.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 
@@ -202,7 +203,8 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
        [](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         pending::Answers["GetResourceCornerAt"] = 1;
+         CornerKind[3 * kMapSide + 5] = 1;  // the cell's top-right corner
+         CornerAmount[3 * kMapSide + 5] = 7;
        },
        {"CmdHarvest(0,4,3,1)", "CmdGroupMove(0,4,3)"}},
       {"right click on an own wall",

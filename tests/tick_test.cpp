@@ -72,7 +72,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(),
-                    {"MarkAirMap", "ProcessWalls", "InterceptShots"});
+                    {"MarkAirMap", "ProcessWalls"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.

@@ -24,6 +24,7 @@
 #include "ui/loops.h"
 #include "ui/pending.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
