@@ -42,6 +42,8 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/pending.h"
+#include "ui/widget_kinds.h"
+#include "ui/widgets.h"
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/orders.h"
@@ -134,8 +136,10 @@ bool Host(int players) {
 bool Join() {
   if (!EnumConnectionsMenu() || !InitializeConnection(0)) return false;
   const double end = Seconds() + 60;
+  WidgetSet dialog;
+  ItemList* sessions = AddItemList(&dialog, nullptr, 0, 0, 6, nullptr, nullptr, nullptr, nullptr);
   for (; Seconds() < end; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-    EnumSessionsList(nullptr);
+    EnumSessionsList(sessions);
     if (NSessions > 0 && JoinSession(0, "guest")) break;
     EnumConnectionsMenu();
   }
