@@ -73,8 +73,6 @@ void ShipStepAside(Unit& u, uint8_t dir) {
   if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
 
-void InterceptShots() { pending::Call("InterceptShots"); }
-void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
 
 void FlyMoveLink(Unit&) {}
@@ -98,8 +96,6 @@ void ProcessNuclearBlast(int) {}
 void ProcessFlashRing(int) {}
 
 
-void ProcessShots() { pending::Call("ProcessShots"); }
-void DrawShots() { pending::Call("DrawShots"); }
 void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
 void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
 using pending::Args;

@@ -71,17 +71,9 @@ void AssignSeekers();
 // Asks a ship blocking another's way to step aside (dir: the asker's facing).
 void ShipStepAside(Unit& u, uint8_t dir);
 
-// ---- Weapons, projectiles, tracked missiles, spells ----
-// The shot step: every projectile moves one step and is drawn.
-void ProcessShots();
-// Every projectile drawn where it stands, without moving.
-void DrawShots();
 // Aircraft drawn in the full and the half view.
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
-void InterceptShots();
-// The tracked missiles as dots on the minimap.
-void DrawTrackedShots();
 void RunSpells();
 
 // ---- Order handlers of aircraft, ships and transports ----

@@ -14,17 +14,22 @@
 #define DIGEST_UPDATE XXH3_64bits_update
 #endif
 
+#include <cstring>
+
+#include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/regions.h"
 #include "map/terrain_paint.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/formation.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
@@ -54,8 +59,10 @@ uint64_t StateDigest() {
   DigestTickState(w);
   DigestRandomState(w);
   DigestMapState(w);
+  DigestRegionState(w);
   DigestCornerState(w);
-  DigestStockState(w);
+  DigestNatureState(w);
+  DigestOilSpotState(w);
   DigestNationState(w);
   DigestUnitState(w);
   DigestOrderState(w);
@@ -63,6 +70,7 @@ uint64_t StateDigest() {
   DigestFormationState(w);
   DigestBuildingState(w);
   DigestWeaponState(w);
+  DigestTrackedShots(w);
   DigestSelectionState(w);
   return w.Finish();
 }

@@ -10,9 +10,11 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/pending.h"
+#include "map/regions.h"
 #include "map/relief.h"
 #include "platform/platform.h"
 #include "units/create.h"
+#include "units/nature.h"
 #include "units/pending.h"
 #include "units/unit.h"
 

@@ -34,6 +34,7 @@
 #include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

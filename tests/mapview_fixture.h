@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"

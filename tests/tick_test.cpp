@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -72,7 +72,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(),
-                    {"MarkAirMap", "ProcessWalls", "InterceptShots"});
+                    {"MarkAirMap", "ProcessWalls"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
@@ -257,14 +257,14 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   ASSERT_TRUE(CmdStop(0));
   std::vector<int> lengths;
   pending::Hook = [&](const std::string& e) {
-    if (e == "NetExchange" || e == "RunSpells") lengths.push_back(CmdLen);
+    if (e == "RunSpells") lengths.push_back(CmdLen);
   };
   harness::TracePumps();
   pending::StartRecording();
   EndGameFrame();
   pending::Hook = nullptr;
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"NetExchange", "RunSpells", "PumpMessages"}));
-  EXPECT_EQ(lengths, (std::vector<int>{2, 0}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"RunSpells", "PumpMessages"}));
+  EXPECT_EQ(lengths, (std::vector<int>{0}));
 }
 
 TEST_F(TickTest, PacingWaitsForTheDelayAndAlwaysEnds) {

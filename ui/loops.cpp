@@ -5,7 +5,7 @@
 #include <string>
 
 #include "airsea/weapons.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/screen.h"
