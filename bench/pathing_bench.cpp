@@ -146,7 +146,6 @@ void BM_ArmiesCrossTheMap(benchmark::State& state) {
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       // The logs of the placeholders still standing in for later work grow
       // by the unit every tick; emptied, they keep their room.
-      pending_units::Searches.clear();
       pending_units::WallSeeks.clear();
       SoundRequests.clear();
     }

@@ -16,7 +16,9 @@
 
 #include <cstring>
 
+#include "ai/city.h"
 #include "airsea/missiles.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -64,6 +66,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestCityState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);
@@ -71,6 +74,7 @@ uint64_t StateDigest() {
   DigestBuildingState(w);
   DigestWeaponState(w);
   DigestTrackedShots(w);
+  DigestSpellState(w);
   DigestSelectionState(w);
   return w.Finish();
 }

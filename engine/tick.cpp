@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"

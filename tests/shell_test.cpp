@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/session.h"
@@ -227,9 +229,7 @@ std::vector<std::string> StartupOrder() {
   std::vector<std::string> v = {"ClearHotZones"};
   v.insert(v.end(), {"LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)",
-                     "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
-                     "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "ClearSpellEffects"});
+                     "InitPanelLayout"});
   return v;
 }
 
@@ -264,9 +264,10 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
-    if (e == "InitCity(200,30,0)") {
+    if (e == "InitPanelLayout") {
+      // A nation load unlinks its city: the cities came after the nations.
       bool all = true;
-      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0;
+      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
       seen["nations before the cities"] = all;
       // The nation files could name the weapons: the weapon file, and the
       // sprite sets its looks draw from, came first.
@@ -275,12 +276,15 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
                                                       [](MonsterType* t) { return t && t->MainWeapon >= 0; });
     }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    if (e == "ClearSpellEffects") seen["no display before weapons"] = !plat::DisplayIsOpen() && SinTab[64] == 255;
-    if (e == "ClearSpellEffects") seen["network after the weapons"] = !NetObject && !NetConn;
+    // The weapons' set-up (tables, spell slots) comes last, before the display.
+    if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
+    if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
+    if (e == "MainMenu") seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
     if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
   CmdLen = 99;  // left over: the start empties the command buffer
+  SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
@@ -292,7 +296,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
                            "resource kinds before walls", "darkness before walls",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "network after the weapons",
+                           "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",
                            "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -339,7 +343,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ClearSpellEffects") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
     if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
   plat::headless::SetPumpHook([] {
@@ -356,7 +360,8 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   int frames = 0;
   bool displayDuringLoop = true;
   pending::Hook = [&](const std::string& e) {
-    if (e != "RunSpells") return;
+    if (e == "MainMenu") harness::MarkFrameEnds();
+    if (e != "SpellStep") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
     if (frames == 3) plat::PostMsg(plat::WM_CLOSE);
@@ -368,7 +373,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.
-  auto lastFrame = std::find(t.rbegin(), t.rend(), "RunSpells");
+  auto lastFrame = std::find(t.rbegin(), t.rend(), "SpellStep");
   ASSERT_NE(lastFrame, t.rend());
   EXPECT_TRUE(std::all_of(t.rbegin(), lastFrame, [](const std::string& e) { return e == "PumpMessages"; }));
   EXPECT_FALSE(plat::DisplayIsOpen());

@@ -5,10 +5,13 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "engine/digest.h"
 #include "platform/platform.h"
 #include "units/asks.h"
 #include "units/building.h"
+#include "units/combat.h"
+#include "units/harvest.h"
 #include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/formation.h"
