@@ -146,7 +146,6 @@ void BM_ArmiesCrossTheMap(benchmark::State& state) {
       // The logs of the placeholders still standing in for later work grow
       // by the unit every tick; emptied, they keep their room.
       pending_units::Searches.clear();
-      pending_units::WallSeeks.clear();
       pending_engine::Sounds.clear();
     }
     // A unit whose move order is over stood on its target (it may have

@@ -23,6 +23,7 @@
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
 
@@ -64,5 +65,6 @@ uint64_t StateDigest() {
   DigestBuildingState(w);
   DigestWeaponState(w);
   DigestSelectionState(w);
+  DigestWallState(w);
   return w.Finish();
 }

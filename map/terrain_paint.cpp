@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "units/create.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 int TerrainKindCount;

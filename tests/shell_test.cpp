@@ -40,6 +40,7 @@
 #include "units/nation.h"
 #include "units/create.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ std::vector<std::string> StartupOrder() {
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones"};
   v.insert(v.end(), {"InitSoundDevice",
-                     "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)", "LoadWallInfo(info.dat)",
+                     "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)",
                      "LoadMouseCursor(cursor_y.rlc)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
@@ -256,7 +257,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
           GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
-    if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
+    if (e == "LoadMouseCursor(cursor_y.rlc)") seen["darkness and walls before the cursor"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) && WallTiles[1][0][0] != 0;
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
     if (e == "InitCity(200,30,0)") {
@@ -284,7 +285,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
-                           "fonts on their sets before the menus", "text menus before the sound", "darkness before walls",
+                           "fonts on their sets before the menus", "text menus before the sound", "darkness and walls before the cursor",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "display before network",
                            "display at shut-down", "message lines placed"})

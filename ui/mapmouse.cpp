@@ -25,6 +25,8 @@
 #include "ui/pending.h"
 #include "units/nation.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 int DragAnchorX = 0, DragAnchorY = 0;
@@ -113,8 +115,8 @@ bool RightClickOrders(int px, int py, int cx, int cy) {
     return true;
   }
   const uint16_t set = WallSetMap[cy * kMapSide + cx];
-  if (set != 0xFFFF && WallSystem && set < WallCapacity) {
-    if (WallSystem[set].Nation == n)
+  if (const WallSet* wall = WallSetAt(set)) {
+    if (wall->Nation == n)
       CmdRepairWall(n, set);
     else
       CmdDestroyWall(n, set);

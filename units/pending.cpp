@@ -9,20 +9,15 @@
 using pending::Args;
 
 namespace pending_units {
-std::vector<uint16_t> Searches, WallSeeks;
+std::vector<uint16_t> Searches;
 }  // namespace pending_units
 
 void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
-void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
-
-
-void ProcessWalls() { pending::Call("ProcessWalls"); }
-void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
-void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
-void DrawRallyMarkersMini() { pending::Call("DrawRallyMarkersMini"); }
-void AddRallyMarker(uint8_t x, uint8_t y) {
-  pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
+void MakeDamage(Unit& v, int basic, int piercing, Unit* a) {
+  pending::Call("MakeDamage", Args({v.OID, basic, piercing, a ? a->OID : -1}));
 }
+
+
 
 void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
 void AttackObjLink(Unit&) {}
@@ -31,10 +26,7 @@ void FireAtLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
-void TeleportLink(Unit&) {}
 void UpgradeLink(Unit&) {}
-void BuildWallLink(Unit&) {}
-void DestroyWallLink(Unit&) {}
 void AttackPointLink(Unit&) {}
 void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
@@ -58,8 +50,6 @@ bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {
   return nation < 8 && kind < 8 && ResStock[nation][kind] >= amount;
 }
 
-bool IsWallGround(int) { return true; }
-void DamageWall(int, int, int) {}
 
 uint8_t CornerKind[256 * 256];
 uint8_t CornerAmount[256 * 256];
@@ -68,15 +58,7 @@ uint8_t GetResourceCornerAt(int x, int y) {
 }
 void DrawResourcePanel() { pending::Call("DrawResourcePanel"); }
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
-void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }
 
-uint16_t WallSetMap[256 * 256];
-WallSet* WallSystem = nullptr;
-int32_t WallCapacity = 0;
-WallSet WallDrag;
-uint8_t WallToolArmed = 0;
-void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
-void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
 void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
 void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
 void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }
@@ -106,12 +88,3 @@ void WorkerRightClick(Unit& u, int x, int y) {
   else
     MoveTo(u, x, y, 16);
 }
-void SetDestination(Unit& u, int x, int y) { pending::Call("SetDestination", Args({u.OID, x, y})); }
-int WallSystemSize() { return pending::Call("WallSystemSize"); }
-int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
-  std::string a = Args({kind, nation, count});
-  for (int i = 0; i < 2 * count; i++) a += "," + std::to_string(cellsXY[i]);
-  return pending::Call("CreateWallSet", a, -1);
-}
-bool BuildWall(Unit& u, int set, int p) { return pending::Call("BuildWall", Args({u.OID, set, p})) != 0; }
-bool DestroyWall(Unit& u, int set, int p) { return pending::Call("DestroyWall", Args({u.OID, set, p})) != 0; }
