@@ -69,13 +69,10 @@ void ProcessFlyObject(Unit* unit) {
 void MarkAirMap() { pending::Call("MarkAirMap"); }
 void AssignSeekers() { pending::Call("AssignSeekers"); }
 
-void ProcessShip(Unit* unit) {
-  if (pending::Recording || pending::Hook) pending::Call("ProcessShip", std::to_string(unit->OID));
+void ShipStepAside(Unit& u, uint8_t dir) {
+  if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
-void MoveShips() { pending::Call("MoveShips"); }
 
-void InterceptShots() { pending::Call("InterceptShots"); }
-void DrawTrackedShots() { pending::Call("DrawTrackedShots"); }
 void RunSpells() { pending::Call("RunSpells"); }
 
 void FlyMoveLink(Unit&) {}
@@ -98,10 +95,7 @@ void ProcessLiftRing(int) {}
 void ProcessNuclearBlast(int) {}
 void ProcessFlashRing(int) {}
 
-void InitWaterLocks() {}
 
-void ProcessShots() { pending::Call("ProcessShots"); }
-void DrawShots() { pending::Call("DrawShots"); }
 void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
 void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
 using pending::Args;

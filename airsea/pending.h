@@ -68,20 +68,12 @@ void MarkAirMap();
 void AssignSeekers();
 
 // ---- Ships ----
-void ProcessShip(Unit* unit);
-void MoveShips();
+// Asks a ship blocking another's way to step aside (dir: the asker's facing).
+void ShipStepAside(Unit& u, uint8_t dir);
 
-// ---- Weapons, projectiles, tracked missiles, spells ----
-// The shot step: every projectile moves one step and is drawn.
-void ProcessShots();
-// Every projectile drawn where it stands, without moving.
-void DrawShots();
 // Aircraft drawn in the full and the half view.
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
-void InterceptShots();
-// The tracked missiles as dots on the minimap.
-void DrawTrackedShots();
 void RunSpells();
 
 // ---- Order handlers of aircraft, ships and transports ----
@@ -106,8 +98,6 @@ void ProcessLiftRing(int slot);
 void ProcessNuclearBlast(int slot);
 void ProcessFlashRing(int slot);
 
-// Builds WLock and WMap from the tiles after a map is loaded or made.
-void InitWaterLocks();
 
 // ---- Verbs of flyers and transports (the command executor's calls) ----
 bool GoOnBoard(Unit& u, int transport, int priority);

@@ -95,3 +95,15 @@ void WriteShotBytes(const Shot& s, uint8_t (&out)[kShotBytes]);
 // checks of the weapon index and the cells against the tables are the
 // loader's.
 void ReadShotBytes(Shot& s, const uint8_t (&in)[kShotBytes]);
+
+// ---- The shot step ----
+// One pass over the pool in slot order: every live shot moves one step, is
+// drawn where the view shows it, animates, and ends with its effects
+// (splash and direct hits on units, damage to walls, its child weapon, a
+// scattered copy, or the missile an interceptor reaches). The map view's
+// drawing runs it once per game frame.
+void ProcessShots();
+// Every live shot drawn where it stands: an extra redraw changes nothing.
+void DrawShots();
+// The damage of a shot to the wall on a cell, if a wall covers it.
+void HitWallCell(int damage, int x, int y);

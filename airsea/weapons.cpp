@@ -58,14 +58,14 @@ void InitWeapons() {
   LoadRandomTable();
 }
 
-namespace {
-
 uint32_t IntSqrt(uint64_t v) {
   uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
   while (r * r > v) r--;
   while ((r + 1) * (r + 1) <= v) r++;
   return static_cast<uint32_t>(r);
 }
+
+namespace {
 
 uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 

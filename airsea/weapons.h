@@ -43,6 +43,9 @@ struct Weapon {
   void SetWeaponEffect(int32_t a, int32_t b, uint16_t spellType);
 };
 
+// The integer square root (rounded down).
+uint32_t IntSqrt(uint64_t v);
+
 // The weapon of an index, or null for none or an index outside the table.
 const Weapon* WeaponAt(int index);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"

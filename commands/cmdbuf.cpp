@@ -4,24 +4,24 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "commands/pending.h"
+#include "commands/session.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
-uint8_t CmdBuf[kCmdBufSize];
+uint8_t CmdBuf[kCmdBufRoom];
 int CmdLen = 0;
 
 void ClearCommands() { CmdLen = 0; }
 
 namespace {
 using F = CmdField;
-constexpr F X = F::CellX, Y = F::CellY, PX = F::PixelX, PY = F::PixelY;
+constexpr F X = F::CellX, Y = F::CellY, PX = F::PixelX, PY = F::PixelY, TX = F::TargetX, TY = F::TargetY;
 }  // namespace
 
 const CmdLayout CmdLayouts[kCmdOpcodes] = {
     /* 0 */ {nullptr, {}},
     /* 1 */ {"CmdSelectRect", {X, Y, X, Y}},
-    /* 2 */ {"CmdGroupMove", {X, Y}},
+    /* 2 */ {"CmdGroupMove", {TX, TY}},
     /* 3 */ {"CmdAttack", {F::Unit}},
     /* 4 */ {"CmdPlaceUnit", {X, Y, F::Type}},
     /* 5 */ {"CmdBuild", {X, Y, F::Type}},
@@ -42,7 +42,7 @@ const CmdLayout CmdLayouts[kCmdOpcodes] = {
     /* 20 */ {"CmdSelectBoxType", {PX, PY, PX, PY, F::Type, F::Flag}},
     /* 21 */ {"CmdSetRally", {X, Y}},
     /* 22 */ {"CmdMoveAll", {X, Y}},
-    /* 23 */ {"CmdGroupMoveHigh", {X, Y}},
+    /* 23 */ {"CmdGroupMoveHigh", {TX, TY}},
     /* 24 */ {"CmdStop", {}},
     /* 25 */ {"CmdHold", {}},
     /* 26 */ {"CmdPatrol", {X, Y}},

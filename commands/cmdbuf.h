@@ -11,15 +11,20 @@
 
 #include <cstdint>
 
+// The commands one machine may give in one frame.
 constexpr int kCmdBufSize = 8192;
 // Command bytes one frame message can carry in network play (the message,
 // 12 bytes of header included, stays below 2048 bytes).
 constexpr int kFrameCmdBytes = 2035;
+// In network play the buffer receives the merge of up to eight players'
+// frames, each of them full.
+constexpr int kMergedCmdBytes = 8 * kFrameCmdBytes;
+constexpr int kCmdBufRoom = kMergedCmdBytes > kCmdBufSize ? kMergedCmdBytes : kCmdBufSize;
 // Longest save or load name; the executor terminates it in 128 bytes.
 constexpr int kMaxCmdName = 127;
 constexpr int kCmdOpcodes = 44;  // 0..43; only 1..43 can be commands
 
-extern uint8_t CmdBuf[kCmdBufSize];
+extern uint8_t CmdBuf[kCmdBufRoom];
 // Bytes used in CmdBuf; the next command goes here.
 extern int CmdLen;
 
@@ -79,8 +84,10 @@ enum class CmdField : uint8_t {
   End,        // no more fields
   CellX,      // b: a map column, 1..msx
   CellY,      // b: a map row, 1..msy
-  PixelX,     // w: a map pixel column (cell * 32 + offset)
-  PixelY,     // w: a map pixel row
+  TargetX,    // b: a column of the layers, held inside the map by the verb
+  TargetY,    // b: a row of the layers, likewise
+  PixelX,     // w: a pixel column of the layers (cell * 32 + offset)
+  PixelY,     // w: a pixel row of the layers
   Unit,       // w: a unit slot (OID)
   Type,       // w: an index into the nation's type table
   Group,      // b: a stored group, 0..9

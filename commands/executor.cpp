@@ -7,7 +7,7 @@
 
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
@@ -101,10 +101,15 @@ bool FieldInRange(const Command& c, CmdField f, int i) {
       return v >= 1 && static_cast<int>(v) <= msx;
     case CmdField::CellY:
       return v >= 1 && static_cast<int>(v) <= msy;
+    // The view of a map narrower than itself shows cells past the map: a
+    // click or a band there still counts. The formation rule holds a group
+    // move's target inside the map, and a selection visits map cells only.
+    case CmdField::TargetX:
+    case CmdField::TargetY:
+      return v < static_cast<uint32_t>(kMapSide);
     case CmdField::PixelX:
-      return static_cast<int>(v) < (msx + 2) * 32;  // within the map and its border ring
     case CmdField::PixelY:
-      return static_cast<int>(v) < (msy + 2) * 32;
+      return v < static_cast<uint32_t>(kMapSide) * 32;
     case CmdField::Unit:
       return v < static_cast<uint32_t>(kMaxUnits);
     case CmdField::Type:
@@ -491,7 +496,7 @@ void GroupMoveTo(int nation, int x, int y, int priority) {
 void ExecuteCommands() {
   ClearCmdDone();
   for (int n = 0; n < NumNations; n++) PurgeSelection(n);
-  const int len = std::clamp(CmdLen, 0, kCmdBufSize);
+  const int len = std::clamp(CmdLen, 0, kCmdBufRoom);
   int p = 0;
   while (p < len) {
     Command c;

@@ -198,7 +198,6 @@ const CoefKey kCoefKeys[] = {
     {"CROWD_MOVEMENT_C3", Coef::Shared, &CROWD_MOVEMENT_C3},
 };
 
-
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
 void ResetNationTables(Nation& n) {

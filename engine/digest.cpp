@@ -1,6 +1,10 @@
 #include "engine/digest.h"
 
 #include <xxhash.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
 #if defined(__x86_64__)
 // The library's own choice of the widest vector unit of the machine; every
 // choice gives the same hash.
@@ -10,16 +14,22 @@
 #define DIGEST_UPDATE XXH3_64bits_update
 #endif
 
+#include <cstring>
+
+#include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
+#include "platform/platform.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/regions.h"
 #include "map/terrain_paint.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/formation.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
@@ -55,8 +65,10 @@ uint64_t StateDigest() {
   DigestTickState(w);
   DigestRandomState(w);
   DigestMapState(w);
+  DigestRegionState(w);
   DigestCornerState(w);
-  DigestStockState(w);
+  DigestNatureState(w);
+  DigestOilSpotState(w);
   DigestNationState(w);
   DigestUnitState(w);
   DigestOrderState(w);
@@ -64,7 +76,24 @@ uint64_t StateDigest() {
   DigestFormationState(w);
   DigestBuildingState(w);
   DigestWeaponState(w);
+  DigestTrackedShots(w);
   DigestSelectionState(w);
   DigestWallState(w);
   return w.Finish();
+}
+
+void LogTickDigest() {
+  static std::string openPath;
+  static plat::FileHandle log = plat::kInvalidFile;
+  const std::string path = plat::DigestLogPath();
+  if (path != openPath) {
+    if (log != plat::kInvalidFile) plat::FileClose(log);
+    log = path.empty() ? plat::kInvalidFile : plat::OpenAppend(path);
+    if (!path.empty() && log == plat::kInvalidFile) std::fprintf(stderr, "Can't open the digest log %s\n", path.c_str());
+    openPath = path;
+  }
+  if (log == plat::kInvalidFile) return;
+  char line[40];
+  int n = std::snprintf(line, sizeof line, "%d %016" PRIx64 "\n", GameTickNo, StateDigest());
+  plat::FileWrite(log, line, static_cast<uint32_t>(n));
 }

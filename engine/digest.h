@@ -71,3 +71,8 @@ class DigestWriter {
 
 // The 64-bit digest of the whole simulation state.
 uint64_t StateDigest();
+
+// With the platform's digest log set, appends "tick digest" (the tick
+// count in decimal, the digest in 16 hex digits) as a line; the game tick
+// calls it last, so two processes fed the same inputs can be compared.
+void LogTickDigest();

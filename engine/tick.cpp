@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "ai/pending.h"
+#include "airsea/missiles.h"
 #include "airsea/pending.h"
+#include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/random.h"
@@ -107,6 +109,7 @@ void GameTick() {
   ProcessWalls();
   InterceptShots();
   if (k == 0) AssignSeekers();
+  LogTickDigest();
 }
 
 void EndGameFrame() {

@@ -17,8 +17,8 @@ uint16_t CorpseMap[kMapCells];
 uint16_t FogMap[kMapCells];
 uint8_t LLock[kMapCells];
 uint8_t LMap[kMapCells];
-uint8_t WLock[kMapCells];
-uint8_t WMap[kMapCells];
+uint8_t WLock[kWaterCells];
+uint8_t WMap[kWaterCells];
 uint8_t CellLocks[64 * 64];
 uint8_t TileFlags[256];
 int mapx, mapy;
@@ -167,7 +167,7 @@ void DigestMapState(DigestWriter& w) {
   w.Array(CorpseMap, kMapCells);
   w.Array(LLock, kMapCells);
   w.Array(LMap, kMapCells);
-  w.Array(WLock, kMapCells);
-  w.Array(WMap, kMapCells);
+  w.Array(WLock, kWaterCells);
+  w.Array(WMap, kWaterCells);
   w.Array(CellLocks, 64 * 64);
 }

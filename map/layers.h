@@ -36,9 +36,12 @@ extern uint16_t FogMap[kMapCells];
 extern uint8_t LLock[kMapCells];
 // Ground obstacles for paths and area tests: 0 free, 1 blocked, 2 ring.
 extern uint8_t LMap[kMapCells];
-// The water twins of LLock and LMap, for ships.
-extern uint8_t WLock[kMapCells];
-extern uint8_t WMap[kMapCells];
+// The water twins of LLock and LMap, for ships. Their border ring is two
+// cells deep on the right and at the bottom (ships stand on even cells and
+// step two), so they have one spare row past the 256 of the other layers.
+constexpr int kWaterCells = kMapCells + kMapSide;
+extern uint8_t WLock[kWaterCells];
+extern uint8_t WMap[kWaterCells];
 // Per 4x4 block, (y / 4) * 64 + x / 4: cells whose LLock is not 0 (a byte
 // counter that wraps).
 extern uint8_t CellLocks[64 * 64];

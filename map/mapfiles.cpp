@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/water.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
@@ -12,6 +13,7 @@
 #include "engine/settings.h"
 #include "map/layers.h"
 #include "map/pending.h"
+#include "map/regions.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
@@ -19,6 +21,7 @@
 #include "ui/pending.h"
 #include "units/building.h"
 #include "units/create.h"
+#include "units/nature.h"
 #include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "ai/pending.h"
+#include "airsea/shots.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/pick.h"
 #include "commands/selection.h"
 #include "engine/font.h"
@@ -34,6 +35,7 @@
 #include "units/building.h"
 #include "units/graphics.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/rally.h"

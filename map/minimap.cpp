@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "engine/screen.h"
 #include "engine/tick.h"

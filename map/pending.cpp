@@ -2,8 +2,3 @@
 #include "map/pending.h"
 
 #include "engine/pending.h"
-
-
-void BuildRegionMap() {}
-void UpdateBlockRegion(int, int) {}
-void MergeRegionsAt(int, int) {}

@@ -2,9 +2,3 @@
 #pragma once
 
 #include <cstdint>
-
-
-// ---- Regions of connected land and water ----
-void BuildRegionMap();
-void UpdateBlockRegion(int x, int y);
-void MergeRegionsAt(int x, int y);

@@ -154,6 +154,17 @@ FileHandle OpenWrite(std::string_view name) {
   return fd;
 }
 
+FileHandle OpenAppend(std::string_view name) {
+  g_lastError = 0;
+  std::string p = ResolvePath(name);
+  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return kInvalidFile;
+  }
+  return fd;
+}
+
 uint32_t FileRead(FileHandle f, void* buf, uint32_t count) {
   if (f < 0) {
     g_lastError = ERROR_INVALID_HANDLE;

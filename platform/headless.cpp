@@ -2,8 +2,12 @@
 // clock that advances 1 ms on every pump.
 #include "platform/headless.h"
 
+#include <cstdio>
 #include <deque>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -32,7 +36,80 @@ class Headless final : public detail::BackendImpl {
   bool cursorVisible = true;
   int pitch = 0;
 
-  Headless() { g_headless = this; }
+  Headless() {
+    g_headless = this;
+    const std::string script = Setting("GAME_INPUT_SCRIPT");
+    if (!script.empty()) LoadScript(script);
+  }
+
+  // GAME_INPUT_SCRIPT: one input pass a line, its messages separated by
+  // ";": "move X Y", "move X Y left" or "right" (a button held),
+  // "ldown X Y", "lup X Y", "rdown X Y", "rup X Y", "keydown VK",
+  // "keyup VK", "close" (the window closed from outside); "wait N" is N
+  // passes with no input, an empty line one; "#" starts a comment (a line
+  // of nothing else is no pass). A
+  // script that does not read is reported and replaced by a close, so the
+  // program ends instead of waiting for input that never comes.
+  void LoadScript(const std::string& path) {
+    std::ifstream in(path);
+    std::deque<std::vector<Msg>> read;
+    std::string line, error = in ? "" : "cannot be read";
+    int lineNo = 0;
+    while (error.empty() && std::getline(in, line)) {
+      lineNo++;
+      const bool commented = line.find('#') != std::string::npos;
+      line = line.substr(0, line.find('#'));
+      if (commented && line.find_first_not_of(" \t\r") == std::string::npos) continue;  // a comment line
+      std::vector<Msg> step;
+      std::stringstream messages(line);
+      std::string text;
+      long waits = -1;
+      while (error.empty() && std::getline(messages, text, ';')) {
+        std::stringstream words(text);
+        std::string word, extra;
+        if (!(words >> word)) continue;
+        auto number = [&](long lo, long hi, long& v) {
+          if (!(words >> v) || v < lo || v > hi) error = "a number " + std::to_string(lo) + ".." + std::to_string(hi) + " expected";
+        };
+        long x = 0, y = 0, v = 0;
+        if (word == "move" || word == "ldown" || word == "lup" || word == "rdown" || word == "rup") {
+          number(0, 65535, x);
+          number(0, 65535, y);
+          uint32_t buttons = 0;
+          if (error.empty() && word == "move" && words >> extra) {
+            if (extra == "left") buttons = MK_LBUTTON;
+            else if (extra == "right") buttons = MK_RBUTTON;
+            else error = "left or right expected";
+          }
+          const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+          step.push_back(word == "move"    ? headless::MouseMove(ix, iy, buttons)
+                         : word == "ldown" ? headless::LeftDown(ix, iy)
+                         : word == "lup"   ? headless::LeftUp(ix, iy)
+                         : word == "rdown" ? headless::RightDown(ix, iy)
+                                           : headless::RightUp(ix, iy));
+        } else if (word == "keydown" || word == "keyup") {
+          number(1, 255, v);
+          step.push_back(Msg{word == "keydown" ? WM_KEYDOWN : WM_KEYUP, static_cast<uintptr_t>(v), 1});
+        } else if (word == "close") {
+          step.push_back(Msg{WM_CLOSE, 0, 0});
+        } else if (word == "wait") {
+          number(0, 1000000, waits);
+        } else {
+          error = "unknown input \"" + word + "\"";
+        }
+        if (error.empty() && words >> extra) error = "\"" + extra + "\" left over";
+      }
+      if (!error.empty()) break;
+      if (waits >= 0 && !step.empty()) error = "wait shares its line";
+      else if (waits >= 0) read.insert(read.end(), static_cast<size_t>(waits), std::vector<Msg>{});
+      else read.push_back(std::move(step));
+    }
+    if (!error.empty()) {
+      std::fprintf(stderr, "GAME_INPUT_SCRIPT %s, line %d: %s\n", path.c_str(), lineNo, error.c_str());
+      read.assign(1, std::vector<Msg>{Msg{WM_CLOSE, 0, 0}});
+    }
+    for (auto& step : read) steps.push_back(std::move(step));
+  }
   ~Headless() override {
     if (g_headless == this) g_headless = nullptr;
   }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -67,6 +68,11 @@ void PresentChanged() {
 }
 
 }  // namespace
+
+std::string Setting(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
 
 bool Init(Backend backend) {
   State& s = S();

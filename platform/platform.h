@@ -54,6 +54,13 @@ inline intptr_t MakeLParam(int lo, int hi) {
 inline int LoWord(intptr_t v) { return static_cast<int>(static_cast<uint32_t>(v) & 0xFFFFu); }
 inline int HiWord(intptr_t v) { return static_cast<int>((static_cast<uint32_t>(v) >> 16) & 0xFFFFu); }
 
+// ---- Settings of the layer ----
+// A setting from the environment ("GAME_..."); empty when it is not set.
+std::string Setting(const char* name);
+// GAME_DIGEST_LOG: the file that every game tick appends its number and
+// the state digest to; empty for none.
+inline std::string DigestLogPath() { return Setting("GAME_DIGEST_LOG"); }
+
 // ---- Backend ----
 enum class Backend { Sdl, Headless };
 
@@ -144,6 +151,7 @@ enum : uint32_t { ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_ACCESS_DENI
 
 FileHandle OpenRead(std::string_view name);   // sets the last error
 FileHandle OpenWrite(std::string_view name);  // creates or replaces
+FileHandle OpenAppend(std::string_view name); // creates, or writes on at the end
 uint32_t FileRead(FileHandle f, void* buf, uint32_t count);
 uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count);
 uint32_t FileSeek(FileHandle f, uint32_t offset);  // from the start

@@ -11,6 +11,7 @@
 #include "tests/unit_fixture.h"
 #include "units/building.h"
 #include "units/create.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/unit_step.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

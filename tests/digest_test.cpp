@@ -7,7 +7,9 @@
 // is this machine's own, one in DigestLeavesOut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,14 @@
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/terrain_paint.h"
+#include "airsea/weapons.h"
+#include "commands/cmdbuf.h"
+#include "platform/headless.h"
 #include "tests/harness/harness.h"
+#include "tests/play_fixture.h"
+#include "tools/datakit/types.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
 #include "ui/msglines.h"
@@ -25,6 +33,7 @@
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/rally.h"
@@ -265,6 +274,158 @@ TEST_F(DigestWorld, DigestLeavesOut) {
           {"the wall tool", [] { Flip(WallToolArmed); }},
       },
       false);
+}
+
+
+// The journey: the program starts, a game on a map of the kit begins with
+// soldiers of two nations, and each nation selects its soldiers and sends
+// them across the map by its commands, as the map-view mouse encodes them.
+// The mouse rests in the middle of the screen.
+class DigestJourney : public play::PlayTest {
+ protected:
+  struct Run {
+    std::vector<uint64_t> digests;  // after every frame
+    int moved = 0;                   // soldiers that left their start cell
+  };
+
+  Run Journey(int localNation, int viewX, int viewY) {
+    Run run;
+    plat::Init(plat::Backend::Headless);
+    StartProgram();
+    StartGame("plains96.kv");
+    InitWeapons();
+    LocalNation = localNation;
+
+    using datakit::types::kFootman;
+    struct Soldier {
+      int nation, x, y;
+    };
+    const Soldier soldiers[] = {{0, 4, 52}, {0, 5, 52}, {0, 4, 53}, {3, 60, 20}, {3, 61, 20}};
+    std::vector<std::pair<uint16_t, int>> made;  // OID, start cell
+    for (const Soldier& s : soldiers) {
+      if (CreateUnit(Nations[s.nation], s.x, s.y, kFootman) != 1) {
+        ADD_FAILURE() << "no soldier at " << s.x << "," << s.y;
+        return run;
+      }
+      made.push_back({NewUnitID, s.y * kMapSide + s.x});
+    }
+    plat::headless::Post(plat::headless::MouseMove(600, 400));
+    PumpMessages();
+    mapx = viewX;
+    mapy = viewY;
+    FirstFrame();
+    for (int f = 0; f < 160; f++) {
+      if (f == 2) {
+        CmdSelectRect(0, 3, 51, 6, 54);
+        CmdSelectRect(3, 59, 19, 62, 21);
+      }
+      if (f == 4) {
+        CmdGroupMove(0, 22, 47);
+        CmdGroupMove(3, 40, 30);
+      }
+      Frame();
+      run.digests.push_back(StateDigest());
+    }
+    for (auto [oid, cell] : made) run.moved += UnitTable[oid] && UnitTable[oid]->y * kMapSide + UnitTable[oid]->x != cell;
+    return run;
+  }
+};
+
+TEST_F(DigestJourney, SameInputsGiveTheSameDigestEveryTickWhateverThePlayerSees) {
+  const Run first = Journey(0, 1, 41);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(first.moved, 5) << "every soldier walks";
+  ASSERT_EQ(first.digests.size(), 160u);
+  // The state changes as the soldiers walk.
+  EXPECT_NE(first.digests[10], first.digests[60]);
+
+  struct Case {
+    const char* what;
+    int localNation, viewX, viewY;
+  } cases[] = {
+      {"again from a fresh start", 0, 1, 41},
+      {"another nation's player, another view", 3, 40, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run again = Journey(c.localNation, c.viewX, c.viewY);
+    ASSERT_EQ(again.digests.size(), first.digests.size());
+    size_t differ = 0;
+    while (differ < first.digests.size() && first.digests[differ] == again.digests[differ]) differ++;
+    EXPECT_EQ(differ, first.digests.size()) << "first differs after frame " << differ;
+    EXPECT_EQ(again.moved, 5);
+  }
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+// The digest log: a line "tick digest" per game tick, appended.
+TEST_F(DigestWorld, TheDigestLogGetsALinePerTick) {
+  const std::string log = dir->File("digest.log");
+  harness::WriteFile(log, std::string("earlier run\n"));
+  setenv("GAME_DIGEST_LOG", log.c_str(), 1);
+  std::string expected = "earlier run\n";
+  for (int t = 0; t < 3; t++) {
+    GameTick();
+    char line[40];
+    std::snprintf(line, sizeof line, "%d %016llx\n", GameTickNo, static_cast<unsigned long long>(StateDigest()));
+    expected += line;
+  }
+  unsetenv("GAME_DIGEST_LOG");
+  GameTick();  // no longer logged
+  const auto bytes = harness::ReadFile(log);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+}
+
+
+// Two processes of the real program, headless, started on the same map and
+// fed the same input script, log the same digest at every tick; a third one
+// that leaves out the order parts from them once the order takes effect.
+TEST(DigestProgram, TwoProcessesFedTheSameInputLogTheSameDigests) {
+  harness::TempDir dir(true);
+  // Where the program puts the view and its worker: nation 0's start cell
+  // on the view centred there, in the 1024 x 768 mode of the default
+  // settings (the map view 27 by 24 cells from x = 160); the first input
+  // pass sees the mouse at (0, 0), which scrolls the view a cell up and left.
+  ASSERT_TRUE(LoadMapaTerrain("plains96.kv"));
+  const int sx = StartPos[0].x, sy = StartPos[0].y;
+  const int viewX = std::min(std::max(1, sx - 13), msx - 28) - 1, viewY = std::min(std::max(1, sy - 12), msy - 25) - 1;
+  auto screenX = [&](int x) { return std::to_string(160 + 32 * (x - viewX) + 16); };
+  auto screenY = [&](int y) { return std::to_string(32 * (y - viewY) + 16); };
+  const std::string worker = screenX(sx) + " " + screenY(sy);
+  const std::string target = screenX(sx + 8) + " " + screenY(sy + 3);
+  // Input passes run two or three to a frame: the click picks the worker,
+  // the right click sends it off, and the game runs on for a while.
+  const std::string select = "move " + worker + "\nwait 6\nldown " + worker + "\nlup " + worker + "\nwait 6\n";
+  const std::string order = "move " + target + "\nwait 3\nrdown " + target + "\nrup " + target + "\n";
+  harness::WriteFile(dir.File("walk.txt"), select + order + "wait 400\nclose\n");
+  harness::WriteFile(dir.File("stand.txt"), select + "move " + target + "\nwait 406\nclose\n");
+
+  auto run = [&](const std::string& script, const std::string& log) {
+    std::string out;
+    const int status = harness::RunProcess(
+        {GAME_BINARY}, {"GAME_HEADLESS=1", "GAME_TEST_MAP=plains96.kv", "GAME_INPUT_SCRIPT=" + script, "GAME_DIGEST_LOG=" + log},
+        dir.path(), &out);
+    EXPECT_EQ(status, 0) << out;
+    const auto bytes = harness::ReadFile(dir.File(log));
+    std::vector<std::string> lines;
+    std::stringstream text(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  };
+  const auto first = run("walk.txt", "first.log"), second = run("walk.txt", "second.log");
+  const auto standing = run("stand.txt", "stand.log");
+  ASSERT_GT(first.size(), 100u);
+  EXPECT_EQ(first.front().substr(0, 2), "1 ");
+  EXPECT_EQ(first, second);
+  // The order changes the state: the logs part a few ticks in and stay
+  // apart while the worker walks.
+  ASSERT_GT(standing.size(), 100u);
+  size_t same = 0;
+  while (same < first.size() && same < standing.size() && first[same] == standing[same]) same++;
+  EXPECT_GT(same, 2u);
+  EXPECT_LT(same, 20u);
+  EXPECT_NE(first[100], standing[100]);
 }
 
 }  // namespace

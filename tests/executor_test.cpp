@@ -11,7 +11,7 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/selection.h"
 #include "descriptions/nation_file.h"
 #include "engine/pending.h"
@@ -304,6 +304,13 @@ TEST_F(ExecutorTest, GroupAndBoxCommandsChangeTheSelection) {
   EXPECT_EQ(Selection(0), (std::vector<uint16_t>{2}));
   EXPECT_FALSE(UnitStore[1].Selected || UnitStore[3].Selected);
   EXPECT_EQ(Selection(1), (std::vector<uint16_t>{4}));
+
+  // A band reaching past the map's last column and row, as the view of a
+  // narrow map shows them: the map's cells inside it are selected.
+  Put(5, 0, 64, 64);
+  CmdSelectBox(0, 2000, 2000, 2900, 3100);
+  Run();
+  EXPECT_EQ(Selection(0), (std::vector<uint16_t>{5}));
 }
 
 TEST_F(ExecutorTest, FormationMoveFillsASquareBlockInsideTheMap) {
@@ -329,6 +336,13 @@ TEST_F(ExecutorTest, FormationMoveFillsASquareBlockInsideTheMap) {
       {"a third row at the edge stays on the map", 7, 64, 64,
        {"move(1,62,63,16)", "move(2,63,63,16)", "move(3,64,63,16)", "move(4,62,64,16)",
         "move(5,63,64,16)", "move(6,64,64,16)", "move(7,62,64,16)"}},
+      // A view wider than the map shows cells past its edge; a click there
+      // moves the group to the edge.
+      {"past the map's edge: held inside", 5, 90, 255,
+       {"move(1,62,63,16)", "move(2,63,63,16)", "move(3,64,63,16)", "move(4,62,64,16)",
+        "move(5,63,64,16)"}},
+      {"column 0: raised to 1", 5, 0, 0,
+       {"move(1,1,1,16)", "move(2,2,1,16)", "move(3,3,1,16)", "move(4,1,2,16)", "move(5,2,2,16)"}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -448,7 +462,7 @@ TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
       {"nation 8", {OP_MOVE_ALL, 8, 5, 5}, false},
       {"nation 255", {OP_STORE_GROUP, 255, 1}, false},
       {"column 0", {OP_MOVE_ALL, 0, 0, 5}, false},
-      {"row past the map", {OP_GROUP_MOVE, 0, 5, 65}, false},
+      {"row past the map", {OP_MOVE_ALL, 0, 5, 65}, false},
       {"type past the nation's table", {OP_PRODUCE, 0, 3, 0}, false},
       {"type 65535", {OP_BUILD, 0, 5, 5, 0xFF, 0xFF}, false},
       {"placing a type past the table", {OP_PLACE_UNIT, 0, 5, 5, 9, 0}, false},
@@ -462,7 +476,7 @@ TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
       {"wall without cells", {OP_BUILD_WALL, 0, 0, 0, 0, 0}, false},
       {"wall cell off the map", {OP_BUILD_WALL, 0, 0, 0, 2, 0, 5, 5, 65, 5}, false},
       {"pixel rectangle turned over", {OP_SELECT_BOX, 0, 100, 0, 10, 0, 50, 0, 60, 0, 0}, false},
-      {"pixel rectangle past the map", {OP_SELECT_BOX_KIND, 0, 10, 0, 10, 0, 0x00, 0x09, 60, 0, 1, 0}, false},
+      {"pixel rectangle past the layers", {OP_SELECT_BOX_KIND, 0, 10, 0, 10, 0, 0x00, 0x20, 60, 0, 1, 0}, false},
       {"cell rectangle past the map", {OP_SELECT_RECT, 0, 1, 1, 70, 5}, false},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/session.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -14,6 +15,7 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/headless.h"
+#include "platform/net_fake.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/input.h"
@@ -84,6 +86,12 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
   };
   for (const Case& c : cases) {
     OpenWindow();
+    // A hosted session, to see whether the loop leaves it.
+    plat::net::fake::Install();
+    InitNetConnection();
+    ASSERT_TRUE(EnumConnectionsMenu());
+    ASSERT_TRUE(CreateSession("me"));
+    plat::net::fake::Get().closed = false;  // the last case's object was closed by the new one
     pending::Answers.clear();
     pending::Answers[c.editor ? "EditorMenu" : "GameMenu"] = c.answer;
     int frames = 0;
@@ -94,7 +102,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
         MenuRequestKind = c.kind;
       }
       if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
-      if (e == "NetExchange" && ++frames == 3) plat::RequestQuit();
+      if (e == "RunSpells" && ++frames == 3) plat::RequestQuit();
     };
     pending::StartRecording();
     if (c.editor)
@@ -111,7 +119,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     EXPECT_TRUE(requestCleared) << what;
     EXPECT_EQ(frames, c.menuEndsLoop ? 1 : 3) << what;
     // Leaving a game leaves the network session; leaving the editor does not.
-    EXPECT_EQ(Count("CloseNetwork"), c.editor ? 0 : 1) << what;
+    EXPECT_EQ(plat::net::fake::Get().closed, !c.editor) << what;
   }
 }
 
@@ -172,30 +180,31 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // key commands are kept, as the tick's mark). The map view is marked by its
-// last call out, the resource panel, the mouse pass by the panel's hot
-// zones, and the flush of the widgets by the cursor it draws first.
+// oil spots, the mouse pass by the panel's hot zones, and the flush of the
+// widgets by the cursor it draws first.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawResourcePanel",
+  static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
+                                             "ProcessHotZones",
                                              "DrawSelectionInfo", "BuildCommandPanel",
-                                             "DrawCursorImage",   "NetExchange",       "RunSpells"};
+                                             "DrawCursorImage",   "RunSpells"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
-    if (kept.count(e) || e == "ProcessHotZones") out.push_back(e);
+    if (kept.count(e)) out.push_back(e);
   return out;
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawResourcePanel", "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots",      "DrawSelectionInfo", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawResourcePanel",
+  const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
                                           "PumpMessages",      "DrawSelectionInfo",
                                           "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
-                                          "PumpMessages",      "NetExchange",       "RunSpells",
+                                          "PumpMessages",      "RunSpells",
                                           "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e == "NetExchange" && ++frames == 2) plat::RequestQuit();
+      if (e == "RunSpells" && ++frames == 2) plat::RequestQuit();
     };
     pending::StartRecording();
     if (editor)
@@ -216,7 +225,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
 TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "NetExchange") {
+    if (e == "RunSpells") {
       frames++;
       if (frames == 1) plat::headless::Post(plat::headless::Activate(false));
       if (frames == 3) plat::RequestQuit();

@@ -27,6 +27,7 @@
 #include "units/create.h"
 #include "units/formation.h"
 #include "units/move_orders.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "commands/cmdbuf.h"
+#include "commands/executor.h"
 #include "commands/selection.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "tests/mapview_fixture.h"
+#include "units/nature.h"
+#include "units/orders.h"
 #include "units/pending.h"
 #include "units/walls.h"
 
@@ -198,7 +201,8 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
        [](MapMouseTest& t) {
          rp = 1;
          t.Select();
-         pending::Answers["GetResourceCornerAt"] = 1;
+         CornerKind[3 * kMapSide + 5] = 1;  // the cell's top-right corner
+         CornerAmount[3 * kMapSide + 5] = 7;
        },
        {"CmdHarvest(0,4,3,1)", "CmdGroupMove(0,4,3)"}},
       {"right click on an own wall",
@@ -478,6 +482,32 @@ TEST_F(MapMouseTest, HoldingTheButtonGrowsTheBandFrameByFrame) {
   EXPECT_EQ(Pass(kX + 40, kY), Strings{});
   EXPECT_EQ(DragAnchorX, 172);
   EXPECT_EQ(DragActive, 0);
+}
+
+// The view of a map narrower than itself shows cells past the map's edge:
+// a band drawn out there and a right click there still reach the units.
+TEST_F(MapMouseTest, ABandAndAClickPastANarrowMapsEdgeStillCount) {
+  unitfix::MakeMap(5, 4);
+  Fresh();
+  Unit& u = Place(0, 5, 3, 0);
+  u.Ready = u.Mobile = true;
+  const int insideX = CellX(5) + 4, insideY = CellY(2) + 4, pastX = CellX(7) + 10, pastY = CellY(5) + 10;
+  EXPECT_EQ(Pass(insideX, insideY), Strings{});  // the anchor
+  lp = LeftHeld = 1;
+  Pass(pastX, pastY);
+  ExecuteCommands();
+  EXPECT_EQ(SelCount[0], 1);
+  EXPECT_TRUE(u.Selected);
+  lp = LeftHeld = 0;
+  Pass(pastX, pastY);
+  rp = 1;
+  const Strings click = Pass(pastX, insideY);
+  ExecuteCommands();
+  ASSERT_FALSE(click.empty());
+  EXPECT_EQ(click.back(), "CmdGroupMove(0,7,2)") << testing::PrintToString(click);
+  ASSERT_NE(u.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(u.LocalOrder).Byte(11), 5);  // held to the map's last column
+  EXPECT_EQ(OrderAt(u.LocalOrder).Byte(12), 2);
 }
 
 TEST_F(MapMouseTest, LatchesAndModesAfterAPass) {

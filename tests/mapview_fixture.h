@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -30,6 +30,7 @@
 #include "units/create.h"
 #include "units/graphics.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace viewfix {
 

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "engine/digest.h"
 #include "tests/mapview_fixture.h"
+#include "units/nature.h"
 #include "units/pending.h"
 
 namespace {
@@ -204,21 +207,26 @@ TEST_F(MapViewTest, AMapNarrowerThanTheViewStaysAtColumnOne) {
 }
 
 TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
-  auto shots = [] {
-    std::vector<std::string> out;
-    for (const std::string& e : pending::Trace)
-      if (e == "ProcessShots" || e == "DrawShots") out.push_back(e);
-    pending::Trace.clear();
-    return out;
-  };
-  pending::StartRecording();
+  // A looping shot that draws nothing, flying east far from its end.
+  ClearShotPool();
+  ASSERT_EQ(TakeShotSlot(), 0);
+  Shot& s = Shots[0];
+  s.PosX = s.PosY = 5 * 32768;
+  s.VelX = 1000;
+  s.Speed = 1;
+  s.FrameCount = s.Frames = 2;
+  s.TargetX = s.TargetY = 255;
+  s.MaxTravel = 60000;
   DrawMapView();  // before any tick: a redraw
-  EXPECT_EQ(shots(), std::vector<std::string>{"DrawShots"});
+  EXPECT_EQ(s.Travelled, 0);
   GameTickNo++;
   TickStart += 20;
   DrawMapView();
+  const uint64_t digest = StateDigest();
   DrawMapView();  // a mode change's redraw in the same frame
-  EXPECT_EQ(shots(), (std::vector<std::string>{"ProcessShots", "DrawShots"}));
+  EXPECT_EQ(StateDigest(), digest) << "an extra redraw changes no state";
+  EXPECT_EQ(s.Travelled, 1);
+  EXPECT_EQ(s.PosX, 5 * 32768 + 1000);
   // A load by command sets the tick count back; the next tick still moves.
   GameTickNo = 1;
   TickStart += 20;
@@ -226,7 +234,8 @@ TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
   smaplx *= 2;
   smaply *= 2;
   DrawMapView();
-  EXPECT_EQ(shots(), std::vector<std::string>{"ProcessShots"});
+  EXPECT_EQ(s.Travelled, 2);
+  EXPECT_TRUE(ShotUsed[0]);
 }
 
 TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {

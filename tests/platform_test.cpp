@@ -167,6 +167,55 @@ TEST_F(PlatformTest, ScriptedStepsArriveOnePerInputPass) {
   EXPECT_EQ(headless::StepsLeft(), 0u);
 }
 
+// GAME_INPUT_SCRIPT: the script's steps are there from the start; one
+// that does not read becomes a single close, so the program ends.
+TEST_F(PlatformTest, InputScriptFromTheSetting) {
+  const std::string path = dir->File("input.txt");
+  auto load = [&](const std::string& text) {
+    harness::WriteFile(path, text);
+    setenv("GAME_INPUT_SCRIPT", path.c_str(), 1);
+    Init(Backend::Headless);
+    unsetenv("GAME_INPUT_SCRIPT");
+    ASSERT_TRUE(RegisterWindowClass("Kernel", RecordingProc));
+    ASSERT_TRUE(CreateMainWindow("Kernel", "Game", 0, 0, 1024, 768));
+    Drain();
+  };
+  load("# a comment\nmove 10 20 left; keydown 65\n\nwait 2\nrdown 3 4 ; rup 3 4 # done\nclose\n");
+  EXPECT_EQ(headless::StepsLeft(), 6u);
+  NotifyInputPass();
+  auto first = Drain();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].message, WM_MOUSEMOVE);
+  EXPECT_EQ(first[0].wParam, MK_LBUTTON);
+  EXPECT_EQ(first[0].lParam, MakeLParam(10, 20));
+  EXPECT_EQ(first[1].message, WM_KEYDOWN);
+  EXPECT_EQ(first[1].wParam, 65u);
+  EXPECT_TRUE(KeyHeld(65));
+  for (int k = 0; k < 3; k++) {
+    NotifyInputPass();
+    EXPECT_TRUE(Drain().empty()) << k;
+  }
+  NotifyInputPass();
+  auto clicks = Drain();
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[1].message, WM_RBUTTONUP);
+  NotifyInputPass();
+  auto close = Drain();
+  ASSERT_FALSE(close.empty());
+  EXPECT_EQ(close[0].message, WM_CLOSE) << "close is the window closed from outside";
+
+  for (const char* bad : {"jump 1 2\n", "move 1\n", "move 1 2 3\n", "move 1 2 middle\n", "move 70000 1\n",
+                          "keydown 300\n", "wait 2; move 1 2\n", "wait -1\n", "lup 1 2 x\n"}) {
+    SCOPED_TRACE(bad);
+    load(std::string("move 5 5\n") + bad + "wait 10\n");
+    ASSERT_EQ(headless::StepsLeft(), 1u);
+    NotifyInputPass();
+    auto got = Drain();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].message, WM_CLOSE);
+  }
+}
+
 TEST_F(PlatformTest, PumpHookRunsOnEveryPumpButNotNested) {
   int calls = 0;
   headless::SetPumpHook([&] {

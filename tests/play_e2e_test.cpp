@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
@@ -26,6 +28,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/play_fixture.h"
 #include "tools/datakit/types.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
@@ -33,6 +36,7 @@
 #include "units/building.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/production.h"
@@ -42,68 +46,7 @@ namespace {
 
 using namespace plat::headless;
 
-class PlayTest : public harness::GameTest {
- public:
-  void SetUp() override {
-    harness::GameTest::SetUp();
-    StartProgram();
-  }
-
-  // The start-up of the program shell up to its message loop: the image and
-  // the lit-tile cache, the settings, the tables, then the window, the game
-  // data and the display as CreateGameWindow makes them.
-  void StartProgram() {
-    BufPitch = 1600;
-    BufRows = 1200;
-    CellShift = 5;
-    AllocLitTileCache();
-    LoadTileCompat("tcomp.txt");
-    CommandMode = 0;
-    SetDefaultSettings();
-    LoadSettingsFile();
-    ShowHealthBars = 0;
-    HideDebugInfo = 1;
-    BuildFogLevels();
-    ScreenModeMenu = 1;
-    ResetDeferRing();
-    PlaceType = 255;
-    ClearCommands();
-    ASSERT_TRUE(CreateGameWindow(nullptr, 1));
-    PumpMessages();  // the first activation
-    ASSERT_EQ(AppActive, 1);
-    ASSERT_EQ(ScreenWidth, ModeWidth);
-  }
-
-  // A new game on a map of the kit, as the set-up menus start one.
-  void StartGame(const char* map) {
-    ASSERT_TRUE(LoadMapaTerrain(map));
-    ResetForGame();
-    LocalNation = 0;
-    GameTickNo = 0;
-  }
-
-  // The game loop's first full redraw, then one active frame of it.
-  void FirstFrame() {
-    LayoutGameScreen();
-    RedrawAll();
-    FullRedraw = QuitLoop = MenuRequest = 0;
-  }
-  void Frame() {
-    PumpMessages();
-    GameTick();
-    PumpMessages();
-    RedrawFrame();
-    PumpMessages();
-    EndGameFrame();
-    MenuRequest = 0;
-  }
-
-  // The screen pixel at the centre of map cell (x, y).
-  static int ScreenX(int x) { return smapx + 32 * (x - mapx) + 16; }
-  static int ScreenY(int y) { return smapy + 32 * (y - mapy) + 16; }
-  // The off-screen image the frame was drawn into.
-  static uint8_t Px(int x, int y) { return DrawBase[static_cast<size_t>(y) * ImagePitch + x]; }
-};
+using play::PlayTest;
 
 // How many pixels of the w x h image rectangle at (x, y) pass.
 template <typename F>
@@ -439,6 +382,52 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   EXPECT_TRUE(harness::WriteScreenPng((out / "build_e2e.png").string()));
   EXPECT_TRUE(plat::MessageBoxLog().empty());
   EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+
+// Arrows, a cannon ball and a building's debris in the real frames: drawn
+// where they fly, moved once a frame, gone at their ends.
+TEST_F(PlayTest, ProjectilesFlyAndEndInTheRealFrames) {
+  StartGame("plains96.kv");
+  InitWeapons();
+  FogOn = 0;  // every shot in sight for the picture
+  using namespace datakit::types;
+  ASSERT_EQ(CreateUnit(Nations[0], 4, 50, kArcher), 1);
+  Unit& archer = *UnitTable[NewUnitID];
+  ASSERT_EQ(CreateUnit(Nations[1], 12, 46, kFootman), 1);
+  Unit& target = *UnitTable[NewUnitID];
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  FirstFrame();
+  const MonsterType& type = *archer.Type();
+  ShootAt(archer.WeaponRec, (archer.x * 32 + 16) * 4, (archer.y * 32 + 16) * 4, type.ShotSpeed, archer.NMask,
+          archer.OID, target.x, target.y, target.OID);
+  const int arrow = LastShot;
+  ASSERT_GE(arrow, 0);
+  ShootCell(kCannonBall, 6 * 128, 56 * 128, 24, 1, kNoUnit, 14, 52);
+  for (int d = 0; d < 8; d++) LaunchShotDir(kBuildingBlast, 18 * 128 + 64, 50 * 128, d * 32, 15, 0, kNoUnit);
+  SpawnExplosion(9 * 128, 58 * 128);
+  int32_t x = Shots[arrow].PosX;
+  for (int f = 0; f < 4; f++) {
+    Frame();
+    EXPECT_EQ(Shots[arrow].PosX, x + Shots[arrow].VelX) << "one step a frame";
+    x = Shots[arrow].PosX;
+  }
+  EXPECT_TRUE(Shots[arrow].Flags & Shot::Visible);
+  CopyToScreen();
+  const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(harness::WriteScreenPng((out / "shots_e2e.png").string()));
+  int frames = 4;
+  auto live = [] { return std::count(ShotUsed, ShotUsed + kShotSlots, 1); };
+  while (live() > 0 && frames < 200) {
+    Frame();
+    frames++;
+  }
+  EXPECT_EQ(live(), 0);
+  EXPECT_LT(frames, 60);
 }
 
 }  // namespace

@@ -126,9 +126,16 @@ TEST_F(Rally, TheTeleportMovesEveryUnitOnItsPadInPadOrder) {
   ClearAsks();
   ASSERT_TRUE(MakeAsk(own.OID, own.x, own.y, 0, 1));
   pending::StartRecording();
+  pending_units::Damages.clear();
   TeleportLink(t);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"MakeDamage(" + std::to_string(t.OID) + ",0,18,-1)",
-                                                      "MakeDamage(" + std::to_string(t.OID) + ",0,18,-1)"}));
+  // 18 piercing per unit moved, from no attacker: 36 in all.
+  ASSERT_EQ(pending_units::Damages.size(), 2u);
+  for (const pending_units::Damage& d : pending_units::Damages) {
+    EXPECT_EQ(d.victim, t.OID);
+    EXPECT_EQ(d.basic, 0);
+    EXPECT_EQ(d.piercing, 18);
+    EXPECT_EQ(d.attacker.oid, kNoUnit);
+  }
   EXPECT_EQ(enemy.x, 31);
   EXPECT_EQ(enemy.y, 30);
   EXPECT_EQ(own.x, 30);
@@ -161,9 +168,9 @@ TEST_F(Rally, TheTeleportMovesEveryUnitOnItsPadInPadOrder) {
   SetDestination(t, 11, 11);
   EXPECT_FALSE(t.Teleporting);
   Unit& later = OnCell(11, 12);
-  pending::StartRecording();
+  pending_units::Damages.clear();
   TeleportLink(t);
-  EXPECT_TRUE(pending::Trace.empty());
+  EXPECT_TRUE(pending_units::Damages.empty());
   EXPECT_EQ(later.x, 11);
   EXPECT_EQ(OrderAt(t.LocalOrder).OrderType, OT_Teleport);
 }

@@ -11,7 +11,7 @@
 #include "ai/pending.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
@@ -37,6 +37,7 @@
 #include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/graphics.h"
+#include "units/nature.h"
 #include "units/nation.h"
 #include "units/create.h"
 #include "units/unit.h"
@@ -225,11 +226,11 @@ std::vector<std::string> StartupOrder() {
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones"};
   v.insert(v.end(), {"InitSoundDevice",
-                     "LoadSoundList(SoundList.txt)", "LoadNatureResources(nres.dat)",
+                     "LoadSoundList(SoundList.txt)",
                      "LoadMouseCursor(cursor_y.rlc)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "ClearSpellEffects", "InitNetConnection", "StartNetLobby"});
+                     "InitPanelLayout", "ClearSpellEffects"});
   return v;
 }
 
@@ -257,7 +258,12 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
           GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
-    if (e == "LoadMouseCursor(cursor_y.rlc)") seen["darkness and walls before the cursor"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) && WallTiles[1][0][0] != 0;
+    // "info.dat" comes between the resource kinds and the cursor.
+    if (e == "LoadMouseCursor(cursor_y.rlc)")
+      seen["resource kinds, darkness and walls before the cursor"] =
+          ResourceKind[kGold].Defined != 0 &&
+          std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
+          WallTiles[1][0][0] != 0;
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
     if (e == "InitCity(200,30,0)") {
@@ -272,8 +278,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
     if (e == "ClearSpellEffects") seen["no display before weapons"] = !plat::DisplayIsOpen() && SinTab[64] == 255;
-    if (e == "InitNetConnection") seen["display before network"] = plat::DisplayIsOpen();
-    if (e == "CloseNetwork") seen["display at shut-down"] = plat::DisplayIsOpen();
+    if (e == "ClearSpellEffects") seen["network after the weapons"] = !NetObject && !NetConn;
+    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
   CmdLen = 99;  // left over: the start empties the command buffer
@@ -281,14 +287,15 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
   std::vector<std::string> expected = StartupOrder();
-  expected.insert(expected.end(), {"MainMenu", "CloseNetwork"});
+  expected.insert(expected.end(), {"MainMenu"});
   EXPECT_EQ(pending::Trace, expected);
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
-                           "fonts on their sets before the menus", "text menus before the sound", "darkness and walls before the cursor",
+                           "fonts on their sets before the menus", "text menus before the sound", "resource kinds, darkness and walls before the cursor",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "display before network",
-                           "display at shut-down", "message lines placed"})
+                           "remap before panel", "no display before weapons", "network after the weapons",
+                           "network object made",
+                           "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
   EXPECT_EQ(BufPitch, 1600);
   EXPECT_EQ(BufRows, 1200);
@@ -333,7 +340,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "StartNetLobby") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "ClearSpellEffects") plat::headless::Post(plat::headless::Activate(false));
     if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
   plat::headless::SetPumpHook([] {
@@ -350,7 +357,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   int frames = 0;
   bool displayDuringLoop = true;
   pending::Hook = [&](const std::string& e) {
-    if (e != "NetExchange") return;
+    if (e != "RunSpells") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
     if (frames == 3) plat::PostMsg(plat::WM_CLOSE);
@@ -360,10 +367,11 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_TRUE(displayDuringLoop);
   std::vector<std::string>& t = pending::Trace;
   EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
-  // The loop leaves, then the shut-down runs once and releases the display last.
-  ASSERT_GE(t.size(), 2u);
-  std::vector<std::string> tail(t.end() - 2, t.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"CloseNetwork", "CloseNetwork"}));
+  // The loop leaves after that frame's pumps, then the shut-down runs once
+  // and releases the display last.
+  auto lastFrame = std::find(t.rbegin(), t.rend(), "RunSpells");
+  ASSERT_NE(lastFrame, t.rend());
+  EXPECT_TRUE(std::all_of(t.rbegin(), lastFrame, [](const std::string& e) { return e == "PumpMessages"; }));
   EXPECT_FALSE(plat::DisplayIsOpen());
   auto bytes = harness::ReadFile(dir->File("mode.dat"));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1024 768 0 0 0 0 50");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -72,11 +72,9 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"ProcessShip(0)",
-                                     "ProcessShip(2)", "ProcessShip(3)", "ProcessShip(5)", "MoveShips", "ClearAirMap"});
+    expected.insert(expected.end(), {"ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
-    expected.insert(expected.end(),
-                    {"MarkAirMap", "InterceptShots"});
+    expected.insert(expected.end(), {"MarkAirMap"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
@@ -85,7 +83,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     int countAtKeys = 0, markersAtKeys = -1;
     uint16_t indexAtKeys = 0;
     // Last tick's markers, and a wall of the local nation: the wall pass
-    // lights its cell after the flyers and before the interception.
+    // lights its cell after the flyers.
     RallyMarkers.count = 7;
     ClearWalls();
     WallCell cell;
@@ -95,14 +93,15 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     WallSystem[0].Count = 1;
     WallSystem[0].Nation = 3;
     FogMap[12 * kMapSide + 12] = 0;
-    int fogAtAir = -1, fogAtShots = -1;
-    // Asks left from before are gone by the time the ships step.
+    int fogAtAir = -1;
+    // Asks left from before are gone by the time the ships step (the rally
+    // markers are added in the ships' pass, which the flyers follow).
     NAsks = 2;
     a.AskMade = true;
     int asksAtShips = -1;
     bool askMadeAtShips = true;
     pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessShip(0)") {
+      if (e == "ClearAirMap") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
       }
@@ -112,7 +111,6 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
         indexAtKeys = RandIndex;
       }
       if (e == "MarkAirMap") fogAtAir = FogMap[12 * kMapSide + 12];
-      if (e == "InterceptShots") fogAtShots = FogMap[12 * kMapSide + 12];
     };
     pending::StartRecording();
     GameTick();
@@ -130,30 +128,32 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(RallyMarkers.x[0], 5);
     EXPECT_EQ(RallyMarkers.y[0], 6);
     EXPECT_EQ(fogAtAir, 0);
-    EXPECT_EQ(fogAtShots, 10000);
+    EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
     // The sample is drawn before the keys.
     EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
   }
 }
 
 TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
-  Unit a, b;
+  Unit a, b, c;
   a.OID = 0;
   b.OID = 1;
+  c.OID = 2;
   UnitTable[0] = &a;
-  MaxObj = 1;
+  UnitTable[1] = &b;
+  MaxObj = 2;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessShip(0)") {  // a creation raises MaxObj
-      UnitTable[1] = &b;
-      MaxObj = 2;
+    if (e == "ProcessFlyObject(0)") {
+      UnitTable[2] = &c;  // a creation raises MaxObj
+      MaxObj = 3;
+      UnitTable[1] = nullptr;  // a death frees the slot
     }
-    if (e == "ProcessFlyObject(0)") UnitTable[1] = nullptr;  // a death frees the slot
   };
   pending::StartRecording();
   GameTick();
   pending::Hook = nullptr;
   auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
-  EXPECT_TRUE(has("ProcessShip(1)"));
+  EXPECT_TRUE(has("ProcessFlyObject(2)"));
   EXPECT_FALSE(has("ProcessFlyObject(1)"));
 }
 
@@ -279,14 +279,14 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   ASSERT_TRUE(CmdStop(0));
   std::vector<int> lengths;
   pending::Hook = [&](const std::string& e) {
-    if (e == "NetExchange" || e == "RunSpells") lengths.push_back(CmdLen);
+    if (e == "RunSpells") lengths.push_back(CmdLen);
   };
   harness::TracePumps();
   pending::StartRecording();
   EndGameFrame();
   pending::Hook = nullptr;
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"NetExchange", "RunSpells", "PumpMessages"}));
-  EXPECT_EQ(lengths, (std::vector<int>{2, 0}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"RunSpells", "PumpMessages"}));
+  EXPECT_EQ(lengths, (std::vector<int>{0}));
 }
 
 TEST_F(TickTest, PacingWaitsForTheDelayAndAlwaysEnds) {

@@ -13,6 +13,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/create.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
@@ -109,6 +110,20 @@ inline void UseBareWeapons() {
   ClearShotPool();
 }
 
+// A unit of a nation (its mask 1 << nation) in slot `slot` on cell (x, y),
+// serial 0x100 + slot, normal damage; it is in no map layer.
+inline Unit& PutUnit(int slot, int nation, int x, int y) {
+  Unit& u = OpenSlot(slot);
+  u.OID = static_cast<uint16_t>(slot);
+  u.Owner = u.NNum = static_cast<uint8_t>(nation);
+  u.NMask = static_cast<uint8_t>(1 << nation);
+  u.x = static_cast<uint8_t>(x);
+  u.y = static_cast<uint8_t>(y);
+  u.Serial = static_cast<uint16_t>(0x100 + slot);
+  u.DamageFactor = 16;
+  return u;
+}
+
 // The live shots, in slot order.
 inline std::vector<const Shot*> LiveShots() {
   std::vector<const Shot*> out;
@@ -124,6 +139,16 @@ inline void ClearLogs() {
   pending_engine::Sounds.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();
+}
+
+// A w by h land map with a known random table, no units, bare weapons,
+// an empty pool and the trigonometric tables: the world of the shot tests.
+inline void MakeShotWorld(int w, int h) {
+  MakeMap(w, h);
+  FillRandom();
+  ResetUnits();
+  ClearLogs();
+  BuildTrigTables();
 }
 
 inline int Cell(int x, int y) { return y * kMapSide + x; }

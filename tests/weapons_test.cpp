@@ -102,11 +102,7 @@ TEST(TrigTables, EveryEntryMatchesTheGoldenTable) {
 class Launches : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeMap(30, 30);
-    FillRandom();
-    ResetUnits();
-    ClearLogs();
-    BuildTrigTables();
+    MakeShotWorld(30, 30);
     archer = GroundType(40, 2);
     archer.PiercingDamage = 10;
     archer.BasicDamage = 6;
@@ -120,17 +116,7 @@ class Launches : public ::testing::Test {
     Weapons[2].DrawMode = kDrawTinted;
     Weapons[5].SpellType = 5;
   }
-  Unit& Put(int slot, int nation, int x, int y) {
-    Unit& u = OpenSlot(slot);
-    u.OID = static_cast<uint16_t>(slot);
-    u.Owner = u.NNum = static_cast<uint8_t>(nation);
-    u.NMask = static_cast<uint8_t>(1 << nation);
-    u.x = static_cast<uint8_t>(x);
-    u.y = static_cast<uint8_t>(y);
-    u.Serial = static_cast<uint16_t>(0x100 + slot);
-    u.DamageFactor = 16;
-    return u;
-  }
+  static Unit& Put(int slot, int nation, int x, int y) { return PutUnit(slot, nation, x, y); }
   MonsterType archer;
 };
 

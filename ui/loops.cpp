@@ -1,8 +1,11 @@
 #include "ui/loops.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
-#include "commands/pending.h"
+#include "airsea/weapons.h"
+#include "commands/lockstep.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/screen.h"
@@ -11,6 +14,7 @@
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/minimap.h"
 #include "map/mapview.h"
 #include "map/pending.h"
@@ -20,6 +24,8 @@
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
+#include "units/create.h"
+#include "units/nation.h"
 #include "units/unit.h"
 
 int smapx = 0, smapy = 0, smaplx = 0, smaply = 0;
@@ -248,7 +254,38 @@ void EditorLoop() {
   } while (!QuitLoop);
 }
 
+namespace {
+
+// Until the main menu and its single-player set-up exist, GAME_TEST_MAP lets
+// a test start a game on a map file: every nation plays from its start cell
+// with its first unit, nation 0 at this machine, the view on its start.
+bool StartTestGame(const std::string& map) {
+  if (!LoadMapaTerrain(map.c_str())) return false;
+  LocalNation = 0;
+  LayoutGameScreen();  // the view's size, for centring it
+  for (int n = 0; n < NumNations; n++) {
+    const StartCell s = StartPos[n];
+    CreateUnit(Nations[n], s.x, s.y, 1);
+    if (n != LocalNation) continue;
+    mapx = std::max(1, s.x - (smaplx >> 1));
+    mapy = std::max(1, s.y - (smaply >> 1));
+    if (mapx + smaplx >= msx) mapx = msx - smaplx - 1;
+    if (mapy + smaply >= msy) mapy = msy - smaply - 1;
+  }
+  LoadMapaObjects(map.c_str());
+  InitWeapons();
+  ResetForGame();  // also ends any object placement
+  return true;
+}
+
+}  // namespace
+
 void RunMenus() {
+  const std::string testMap = plat::Setting("GAME_TEST_MAP");
+  if (!testMap.empty()) {
+    if (StartTestGame(testMap)) GameLoop();
+    return;
+  }
   while (!plat::QuitRequested()) {
     int choice = MainMenu();
     if (choice == 255) return;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/lockstep.h"
 #include "commands/pick.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
@@ -24,6 +24,7 @@
 #include "ui/loops.h"
 #include "ui/pending.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"

@@ -1,7 +1,7 @@
 // Placeholders for interface work that is not built yet.
 #include "ui/pending.h"
 
-#include "commands/pending.h"
+#include "commands/session.h"
 #include "engine/pending.h"
 #include "platform/platform.h"
 
@@ -25,6 +25,13 @@ void HelpMenu() { pending::Call("HelpMenu"); }
 int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 
 char AutosaveName[32] = "";
+
+void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
+
+void ItemListClear(ItemList*) { pending::Call("ItemListClear"); }
+void ListItem(ItemList*, const char* text, int value) {
+  pending::Call("ListItem", std::string(text) + "," + std::to_string(value));
+}
 
 void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }

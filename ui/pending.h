@@ -24,6 +24,14 @@ int ResourcesMenu();
 // ---- Network dialogs ----
 extern char AutosaveName[];
 
+// ---- Network game start: the map and the nations of every slot ----
+void StartNetGame(int ownSlot);
+
+// ---- Widget kinds: the scrolled list ----
+struct ItemList;
+void ItemListClear(ItemList* list);
+void ListItem(ItemList* list, const char* text, int value);
+
 // ---- Info and command panels ----
 void DrawSelectionInfo();
 void BuildCommandPanel();

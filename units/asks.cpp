@@ -41,29 +41,84 @@ uint16_t TargetCell(const Ask& a) { return CellIndex(a.x + a.dx, a.y + a.dy); }
 
 int AskCount() { return std::clamp(NAsks, 0, kMaxAsks); }
 
+// Ground units step one cell, ships two: an ask's step is its grid step
+// times this.
+int StepScale(bool ships) { return ships ? 2 : 1; }
+uint8_t AskDir(const Ask& a, bool ships) { return StepDir(a.dx / StepScale(ships), a.dy / StepScale(ships)); }
+
 // An ask still true when its tick's resolution starts: its unit is there,
-// alive, on the ground, still on the ask's cell, and the step is one cell.
-// A null step is no move: carried out, it would take the unit off UnitMap.
-bool AskHolds(const Ask& a) {
+// alive, on its layer, still on the ask's cell, and the step is one grid
+// step. A null step is no move: carried out, it would take the unit off
+// UnitMap.
+bool AskHolds(const Ask& a, bool ships) {
   const Unit* u = UnitAt(a.unit & kAskUnitMask);
-  if (!u || u->Dead || u->Aboard) return false;
+  if (!u || u->Dead || u->Aboard || (u->Layer == 1) != ships) return false;
   if (u->x != a.x || u->y != a.y) return false;
-  if (a.dx < -1 || a.dx > 1 || a.dy < -1 || a.dy > 1) return false;
+  const int s = StepScale(ships);
+  if (a.dx % s != 0 || a.dy % s != 0) return false;
+  if (a.dx < -s || a.dx > s || a.dy < -s || a.dy > s) return false;
   return a.dx != 0 || a.dy != 0;
 }
 
 // Refuses ask i and every ask granted to move into its cell, and those
 // behind them: each stays where it stands. Links are cut as they are
 // walked, so a ring of followers ends the walk too.
-void Refuse(int i) {
-  LLock[OwnCell(Asks[i])] = 1;
+void Refuse(int i, uint8_t* lock) {
+  lock[OwnCell(Asks[i])] = 1;
   for (uint16_t k = static_cast<uint16_t>(i); k != kAskNoLink && k < kMaxAsks;) {
     Ask& a = Asks[k];
     AskGrant[k] = kAskRefused;
     uint16_t next = a.link;
     a.link = kAskNoLink;
-    LLock[OwnCell(a)] = 1;
+    lock[OwnCell(a)] = 1;
     k = next;
+  }
+}
+
+// The resolver's two passes over a lock layer: every asker leaves its cell,
+// then each target is taken in ask order; a cell being left may be followed
+// into, but not swapped head-on.
+void Resolve(uint8_t* lock, bool ships) {
+  int n = AskCount();
+  if (n == 0) return;
+  if (AskStamp == 0) std::memset(AskStampMap, 0, sizeof AskStampMap);
+  // A stamp of 0 would match every cell not stamped since the last clear,
+  // so the wrap clears the map and starts again at 1.
+  if (++AskStamp == 0) {
+    std::memset(AskStampMap, 0, sizeof AskStampMap);
+    AskStamp = 1;
+  }
+
+  for (int i = 0; i < n; i++) AskGrant[i] = AskHolds(Asks[i], ships) ? kAskGranted : kAskVoid;
+
+  // Every asker releases its own cell.
+  for (int i = 0; i < n; i++) {
+    if (AskGrant[i] == kAskVoid) continue;
+    const Ask& a = Asks[i];
+    uint16_t c = OwnCell(a);
+    AskStampMap[c] = AskStamp;
+    AskLeaveMap[c] = static_cast<uint16_t>(i * 8 + ((AskDir(a, ships) + 4) & 7));
+    lock[c] = 0;
+  }
+
+  for (int i = 0; i < n; i++) {
+    if (AskGrant[i] == kAskVoid) continue;
+    const Ask& a = Asks[i];
+    uint16_t t = TargetCell(a);
+    if (lock[t] != 0) {
+      Refuse(i, lock);
+      continue;
+    }
+    if (AskStampMap[t] == AskStamp) {
+      // t is being left: follow its leaver, unless the two would swap.
+      uint16_t leave = AskLeaveMap[t];
+      if (AskDir(a, ships) == (leave & 7)) {
+        Refuse(i, lock);
+        continue;
+      }
+      Asks[leave / 8].link = static_cast<uint16_t>(i);
+    }
+    lock[t] = 1;
   }
 }
 
@@ -128,55 +183,16 @@ bool MakeAsk(uint16_t oid, int x, int y, int dx, int dy) {
   return true;
 }
 
+bool ShipMakeAsk(uint16_t oid, int x, int y, int dx, int dy) { return MakeAsk(oid, x, y, 2 * dx, 2 * dy); }
+
 void ClearAsks() {
   NAsks = 0;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
     if (Unit* u = UnitTable[i]) u->AskMade = false;
 }
 
-void ResolveAsks() {
-  int n = AskCount();
-  if (n == 0) return;
-  if (AskStamp == 0) std::memset(AskStampMap, 0, sizeof AskStampMap);
-  // A stamp of 0 would match every cell not stamped since the last clear,
-  // so the wrap clears the map and starts again at 1.
-  if (++AskStamp == 0) {
-    std::memset(AskStampMap, 0, sizeof AskStampMap);
-    AskStamp = 1;
-  }
-
-  for (int i = 0; i < n; i++) AskGrant[i] = AskHolds(Asks[i]) ? kAskGranted : kAskVoid;
-
-  // Every asker releases its own cell.
-  for (int i = 0; i < n; i++) {
-    if (AskGrant[i] == kAskVoid) continue;
-    const Ask& a = Asks[i];
-    uint16_t c = OwnCell(a);
-    AskStampMap[c] = AskStamp;
-    AskLeaveMap[c] = static_cast<uint16_t>(i * 8 + ((StepDir(a.dx, a.dy) + 4) & 7));
-    LLock[c] = 0;
-  }
-
-  for (int i = 0; i < n; i++) {
-    if (AskGrant[i] == kAskVoid) continue;
-    const Ask& a = Asks[i];
-    uint16_t t = TargetCell(a);
-    if (LLock[t] != 0) {
-      Refuse(i);
-      continue;
-    }
-    if (AskStampMap[t] == AskStamp) {
-      // t is being left: follow its leaver, unless the two would swap.
-      uint16_t leave = AskLeaveMap[t];
-      if (StepDir(a.dx, a.dy) == (leave & 7)) {
-        Refuse(i);
-        continue;
-      }
-      Asks[leave / 8].link = static_cast<uint16_t>(i);
-    }
-    LLock[t] = 1;
-  }
-}
+void ResolveAsks() { Resolve(LLock, false); }
+void ShipResolveAsks() { Resolve(WLock, true); }
 
 void MoveUnits() {
   ResolveAsks();

@@ -57,12 +57,17 @@ extern uint8_t AskGrant[kMaxAsks];
 // nothing posted) when the list is full, the slot holds no unit, or the
 // unit has asked already in this tick.
 bool MakeAsk(uint16_t oid, int x, int y, int dx, int dy);
+// A ship's ask: the same with the grid step (each -1..1) stored doubled.
+bool ShipMakeAsk(uint16_t oid, int x, int y, int dx, int dy);
 // Empties the list and clears AskMade on every unit: before the unit steps
 // and again after MoveUnits.
 void ClearAsks();
 // Grants or refuses every ask of the list and relocks LLock for the granted
 // moves; fills AskGrant. Used by MoveUnits.
 void ResolveAsks();
+// The same for this tick's ship asks over WLock (steps of two cells). Both
+// share the stamp maps.
+void ShipResolveAsks();
 // Resolves the asks of the tick and carries them out.
 void MoveUnits();
 

@@ -10,6 +10,7 @@
 #include "units/asks.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
 #include "units/pending.h"

@@ -145,7 +145,7 @@ void EmitEnd() { Put(MOP_End); }
 
 // ---- Running ----
 
-void ExecuteMotion(Unit& u) {
+void ExecuteMotion(Unit& u, bool (*ask)(uint16_t oid, int x, int y, int dx, int dy)) {
   while (u.Motion != kNoBlock) {
     if (!BlockInUse(u.Motion)) {
       // Not a block of this program any more: nothing to free.
@@ -185,7 +185,7 @@ void ExecuteMotion(Unit& u) {
         }
         // A unit that has asked already in this tick keeps the step for its
         // next cycle rather than skip it.
-        if (!MakeAsk(u.OID, u.x, u.y, dx, dy)) return;
+        if (!ask(u.OID, u.x, u.y, dx, dy)) return;
         u.StepWanted = true;
         u.MotionPos = pos + 3;
         return;

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "units/asks.h"
+
 struct Unit;
 
 enum : uint8_t {
@@ -71,4 +73,6 @@ void EmitEnd();
 // An invalid opcode, an operand past the block, a chain to a block that is
 // not the program's, a step outside -1..1 or a step from a cell off the map
 // is reported and ends the program, so the same bytes never run again.
-void ExecuteMotion(Unit& u);
+// The ask function posts a step: MakeAsk for ground units, ShipMakeAsk
+// for ships.
+void ExecuteMotion(Unit& u, bool (*ask)(uint16_t oid, int x, int y, int dx, int dy) = MakeAsk);

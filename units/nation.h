@@ -165,6 +165,9 @@ struct Nation {
   bool SetFileName(const char* path);
   // Whether SetFileName would take the path; a refused one is reported.
   bool FileNameAllowed(const char* path) const;
+  // A delivery of amount of the kind: the new stock. Gold also puts
+  // TaxPercent / 32768 of it aside in TaxStock (nature.cpp).
+  int32_t AddResource(uint8_t kind, int32_t amount);
 };
 
 extern Nation Nations[NumNations];

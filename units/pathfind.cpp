@@ -25,8 +25,28 @@ constexpr int kGiveUpIndex = 151;
 
 // Cells as 16-bit indexes, so that every probe stays inside the layers.
 inline uint16_t CellIndex(int x, int y) { return static_cast<uint16_t>((y & 255) << 8 | (x & 255)); }
-inline bool Free(int x, int y) { return LMap[CellIndex(x, y)] == 0; }
 inline int Clamp1(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// What the planner plans on. Ground units plan over LMap cell by cell;
+// ships over WMap on the grid of even cells, a grid point 2 cells wide. The
+// planner works in grid points; `scale` turns them into cells.
+struct Grid {
+  uint8_t* layer;
+  int scale;
+  bool (*ask)(uint16_t oid, int x, int y, int dx, int dy);
+  bool ship;
+};
+const Grid kGround = {LMap, 1, MakeAsk, false};
+const Grid kShips = {WMap, 2, ShipMakeAsk, true};
+const Grid* G = &kGround;
+
+// Sets the grid for one planning call and back to the ground after it.
+struct OnGrid {
+  explicit OnGrid(const Grid& g) { G = &g; }
+  ~OnGrid() { G = &kGround; }
+};
+
+inline bool Free(int x, int y) { return G->layer[CellIndex(x * G->scale, y * G->scale)] == 0; }
 
 struct Line {
   int ux, uy;  // start, the planning cell
@@ -37,7 +57,8 @@ struct Line {
 };
 
 // The straight line into TraceX/TraceY. The error starts at half the major
-// span, so the minor steps fall evenly along the line.
+// span, so the minor steps fall evenly along the line. Ships trace half of
+// it: the next planning call goes on from where the ship then stands.
 Line BuildLine(int ux, int uy, int tx, int ty) {
   Line l{};
   l.ux = ux, l.uy = uy, l.tx = tx, l.ty = ty;
@@ -49,9 +70,10 @@ Line BuildLine(int ux, int uy, int tx, int ty) {
   int major = l.xMajor ? ax : ay, minor = l.xMajor ? ay : ax;
   int err = major / 2;
   int x = ux, y = uy;
+  const int steps = G->ship ? major >> 1 : major;
   TraceX[0] = static_cast<uint8_t>(x);
   TraceY[0] = static_cast<uint8_t>(y);
-  for (int k = 1; k <= major; k++) {
+  for (int k = 1; k <= steps; k++) {
     if (l.xMajor)
       x += l.sx;
     else
@@ -67,7 +89,7 @@ Line BuildLine(int ux, int uy, int tx, int ty) {
     TraceX[k] = static_cast<uint8_t>(x);
     TraceY[k] = static_cast<uint8_t>(y);
   }
-  l.n = major;
+  l.n = steps;
   return l;
 }
 
@@ -204,12 +226,13 @@ void FreeWaypoints(Unit& u) {
 }
 
 // Waypoints planned from (ox, oy). Only the unit's own cell is cleared in
-// LMap: the planning cell may be a waypoint, and a waypoint can lie on
+// the layer: the planning cell may be a waypoint, and a waypoint can lie on
 // ground that has since been built over.
 void PlanWaypoints(Unit& u, int ox, int oy, uint8_t x, uint8_t y) {
-  LMap[CellIndex(u.x, u.y)] = 0;
+  G->layer[CellIndex(u.x, u.y)] = 0;
   FreeWaypoints(u);
-  Line l = BuildLine(ox, oy, x, y);
+  const int s = G->scale;
+  Line l = BuildLine(ox / s, oy / s, x / s, y / s);
   Obstacle o = FindObstacle(l);
   if (o.free) return;
   static Follower left, right;
@@ -222,37 +245,90 @@ void PlanWaypoints(Unit& u, int ox, int oy, uint8_t x, uint8_t y) {
   int n = lv - d + 1;
   std::vector<uint8_t>& wx = u.WayX;
   std::vector<uint8_t>& wy = u.WayY;
-  if (n > 2) {
+  auto keep = [&](int k) {
+    wx.push_back(static_cast<uint8_t>(f->X[k] * s));
+    wy.push_back(static_cast<uint8_t>(f->Y[k] * s));
+  };
+  if (G->ship) {
+    // The first point, every second one after it and the last: about one
+    // waypoint every 4 cells.
+    for (int k = d; k < lv; k += 2) keep(k);
+    keep(lv);
+  } else if (n > 2) {
     int every = (n - 2) / 4 + 1;
-    for (int k = 0; k < every; k++) {
-      wx.push_back(f->X[d + 4 * k]);
-      wy.push_back(f->Y[d + 4 * k]);
-    }
-    wx.push_back(f->X[lv]);
-    wy.push_back(f->Y[lv]);
+    for (int k = 0; k < every; k++) keep(d + 4 * k);
+    keep(lv);
   } else {
-    for (int k = d; k <= lv; k++) {
-      wx.push_back(f->X[k]);
-      wy.push_back(f->Y[k]);
-    }
+    for (int k = d; k <= lv; k++) keep(k);
   }
   u.NWay = static_cast<uint16_t>(wx.size());
   u.CurWay = 0;
   u.PathValid = 1;
 }
 
-// Walks the route cells 0..m of TraceX/TraceY. The program is complete or
+// Walks the route points 0..m of TraceX/TraceY. The program is complete or
 // absent: one that runs out of blocks is given back by the writers.
 void WriteWalk(Unit& u, int m) {
   if (!BeginMotion(u)) return;
   EmitAnim(u.MoveAnim, kSlotWalk, 0);
   EmitAnim(u.IdleAnim, kSlotStand, 0);
-  EmitStart(kSlotStand);
+  if (!G->ship) EmitStart(kSlotStand);
   for (int c = 1; c <= m; c++)
     EmitStep(static_cast<int8_t>(TraceX[c] - TraceX[c - 1]), static_cast<int8_t>(TraceY[c] - TraceY[c - 1]));
   EmitAnim(u.IdleAnim, kSlotStand, 0);
   EmitStart(kSlotStand);
   EmitEnd();
+}
+
+void LinePathOn(Unit& u, uint8_t x, uint8_t y) {
+  G->layer[CellIndex(u.x, u.y)] = 0;
+  const int s = G->scale;
+  const int ux = u.x / s, uy = u.y / s, tx = x / s, ty = y / s;
+  // Already there: nothing to walk, and no null step for the resolver.
+  if (tx == ux && ty == uy) return;
+  int qx = Clamp1(tx - ux), qy = Clamp1(ty - uy);
+  if (Free(ux + qx, uy + qy)) {
+    SetAnimSlot(u, kSlotWalk, u.MoveAnim, 0);
+    G->ask(u.OID, u.x, u.y, qx, qy);
+    return;
+  }
+  if (G->ship) FreeWaypoints(u);
+  Line l = BuildLine(ux, uy, tx, ty);
+  Obstacle o = FindObstacle(l);
+  int m = l.n;
+  if (!o.free) {
+    static Follower left, right;
+    left = Follower{};
+    right = Follower{};
+    int last = 0;
+    Follower* f = TraceAround(l, o, left, right, last);
+    if (!f) return;
+    m = std::min(f->bestSideAt + 1, last);
+    for (int c = 0; c <= m; c++) {
+      TraceX[c] = f->X[c];
+      TraceY[c] = f->Y[c];
+    }
+  }
+  WriteWalk(u, m);
+}
+
+void GoToOn(Unit& u, uint8_t x, uint8_t y) {
+  // The arrays and the count go together; a count beyond them is not used.
+  int nway = std::min<int>({u.NWay, static_cast<int>(u.WayX.size()), static_cast<int>(u.WayY.size())});
+  if (x != u.PathDestX || y != u.PathDestY) {
+    PlanWaypoints(u, u.x, u.y, x, y);
+  } else if (nway == 0) {
+    LinePathOn(u, x, y);
+  } else if (u.CurWay < nway) {
+    uint8_t wx = u.WayX[u.CurWay], wy = u.WayY[u.CurWay];
+    if (u.CellDistance(wx, wy) < 2) u.CurWay++;
+    if (u.CurWay < nway)
+      LinePathOn(u, u.WayX[u.CurWay], u.WayY[u.CurWay]);
+    else
+      PlanWaypoints(u, wx, wy, x, y);
+  }
+  u.PathDestX = x;
+  u.PathDestY = y;
 }
 
 // 2048 to a turn, east 0, south 512, west 1024, north 1536.
@@ -287,54 +363,22 @@ int32_t RefAngleDiff(int dx, int dy, int ref) {
   return Wrap(ref - PseudoAngle(dx, dy));
 }
 
-void LinePath(Unit& u, uint8_t x, uint8_t y) {
-  LMap[CellIndex(u.x, u.y)] = 0;
-  // Already there: nothing to walk, and no null step for the resolver.
-  if (x == u.x && y == u.y) return;
-  int qx = Clamp1(x - u.x), qy = Clamp1(y - u.y);
-  if (Free(u.x + qx, u.y + qy)) {
-    SetAnimSlot(u, kSlotWalk, u.MoveAnim, 0);
-    MakeAsk(u.OID, u.x, u.y, qx, qy);
-    return;
-  }
-  Line l = BuildLine(u.x, u.y, x, y);
-  Obstacle o = FindObstacle(l);
-  int m = l.n;
-  if (!o.free) {
-    static Follower left, right;
-    left = Follower{};
-    right = Follower{};
-    int last = 0;
-    Follower* f = TraceAround(l, o, left, right, last);
-    if (!f) return;
-    m = std::min(f->bestSideAt + 1, last);
-    for (int c = 0; c <= m; c++) {
-      TraceX[c] = f->X[c];
-      TraceY[c] = f->Y[c];
-    }
-  }
-  WriteWalk(u, m);
-}
-
+void LinePath(Unit& u, uint8_t x, uint8_t y) { LinePathOn(u, x, y); }
 void FindPath(Unit& u, uint8_t x, uint8_t y) { PlanWaypoints(u, u.x, u.y, x, y); }
+void GoTo(Unit& u, uint8_t x, uint8_t y) { GoToOn(u, x, y); }
 
-void GoTo(Unit& u, uint8_t x, uint8_t y) {
-  // The arrays and the count go together; a count beyond them is not used.
-  int nway = std::min<int>({u.NWay, static_cast<int>(u.WayX.size()), static_cast<int>(u.WayY.size())});
-  if (x != u.PathDestX || y != u.PathDestY) {
-    FindPath(u, x, y);
-  } else if (nway == 0) {
-    LinePath(u, x, y);
-  } else if (u.CurWay < nway) {
-    uint8_t wx = u.WayX[u.CurWay], wy = u.WayY[u.CurWay];
-    if (u.CellDistance(wx, wy) < 2) u.CurWay++;
-    if (u.CurWay < nway)
-      LinePath(u, u.WayX[u.CurWay], u.WayY[u.CurWay]);
-    else
-      PlanWaypoints(u, wx, wy, x, y);
-  }
-  u.PathDestX = x;
-  u.PathDestY = y;
+// Ship targets are rounded down to even cells.
+void ShipLinePath(Unit& u, uint8_t x, uint8_t y) {
+  OnGrid on(kShips);
+  LinePathOn(u, x & 254, y & 254);
+}
+void ShipFindPath(Unit& u, uint8_t x, uint8_t y) {
+  OnGrid on(kShips);
+  PlanWaypoints(u, u.x, u.y, x & 254, y & 254);
+}
+void ShipGoTo(Unit& u, uint8_t x, uint8_t y) {
+  OnGrid on(kShips);
+  GoToOn(u, x, y);
 }
 
 // ---- Neighbour helpers ----

@@ -30,6 +30,13 @@ void LinePath(Unit& u, uint8_t x, uint8_t y);
 // line is free or the obstacle cannot be got around.
 void FindPath(Unit& u, uint8_t x, uint8_t y);
 
+// The same for ships, on the grid of even cells over WMap: steps of two
+// cells, targets rounded down to even, and a straight line traced only
+// half way (the next call goes on from where the ship then stands).
+void ShipGoTo(Unit& u, uint8_t x, uint8_t y);
+void ShipLinePath(Unit& u, uint8_t x, uint8_t y);
+void ShipFindPath(Unit& u, uint8_t x, uint8_t y);
+
 // Pseudo-angles, 2048 to a turn, 0 east and 512 south, each 45 degrees
 // covered linearly: the angle of (dx, dy) less ref, or ref less the angle,
 // brought into -255..1792. The null vector gives 0.

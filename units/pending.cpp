@@ -4,22 +4,23 @@
 #include "engine/digest.h"
 #include "engine/pending.h"
 #include "units/move_orders.h"
+#include "units/nature.h"
 #include "units/unit.h"
 
 using pending::Args;
 
 namespace pending_units {
 std::vector<uint16_t> Searches;
+std::vector<Damage> Damages;
 }  // namespace pending_units
 
 void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
-void MakeDamage(Unit& v, int basic, int piercing, Unit* a) {
-  pending::Call("MakeDamage", Args({v.OID, basic, piercing, a ? a->OID : -1}));
+void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
+  if (pending::Recording) pending_units::Damages.push_back({v.OID, basic, piercing, attacker});
 }
 
 
 
-void LoadNatureResources(const char* file) { pending::Call("LoadNatureResources", file); }
 void AttackObjLink(Unit&) {}
 void AttackWithLink(Unit&) {}
 void FireAtLink(Unit&) {}
@@ -31,32 +32,10 @@ void AttackPointLink(Unit&) {}
 void ShootWallLink(Unit&) {}
 void LaunchSpecialLink(Unit&) {}
 
-int32_t ResStock[8][8];
-int32_t ResBonus[8][8];
 uint16_t ResMap[128 * 128];
-void BuildResourceCorners() {}
-
-void DigestStockState(DigestWriter& w) {
-  for (int n = 0; n < 8; n++) w.Array(ResStock[n], 8);
-  for (int n = 0; n < 8; n++) w.Array(ResBonus[n], 8);
-  w.Array(ResMap, 128 * 128);
-  w.Array(CornerKind, 256 * 256);
-  w.Array(CornerAmount, 256 * 256);
-}
-void RetileCornersAt(int, int) {}
-
-bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {
-  if (kind == 255) return true;
-  return nation < 8 && kind < 8 && ResStock[nation][kind] >= amount;
-}
+void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
 
 
-uint8_t CornerKind[256 * 256];
-uint8_t CornerAmount[256 * 256];
-uint8_t GetResourceCornerAt(int x, int y) {
-  return static_cast<uint8_t>(pending::Call("GetResourceCornerAt", std::to_string(x) + "," + std::to_string(y)));
-}
-void DrawResourcePanel() { pending::Call("DrawResourcePanel"); }
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
 
 void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }

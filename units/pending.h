@@ -12,15 +12,25 @@ struct Unit;
 
 // ---- Target search and walls ----
 void SearchVictim(Unit& u);
-// Damage dealt to a unit (an attacker, or none).
-void MakeDamage(Unit& victim, int basic, int piercing, Unit* attacker);
+// Who dealt a hit: a unit by slot and serial, or nobody.
+struct Attacker {
+  uint16_t oid = 0xFFFF;
+  uint16_t serial = 0;
+};
+// Damage to a unit (armour, the call to allies, the counter-attack, death);
+// does nothing until combat is built.
+void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker = {});
 
 // ---- Test support: which units the placeholders above were called for ----
 namespace pending_units {
 extern std::vector<uint16_t> Searches;  // OIDs, in call order
+struct Damage {
+  uint16_t victim;
+  int basic, piercing;
+  Attacker attacker;
+};
+extern std::vector<Damage> Damages;
 }  // namespace pending_units
-// ---- Resources, graphics ----
-void LoadNatureResources(const char* file);
 
 // ---- Order handlers not built yet ----
 void AttackObjLink(Unit& u);
@@ -34,29 +44,14 @@ void AttackPointLink(Unit& u);
 void ShootWallLink(Unit& u);
 void LaunchSpecialLink(Unit& u);
 
-// ---- Resources (nation by resource kind) and the oil spots ----
+// ---- The oil spots ----
 class DigestWriter;
-// The stocks, bonuses, oil spots and resource corners into the state digest.
-void DigestStockState(DigestWriter& w);
-extern int32_t ResStock[8][8];
-extern int32_t ResBonus[8][8];
+void DigestOilSpotState(DigestWriter& w);
 // Oil left in the spot of each 2x2 block, (y / 2) * 128 + x / 2; 0 none.
 extern uint16_t ResMap[128 * 128];
-// The resource corners of the whole map, and of one retiled cell.
-void BuildResourceCorners();
-void RetileCornersAt(int x, int y);
 
-// Whether the nation holds at least the amount of the resource kind; an
-// empty cost slot (kind 255) always does.
-bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount);
-
-// The resource corners: vertex (x, y) is the top-left corner of cell (x, y).
-extern uint8_t CornerKind[256 * 256];
-extern uint8_t CornerAmount[256 * 256];
-// The kind of the first corner of the cell that still holds something; 0 none.
-uint8_t GetResourceCornerAt(int x, int y);
-void DrawResourcePanel();
 void DrawOilSpots();
+
 
 
 // ---- Verbs of the orders still to come (the command executor's calls) ----

@@ -9,6 +9,7 @@
 #include "ui/msglines.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"

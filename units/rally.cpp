@@ -51,7 +51,7 @@ bool FindLanding(int dx, int dy, int& nx, int& ny) {
 }
 
 void Teleport(Unit& t, Unit& v, int cx, int cy) {
-  MakeDamage(t, 0, kTeleportPiercing, nullptr);
+  MakeDamage(t, 0, kTeleportPiercing);
   int nx = 0, ny = 0;
   // Nowhere free to land: the unit stays on the pad and tries again next
   // cycle (the teleport has paid for the try).

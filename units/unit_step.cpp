@@ -37,6 +37,8 @@ bool ListEntry(const Unit& u, int i, AnimSlotEntry& e) {
   return true;
 }
 
+}  // namespace
+
 // ---- Lighting ----
 
 void LightUnit(const Unit& u) {
@@ -71,6 +73,25 @@ void LightUnit(const Unit& u) {
       break;
   }
 }
+
+bool AnimCycleEnds(Unit& u) {
+  // The clock: two counts per tick up to AnimSpeed, so a frame lasts
+  // AnimSpeed / 2 + 1 ticks; 255 ends a frame every tick.
+  int tick = u.AnimTick + 1;
+  if (tick < u.AnimSpeed) {
+    u.AnimTick = static_cast<uint8_t>(tick + 1);
+    if (u.AnimSpeed != kAnimKeepFrame) return false;
+  }
+  u.AnimTick = 0;
+  // An animation without frames has no frame to advance to.
+  if (u.AnimSpeed != kAnimKeepFrame && u.AnimFrame < CurAnimFrames(u) - 1) {
+    u.AnimFrame++;
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 // ---- The end of an animation cycle ----
 
@@ -152,20 +173,7 @@ void ProcessUnit(Unit& u) {
     u.Reload = 3000;
   }
 
-  // The clock: two counts per tick up to AnimSpeed, so a frame lasts
-  // AnimSpeed / 2 + 1 ticks; 255 ends a frame every tick.
-  int tick = u.AnimTick + 1;
-  if (tick < u.AnimSpeed) {
-    u.AnimTick = static_cast<uint8_t>(tick + 1);
-    if (u.AnimSpeed != kAnimKeepFrame) return;
-  }
-  u.AnimTick = 0;
-  // An animation without frames has no frame to advance to.
-  if (u.AnimSpeed != kAnimKeepFrame && u.AnimFrame < CurAnimFrames(u) - 1) {
-    u.AnimFrame++;
-    return;
-  }
-
+  if (!AnimCycleEnds(u)) return;
   if (u.Dead)
     EndDeathCycle(u);
   else

@@ -34,6 +34,12 @@ void FreeMotion(Unit& u);
 void SpawnDamageSmoke(Unit& u);
 // Lights one fog cell; the map's last column and row are left alone.
 void LandRevealCell(int x, int y);
+// Lights the fog around the unit by its LightMode (ships light as ground
+// units do).
+void LightUnit(const Unit& u);
+// Advances the animation clock by one tick; true when the cycle ended
+// (the unit acts then), false while frames remain.
+bool AnimCycleEnds(Unit& u);
 
 // Frames of the unit's current direction entry; 0 when it has no animation.
 int CurAnimFrames(const Unit& u);

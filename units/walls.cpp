@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/cmdbuf.h"
-#include "commands/pending.h"
+#include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
 #include "engine/files.h"

@@ -78,6 +78,16 @@ constexpr uint8_t kBandKind[4] = {tiles::kWaterKind, tiles::kDesertKind, tiles::
 // Start cell (sx, sy): the block sx-3..sx+7 by sy-3..sy+7 is free ground;
 // the corners within kClear of (sx+2, sy+2) are plain grass.
 constexpr int kClear = 8;
+// The gold mine beside start cell (sx, sy): 3 by 3 vertices of gold from
+// (sx + kMineDX, sy + kMineDY), so 2 by 2 cells full of gold and a ring of
+// cells with gold at some corners; every cell round a gold vertex shows it.
+// The mine lies on desert ground (cells one wider all round), and a ring of
+// grass corners parts the desert from the field.
+constexpr int kMineDX = 9, kMineDY = 1;
+// In corner numbering (corner c is the right edge of cell c) the mine's
+// centre is corner (sx + kMineDX, sy + kMineDY); desert and grass reach so
+// far from it.
+constexpr int kMineDesert = 3, kMineClear = 4;
 
 Map Build(const Config& cfg) {
   Map m;
@@ -102,6 +112,13 @@ Map Build(const Config& cfg) {
     for (int cy = s[1] + 2 - kClear; cy <= s[1] + 2 + kClear; cy++)
       for (int cx = s[0] + 2 - kClear; cx <= s[0] + 2 + kClear; cx++)
         if (cx >= 0 && cx < cw && cy >= 0 && cy < ch) clear[static_cast<size_t>(cy) * cw + cx] = 1;
+  for (auto& s : m.start) {
+    const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
+    if (gx - kMineClear < 0 || gy - kMineClear < 0 || gx + kMineClear >= cw || gy + kMineClear >= ch)
+      Fail("a gold mine off the map", cfg.name);
+    for (int cy = gy - kMineClear; cy <= gy + kMineClear; cy++)
+      for (int cx = gx - kMineClear; cx <= gx + kMineClear; cx++) clear[static_cast<size_t>(cy) * cw + cx] = 1;
+  }
 
   std::vector<int> band(m.kind.size());
   for (int cy = 0; cy < ch; cy++)
@@ -138,6 +155,11 @@ Map Build(const Config& cfg) {
       }
       m.Kind(cx, cy) = k;
     }
+  for (auto& s : m.start) {
+    const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
+    for (int cy = gy - kMineDesert; cy <= gy + kMineDesert; cy++)
+      for (int cx = gx - kMineDesert; cx <= gx + kMineDesert; cx++) m.Kind(cx, cy) = tiles::kDesertKind;
+  }
 
   Lcg gen(cfg.seed * 31u + 7u);
   for (int x = 1; x <= m.w; x++)
@@ -148,7 +170,15 @@ Map Build(const Config& cfg) {
       std::vector<int> tiles = terrain::List(list / 16, list % 16);
       m.Tile(x, y) = static_cast<uint8_t>(tiles[gen.Next() % tiles.size()]);
     }
-  for (auto& s : m.start) m.Tile(s[0] + 8, s[1] + 1) = tiles::kGoldFirst + 14;  // gold at all four corners
+  for (auto& s : m.start) {
+    const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
+    auto gold = [&](int vx, int vy) { return vx >= gx && vx <= gx + 2 && vy >= gy && vy <= gy + 2; };
+    for (int y = gy - 1; y <= gy + 2; y++)
+      for (int x = gx - 1; x <= gx + 2; x++) {
+        const int mask = gold(x, y) | gold(x + 1, y) << 1 | gold(x, y + 1) << 2 | gold(x + 1, y + 1) << 3;
+        m.Tile(x, y) = static_cast<uint8_t>(tiles::kGoldFirst + mask - 1);
+      }
+  }
 
   // Oil on open sea, spots at least 6 blocks apart.
   for (int gy = 2; gy < m.h / 2 - 1 && static_cast<int>(m.oil.size()) / 2 < cfg.oilSpots; gy++)

@@ -21,7 +21,7 @@
 //   65..68    forest                                 all forest
 //   69..82    grass / forest, masks 1..14            a grass, b forest
 //   83..97    gold mine, corner masks 1..15 (gold left at the set corners;
-//             an emptied mine goes back to grass)    grass
+//             an emptied mine cell becomes desert)   grass
 //   98..101   scorched ground                        all scorched
 //   102..115  grass / scorched, masks 1..14          a grass, b scorched
 //   116..161  not drawn
@@ -33,7 +33,8 @@
 // The forest tiles double as the wood resource: its corner mask m (bit 0
 // top-left, 1 top-right, 2 bottom-left, 3 bottom-right, the same numbering)
 // draws from the grass / forest tile of mask m, mask 15 from 65..68 and
-// mask 0 from the grass tiles.
+// mask 0 from the grass tiles. A mine's mask 0 draws from the desert tiles:
+// the maps lay every mine on desert ground.
 //
 // Locks ("lock.dat", bit 0 blocks ground units, bit 1 ships): a tile keeps
 // ships out unless all four corners are water; it keeps ground units out
@@ -72,6 +73,7 @@ constexpr int kCoastMore = 43;
 constexpr uint8_t kCoastMoreMasks[8] = {3, 12, 5, 10, 1, 2, 4, 8};
 
 constexpr int kGoldFirst = 83;  // + corner mask - 1
+constexpr Range kMineGround = kDesert;
 constexpr Range kWalls0{162, 15}, kWalls1{178, 15};
 
 // The wall tiles ("info.dat"): table t, state s (0 complete, 1 half built,

@@ -443,14 +443,15 @@ Anim Still(std::vector<Frame> frames) {
 // A walk cycle carries the picture into the cell the unit has just entered
 // (the unit starts the cycle a whole cell back): frame k of n lies k/n of a
 // cell further along the facing, as the unit's box slides, so the unit
-// moves on smoothly and stays inside its selection frame.
-Anim Walking(Anim a) {
+// moves on smoothly and stays inside its selection frame. Ships step two
+// cells, a span of 64 pixels.
+Anim Walking(Anim a, int span = 32) {
   constexpr int kStepX[5] = {0, 1, 1, 1, 0}, kStepY[5] = {-1, -1, 0, 1, 1};
   for (int d = 0; d < 5; d++) {
     const int n = static_cast<int>(a[d].size());
     for (int k = 0; k < n; k++) {
-      a[d][k].dx = static_cast<int8_t>(a[d][k].dx + k * 32 * kStepX[d] / n);
-      a[d][k].dy = static_cast<int8_t>(a[d][k].dy + k * 32 * kStepY[d] / n);
+      a[d][k].dx = static_cast<int8_t>(a[d][k].dx + k * span * kStepX[d] / n);
+      a[d][k].dy = static_cast<int8_t>(a[d][k].dy + k * span * kStepY[d] / n);
     }
   }
   return a;
@@ -716,17 +717,21 @@ void DrawShip(Pen& g, People p, int type, int facing, int frame, bool moving, bo
 
 void AddShip(Collection& col, SpriteSets& ss, People p, int type) {
   const int set = p == kHumans ? kSetHumanUnits : kSetOrcUnits;
-  auto anim = [&](int frames, bool moving, bool firing, bool sinking) {
+  auto frames = [&](int n, bool moving, bool firing, bool sinking) {
     Anim a;
     for (int d = 0; d < 5; d++)
-      for (int k = 0; k < frames; k++)
+      for (int k = 0; k < n; k++)
         a[d].push_back(CellSprite(ss, set, 64, 64,
                                   [&](Pen& g) { DrawShip(g, p, type, d, k, moving, firing, sinking ? k + 1 : 0); }));
-    return col.AddAnim(std::move(a));
+    return a;
+  };
+  auto anim = [&](int n, bool moving, bool firing, bool sinking) {
+    return col.AddAnim(frames(n, moving, firing, sinking));
   };
   Collection::Type t{Block(1, 150, type == kBattleship ? 7 : 5), {}};
   t.list.push_back({kAnimStand, anim(2, false, false, false)});
-  t.list.push_back({kAnimWalk, anim(2, true, false, false)});
+  // Enough frames to slide the two cells of a step smoothly.
+  t.list.push_back({kAnimWalk, col.AddAnim(Walking(frames(8, true, false, false), 64))});
   t.list.push_back({kAnimAct, anim(2, false, type != kTanker && type != kTransport, false)});
   t.list.push_back({kAnimDie, anim(3, false, false, true)});
   t.list.push_back({kAnimPortrait, col.AddAnim(Still({Portrait(ss, p, 0.75, {32, 32}, [&](Pen& g) {

@@ -1,0 +1,190 @@
+#include "airsea/water.h"
+
+#include <cstring>
+
+#include "airsea/pending.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "units/asks.h"
+#include "units/create.h"
+#include "units/motion.h"
+#include "units/orders.h"
+#include "units/pending.h"
+#include "units/unit.h"
+#include "units/unit_step.h"
+
+uint8_t ShipNeighbourBuf[16];
+
+namespace {
+
+uint16_t Cell(int x, int y) { return static_cast<uint16_t>(((y & 255) << 8) | (x & 255)); }
+
+void SetWaterRing(int x, int y) {
+  const int i = y * kMapSide + x;
+  if (i >= 0 && i < kWaterCells) WLock[i] = WMap[i] = 2;
+}
+
+// The hold after the death animation, then the anchor's marks go and the
+// slot is freed with whatever orders the ship still held.
+void EndShipDeathCycle(Unit& u) {
+  if (u.AnimSpeed != kAnimHoldCorpse) {
+    u.AnimSpeed = kAnimHoldCorpse;
+    return;
+  }
+  const uint16_t c = Cell(u.x, u.y);
+  CorpseMap[c] = 0xFFFF;
+  WLock[c] = WMap[c] = 0;
+  ClearOrders(u);
+  if (UnitAt(u.OID) == &u) UnitTable[u.OID] = nullptr;
+}
+
+void EndShipLiveCycle(Unit& u) {
+  if (u.AnimSpeed != kAnimKeepFrame) u.AnimFrame = 0;
+  u.SubX = u.SubY = 0;
+  u.StepWanted = false;
+  u.IdleTicks = static_cast<uint8_t>(u.IdleTicks + 1);
+  if (u.Life == 0) {
+    Die(u);
+    return;
+  }
+  if (!u.NoSearchVictim) SearchVictim(u);
+  if (u.LocalOrder == kNoOrder) u.OrderPrio = 0;
+
+  if (u.Motion != kNoBlock) {
+    ExecuteMotion(u, ShipMakeAsk);
+    if (u.LocalOrder != kNoOrder && OrderAt(u.LocalOrder).OrderType > kOrderTypeRunsWhileMoving)
+      RunHandler(OrderAt(u.LocalOrder), u);
+    return;
+  }
+  if (u.AnimSpeed != kAnimKeepFrame) StartAnim(u, kSlotStand);
+  u.Engaged = false;
+  if (u.LocalOrder != kNoOrder)
+    RunHandler(OrderAt(u.LocalOrder), u);
+  else if (u.AnimSpeed != kAnimKeepFrame)
+    u.AnimFrame = 0;
+}
+
+void GrantShip(Ask& a, Unit& u) {
+  const uint8_t ox = a.x, oy = a.y;
+  const uint8_t nx = static_cast<uint8_t>(ox + a.dx), ny = static_cast<uint8_t>(oy + a.dy);
+  const uint16_t from = Cell(ox, oy), to = Cell(nx, ny);
+  u.Facing = StepDir(a.dx / 2, a.dy / 2);
+  WMap[from] = 0;
+  u.x = nx;
+  u.y = ny;
+  UnitMap[to] = u.OID;
+  if (UnitMap[from] == u.OID) UnitMap[from] = kNoUnit;
+  a.x = nx;
+  a.y = ny;
+  // The picture slides the two cells.
+  u.SubX = static_cast<int8_t>(-32 * a.dx);
+  u.SubY = static_cast<int8_t>(-32 * a.dy);
+  StartAnim(u, kSlotWalk);
+  u.Sliding = true;
+  u.IdleTicks = 0;
+  if ((ox >> 2) != (nx >> 2) || (oy >> 2) != (ny >> 2)) {
+    uint8_t* was = KindCounter(u.NNum, ox, oy, u.UnitKind);
+    uint8_t* now = KindCounter(u.NNum, nx, ny, u.UnitKind);
+    if (was && now) {
+      --*was;
+      ++*now;
+    }
+  }
+}
+
+void DenyShip(const Ask& a, Unit& u) {
+  u.IdleTicks = static_cast<uint8_t>(u.IdleTicks + 1);
+  if (!(a.unit & kAskKeepGoing)) {
+    const uint16_t there = UnitMap[Cell(a.x + a.dx, a.y + a.dy)];
+    Unit* blocker = there != kNoUnit ? UnitAt(there) : nullptr;
+    if (blocker) {
+      // Asked only from the second refused cycle on.
+      if (u.IdleTicks > 1) ShipStepAside(*blocker, u.Facing);
+    } else {
+      FreeMotion(u);  // an obstacle: the order plans again
+    }
+  }
+  SetAnimSlot(u, kSlotStand, u.IdleAnim, 0);
+  StartAnim(u, kSlotStand);
+  u.StepRefused = true;
+}
+
+uint16_t Neighbour(int x, int y, int d) { return Cell(x + 2 * StepDX[d], y + 2 * StepDY[d]); }
+
+}  // namespace
+
+void InitWaterLocks() {
+  if (!ValidMapSize(msx, msy)) return;
+  for (int x = 1; x <= msx; x++)
+    for (int y = 1; y <= msy; y++)
+      if (TileFlags[TileMap[(x - 1) * kMapSide + (y - 1)]] & kTileBlocksShips) WLock[y * kMapSide + x] = WMap[y * kMapSide + x] = 1;
+  for (int y = 0; y <= msy + 1; y++) {
+    SetWaterRing(0, y);
+    SetWaterRing(msx + 1, y);
+    SetWaterRing(msx + 2, y);
+  }
+  for (int x = 0; x <= msx; x++) {
+    SetWaterRing(x, 0);
+    SetWaterRing(x, msy + 1);
+    SetWaterRing(x, msy + 2);
+  }
+}
+
+void ShipRevealCell(int x, int y) { LandRevealCell(x, y); }
+
+void ProcessShip(Unit* unit) {
+  if (!unit || unit->Layer != 1) return;
+  Unit& u = *unit;
+  if (u.NNum == LocalNation) LightUnit(u);
+  if (u.Reload > 0) u.Reload--;
+  if (!AnimCycleEnds(u)) return;
+  if (u.Dead)
+    EndShipDeathCycle(u);
+  else
+    EndShipLiveCycle(u);
+}
+
+void MoveShips() {
+  ShipResolveAsks();
+  const int n = NAsks < 0 ? 0 : NAsks > kMaxAsks ? kMaxAsks : NAsks;
+  for (int i = 0; i < n; i++) {
+    if (AskGrant[i] == kAskVoid) continue;
+    Ask& a = Asks[i];
+    Unit* u = UnitAt(a.unit & kAskUnitMask);
+    if (!u || u->Layer != 1) continue;
+    if (AskGrant[i] == kAskGranted)
+      GrantShip(a, *u);
+    else
+      DenyShip(a, *u);
+  }
+}
+
+void ShipGetNeighbours(int x, int y) {
+  for (int d = 0; d < 8; d++) ShipNeighbourBuf[d] = ShipNeighbourBuf[d + 8] = WMap[Neighbour(x, y, d)];
+}
+
+void ShipSaveNeighbours(int x, int y) {
+  for (int d = 0; d < 8; d++) {
+    ShipNeighbourBuf[d] = WMap[Neighbour(x, y, d)];
+    ShipNeighbourBuf[d + 8] = WLock[Neighbour(x, y, d)];
+  }
+}
+
+void ShipRestoreNeighbours(int x, int y) {
+  for (int d = 0; d < 8; d++) {
+    WMap[Neighbour(x, y, d)] = ShipNeighbourBuf[d];
+    WLock[Neighbour(x, y, d)] = ShipNeighbourBuf[d + 8];
+  }
+}
+
+void ShipWallZone(int x, int y, int x0, int y0, int x1, int y1) {
+  auto block = [&](int d) {
+    const uint16_t c = Neighbour(x, y, d);
+    WLock[c] = WMap[c] = 1;
+  };
+  if (static_cast<uint8_t>(x) == static_cast<uint8_t>(x0)) block(7), block(6), block(5);
+  if (static_cast<uint8_t>(x) == static_cast<uint8_t>(x1)) block(1), block(2), block(3);
+  if (static_cast<uint8_t>(y) == static_cast<uint8_t>(y0)) block(7), block(0), block(1);
+  if (static_cast<uint8_t>(y) == static_cast<uint8_t>(y1)) block(5), block(4), block(3);
+}

@@ -1,0 +1,175 @@
+#include "map/regions.h"
+
+#include <cstring>
+#include <vector>
+
+#include "engine/digest.h"
+#include "map/layers.h"
+#include "units/nature.h"
+
+uint8_t RegionMap[256 * 256];
+uint8_t BlockRegionMap[256 * 256];
+
+namespace {
+
+// Directions 0..7: north, then clockwise.
+constexpr int kDX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kDY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+bool InGrid(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide; }
+bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
+
+// Positions outside the layers read as taken.
+uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? layer[y * kMapSide + x] : 2; }
+
+// Gives id to the 8-connected run of free cells of the layer around the
+// seed. The same cells as sweeping the map until no free cell next to an id
+// cell is left without it, but in one pass.
+void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint8_t>& seen, std::vector<int>& queue) {
+  queue.clear();
+  queue.push_back(seed);
+  seen[seed] = 1;
+  RegionMap[seed] = id;
+  for (size_t head = 0; head < queue.size(); head++) {
+    const int x = queue[head] % kMapSide, y = queue[head] / kMapSide;
+    for (int d = 0; d < 8; d++) {
+      const int nx = x + kDX[d], ny = y + kDY[d];
+      if (!OnMap(nx, ny)) continue;
+      const int i = ny * kMapSide + nx;
+      if (seen[i] || layer[i] != 0) continue;
+      seen[i] = 1;
+      RegionMap[i] = id;
+      queue.push_back(i);
+    }
+  }
+}
+
+// Floods every free cell of the layer that has no id yet, column by column,
+// each column from the top; returns the next id.
+uint8_t FloodAll(const uint8_t* layer, uint8_t n) {
+  std::vector<uint8_t> seen(kMapCells, 0);
+  std::vector<int> queue;
+  queue.reserve(1024);
+  for (int x = 1; x <= msx; x++)
+    for (int y = 1; y <= msy; y++) {
+      const int i = y * kMapSide + x;
+      if (layer[i] != 0 || RegionMap[i] != kNoRegion) continue;
+      Flood(layer, i, n, seen, queue);
+      // 255 means "none": past 254 the ids start again from 1.
+      n = n == 254 ? 1 : static_cast<uint8_t>(n + 1);
+    }
+  return n;
+}
+
+}  // namespace
+
+uint8_t RegionAt(int x, int y) { return InGrid(x, y) ? RegionMap[y * kMapSide + x] : kNoRegion; }
+uint8_t BlockRegionAt(int x, int y) { return InGrid(x, y) ? BlockRegionMap[y * kMapSide + x] : kNoRegion; }
+
+void BuildRegionMap() {
+  std::memset(RegionMap, kNoRegion, sizeof RegionMap);
+  std::memset(BlockRegionMap, kNoRegion, sizeof BlockRegionMap);
+  if (!ValidMapSize(msx, msy)) return;
+  const uint8_t n = FloodAll(LMap, 1);
+  FloodAll(WMap, n);
+  for (int x = 1; x <= msx; x++)
+    for (int y = 1; y <= msy; y++) UpdateBlockRegion(x, y);
+}
+
+void UpdateBlockRegion(int x, int y) {
+  if (!InGrid(x, y)) return;
+  uint8_t& entry = BlockRegionMap[y * kMapSide + x];
+  entry = kNoRegion;
+  if (!CornerAmountAt(x, y) && !CornerAmountAt(x + 1, y) && !CornerAmountAt(x, y + 1) &&
+      !CornerAmountAt(x + 1, y + 1))
+    return;
+  // The last neighbour in this order with an id wins.
+  static constexpr int kOrder[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {-1, 1}, {1, -1}, {1, 1}, {-1, -1}};
+  for (const auto& d : kOrder) {
+    const uint8_t id = RegionAt(x + d[0], y + d[1]);
+    if (id != kNoRegion) entry = id;
+  }
+}
+
+void RenameRegion(uint8_t a, uint8_t b) {
+  for (int y = 1; y <= msy && y < kMapSide; y++)
+    for (int x = 1; x <= msx && x < kMapSide; x++) {
+      const int i = y * kMapSide + x;
+      if (RegionMap[i] == a) RegionMap[i] = b;
+      if (BlockRegionMap[i] == a) BlockRegionMap[i] = b;
+    }
+}
+
+void MergeRegionsAt(int x, int y) {
+  if (!OnMap(x, y)) return;
+  uint8_t a = kNoRegion;
+  for (int d = 0; d < 8; d++) {
+    const uint8_t c = RegionAt(x + kDX[d], y + kDY[d]);
+    if (a == kNoRegion)
+      a = c;
+    else if (c != kNoRegion && c != a)
+      RenameRegion(c, a);
+  }
+  RegionMap[y * kMapSide + x] = a;
+  for (int d = 0; d < 8; d++) UpdateBlockRegion(x + kDX[d], y + kDY[d]);
+  UpdateBlockRegion(x, y);
+}
+
+bool FindFreeLand(int& x, int& y, int limit) {
+  if (LayerAt(LLock, x, y) == 0) return true;
+  static constexpr int kWalk[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (int s = 2; s < limit; s += 2) {
+    int cx = x - s / 2, cy = y - s / 2;
+    for (const auto& w : kWalk)
+      for (int k = 0; k < s; k++) {
+        // Bounds first: the ring may reach past the layers.
+        if (cx >= 1 && cx <= msx && cy >= 2 && cy <= msy && LayerAt(LLock, cx, cy) == 0) {
+          x = cx;
+          y = cy;
+          return true;
+        }
+        cx += w[0];
+        cy += w[1];
+      }
+  }
+  return false;
+}
+
+bool FindFreeWaterToward(int& x, int& y, uint8_t id, int tx, int ty) {
+  int cx = x & ~1, cy = y & ~1;
+  tx &= ~1;
+  ty &= ~1;
+  auto fits = [&](int px, int py) { return LayerAt(WLock, px, py) == 0 && RegionAt(px, py) == id; };
+  if (cx == tx && cy == ty) {
+    if (!fits(cx, cy)) return false;
+    x = cx;
+    y = cy;
+    return true;
+  }
+  while (cx != tx || cy != ty) {
+    cx += cx < tx ? 2 : cx > tx ? -2 : 0;
+    cy += cy < ty ? 2 : cy > ty ? -2 : 0;
+    if (fits(cx, cy)) {
+      x = cx;
+      y = cy;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FreeNeighbour(int& x, int& y) {
+  static constexpr int kOrder[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  for (const auto& d : kOrder)
+    if (LayerAt(LLock, x + d[0], y + d[1]) == 0) {
+      x += d[0];
+      y += d[1];
+      return true;
+    }
+  return false;
+}
+
+void DigestRegionState(DigestWriter& w) {
+  w.Array(RegionMap, sizeof RegionMap);
+  w.Array(BlockRegionMap, sizeof BlockRegionMap);
+}

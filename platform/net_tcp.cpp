@@ -1,0 +1,523 @@
+// The TCP transport. The host listens on the configured address and port;
+// players connect there. Everything travels as records of
+//   size u32 (bytes after this field), type u8, player id u32, payload
+// little-endian. The host stamps every relayed message with the id of the
+// connection it came on, so no one can speak for another player.
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <deque>
+
+#include "platform/net.h"
+
+namespace plat::net {
+namespace {
+
+enum RecordType : uint8_t {
+  kHello = 1,    // player -> host: app id, purpose (0 look, 1 join), name
+  kInfo = 2,     // host -> looker: player count, session name
+  kWelcome = 3,  // host -> joiner: the joiner's id
+  kRefuse = 4,   // host -> joiner: full, or closed to joins
+  kPlayers = 5,  // host -> players: the session's player list
+  kData = 6,     // a game message; the id is its sender
+};
+constexpr size_t kHeader = 9;
+constexpr size_t kMaxRecord = 5 + kMaxMessage;
+// Bytes waiting for a peer that does not read before it counts as gone.
+constexpr size_t kMaxBacklog = 8u << 20;
+constexpr int kConnectMs = 2000;
+
+uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; i++) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+void PutName(std::vector<uint8_t>& v, const std::string& name) {
+  size_t n = std::min(name.size(), kMaxNameLen);
+  v.push_back(static_cast<uint8_t>(n));
+  v.insert(v.end(), name.begin(), name.begin() + static_cast<long>(n));
+}
+// Reads a length-prefixed name at p, at most end; false when it runs past.
+bool GetName(const uint8_t*& p, const uint8_t* end, std::string& name) {
+  if (p >= end) return false;
+  size_t n = *p++;
+  if (n > kMaxNameLen || static_cast<size_t>(end - p) < n) return false;
+  name.assign(reinterpret_cast<const char*>(p), n);
+  p += n;
+  return true;
+}
+
+std::vector<uint8_t> Record(RecordType type, PlayerId id, const uint8_t* payload, size_t size) {
+  std::vector<uint8_t> r;
+  r.reserve(kHeader + size);
+  Put32(r, static_cast<uint32_t>(5 + size));
+  r.push_back(type);
+  Put32(r, id);
+  if (size) r.insert(r.end(), payload, payload + size);
+  return r;
+}
+std::vector<uint8_t> Record(RecordType type, PlayerId id, const std::vector<uint8_t>& payload = {}) {
+  return Record(type, id, payload.data(), payload.size());
+}
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
+
+addrinfo* Resolve(bool passive) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  if (passive) hints.ai_flags = AI_PASSIVE;
+  addrinfo* res = nullptr;
+  std::string port = std::to_string(SettingPort());
+  if (::getaddrinfo(SettingAddress().c_str(), port.c_str(), &hints, &res) != 0) return nullptr;
+  return res;
+}
+
+int64_t NowMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// One TCP connection with its unread and unsent bytes.
+struct Conn {
+  int fd = -1;
+  std::vector<uint8_t> in, out;
+  size_t outPos = 0;
+  PlayerId id = 0;         // 0 until the player has joined
+  bool closing = false;    // close once everything is sent
+  bool dead = false;
+
+  size_t Backlog() const { return out.size() - outPos; }
+  void Queue(const std::vector<uint8_t>& r) {
+    if (dead) return;
+    if (Backlog() + r.size() > kMaxBacklog) {
+      dead = true;
+      return;
+    }
+    out.insert(out.end(), r.begin(), r.end());
+  }
+  void Flush() {
+    while (!dead && outPos < out.size()) {
+      ssize_t n = ::send(fd, out.data() + outPos, out.size() - outPos, MSG_NOSIGNAL);
+      if (n > 0) {
+        outPos += static_cast<size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        break;
+      } else {
+        dead = true;
+      }
+    }
+    if (outPos == out.size()) {
+      out.clear();
+      outPos = 0;
+      if (closing) dead = true;
+    }
+  }
+  // Reads what is there; a closed or failed connection becomes dead.
+  void Read() {
+    uint8_t buf[65536];
+    while (!dead) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n > 0) {
+        in.insert(in.end(), buf, buf + n);
+        if (in.size() > 4 * kMaxRecord + kMaxBacklog) dead = true;  // a peer that only floods
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        break;
+      } else {
+        dead = true;
+      }
+    }
+  }
+  // The next whole record, if one is there; a malformed size kills the
+  // connection.
+  bool Next(uint8_t& type, PlayerId& id, std::vector<uint8_t>& payload) {
+    if (in.size() < 4) return false;
+    uint32_t size = Get32(in.data());
+    if (size < 5 || size > kMaxRecord) {
+      dead = true;
+      return false;
+    }
+    if (in.size() < 4 + size) return false;
+    type = in[4];
+    id = Get32(in.data() + 5);
+    payload.assign(in.begin() + kHeader, in.begin() + 4 + size);
+    in.erase(in.begin(), in.begin() + 4 + size);
+    return true;
+  }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    dead = true;
+  }
+};
+
+// A connection to the configured address, made within ms; -1 on failure.
+int ConnectTo(int ms) {
+  addrinfo* res = Resolve(false);
+  if (!res) return -1;
+  int fd = -1;
+  for (addrinfo* a = res; a && fd < 0; a = a->ai_next) {
+    fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (fd < 0) continue;
+    SetNonBlocking(fd);
+    int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    if (r != 0 && errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (::poll(&p, 1, ms) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+    }
+    if (r != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  ::freeaddrinfo(res);
+  if (fd >= 0) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  return fd;
+}
+
+class Tcp final : public Transport {
+ public:
+  ~Tcp() override { Close(); }
+
+  std::vector<SessionInfo> FindSessions(const AppId app) override {
+    found_.clear();
+    if (hosting_ || joined_) return {};
+    Conn c;
+    c.fd = ConnectTo(kConnectMs);
+    if (c.fd < 0) return {};
+    std::vector<uint8_t> hello(app, app + 16);
+    hello.push_back(0);
+    PutName(hello, "");
+    c.Queue(Record(kHello, 0, hello));
+    uint8_t type = 0;
+    PlayerId id = 0;
+    std::vector<uint8_t> payload;
+    if (Await(c, type, id, payload) && type == kInfo && !payload.empty()) {
+      SessionInfo s;
+      s.players = payload[0];
+      const uint8_t* p = payload.data() + 1;
+      if (GetName(p, payload.data() + payload.size(), s.name)) found_.push_back(s);
+    }
+    c.Close();
+    return found_;
+  }
+
+  bool Host(const AppId app, const std::string& sessionName, const std::string& playerName,
+            PlayerId& me) override {
+    if (hosting_ || joined_) return false;
+    addrinfo* res = Resolve(true);
+    if (!res) return false;
+    for (addrinfo* a = res; a && listen_ < 0; a = a->ai_next) {
+      listen_ = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+      if (listen_ < 0) continue;
+      int one = 1;
+      ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+      if (::bind(listen_, a->ai_addr, a->ai_addrlen) != 0 || ::listen(listen_, 16) != 0) {
+        ::close(listen_);
+        listen_ = -1;
+      }
+    }
+    ::freeaddrinfo(res);
+    if (listen_ < 0) return false;
+    SetNonBlocking(listen_);
+    std::memcpy(app_, app, 16);
+    hosting_ = true;
+    open_ = true;
+    sessionName_ = sessionName.substr(0, kMaxNameLen);
+    me_ = 1;
+    nextId_ = 2;
+    players_ = {{me_, playerName.substr(0, kMaxNameLen)}};
+    me = me_;
+    return true;
+  }
+
+  bool Join(const AppId app, int index, const std::string& playerName, PlayerId& me) override {
+    if (hosting_ || joined_ || index < 0 || index >= static_cast<int>(found_.size())) return false;
+    Conn c;
+    c.fd = ConnectTo(kConnectMs);
+    if (c.fd < 0) return false;
+    std::vector<uint8_t> hello(app, app + 16);
+    hello.push_back(1);
+    PutName(hello, playerName);
+    c.Queue(Record(kHello, 0, hello));
+    uint8_t type = 0;
+    PlayerId id = 0;
+    std::vector<uint8_t> payload;
+    if (!Await(c, type, id, payload) || type != kWelcome || id == 0) {
+      c.Close();
+      return false;
+    }
+    host_ = std::move(c);
+    joined_ = true;
+    me_ = id;
+    hostId_ = 0;
+    players_ = {{me_, playerName.substr(0, kMaxNameLen)}};
+    me = me_;
+    // The host's player list follows the welcome; wait for it, so the
+    // session is complete when the join returns.
+    for (int64_t end = NowMs() + kConnectMs; hostId_ == 0 && !host_.dead && NowMs() < end;) Wait(10);
+    return hostId_ != 0;
+  }
+
+  std::vector<Player> Players() override {
+    Pump();
+    return players_;
+  }
+  PlayerId HostId() override { return hosting_ ? me_ : hostId_; }
+
+  void CloseToJoins() override {
+    open_ = false;
+    if (listen_ >= 0) ::close(listen_);
+    listen_ = -1;
+  }
+
+  SendResult SendToAll(const uint8_t* data, size_t size) override {
+    if (size > kMaxMessage) return SendResult::Failed;
+    Pump();
+    if (hosting_) {
+      std::vector<uint8_t> r = Record(kData, me_, data, size);
+      for (Conn& c : conns_)
+        if (c.id) c.Queue(r);
+      Pump();
+      return SendResult::Sent;
+    }
+    if (!joined_ || host_.dead) return SendResult::Failed;
+    if (host_.Backlog() > kMaxBacklog / 2) return SendResult::Busy;
+    host_.Queue(Record(kData, me_, data, size));
+    host_.Flush();
+    return host_.dead ? SendResult::Failed : SendResult::Sent;
+  }
+
+  bool Receive(Incoming& in) override {
+    Pump();
+    if (inbox_.empty()) return false;
+    in = std::move(inbox_.front());
+    inbox_.pop_front();
+    return true;
+  }
+
+  void Wait(int ms) override {
+    std::vector<pollfd> fds;
+    if (listen_ >= 0) fds.push_back({listen_, POLLIN, 0});
+    for (Conn& c : conns_)
+      if (!c.dead) fds.push_back({c.fd, static_cast<short>(POLLIN | (c.Backlog() ? POLLOUT : 0)), 0});
+    if (joined_ && !host_.dead) fds.push_back({host_.fd, static_cast<short>(POLLIN | (host_.Backlog() ? POLLOUT : 0)), 0});
+    if (inbox_.empty()) ::poll(fds.data(), fds.size(), ms);
+    Pump();
+  }
+
+  void Close() override {
+    // What is still queued (a leave message) gets a moment to go out.
+    for (int64_t end = NowMs() + 200; NowMs() < end;) {
+      bool pending = joined_ && !host_.dead && host_.Backlog();
+      for (Conn& c : conns_) pending |= !c.dead && c.Backlog() > 0;
+      if (!pending) break;
+      Wait(10);
+    }
+    for (Conn& c : conns_) c.Close();
+    conns_.clear();
+    host_.Close();
+    if (listen_ >= 0) ::close(listen_);
+    listen_ = -1;
+    hosting_ = joined_ = open_ = false;
+    players_.clear();
+    inbox_.clear();
+    me_ = hostId_ = 0;
+  }
+
+ private:
+  // Sends what c has queued and waits for its first record, up to the
+  // connect time-out (used by the look-up and the join handshake).
+  bool Await(Conn& c, uint8_t& type, PlayerId& id, std::vector<uint8_t>& payload) {
+    for (int64_t end = NowMs() + kConnectMs; !c.dead && NowMs() < end;) {
+      c.Flush();
+      pollfd p{c.fd, static_cast<short>(POLLIN | (c.Backlog() ? POLLOUT : 0)), 0};
+      ::poll(&p, 1, 20);
+      c.Read();
+      if (c.Next(type, id, payload)) return true;
+    }
+    return false;
+  }
+
+  void Broadcast(const std::vector<uint8_t>& r, PlayerId except = 0) {
+    for (Conn& c : conns_)
+      if (c.id && c.id != except) c.Queue(r);
+  }
+
+  std::vector<uint8_t> PlayerList() const {
+    std::vector<uint8_t> p;
+    p.push_back(static_cast<uint8_t>(players_.size()));
+    for (const Player& pl : players_) {
+      Put32(p, pl.id);
+      PutName(p, pl.name);
+    }
+    return p;
+  }
+
+  void Pump() {
+    if (hosting_) PumpHost();
+    if (joined_) PumpClient();
+  }
+
+  void PumpHost() {
+    while (listen_ >= 0) {
+      int fd = ::accept(listen_, nullptr, nullptr);
+      if (fd < 0) break;
+      SetNonBlocking(fd);
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      Conn c;
+      c.fd = fd;
+      conns_.push_back(std::move(c));
+    }
+    bool changed = false;
+    for (size_t i = 0; i < conns_.size(); i++) {
+      Conn& c = conns_[i];
+      c.Read();
+      uint8_t type;
+      PlayerId id;
+      std::vector<uint8_t> payload;
+      while (!c.closing && c.Next(type, id, payload)) {
+        if (c.id == 0) {
+          changed |= Greet(c, type, payload);
+        } else if (type == kData && payload.size() <= kMaxMessage) {
+          // The sender is the connection's player, whatever the record says.
+          inbox_.push_back(Incoming{Incoming::Message, c.id, 0, payload});
+          std::vector<uint8_t> r = Record(kData, c.id, payload);
+          for (Conn& other : conns_)
+            if (other.id && other.id != c.id) other.Queue(r);
+        } else {
+          c.dead = true;  // a player speaks only game messages
+        }
+        if (c.dead) break;
+      }
+    }
+    for (Conn& c : conns_) c.Flush();
+    // Gone players leave, after everything they sent before.
+    for (size_t i = 0; i < conns_.size();) {
+      if (!conns_[i].dead) {
+        i++;
+        continue;
+      }
+      PlayerId gone = conns_[i].id;
+      conns_[i].Close();
+      conns_.erase(conns_.begin() + static_cast<long>(i));
+      if (gone) {
+        players_.erase(std::remove_if(players_.begin(), players_.end(), [&](const Player& p) { return p.id == gone; }),
+                       players_.end());
+        inbox_.push_back(Incoming{Incoming::PlayerLeft, gone, 0, {}});
+        changed = true;
+      }
+    }
+    if (changed) {
+      Broadcast(Record(kPlayers, me_, PlayerList()));
+      for (Conn& c : conns_) c.Flush();
+    }
+  }
+
+  // The first record of a new connection: a look-up or a join. True when a
+  // player joined.
+  bool Greet(Conn& c, uint8_t type, const std::vector<uint8_t>& payload) {
+    std::string name;
+    const uint8_t* p = payload.data() + 17;
+    if (type != kHello || payload.size() < 18 || std::memcmp(payload.data(), app_, 16) != 0 ||
+        !GetName(p, payload.data() + payload.size(), name)) {
+      c.dead = true;
+      return false;
+    }
+    if (payload[16] == 0) {
+      std::vector<uint8_t> info;
+      info.push_back(static_cast<uint8_t>(players_.size()));
+      PutName(info, sessionName_);
+      if (open_) c.Queue(Record(kInfo, me_, info));
+      c.closing = true;
+      c.Flush();
+      return false;
+    }
+    if (!open_ || players_.size() >= static_cast<size_t>(kMaxPlayers)) {
+      c.Queue(Record(kRefuse, me_));
+      c.closing = true;
+      c.Flush();
+      return false;
+    }
+    c.id = nextId_++;
+    players_.push_back({c.id, name});
+    c.Queue(Record(kWelcome, c.id));
+    return true;
+  }
+
+  void PumpClient() {
+    if (host_.dead) return;
+    host_.Flush();
+    host_.Read();
+    uint8_t type;
+    PlayerId id;
+    std::vector<uint8_t> payload;
+    while (!host_.dead && host_.Next(type, id, payload)) {
+      if (type == kData && payload.size() <= kMaxMessage) {
+        inbox_.push_back(Incoming{Incoming::Message, id, 0, payload});
+      } else if (type == kPlayers) {
+        TakePlayerList(id, payload);
+      }
+    }
+    if (host_.dead) {
+      // Without the host no one else can be reached: all of them left.
+      for (const Player& p : players_)
+        if (p.id != me_) inbox_.push_back(Incoming{Incoming::PlayerLeft, p.id, 0, {}});
+      players_.erase(std::remove_if(players_.begin(), players_.end(), [&](const Player& p) { return p.id != me_; }),
+                     players_.end());
+      host_.Close();
+    }
+  }
+
+  void TakePlayerList(PlayerId host, const std::vector<uint8_t>& payload) {
+    if (payload.empty() || payload[0] > kMaxPlayers) return;
+    std::vector<Player> list;
+    const uint8_t* p = payload.data() + 1;
+    const uint8_t* end = payload.data() + payload.size();
+    for (int i = 0; i < payload[0]; i++) {
+      Player pl;
+      if (end - p < 4) return;
+      pl.id = Get32(p);
+      p += 4;
+      if (!GetName(p, end, pl.name) || pl.id == 0) return;
+      list.push_back(pl);
+    }
+    for (const Player& old : players_)
+      if (old.id != me_ && std::none_of(list.begin(), list.end(), [&](const Player& n) { return n.id == old.id; }))
+        inbox_.push_back(Incoming{Incoming::PlayerLeft, old.id, 0, {}});
+    players_ = list;
+    hostId_ = host;
+  }
+
+  uint8_t app_[16] = {};
+  bool hosting_ = false, joined_ = false, open_ = false;
+  int listen_ = -1;
+  std::vector<Conn> conns_;
+  Conn host_;
+  std::vector<SessionInfo> found_;
+  std::string sessionName_;
+  PlayerId me_ = 0, hostId_ = 0, nextId_ = 2;
+  std::vector<Player> players_;
+  std::deque<Incoming> inbox_;
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> MakeTcpTransport() { return std::make_unique<Tcp>(); }
+
+}  // namespace plat::net

@@ -1,0 +1,90 @@
+// The program as the shell starts it, headless, and a game on a map of the
+// data kit, driven by whole frames of the game loop: for the end-to-end
+// tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "commands/cmdbuf.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/tick.h"
+#include "map/fog.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "map/mapview.h"
+#include "map/relief.h"
+#include "map/terrain_paint.h"
+#include "tests/harness/harness.h"
+#include "ui/loops.h"
+#include "ui/mapmouse.h"
+#include "ui/pending.h"
+#include "units/orders.h"
+
+namespace play {
+
+class PlayTest : public harness::GameTest {
+ public:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    StartProgram();
+  }
+
+  // The start-up of the program shell up to its message loop: the image and
+  // the lit-tile cache, the settings, the tables, then the window, the game
+  // data and the display as CreateGameWindow makes them.
+  void StartProgram() {
+    BufPitch = 1600;
+    BufRows = 1200;
+    CellShift = 5;
+    AllocLitTileCache();
+    LoadTileCompat("tcomp.txt");
+    CommandMode = 0;
+    SetDefaultSettings();
+    LoadSettingsFile();
+    ShowHealthBars = 0;
+    HideDebugInfo = 1;
+    BuildFogLevels();
+    ScreenModeMenu = 1;
+    ResetDeferRing();
+    PlaceType = 255;
+    ClearCommands();
+    ASSERT_TRUE(CreateGameWindow(nullptr, 1));
+    PumpMessages();  // the first activation
+    ASSERT_EQ(AppActive, 1);
+    ASSERT_EQ(ScreenWidth, ModeWidth);
+  }
+
+  // A new game on a map of the kit, as the set-up menus start one.
+  void StartGame(const char* map) {
+    ASSERT_TRUE(LoadMapaTerrain(map));
+    ResetForGame();
+    LocalNation = 0;
+    GameTickNo = 0;
+  }
+
+  // The game loop's first full redraw, then one active frame of it.
+  void FirstFrame() {
+    LayoutGameScreen();
+    RedrawAll();
+    FullRedraw = QuitLoop = MenuRequest = 0;
+  }
+  void Frame() {
+    PumpMessages();
+    GameTick();
+    PumpMessages();
+    RedrawFrame();
+    PumpMessages();
+    EndGameFrame();
+    MenuRequest = 0;
+  }
+
+  // The screen pixel at the centre of map cell (x, y).
+  static int ScreenX(int x) { return smapx + 32 * (x - mapx) + 16; }
+  static int ScreenY(int y) { return smapy + 32 * (y - mapy) + 16; }
+  // The off-screen image the frame was drawn into.
+  static uint8_t Px(int x, int y) { return DrawBase[static_cast<size_t>(y) * ImagePitch + x]; }
+};
+
+}  // namespace play
