@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "descriptions/monster_type.h"
+#include "engine/sound.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
@@ -146,7 +147,7 @@ void BM_ArmiesCrossTheMap(benchmark::State& state) {
       // The logs of the placeholders still standing in for later work grow
       // by the unit every tick; emptied, they keep their room.
       pending_units::Searches.clear();
-      pending_engine::Sounds.clear();
+      SoundRequests.clear();
     }
     // A unit whose move order is over stood on its target (it may have
     // stepped aside since).

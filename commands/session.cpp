@@ -11,6 +11,7 @@
 #include "platform/net.h"
 #include "platform/platform.h"
 #include "ui/pending.h"
+#include "ui/widget_kinds.h"
 
 bool NetObject = false;
 NetConnection NetConnRecord;
@@ -99,7 +100,7 @@ bool InitializeConnection(int index) { return NetObject && index >= 0 && index <
 void EnumSessionsList(ItemList* list) {
   ItemListClear(list);
   FindSessions();
-  for (const std::string& name : g_sessionNames) ListItem(list, name.c_str(), 0);
+  for (const std::string& name : g_sessionNames) ItemListAdd(list, name.c_str(), 0);
 }
 
 void EnumSessionsMenu() {

@@ -19,6 +19,8 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/input.h"
+#include "ui/interface.h"
+#include "ui/widget_kinds.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
@@ -134,6 +136,7 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
       {1152, 864, 128, 31, 27, 834, 48},  {1152, 864, 254, 31, 27, 834, 16},
       {1280, 1024, 128, 35, 32, 994, 48}, {1280, 1024, 254, 35, 32, 994, 16},
   };
+  LoadInterface();
   for (const Case& c : cases) {
     ModeWidth = c.w;
     ModeHeight = ScreenHeight = c.h;
@@ -160,20 +163,20 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
         << what;
     EXPECT_EQ((std::vector<int>{CmdGridCols, CmdGridRows, CmdGridX, CmdGridY}), (std::vector<int>{3, 6, 8, 328}))
         << what;
-    // The regions to flush, in slot order after the three backgrounds'
-    // places (the backgrounds are pictures, still stand-ins here).
+    // The widgets in slot order: the view, the three panel backgrounds (at
+    // their pictures' sizes), then the regions to flush.
     std::vector<std::vector<int>> rects;
     for (const Widget* w : GameScreenSet.slots)
       if (w) rects.push_back({w->WidgetX, w->WidgetY, w->EndX, w->EndY});
-    const int view[] = {160, 0, 160 + 32 * c.smaplx, 32 * c.smaply};
-    EXPECT_EQ(rects, (std::vector<std::vector<int>>{{view[0], view[1], view[2], view[3]},
+    EXPECT_EQ(rects, (std::vector<std::vector<int>>{{160, 0, 160 + 32 * c.smaplx, 32 * c.smaply},
+                                                    {0, 0, 159, 159},
+                                                    {0, 160, 159, 319},
+                                                    {0, 320, 159, 575},
                                                     {c.mini, c.mini, c.mini + c.map / 2, c.mini + c.map / 2},
                                                     {8, 328, 8 + 144, 328 + 240},
                                                     {8, 160, 8 + 144, 160 + 160}}))
         << what;
-    EXPECT_EQ(pending::Trace, (std::vector<std::string>{"AddPictureButton(0,0,w160x160)", "AddPictureButton(0,160,w160x160)",
-                                                        "AddPictureButton(0,320,w160x256)"}))
-        << what;
+    EXPECT_EQ(static_cast<PictureButton*>(CommandBack)->NormalPic, &PicW160x256) << what;
     EXPECT_TRUE(GamePaletteShown()) << what;
   }
 }

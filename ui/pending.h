@@ -6,11 +6,8 @@
 #include "engine/font.h"
 #include "ui/bpx.h"
 #include "ui/interface.h"
+#include "ui/widget_kinds.h"
 #include "ui/widgets.h"
-
-// ---- Widget kinds ----
-Widget* AddPictureButton(WidgetSet* set, Widget* parent, int x, int y, BpxImage* hover, BpxImage* normal,
-                         BpxImage* disabled);
 
 // ---- Main menu and the in-game and editor dialogs ----
 int MainMenu();
@@ -27,11 +24,6 @@ extern char AutosaveName[];
 // ---- Network game start: the map and the nations of every slot ----
 void StartNetGame(int ownSlot);
 
-// ---- Widget kinds: the scrolled list ----
-struct ItemList;
-void ItemListClear(ItemList* list);
-void ListItem(ItemList* list, const char* text, int value);
-
 // ---- Info and command panels ----
 void DrawSelectionInfo();
 void BuildCommandPanel();
@@ -46,7 +38,3 @@ extern uint16_t BuildType;
 extern uint8_t BuildNation;
 extern int BuildSizeX, BuildSizeY;
 extern FrameEntry BuildSprite;
-
-// ---- Widget kinds: text measure ----
-int GetTextWidth(const char* text, const GlyphFont* font);
-
