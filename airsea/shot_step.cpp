@@ -10,6 +10,7 @@
 #include "units/nation.h"
 #include "units/pending.h"
 #include "units/walls.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/selection.h"
-#include "engine/pending.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -125,17 +124,10 @@ TEST_F(Rally, TheTeleportMovesEveryUnitOnItsPadInPadOrder) {
   ASSERT_NE(own.LocalOrder, kNoOrder);
   ClearAsks();
   ASSERT_TRUE(MakeAsk(own.OID, own.x, own.y, 0, 1));
-  pending::StartRecording();
-  pending_units::Damages.clear();
+  const int lifeBefore = t.Life;
   TeleportLink(t);
-  // 18 piercing per unit moved, from no attacker: 36 in all.
-  ASSERT_EQ(pending_units::Damages.size(), 2u);
-  for (const pending_units::Damage& d : pending_units::Damages) {
-    EXPECT_EQ(d.victim, t.OID);
-    EXPECT_EQ(d.basic, 0);
-    EXPECT_EQ(d.piercing, 18);
-    EXPECT_EQ(d.attacker.oid, kNoUnit);
-  }
+  // 18 piercing per unit moved, which armour does not stop: 36 in all.
+  EXPECT_EQ(lifeBefore - t.Life, 36);
   EXPECT_EQ(enemy.x, 31);
   EXPECT_EQ(enemy.y, 30);
   EXPECT_EQ(own.x, 30);
@@ -168,9 +160,9 @@ TEST_F(Rally, TheTeleportMovesEveryUnitOnItsPadInPadOrder) {
   SetDestination(t, 11, 11);
   EXPECT_FALSE(t.Teleporting);
   Unit& later = OnCell(11, 12);
-  pending_units::Damages.clear();
+  const int lifeKept = t.Life;
   TeleportLink(t);
-  EXPECT_TRUE(pending_units::Damages.empty());
+  EXPECT_EQ(t.Life, lifeKept);
   EXPECT_EQ(later.x, 11);
   EXPECT_EQ(OrderAt(t.LocalOrder).OrderType, OT_Teleport);
 }

@@ -14,11 +14,19 @@
 #include "units/create.h"
 #include "units/pending.h"
 #include "units/walls.h"
+#include "units/target_search.h"
 
 namespace {
 
 using namespace unitfix;
-using pending_units::Damages;
+
+// The hits dealt, in order, as MakeDamage was given them.
+struct Damage {
+  uint16_t victim;
+  int basic, piercing;
+  Attacker attacker;
+};
+std::vector<Damage> Damages;
 
 // A 30 by 30 land map with the view over all of it, bare weapons, and a
 // shooter type; units are put in their slots by hand.
@@ -26,6 +34,9 @@ class ShotStep : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeShotWorld(30, 30);
+    DamageProbe = [](const Unit& v, int basic, int piercing, Attacker by) {
+      Damages.push_back({v.OID, basic, piercing, by});
+    };
     ClearWalls();
     Damages.clear();
     mapx = mapy = 1;
@@ -38,6 +49,7 @@ class ShotStep : public ::testing::Test {
     SetNation(0, {&gunner});
     SetNation(1, {&gunner});
   }
+  void TearDown() override { DamageProbe = nullptr; }
   // A unit of a nation on a cell, in UnitMap (or AirMap for a flyer).
   Unit& Put(int slot, int nation, int x, int y, bool flyer = false) {
     Unit& u = PutUnit(slot, nation, x, y);

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "engine/digest.h"
 #include "platform/platform.h"
 #include "units/asks.h"
 #include "units/building.h"
+#include "units/combat.h"
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"

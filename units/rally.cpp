@@ -10,7 +10,7 @@
 #include "ui/loops.h"
 #include "units/asks.h"
 #include "units/orders.h"
-#include "units/pending.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 RallyMarkerList RallyMarkers;

@@ -15,6 +15,7 @@
 #include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "ui/loops.h"
 #include "units/asks.h"
+#include "units/combat.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
 #include "units/pending.h"
