@@ -77,15 +77,9 @@ struct ByteReader {
   int32_t I32() { return static_cast<int32_t>(U32()); }
 };
 
-void Put8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  Put8(b, v);
-  Put8(b, v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v);
-  Put16(b, v >> 16);
-}
+using le::Put8;
+using le::Put16;
+using le::Put32;
 
 // The wall section: the walls, then the resources tail.
 void PutWallSectionAndTail(std::vector<uint8_t>& b) {

@@ -221,19 +221,8 @@ void WallLink(Unit& u, bool build) {
 
 // ---- "info.dat" ----
 
-bool ReadFile(const char* name, std::string& out) {
-  constexpr uint32_t kLimit = 1 << 20;
-  FileHandle f = FileOpenRead(name);
-  if (f == InvalidFile || FileError() != 0) return false;
-  const uint32_t size = FileSize(f);
-  bool ok = size <= kLimit;
-  if (ok) {
-    out.assign(size, '\0');
-    ok = FileRead(f, out.data(), size) == size;
-  }
-  FileClose(f);
-  return ok;
-}
+// "info.dat" is a few hundred bytes; more is not read.
+constexpr uint32_t kInfoLimit = 1 << 20;
 
 // Whitespace-separated words and integers, as formatted reads take them.
 struct Words {
@@ -259,15 +248,9 @@ struct Words {
 
 // ---- The section's bytes ----
 
-void Put8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  Put8(b, v);
-  Put8(b, v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v);
-  Put16(b, v >> 16);
-}
+using le::Put8;
+using le::Put16;
+using le::Put32;
 
 void PutSparse(std::vector<uint8_t>& b, const uint16_t* grid) {
   uint32_t differing = 0;
@@ -327,9 +310,10 @@ void ClearWalls() {
 void LoadWallInfo(const char* file) {
   std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
   std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
-  std::string text;
+  std::vector<uint8_t> bytes;
+  bool ok = ReadWholeFile(file, bytes, kInfoLimit);
+  const std::string text(bytes.begin(), bytes.end());
   int tiles[2][3][16];
-  bool ok = ReadFile(file, text);
   Words in{text};
   for (int t = 0; t < 2 && ok; t++) {
     ok = in.Word();
