@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "ai/city.h"
 #include "airsea/missiles.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -71,6 +72,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestCityState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);

@@ -291,6 +291,7 @@ class DigestJourney : public play::PlayTest {
   Run Journey(int localNation, int viewX, int viewY) {
     Run run;
     plat::Init(plat::Backend::Headless);
+    RandIndex = 0;  // as a new process starts: the start-up draws from the table too
     StartProgram();
     StartGame("plains96.kv");
     InitWeapons();

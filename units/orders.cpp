@@ -9,6 +9,7 @@
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/combat.h"
+#include "units/harvest.h"
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"

@@ -10,7 +10,6 @@
 struct Unit;
 
 // ---- Order handlers not built yet ----
-void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
 void UpgradeLink(Unit& u);
@@ -26,11 +25,7 @@ void DrawOilSpots();
 // ---- Verbs of the orders still to come (the command executor's calls) ----
 // Research.
 void StartUpgrade(Unit& u, int upgrade);
-// Harvesting and rally points.
-bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
+// Oil.
 bool OrderOilHarvest(Unit& u, int platform, int priority);
 // A ship worker's build or repair of a sea building.
 bool OrderSeaBuild(Unit& u, int building, int priority);
-// A unit sent to (x, y) by a building's rally point: a worker harvests a
-// resource there, any unit but a building walks.
-void WorkerRightClick(Unit& u, int x, int y);
