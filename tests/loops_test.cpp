@@ -184,14 +184,13 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // key commands are kept, as the tick's mark). The map view is marked by its
-// oil spots, the info panel by its clearing of the hot zones, the mouse pass
-// by the panel's hot zones, and the flush of the widgets by the cursor it
-// draws first.
+// oil spots, the panels by the info panel's clearing of the hot zones, the
+// mouse pass by the panel's hot zones, and the flush of the widgets by the
+// cursor it draws first.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
-                                             "ProcessHotZones",
-                                             "ClearHotZones",     "BuildCommandPanel",
-                                             "DrawCursorImage",   "SpellStep"};
+                                             "ProcessHotZones",   "ClearHotZones",     "DrawCursorImage",
+                                             "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -199,11 +198,11 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots",      "ClearHotZones",     "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots", "ClearHotZones"};
   // The end of one frame's pump and the start of the next are one run.
   const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
                                           "PumpMessages",      "ClearHotZones",
-                                          "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
+                                          "ProcessHotZones",   "DrawCursorImage",
                                           "PumpMessages",      "SpellStep",
                                           "PumpMessages"};
   for (bool editor : {false, true}) {
@@ -252,7 +251,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
-  EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "ClearHotZones"), 1);
   EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
   auto third = std::find(tick + 1, shape.end(), "ProcessGameKeys");
   ASSERT_NE(third, shape.end());

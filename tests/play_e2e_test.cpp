@@ -32,6 +32,7 @@
 #include "tools/datakit/types.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/building.h"
 #include "units/create.h"

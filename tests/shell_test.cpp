@@ -38,6 +38,7 @@
 #include "ui/mapmouse.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/graphics.h"
 #include "units/nature.h"
@@ -228,9 +229,7 @@ std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones"};
-  v.insert(v.end(), {
-                     "LoadMouseCursor(cursor_y.rlc)",
-                     "InitPanelLayout"});
+  v.insert(v.end(), {"LoadMouseCursor(cursor_y.rlc)"});
   return v;
 }
 
@@ -269,7 +268,12 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           WallTiles[1][0][0] != 0;
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
-    if (e == "InitPanelLayout") {
+    // The weapons' set-up (tables, spell slots) and the network come after
+    // the game data, the display last.
+    if (e == "LoadMouseCursor(cursor_y.rlc)")
+      seen["no display, weapons or network during the game data"] =
+          !plat::DisplayIsOpen() && SpellEffects[5].Active && !NetObject && !NetConn;
+    if (e == "MainMenu") {
       // A nation load unlinks its city: the cities came after the nations.
       bool all = true;
       for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
@@ -279,16 +283,14 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
       seen["weapons before the nations"] = NWeapons > 0 && Nations[0].Mon[0] && MonSprites[0] &&
                                           std::any_of(Nations[0].Mon, Nations[0].Mon + Nations[0].NMon,
                                                       [](MonsterType* t) { return t && t->MainWeapon >= 0; });
+      seen["remap tables and the panel set up"] = RemapTables[0][176] != 0 && OpenSubmenu == -1;
     }
-    if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    // The weapons' set-up (tables, spell slots) comes last, before the display.
-    if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
-    if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
     if (e == "MainMenu") seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
     if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
   CmdLen = 99;  // left over: the start empties the command buffer
+  OpenSubmenu = 4;  // and closes the panel's submenu
   SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
@@ -301,7 +303,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
                            "resource kinds, darkness and walls before the cursor",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
+                           "remap tables and the panel set up", "no display, weapons or network during the game data",
+                           "weapons set up",
                            "network object made",
                            "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -348,7 +351,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "LoadMouseCursor(cursor_y.rlc)") plat::headless::Post(plat::headless::Activate(false));
     if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
   plat::headless::SetPumpHook([] {

@@ -24,6 +24,7 @@
 #include "ui/infopanel.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/create.h"
 #include "units/nation.h"

@@ -21,14 +21,3 @@ int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 char AutosaveName[32] = "";
 
 void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
-
-void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
-void InitPanelLayout() { pending::Call("InitPanelLayout"); }
-
-// ---- Command panel ----
-uint8_t BuildMode;
-
-uint16_t BuildType = 0;
-uint8_t BuildNation = 0;
-int BuildSizeX = 1, BuildSizeY = 1;
-FrameEntry BuildSprite;
