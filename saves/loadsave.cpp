@@ -13,6 +13,7 @@
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/water.h"
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "commands/selection.h"
 #include "commands/session.h"
@@ -48,8 +49,6 @@ constexpr uint32_t kObjectTag = 0x494A424F;  // "OBJI"
 constexpr uint32_t kSelectTag = 0x53454C49;  // "ILES"
 constexpr uint32_t kWallTag = 0x4C4C4157;    // "WALL"
 constexpr int kKeyBytes = 16;
-constexpr int kSquadsSaved = 11;  // ten attack squads and the guard
-constexpr int kCityEnemiesSaved = 32;
 constexpr int kCrowdMembersMax = 1023;  // what one gathering collects at most
 constexpr int kWallCapacity = 1024;
 // No save of the largest game comes near this; a larger file is not read.
@@ -78,6 +77,7 @@ struct TypeImage {
 
 // A squad: bytes 4 and 5, the nation, the members, bytes 14..105 as
 // 23 integers, the enemies.
+constexpr int kSquadsSaved = kCrowdsPerCity;  // ten attack squads and the guard
 constexpr int kCrowdMiddleInts = 23;
 struct CrowdImage {
   uint8_t spare[2] = {};
@@ -92,7 +92,7 @@ struct CityImage {
   uint16_t const32 = 0;  // the low two bytes of the first constant
   uint8_t flagsA = 0;
   CrowdImage squads[kSquadsSaved];
-  uint16_t enemies[kCityEnemiesSaved] = {};
+  uint16_t enemies[kCityEnemies] = {};
 };
 
 struct UpgradeImage {
@@ -555,7 +555,37 @@ void TransferSave(IO& io, SaveImage& s) {
 
 // ---- The present game into an image ----
 
-void CaptureCity(const City& city, CityImage& c) { c.flagsA = city.FlagsA & 3; }
+// Bytes 14..105 of a squad: 23 integers in record order.
+std::array<int32_t*, kCrowdMiddleInts> CrowdMiddle(Crowd& q) {
+  return {&q.LastMoveX, &q.LastMoveY, &q.LastMoveLen, &q.Target[0], &q.Target[1], &q.Target[2], &q.Target[3],
+          &q.Target[4], &q.Target[5], &q.Box[0],      &q.Box[1],     &q.Box[2],    &q.Box[3],    &q.Box[4],
+          &q.Box[5],    &q.Spare74[0], &q.Spare74[1], &q.GoalX,      &q.GoalY,     &q.Idle,      &q.Total,
+          &q.Mode,      &q.Spare102};
+}
+Crowd& SquadOf(City& city, int k) { return k < kCitySquads ? city.Squads[k] : city.Guard; }
+
+// The City fields the save keeps, in record order.
+std::array<int32_t*, 8> CityArea(City& c) {
+  return {&c.CentreX, &c.CentreY, &c.StartX, &c.StartY, &c.AreaX0, &c.AreaY0, &c.AreaX1, &c.AreaY1};
+}
+
+void CaptureCity(City& city, CityImage& c) {
+  const auto area = CityArea(city);
+  for (int k = 0; k < 8; k++) c.area[k] = *area[k];
+  c.const32 = static_cast<uint16_t>(city.Const32);
+  c.flagsA = city.FlagsA & 3;
+  for (int k = 0; k < kSquadsSaved; k++) {
+    Crowd& q = SquadOf(city, k);
+    CrowdImage& e = c.squads[k];
+    std::copy(std::begin(q.Spare4), std::end(q.Spare4), e.spare);
+    e.nation = q.Nation;
+    e.members.assign(q.Members.begin(), q.Members.begin() + std::min<size_t>(q.MemberCount, q.Members.size()));
+    const auto middle = CrowdMiddle(q);
+    for (int i = 0; i < kCrowdMiddleInts; i++) e.middle[i] = *middle[i];
+    std::copy(std::begin(q.Enemies), std::end(q.Enemies), e.enemies);
+  }
+  std::copy(std::begin(city.Enemies), std::end(city.Enemies), c.enemies);
+}
 
 void CaptureGame(const char* name, int32_t key, SaveImage& s) {
   s.header.key = key;
@@ -840,8 +870,37 @@ void ApplyMap(const SaveImage& s) {
 }
 
 void ApplyCity(City& city, const CityImage& c) {
-  // No project is under way after a load: what it built is not stored.
+  const auto area = CityArea(city);
+  for (int k = 0; k < 8; k++) *area[k] = c.area[k];
+  city.Const32 = static_cast<int32_t>((static_cast<uint32_t>(city.Const32) & 0xFFFF0000u) | c.const32);
+  // No project is under way after a load: what it was building is not
+  // stored, and the city's project fields are those of a new city.
   city.FlagsA = static_cast<uint8_t>((city.FlagsA & ~3) | (c.flagsA & 2));
+  for (int k = 0; k < kSquadsSaved; k++) {
+    Crowd& q = SquadOf(city, k);
+    const CrowdImage& e = c.squads[k];
+    std::copy(std::begin(e.spare), std::end(e.spare), q.Spare4);
+    q.Nation = e.nation;
+    q.Members = e.members;
+    q.MemberCount = static_cast<uint16_t>(e.members.size());
+    const auto middle = CrowdMiddle(q);
+    for (int i = 0; i < kCrowdMiddleInts; i++) *middle[i] = e.middle[i];
+    std::copy(std::begin(e.enemies), std::end(e.enemies), q.Enemies);
+    // Not stored: a squad is active while it holds members; its last score
+    // starts again.
+    q.Flags = q.MemberCount ? 1 : 0;
+    q.LastScore = 0;
+  }
+  std::copy(std::begin(c.enemies), std::end(c.enemies), city.Enemies);
+}
+
+// Each squad's members link back to it (the links are not stored); a
+// member listed twice belongs to the later list.
+void LinkSquads() {
+  for (int n = 0; n < NumNations; n++)
+    for (int k = 0; k < kSquadsSaved; k++)
+      for (uint16_t oid : SquadOf(Cities[n], k).Members)
+        if (Unit* u = UnitAt(oid)) u->CrowdLink = CrowdLinkOf(n, k);
 }
 
 // False when a nation file no longer gives what the check found.
@@ -852,7 +911,7 @@ bool ApplyNations(const SaveImage& s) {
     const NationImage& e = s.nations[i];
     Nation& n = Nations[i];
     LoadNation(e.file, e.mask, e.number);
-    InitCity(Cities[i], 20, 20, static_cast<uint8_t>(i));
+    Cities[i].InitCity(20, 20, static_cast<uint8_t>(i));
     same = same && n.NMon == e.nmon && n.UpgradeCount == e.upgradeCount;
     if (!same) continue;
     for (int k = 0; k < e.nmon; k++) {
@@ -1147,6 +1206,7 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
     return SaveSection::NationFiles;
   }
   ApplyObjects(*s, facts);
+  LinkSquads();
   ApplySelections(*s);
   ApplyRest(*s);
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());

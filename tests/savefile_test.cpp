@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
@@ -71,35 +72,33 @@ class SaveFile : public play::PlayTest {
     StartGame("coast128.kv");
   }
 
-  // A free land cell (and its right and lower neighbours for a footprint).
-  static bool LandFree(int x, int y, int side) {
+  // A free square of land or water that no unit of the scenario took yet
+  // (passengers and the dead leave their cells free in the layers).
+  bool Free(bool water, int x, int y, int side) {
     for (int j = 0; j < side; j++)
       for (int i = 0; i < side; i++) {
         const int c = (y + j) * kMapSide + x + i;
-        if (x + i > msx || y + j > msy || LLock[c] || LMap[c] || UnitMap[c] != kNoUnit) return false;
+        const bool locked = water ? WLock[c] || WMap[c] : LLock[c] || LMap[c];
+        if (x + i > msx || y + j > msy || locked || UnitMap[c] != kNoUnit || taken[c]) return false;
       }
     return true;
   }
-  static bool WaterFree(int x, int y, int side) {
-    for (int j = 0; j < side; j++)
-      for (int i = 0; i < side; i++) {
-        const int c = (y + j) * kMapSide + x + i;
-        if (x + i > msx || y + j > msy || WLock[c] || WMap[c] || UnitMap[c] != kNoUnit) return false;
-      }
-    return true;
-  }
-  template <class Free>
-  static void FindCell(Free free, int side, int& x, int& y) {
+  void FindCell(bool water, int side, int& x, int& y) {
     for (y = 4; y < msy - 4; y += 2)
       for (x = 4; x < msx - 4; x += 2)
-        if (free(x, y, side)) return;
+        if (Free(water, x, y, side)) {
+          for (int j = 0; j < side; j++)
+            for (int i = 0; i < side; i++) taken[(y + j) * kMapSide + x + i] = 1;
+          return;
+        }
     FAIL() << "no free cell";
   }
+  std::vector<uint8_t> taken = std::vector<uint8_t>(kMapCells);
 
   // A unit by creation; its OID.
-  static uint16_t Create(int nation, int type, int side = 1) {
+  uint16_t Create(int nation, int type, int side = 1) {
     int x = 0, y = 0;
-    FindCell(LandFree, side + 1, x, y);
+    FindCell(false, side + 1, x, y);
     EXPECT_EQ(CreateUnit(Nations[nation], x, y, type), 1) << type;
     return NewUnitID;
   }
@@ -127,10 +126,10 @@ class SaveFile : public play::PlayTest {
     Nations[nation].NUnits++;
     return u;
   }
-  static Unit& Ship(int nation, int type) {
+  Unit& Ship(int nation, int type) {
     int x = 0, y = 0;
     const int side = std::max<int>(2, Nations[nation].Mon[type]->SizeX);
-    FindCell(WaterFree, side, x, y);
+    FindCell(true, side, x, y);
     Unit& u = Hand(nation, type, x, y);
     u.IsShip = true;
     u.Layer = 1;
@@ -180,7 +179,7 @@ class SaveFile : public play::PlayTest {
       boat.Cargo[boat.NCargo++] = p.OID;
     }
     int x = 0, y = 0;
-    FindCell(LandFree, 1, x, y);
+    FindCell(false, 1, x, y);
     flyer = Flyer(1, kit::kFlyer, x + 3, y + 1).OID;
     Unit& lifted = Flyer(1, kit::kFootman, x + 5, y + 2);
     lifted.Lifter = flyer;
@@ -207,7 +206,20 @@ class SaveFile : public play::PlayTest {
     ResStock[0][1] = 4321;
     ResBonus[2][3] = 7;
     Nations[5].TaxStock = 55;
-    Cities[5].FlagsA |= 2;
+    // A computer nation with a squad.
+    City& city = Cities[5];
+    city.FlagsA |= 2;
+    city.Enemies[3] = footman;
+    warrior = Create(5, kit::kKnight);
+    Crowd& squad = city.Squads[2];
+    squad.Nation = 5;
+    squad.Members = {warrior, 0xFFFF};
+    squad.MemberCount = 2;
+    squad.LastMoveX = 3;
+    squad.GoalY = -4;
+    squad.Mode = 1;
+    squad.Enemies[0] = footman;
+    squad.Flags = 1;
     for (int i = 0; i < 5; i++) GetRandom();
   }
 
@@ -217,7 +229,7 @@ class SaveFile : public play::PlayTest {
     return b;
   }
 
-  uint16_t footman = 0, farm = 0, ship = 0, seaBuilding = 0, transport = 0, flyer = 0, dying = 0;
+  uint16_t footman = 0, farm = 0, ship = 0, seaBuilding = 0, transport = 0, flyer = 0, dying = 0, warrior = 0;
   int missile = -1;
 };
 
@@ -271,6 +283,13 @@ TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
   EXPECT_EQ(ResStock[0][1], 4321);
   EXPECT_EQ(SelSets[0].Count, 2);
   EXPECT_EQ(UnitTable[footman]->GroupLink, 0);
+  const Crowd& squad = Cities[5].Squads[2];
+  EXPECT_EQ(squad.Members, std::vector<uint16_t>({warrior, 0xFFFF}));
+  EXPECT_EQ(squad.GoalY, -4);
+  EXPECT_EQ(squad.Flags, 1);
+  EXPECT_EQ(UnitTable[warrior]->CrowdLink, CrowdLinkOf(5, 2));
+  EXPECT_EQ(CrowdAt(UnitTable[warrior]->CrowdLink), &squad);
+  EXPECT_EQ(Cities[5].Enemies[3], footman);
 }
 
 TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
@@ -511,6 +530,27 @@ TEST_F(SaveFile, TheSameSaveInTwoFreshProcessesGivesTheSameDigests) {
   std::getline(in, a);
   std::getline(in, b);
   EXPECT_NE(a.substr(a.find(' ')), b.substr(b.find(' ')));
+}
+
+}  // namespace
+
+namespace {
+
+// The squads' fields are in the state digest.
+TEST(SquadDigest, EachFieldOfASquadChangesTheDigest) {
+  Crowd& q = Cities[3].Squads[1];
+  const Crowd kept = q;
+  const std::vector<std::function<void()>> changes = {
+      [&] { q.Members.push_back(7); },  [&] { q.MemberCount++; }, [&] { q.Flags ^= 1; },
+      [&] { q.Target[4]++; },            [&] { q.Mode++; },         [&] { q.Enemies[31] ^= 1; },
+      [&] { Cities[2].Guard.LastScore++; },
+  };
+  for (size_t i = 0; i < changes.size(); i++) {
+    const uint64_t before = StateDigest();
+    changes[i]();
+    EXPECT_NE(StateDigest(), before) << i;
+  }
+  q = kept;
 }
 
 }  // namespace
