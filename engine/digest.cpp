@@ -45,12 +45,7 @@ void DigestWriter::Flush() const {
   len_ = 0;
 }
 
-void DigestWriter::Bytes(const void* data, size_t size) {
-  if (len_ + size <= kBuffer) {
-    if (size) std::memcpy(buf_ + len_, data, size);
-    len_ += size;
-    return;
-  }
+void DigestWriter::Large(const void* data, size_t size) {
   Flush();
   DIGEST_UPDATE(static_cast<XXH3_state_t*>(state_), data, size);
 }
