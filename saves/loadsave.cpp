@@ -37,6 +37,7 @@
 #include "units/create.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 
 char SaveName[kSaveNameSize];
