@@ -25,6 +25,7 @@
 #include "map/layers.h"
 #include "map/regions.h"
 #include "map/terrain_paint.h"
+#include "ui/mainmenu.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/formation.h"
@@ -77,6 +78,7 @@ uint64_t StateDigest() {
   DigestWeaponState(w);
   DigestTrackedShots(w);
   DigestSelectionState(w);
+  DigestStartPosState(w);
   return w.Finish();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/shell.h"
 #include "engine/textmenu.h"
 #include "engine/tick.h"
+#include "ui/widgets.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/net_fake.h"
@@ -482,6 +483,7 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   RandIndex = 9;
   ShowPipeMenu(LobbyMenu);
   pending::StartRecording();
+  MenuChoice = ChoiceNone;
   ASSERT_TRUE(HostStartGame());
   EXPECT_TRUE(fake::Get().closedToJoins);
   ASSERT_EQ(Sent().size(), 3u);
@@ -491,7 +493,8 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   EXPECT_EQ(PlayerRaces[0], 1);
   EXPECT_EQ(PlayerRaces[1], 0);
   for (int i = 2; i < 8; i++) EXPECT_EQ(PlayerRaces[i], -1);
-  EXPECT_EQ(Count("StartNetGame(0)"), 1);
+  EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
+  EXPECT_EQ(LocalNation, 0);
   EXPECT_FALSE(LobbyMenu.flags & PipeMenu::Shown) << "the players' menu is hidden";
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ(StartReceived, 1);
@@ -516,6 +519,7 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   fake::Deliver(1, RaceMsg(1, 1));
   fake::Deliver(8, RaceMsg(8, 7));  // any people but 0 is people
   pending::StartRecording();
+  MenuChoice = ChoiceNone;
   ClientWaitStart();
   EXPECT_EQ(StartReceived, 1);
   EXPECT_EQ(NPlayers, 3);
@@ -523,7 +527,8 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   EXPECT_STREQ(MapName, "PLAINS96.KV");
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ((std::vector<int>(PlayerRaces, PlayerRaces + 4)), (std::vector<int>{1, 1, 0, -1}));
-  EXPECT_EQ(Count("StartNetGame(2)"), 1);
+  EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
+  EXPECT_EQ(LocalNation, 2);
   EXPECT_TRUE(plat::MessageBoxLog().empty());
   ASSERT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Sent()[0], RaceMsg(5, 0));
@@ -570,10 +575,11 @@ TEST_F(LockstepTest, AStartThatCannotBePlayedMakesTheJoinerLeave) {
     EnumPlayersMenu(nullptr);
     plat::ClearMessageBoxLog();
     pending::StartRecording();
+    MenuChoice = ChoiceNone;
     fake::Deliver(1, c.msg);
     ClientWaitStart();
     EXPECT_EQ(StartReceived, 0) << c.what;
-    EXPECT_EQ(Count("StartNetGame(1)"), 0) << c.what;
+    EXPECT_NE(MenuChoice, ChoiceSingle) << c.what;
     EXPECT_EQ(plat::MessageBoxLog().size(), 1u) << c.what;
     ASSERT_EQ(Sent().size(), 1u) << c.what;
     EXPECT_EQ(Sent()[0], LeaveMsg()) << c.what;
