@@ -19,6 +19,7 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/textmenu.h"
+#include "descriptions/weapon_file.h"
 #include "engine/tick.h"
 #include "ui/widgets.h"
 #include "platform/headless.h"
@@ -518,6 +519,7 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   fake::Deliver(1, StartMsg(1, "PLAINS96.KV", 1, 3, {1, 8, 5}));
   fake::Deliver(1, RaceMsg(1, 1));
   fake::Deliver(8, RaceMsg(8, 7));  // any people but 0 is people
+  LoadWeapons("weapon.nds");        // the start loads the nation files, which name the weapons
   pending::StartRecording();
   MenuChoice = ChoiceNone;
   ClientWaitStart();
@@ -529,7 +531,7 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   EXPECT_EQ((std::vector<int>(PlayerRaces, PlayerRaces + 4)), (std::vector<int>{1, 1, 0, -1}));
   EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
   EXPECT_EQ(LocalNation, 2);
-  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  for (const auto& box : plat::MessageBoxLog()) ADD_FAILURE() << box.caption << ": " << box.text;
   ASSERT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Sent()[0], RaceMsg(5, 0));
   EXPECT_EQ(Sent()[1], FrameMsg(0, 0));

@@ -289,7 +289,12 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
-  EXPECT_EQ(pending::Trace, StartupOrder());
+  // Then only the main menu's cursor drawing.
+  const std::vector<std::string> order = StartupOrder();
+  ASSERT_GE(pending::Trace.size(), order.size());
+  EXPECT_EQ(std::vector<std::string>(pending::Trace.begin(), pending::Trace.begin() + order.size()), order);
+  for (size_t i = order.size(); i < pending::Trace.size(); i++)
+    EXPECT_TRUE(pending::Trace[i] == "DrawCursorImage" || pending::Trace[i] == "RedrawMouseCursor") << pending::Trace[i];
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "resource kinds before walls", "darkness before walls",
