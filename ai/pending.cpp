@@ -13,3 +13,9 @@ void CountNationStats() { pending::Call("CountNationStats"); }
 NationStat NationStats[8];
 void DrawBlockInfo(int x, int y) { pending::Call("DrawBlockInfo", std::to_string(x) + "," + std::to_string(y)); }
 Crowd* CrowdAt(int16_t) { return nullptr; }
+void CrowdAddEnemy(Crowd& crowd, uint16_t oid) {
+  pending::Call("CrowdAddEnemy", std::string(crowd.Name ? crowd.Name : "") + "," + std::to_string(oid));
+}
+void CityAddEnemy(City& city, uint16_t oid) {
+  pending::Call("CityAddEnemy", pending::Args({static_cast<int>(&city - Cities), oid}));
+}

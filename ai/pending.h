@@ -29,3 +29,6 @@ struct Crowd {
 };
 // The squad a unit's CrowdLink names; none until the squads are built.
 Crowd* CrowdAt(int16_t link);
+// A squad, and a city, learn an enemy unit.
+void CrowdAddEnemy(Crowd& crowd, uint16_t oid);
+void CityAddEnemy(City& city, uint16_t oid);

@@ -35,6 +35,13 @@ void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
 }
 void ClearSpellEffects() { pending::Call("ClearSpellEffects"); }
 
+void ShipAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
+}
+void FlyAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("FlyAttackObj", pending::Args({u.OID, oid, priority}));
+}
+
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
   pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
                                   std::to_string(priority));

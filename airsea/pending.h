@@ -26,6 +26,10 @@ void CastSpell(int type, int nation, int x, int y, uint16_t caster);
 // Ends every running spell (all 64 slots inactive).
 void ClearSpellEffects();
 
+// ---- The attack verbs of ships and aircraft ----
+void ShipAttackObj(Unit& u, int oid, int priority);
+void FlyAttackObj(Unit& u, int oid, int priority);
+
 // ---- Test support: what the placeholders were asked ----
 namespace pending_airsea {
 struct Created {

@@ -11,6 +11,7 @@
 #include "units/motion.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

@@ -1,3 +1,4 @@
+#include "engine/sound.h"
 #include "airsea/weapons.h"
 
 #include <cmath>

@@ -17,6 +17,7 @@
 #include "map/mapfiles.h"
 #include "saves/pending.h"
 #include "units/building.h"
+#include "units/combat.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"

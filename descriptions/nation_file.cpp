@@ -11,6 +11,7 @@
 #include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "units/nation.h"
 
 int32_t DEFENCE_HANDLE_ATTACK_PROBABILITY = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,3 +20,7 @@ uint32_t FileRead(FileHandle f, void* buf, uint32_t count);
 uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count);
 uint32_t FileError();
 void FileClose(FileHandle f);
+
+// Reads up to limit bytes of a file; false when it cannot be opened or read
+// (a file cut while it is read keeps what arrived).
+bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit);

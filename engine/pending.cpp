@@ -36,24 +36,7 @@ void StartRecording() {
 
 }  // namespace pending
 
-// ---- Sounds ----
-namespace pending_engine {
-std::vector<Sound> Sounds;
-}  // namespace pending_engine
-
-void PlaySoundId(int, int, int) {}
-void PlayWarSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'W', x, y, id}); }
-void PlayOrderSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'O', x, y, id}); }
-void PlayWorkSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'K', x, y, id}); }
-
 // ---- Text menus ----
-
-// ---- Sound ----
-SoundDevice GameSound;
-SoundDevice* SoundDev = nullptr;
-int InitSoundDevice(SoundDevice&) { return pending::Call("InitSoundDevice", {}, 1); }
-void ReleaseSoundDevice(SoundDevice&) { pending::Call("ReleaseSoundDevice"); }
-void LoadSoundList(const char* file) { pending::Call("LoadSoundList", file); }
 
 // ---- Key commands ----
 uint8_t NationSwitchMode = 0, FreePlacement = 0;
@@ -69,5 +52,3 @@ int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
 void ProcessHotZones() { pending::Call("ProcessHotZones"); }
 void DrawCursorImage() { pending::Call("DrawCursorImage"); }
 void RedrawMouseCursor() { pending::Call("RedrawMouseCursor"); }
-std::vector<std::string> SoundNames;
-uint16_t NSoundIds = 0;

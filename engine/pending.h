@@ -37,34 +37,6 @@ struct RlcSet;
 
 struct GlyphFont;
 
-// ---- Sound ----
-// Plays one variant of a sound id; does nothing until the sound device is built.
-void PlaySoundId(int id, int pan, int attenuation);
-// Play a sound id for map cell (x, y); a negative id plays nothing.
-void PlayWarSound(int x, int y, int id);
-void PlayOrderSound(int x, int y, int id);
-void PlayWorkSound(int x, int y, int id);
-// The names of the sound list's ids (none until the sound list is read).
-extern std::vector<std::string> SoundNames;
-extern uint16_t NSoundIds;
-
-// ---- Test support: what the placeholders were asked ----
-namespace pending_engine {
-struct Sound {
-  char rule;  // 'W' war, 'O' order, 'K' work
-  int x, y, id;
-};
-extern std::vector<Sound> Sounds;
-}  // namespace pending_engine
-
-struct SoundDevice {};
-extern SoundDevice GameSound;
-extern SoundDevice* SoundDev;
-int InitSoundDevice(SoundDevice& device);
-// Releases the device's sound buffers and the device.
-void ReleaseSoundDevice(SoundDevice& device);
-void LoadSoundList(const char* file);
-
 // ---- Key commands ----
 extern uint8_t NationSwitchMode, FreePlacement;
 // The flee-or-fight switch (Caps Lock).

@@ -1,4 +1,5 @@
 #include "engine/shell.h"
+#include "engine/sound.h"
 
 #include <cstdio>
 

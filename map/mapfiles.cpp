@@ -42,23 +42,6 @@ constexpr size_t kMpfTiles = 20;
 // No map file comes near this; a larger one is not taken into memory.
 constexpr uint32_t kMaxMapFileBytes = 64u << 20;
 
-// Reads up to limit bytes of a file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
-  out.clear();
-  FileHandle f = FileOpenRead(name);
-  if (f == InvalidFile || FileError() != 0) return false;
-  uint32_t size = FileSize(f);
-  if (size == 0xFFFFFFFFu) {
-    FileClose(f);
-    return false;
-  }
-  out.resize(std::min(size, limit));
-  uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
-  bool ok = FileError() == 0;
-  FileClose(f);
-  out.resize(got);  // a file cut while we read keeps only what arrived
-  return ok;
-}
 
 // Little-endian fields of a file in memory; a read past the end yields 0 and
 // clears ok, so nothing beyond the end is ever taken.

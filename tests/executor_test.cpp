@@ -41,6 +41,9 @@ class ExecutorTest : public ::testing::Test {
     pending::Answers.clear();
     pending::Hook = nullptr;
     soldier = unitfix::GroundType(100, 1);
+    soldier.NMoreWeapons = 4;
+    soldier.Range = 8;
+    soldier.SpecialFlags |= MonsterType::SF_NUCLEAR;
     repairer = unitfix::GroundType(100, 1);
     repairer.MenuFlags |= MonsterType::MNF_CANREPAIR;
     hall = unitfix::BuildingType(400, 3, 2, 2);
@@ -76,6 +79,7 @@ class ExecutorTest : public ::testing::Test {
     u.Life = u.MaxLife = 100;
     u.Ready = u.Mobile = u.Worker = true;
     u.EnemyID = kNoUnit;
+    u.WeaponRec = 0;
     UnitTable[oid] = &u;
     if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
     UnitMap[y * kMapSide + x] = oid;
@@ -113,10 +117,10 @@ class ExecutorTest : public ::testing::Test {
   }
 
   // Runs the buffer; the calls the commands made (the wall table's size left
-  // out), then the moves, patrols, builds and productions the units were
-  // given, in slot order, as their new running orders hold them:
-  // "move(oid,x,y,priority)", "patrol(oid,x1,y1,x2,y2,priority)",
-  // "build(oid,building,priority)" and "produce(oid,type)".
+  // out), then the orders the units were given, in slot order, as their new
+  // running orders hold them: "move(oid,x,y,priority)",
+  // "patrol(oid,x1,y1,x2,y2,priority)", "build(oid,building,priority)",
+  // "produce(oid,type)", "attack(oid,target,priority)" and the like.
   static Calls Run() {
     std::vector<uint16_t> before(MaxObj);
     for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
@@ -140,6 +144,30 @@ class ExecutorTest : public ::testing::Test {
       if (o.OrderType == OT_BuildOrRepair)
         calls.push_back("build(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
       if (o.OrderType == OT_Production) calls.push_back("produce(" + num(i) + "," + num(o.Word(11)) + ")");
+      const std::string at = num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + ",";
+      switch (o.DoLink) {
+        case H_AttackObjLink:
+          calls.push_back("attack(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
+          break;
+        case H_AttackWithLink:
+          calls.push_back("attack with(" + num(i) + "," + num(o.Word(11)) + "," + num(o.Byte(17)) + "," +
+                          num(o.priority) + ")");
+          break;
+        case H_FireAtLink:
+          calls.push_back("fire at(" + at + num(o.Byte(13)) + "," + num(o.priority) + ")");
+          break;
+        case H_AttackPointLink:
+          calls.push_back("attack point(" + at + num(o.priority) + ")");
+          break;
+        case H_ShootWallLink:
+          calls.push_back("shoot wall(" + at + num(o.priority) + ")");
+          break;
+        case H_LaunchSpecialLink:
+          calls.push_back("launch(" + at + num(o.priority) + ")");
+          break;
+        default:
+          break;
+      }
     }
     return calls;
   }
@@ -161,12 +189,12 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
   };
   const uint8_t wall[] = {9, 8, 10, 8};
   const Case cases[] = {
-      {"attack", [] { CmdAttack(0, 77); }, {}, {"AttackObj(1,77,16)", "AttackObj(2,77,16)"}},
-      {"attack with", [] { CmdAttackWith(0, 77, 2); }, {}, {"AttackWith(1,77,2,16)", "AttackWith(2,77,2,16)"}},
-      {"fire at", [] { CmdFireAt(0, 9, 8, 3); }, {}, {"FireAt(1,9,8,3,16)", "FireAt(2,9,8,3,16)"}},
-      {"attack point", [] { CmdAttackPoint(0, 9, 8); }, {}, {"AttackPoint(1,9,8,16)", "AttackPoint(2,9,8,16)"}},
-      {"shoot wall", [] { CmdShootWall(0, 9, 8); }, {}, {"ShootWall(1,9,8,16)", "ShootWall(2,9,8,16)"}},
-      {"launch", [] { CmdLaunchSpecial(0, 9, 8); }, {}, {"LaunchSpecial(1,9,8)", "LaunchSpecial(2,9,8)"}},
+      {"attack", [] { CmdAttack(0, 3); }, {}, {"attack(1,3,16)", "attack(2,3,16)"}},
+      {"attack with", [] { CmdAttackWith(0, 3, 2); }, {}, {"attack with(1,3,2,16)", "attack with(2,3,2,16)"}},
+      {"fire at", [] { CmdFireAt(0, 9, 8, 3); }, {}, {"fire at(1,9,8,3,16)", "fire at(2,9,8,3,16)"}},
+      {"attack point", [] { CmdAttackPoint(0, 9, 8); }, {}, {"attack point(1,9,8,16)", "attack point(2,9,8,16)"}},
+      {"shoot wall", [] { CmdShootWall(0, 9, 8); }, {}, {"shoot wall(1,9,8,16)", "shoot wall(2,9,8,16)"}},
+      {"launch", [] { CmdLaunchSpecial(0, 9, 8); }, {}, {"launch(1,9,8,120)", "launch(2,9,8,120)"}},
       {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"move(1,9,8,16)", "move(2,9,8,16)"}},
       {"patrol from each unit's cell at priority 0", [] { CmdPatrol(0, 9, 8); }, {},
        {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/nation_file_fixture.h"
+#include "engine/sound.h"
 #include "tools/datakit/sound_names.h"
 #include "tools/datakit/types.h"
 #include "tools/datakit/weapon_names.h"

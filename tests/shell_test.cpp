@@ -15,6 +15,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
+#include "engine/sound.h"
 #include "engine/font.h"
 #include "engine/random.h"
 #include "engine/pending.h"
@@ -225,8 +226,7 @@ std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones"};
-  v.insert(v.end(), {"InitSoundDevice",
-                     "LoadSoundList(SoundList.txt)", "LoadWallInfo(info.dat)",
+  v.insert(v.end(), {"LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
@@ -241,7 +241,10 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
-    if (e == "InitSoundDevice") {
+    if (e == "LoadWallInfo(info.dat)") {
+      // The sound device and list come before the game data.
+      seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
+                                                SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
       seen["commands emptied, then the interface"] =
           CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
       const std::pair<GlyphFont*, RlcSet*> fonts[] = {
@@ -297,7 +300,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     EXPECT_TRUE(pending::Trace[i] == "DrawCursorImage" || pending::Trace[i] == "RedrawMouseCursor") << pending::Trace[i];
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
-                           "fonts on their sets before the menus", "text menus before the sound", "resource kinds before walls", "darkness before walls",
+                           "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
+                           "resource kinds before walls", "darkness before walls",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "network after the weapons",
                            "network object made",

@@ -13,11 +13,19 @@
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 #include "units/pending.h"
+#include "units/target_search.h"
 
 namespace {
 
 using namespace unitfix;
-using pending_units::Damages;
+
+// The hits dealt, in order, as MakeDamage was given them.
+struct Damage {
+  uint16_t victim;
+  int basic, piercing;
+  Attacker attacker;
+};
+std::vector<Damage> Damages;
 using pending_units::WallHits;
 
 // A 30 by 30 land map with the view over all of it, bare weapons, and a
@@ -26,6 +34,9 @@ class ShotStep : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeShotWorld(30, 30);
+    DamageProbe = [](const Unit& v, int basic, int piercing, Attacker by) {
+      Damages.push_back({v.OID, basic, piercing, by});
+    };
     std::fill(std::begin(WallSetMap), std::end(WallSetMap), 0xFFFF);
     Damages.clear();
     WallHits.clear();
@@ -39,6 +50,7 @@ class ShotStep : public ::testing::Test {
     SetNation(0, {&gunner});
     SetNation(1, {&gunner});
   }
+  void TearDown() override { DamageProbe = nullptr; }
   // A unit of a nation on a cell, in UnitMap (or AirMap for a flyer).
   Unit& Put(int slot, int nation, int x, int y, bool flyer = false) {
     Unit& u = PutUnit(slot, nation, x, y);

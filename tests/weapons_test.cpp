@@ -12,6 +12,7 @@
 #include "descriptions/desc_lang.h"
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
+#include "engine/sound.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "tests/harness/harness.h"
@@ -293,11 +294,11 @@ TEST_F(Launches, ThePoolWrapsAndRunsFull) {
   LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4);
   EXPECT_EQ(LastShot, 5);  // the lowest free one after the wrap
   EXPECT_EQ(ShotHint, 6);
-  pending_engine::Sounds.clear();
+  SoundRequests.clear();
   EXPECT_EQ(LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4), 0);
   EXPECT_EQ(LastShot, -1);
-  EXPECT_EQ(pending_engine::Sounds.size(), 1u);  // the sound plays all the same
-  EXPECT_EQ(pending_engine::Sounds[0].id, 7);
+  EXPECT_EQ(SoundRequests.size(), 1u);  // the sound plays all the same
+  EXPECT_EQ(SoundRequests[0].id, 7);
   EXPECT_EQ(ShotHint, 6);
 }
 

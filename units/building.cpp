@@ -1,3 +1,4 @@
+#include "engine/sound.h"
 #include "units/building.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/pending.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/formation.h"

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "units/asks.h"
 #include "units/building.h"
+#include "units/combat.h"
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"

@@ -10,15 +10,10 @@
 using pending::Args;
 
 namespace pending_units {
-std::vector<uint16_t> Searches, WallSeeks;
-std::vector<Damage> Damages;
+std::vector<uint16_t> WallSeeks;
 std::vector<WallHit> WallHits;
 }  // namespace pending_units
 
-void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
-void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
-  if (pending::Recording) pending_units::Damages.push_back({v.OID, basic, piercing, attacker});
-}
 void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
 
 
@@ -30,9 +25,6 @@ void AddRallyMarker(uint8_t x, uint8_t y) {
   pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }
 
-void AttackObjLink(Unit&) {}
-void AttackWithLink(Unit&) {}
-void FireAtLink(Unit&) {}
 void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
@@ -40,9 +32,6 @@ void TeleportLink(Unit&) {}
 void UpgradeLink(Unit&) {}
 void BuildWallLink(Unit&) {}
 void DestroyWallLink(Unit&) {}
-void AttackPointLink(Unit&) {}
-void ShootWallLink(Unit&) {}
-void LaunchSpecialLink(Unit&) {}
 
 uint16_t ResMap[128 * 128];
 void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
@@ -62,12 +51,6 @@ WallSet WallDrag;
 uint8_t WallToolArmed = 0;
 void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
 void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
-void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
-void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
-void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }
-void AttackPoint(Unit& u, int x, int y, int p) { pending::Call("AttackPoint", Args({u.OID, x, y, p})); }
-void ShootWall(Unit& u, int x, int y, int p) { pending::Call("ShootWall", Args({u.OID, x, y, p})); }
-void LaunchSpecial(Unit& u, int x, int y) { pending::Call("LaunchSpecial", Args({u.OID, x, y})); }
 void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
 bool OrderHarvest(Unit& u, int x, int y, int kind, int p) {
   return pending::Call("OrderHarvest", Args({u.OID, x, y, kind, p})) != 0;

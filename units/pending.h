@@ -10,27 +10,12 @@
 
 struct Unit;
 
-// ---- Target search and walls ----
-void SearchVictim(Unit& u);
-// Who dealt a hit: a unit by slot and serial, or nobody.
-struct Attacker {
-  uint16_t oid = 0xFFFF;
-  uint16_t serial = 0;
-};
-// Damage to a unit (armour, the call to allies, the counter-attack, death);
-// does nothing until combat is built.
-void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker = {});
+// ---- Walls ----
 void SeekWallNear(Unit& u);
 
-// ---- Test support: which units the placeholders above were called for ----
+// ---- Test support: what the placeholders above were asked ----
 namespace pending_units {
-extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
-struct Damage {
-  uint16_t victim;
-  int basic, piercing;
-  Attacker attacker;
-};
-extern std::vector<Damage> Damages;
+extern std::vector<uint16_t> WallSeeks;  // OIDs, in call order
 struct WallHit {
   int x, y, damage;
 };
@@ -45,9 +30,6 @@ void AddRallyMarker(uint8_t x, uint8_t y);
 void DrawRallyMarkersMini();
 
 // ---- Order handlers not built yet ----
-void AttackObjLink(Unit& u);
-void AttackWithLink(Unit& u);
-void FireAtLink(Unit& u);
 void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
@@ -55,9 +37,6 @@ void TeleportLink(Unit& u);
 void UpgradeLink(Unit& u);
 void BuildWallLink(Unit& u);
 void DestroyWallLink(Unit& u);
-void AttackPointLink(Unit& u);
-void ShootWallLink(Unit& u);
-void LaunchSpecialLink(Unit& u);
 
 // ---- The oil spots ----
 class DigestWriter;
@@ -91,13 +70,6 @@ bool IsWallGround(int tile);
 void DamageWall(int x, int y, int damage);
 
 // ---- Verbs of the orders still to come (the command executor's calls) ----
-// Combat.
-void AttackObj(Unit& u, int oid, int priority);
-void AttackWith(Unit& u, int oid, int k, int priority);
-void FireAt(Unit& u, int x, int y, int k, int priority);
-void AttackPoint(Unit& u, int x, int y, int priority);
-void ShootWall(Unit& u, int x, int y, int priority);
-void LaunchSpecial(Unit& u, int x, int y);
 // Research.
 void StartUpgrade(Unit& u, int upgrade);
 // Harvesting and rally points.
