@@ -20,6 +20,7 @@
 #include "engine/shell.h"
 #include "engine/textmenu.h"
 #include "descriptions/weapon_file.h"
+#include "engine/sound.h"
 #include "engine/tick.h"
 #include "ui/widgets.h"
 #include "platform/headless.h"
@@ -519,7 +520,9 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   fake::Deliver(1, StartMsg(1, "PLAINS96.KV", 1, 3, {1, 8, 5}));
   fake::Deliver(1, RaceMsg(1, 1));
   fake::Deliver(8, RaceMsg(8, 7));  // any people but 0 is people
-  LoadWeapons("weapon.nds");        // the start loads the nation files, which name the weapons
+  // The start loads the nation files, which name sounds and weapons.
+  LoadSoundList("SoundList.txt");
+  LoadWeapons("weapon.nds");
   pending::StartRecording();
   MenuChoice = ChoiceNone;
   ClientWaitStart();
