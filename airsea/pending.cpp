@@ -30,10 +30,7 @@ bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
 
 void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::FlyCellRemovals.push_back(u.OID); }
 
-void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
-  pending::Call("CastSpell", pending::Args({type, nation, x, y, caster}));
-}
-void ClearSpellEffects() { pending::Call("ClearSpellEffects"); }
+void LiftObject(Unit& u, uint16_t lifter) { pending::Call("LiftObject", pending::Args({u.OID, lifter})); }
 
 void ShipAttackObj(Unit& u, int oid, int priority) {
   pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
@@ -80,7 +77,6 @@ void ShipStepAside(Unit& u, uint8_t dir) {
   if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
 
-void RunSpells() { pending::Call("RunSpells"); }
 
 void FlyMoveLink(Unit&) {}
 void FlyAttackObjLink(Unit&) {}
@@ -91,16 +87,6 @@ void ShipAttackObjLink(Unit&) {}
 void ShipStepAsideLink(Unit&) {}
 void FlySeekLink(Unit&) {}
 
-void ProcessFireRing(int) {}
-void ProcessFireRain(int) {}
-void ProcessGlassRain(int) {}
-void ProcessBoostRing(int) {}
-void ProcessWeakenRing(int) {}
-void ProcessFireShield(int) {}
-void ProcessFarSight(int) {}
-void ProcessLiftRing(int) {}
-void ProcessNuclearBlast(int) {}
-void ProcessFlashRing(int) {}
 
 
 void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }

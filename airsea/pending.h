@@ -20,11 +20,9 @@ void RemoveFromFlyCell(const Unit& u);
 void ShipMoveTo(Unit& u, int x, int y, int priority);
 void FlyMoveTo(Unit& u, int x, int y, int priority);
 
-// ---- Spells ----
-// Casts spell `type` at cell (x, y) for the caster (an OID, 0xFFFF none).
-void CastSpell(int type, int nation, int x, int y, uint16_t caster);
-// Ends every running spell (all 64 slots inactive).
-void ClearSpellEffects();
+// Lifts a unit of a type that can fly up into the air (lifter: the OID of
+// the spell's caster).
+void LiftObject(Unit& u, uint16_t lifter);
 
 // ---- The attack verbs of ships and aircraft ----
 void ShipAttackObj(Unit& u, int oid, int priority);
@@ -78,7 +76,6 @@ void ShipStepAside(Unit& u, uint8_t dir);
 // Aircraft drawn in the full and the half view.
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
-void RunSpells();
 
 // ---- Order handlers of aircraft, ships and transports ----
 void FlyMoveLink(Unit& u);
@@ -90,17 +87,6 @@ void ShipAttackObjLink(Unit& u);
 void ShipStepAsideLink(Unit& u);
 void FlySeekLink(Unit& u);
 
-// ---- Per-tick spell handlers, called with the spell effect's slot ----
-void ProcessFireRing(int slot);
-void ProcessFireRain(int slot);
-void ProcessGlassRain(int slot);
-void ProcessBoostRing(int slot);
-void ProcessWeakenRing(int slot);
-void ProcessFireShield(int slot);
-void ProcessFarSight(int slot);
-void ProcessLiftRing(int slot);
-void ProcessNuclearBlast(int slot);
-void ProcessFlashRing(int slot);
 
 
 // ---- Verbs of flyers and transports (the command executor's calls) ----

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/shots.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "airsea/missiles.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -77,6 +78,7 @@ uint64_t StateDigest() {
   DigestBuildingState(w);
   DigestWeaponState(w);
   DigestTrackedShots(w);
+  DigestSpellState(w);
   DigestSelectionState(w);
   DigestStartPosState(w);
   return w.Finish();

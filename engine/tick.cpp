@@ -5,6 +5,7 @@
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"

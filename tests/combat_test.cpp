@@ -3,6 +3,8 @@
 // special orders.
 #include <gtest/gtest.h>
 
+#include "airsea/spells.h"
+
 #include <functional>
 #include <string>
 
@@ -603,7 +605,11 @@ TEST_F(Combat, TheSpecialLaunch) {
   // A frame per 16 cycles up to the last of 3 frames (cycles 0..32), then
   // the flag, then the launch.
   EXPECT_EQ(handlerCalls, 35);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"CastSpell(11,0,11,11,65535)"}));
+  // The flash ring at the launcher's lower-right neighbour.
+  int flashes = 0;
+  for (const SpellEffect& s : SpellEffects)
+    if (s.Active && s.Handler == kFlashRingStep && s.CenterX == 11 * 128 && s.CenterY == 11 * 128) flashes++;
+  EXPECT_EQ(flashes, 1);
   ASSERT_EQ(Fired().size(), 1u);
   EXPECT_EQ(Fired()[0].weapon, 5);
   EXPECT_EQ(Fired()[0].tx, 40);

@@ -104,8 +104,9 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
         MenuRequestKind = c.kind;
       }
       if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
-      if (e == "RunSpells" && ++frames == 3) plat::RequestQuit();
+      if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
+    harness::MarkFrameEnds();
     pending::StartRecording();
     if (c.editor)
       EditorLoop();
@@ -189,7 +190,7 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers", 
                                              "DrawSelectionInfo", "BuildCommandPanel",
-                                             "DrawCursorImage",   "RunSpells"};
+                                             "DrawCursorImage",   "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e) || e.rfind("DragWall", 0) == 0) out.push_back(e);
@@ -202,13 +203,14 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
   const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
                                           "PumpMessages",      "DrawSelectionInfo",
                                           "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
-                                          "PumpMessages",      "RunSpells",
+                                          "PumpMessages",      "SpellStep",
                                           "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e == "RunSpells" && ++frames == 2) plat::RequestQuit();
+      if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
     };
+    harness::MarkFrameEnds();
     pending::StartRecording();
     if (editor)
       EditorLoop();
@@ -228,7 +230,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
 TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "RunSpells") {
+    if (e == "SpellStep") {
       frames++;
       if (frames == 1) plat::headless::Post(plat::headless::Activate(false));
       if (frames == 3) plat::RequestQuit();
@@ -236,18 +238,19 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
     if (e == "PumpMessages" && !AppActive && ++inactivePumps == 5)
       plat::headless::Post(plat::headless::Activate(true));
   };
+  harness::MarkFrameEnds();
   pending::StartRecording();
   GameLoop();
   std::vector<std::string> shape = FrameShape();
   // After the first frame's end: inactive frames only pump; the first
   // active frame redraws fully, the next one partially.
-  auto firstEnd = std::find(shape.begin(), shape.end(), "RunSpells");
+  auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
   auto tick = std::find(firstEnd, shape.end(), "ClearRallyMarkers");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
-  std::vector<std::string> second(tick, std::find(tick, shape.end(), "RunSpells"));
+  std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
   EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
   auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");

@@ -70,7 +70,8 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
   } seen;
   int frames = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e != "RunSpells") return;
+    if (e == "ClearGameState") harness::MarkFrameEnds();
+    if (e != "SpellStep") return;
     if (++frames == 1) {
       seen.checked = true;
       for (int n = 0; n < 8; n++) {
@@ -163,7 +164,7 @@ TEST_F(MenuProgramTest, WithoutMapFilesOkStartsNothing) {
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(plat::headless::StepsLeft(), 0u);
   EXPECT_EQ(Count("ClearGameState"), 0);
-  EXPECT_EQ(Count("RunSpells"), 0);
+  EXPECT_EQ(Count("SpellStep"), 0);
 }
 
 // ---- Random start cells and the view ----

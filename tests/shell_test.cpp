@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ai/pending.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/session.h"
@@ -230,7 +231,7 @@ std::vector<std::string> StartupOrder() {
                      "LoadMouseCursor(cursor_y.rlc)",
                      "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
                      "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "ClearSpellEffects"});
+                     "InitPanelLayout"});
   return v;
 }
 
@@ -276,19 +277,22 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
                                                       [](MonsterType* t) { return t && t->MainWeapon >= 0; });
     }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    if (e == "ClearSpellEffects") seen["no display before weapons"] = !plat::DisplayIsOpen() && SinTab[64] == 255;
-    if (e == "ClearSpellEffects") seen["network after the weapons"] = !NetObject && !NetConn;
+    // The weapons' set-up (tables, spell slots) comes last, before the display.
+    if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
+    if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
   };
   // The main menu is up once its first pass took the click on its exit.
   bool menuUp = false;
   plat::headless::SetPumpHook([&] {
     if (menuUp || plat::headless::StepsLeft() != 0) return;
     menuUp = true;
+    seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
     seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   });
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
+  SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
@@ -303,7 +307,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
                            "resource kinds before walls", "darkness before walls",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "network after the weapons",
+                           "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",
                            "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -351,7 +355,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ClearSpellEffects") plat::headless::Post(plat::headless::Activate(false));
+    if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
   };
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   plat::headless::SetPumpHook([&] {
@@ -372,7 +376,8 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   int frames = 0;
   bool displayDuringLoop = true;
   pending::Hook = [&](const std::string& e) {
-    if (e != "RunSpells") return;
+    if (e == "ClearGameState") harness::MarkFrameEnds();
+    if (e != "SpellStep") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
     if (frames == 3) plat::PostMsg(plat::WM_CLOSE);
@@ -384,7 +389,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "ClearGameState"), 1);
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.
-  auto lastFrame = std::find(t.rbegin(), t.rend(), "RunSpells");
+  auto lastFrame = std::find(t.rbegin(), t.rend(), "SpellStep");
   ASSERT_NE(lastFrame, t.rend());
   EXPECT_TRUE(std::all_of(t.rbegin(), lastFrame, [](const std::string& e) { return e == "PumpMessages"; }));
   EXPECT_FALSE(plat::DisplayIsOpen());

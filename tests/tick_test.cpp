@@ -257,13 +257,14 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   ASSERT_TRUE(CmdStop(0));
   std::vector<int> lengths;
   pending::Hook = [&](const std::string& e) {
-    if (e == "RunSpells") lengths.push_back(CmdLen);
+    if (e == "SpellStep") lengths.push_back(CmdLen);
   };
   harness::TracePumps();
+  harness::MarkFrameEnds();
   pending::StartRecording();
   EndGameFrame();
   pending::Hook = nullptr;
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"RunSpells", "PumpMessages"}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"SpellStep", "PumpMessages"}));
   EXPECT_EQ(lengths, (std::vector<int>{0}));
 }
 

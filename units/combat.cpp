@@ -5,6 +5,7 @@
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "engine/digest.h"
 #include "platform/platform.h"
 #include "units/asks.h"

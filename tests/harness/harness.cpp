@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "airsea/spells.h"
 #include "engine/pending.h"
 #include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "units/antibug.h"
+#include "units/orders.h"
 
 namespace harness {
 
@@ -102,6 +104,20 @@ void TracePumps() {
   });
 }
 
+namespace {
+constexpr int kProbeHandler = kOrderHandlerCount + kFlashRingStep;
+SpellHandler SavedProbeHandler = nullptr;
+}  // namespace
+
+void MarkFrameEnds() {
+  if (!SavedProbeHandler) SavedProbeHandler = HandlerTable[kProbeHandler].spell;
+  HandlerTable[kProbeHandler].spell = [](int) { pending::Call("SpellStep"); };
+  SpellEffect& probe = SpellEffects[kSpellSlots - 1];
+  probe = SpellEffect{};
+  probe.Active = 1;
+  probe.Handler = kFlashRingStep;
+}
+
 void GameTest::SetUp() {
   plat::Init(plat::Backend::Headless);
   // Every tick a test runs checks the move asks after the unit pass.
@@ -124,6 +140,11 @@ void GameTest::TearDown() {
       if (c == '/') c = '_';
     if (WriteScreenPng(outDir + "/" + name + ".png"))
       std::fprintf(stderr, "screen written to %s/%s.png\n", outDir.c_str(), name.c_str());
+  }
+  if (SavedProbeHandler) {
+    HandlerTable[kProbeHandler].spell = SavedProbeHandler;
+    SpellEffects[kSpellSlots - 1].Active = 0;
+    SavedProbeHandler = nullptr;
   }
   dir.reset();
 }

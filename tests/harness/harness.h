@@ -27,6 +27,12 @@ bool WriteScreenPng(const std::string& path);
 // platform is started again.
 void TracePumps();
 
+// Marks the end of every game frame in the placeholders' trace as
+// "SpellStep": a probe spell runs in the last spell slot, its step handler
+// replaced by one that only records itself. Lasts until the slot is cleared
+// (a game set-up) or the fixture ends.
+void MarkFrameEnds();
+
 // A temporary directory, optionally holding a copy of the data, entered
 // while it lives; the previous directory is restored and the copy removed.
 class TempDir {
