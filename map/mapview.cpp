@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/shots.h"
 #include "airsea/pending.h"
@@ -41,6 +42,7 @@
 #include "units/unit.h"
 
 uint8_t ShowHealthBars = 0, HideDebugInfo = 0, EditorHelp = 0;
+uint8_t ShowBlockInfo = 0;
 int ViewTerrainTime = 0, ViewObjectTime = 0;
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -229,8 +230,6 @@ std::vector<std::string> StartupOrder() {
   std::vector<std::string> v = {"ClearHotZones"};
   v.insert(v.end(), {"LoadWallInfo(info.dat)",
                      "LoadMouseCursor(cursor_y.rlc)",
-                     "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
-                     "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
                      "InitPanelLayout"});
   return v;
 }
@@ -266,9 +265,10 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
-    if (e == "InitCity(200,30,0)") {
+    if (e == "InitPanelLayout") {
+      // A nation load unlinks its city: the cities came after the nations.
       bool all = true;
-      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0;
+      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
       seen["nations before the cities"] = all;
       // The nation files could name the weapons: the weapon file, and the
       // sprite sets its looks draw from, came first.
