@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "commands/session.h"
 #include "engine/digest.h"
@@ -69,8 +70,9 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
     uint8_t editor = 1;
   } seen;
   int frames = 0;
+  harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
-    if (e == "ClearGameState") harness::MarkFrameEnds();
+    if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
     if (e != "SpellStep") return;
     if (++frames == 1) {
       seen.checked = true;
@@ -104,11 +106,11 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
   for (int n = 0; n < 8; n++) EXPECT_EQ(seen.onStart[n], n < 2 ? n : -1) << n;
   for (int n = 0; n < 8; n++) EXPECT_EQ(seen.cityFlags[n] & 2, n == 1 ? 2 : 0) << n;
   EXPECT_EQ(Count("ClearGameState"), 1);
-  for (int n = 0; n < 8; n++)
-    EXPECT_EQ(Count("InitCity(" + std::to_string(StartPos[n].x + 4) + "," + std::to_string(StartPos[n].y + 4) + "," +
-                    std::to_string(n) + ")"),
-              1)
-        << n;
+  for (int n = 0; n < 8; n++) {
+    EXPECT_EQ(Cities[n].StartX, StartPos[n].x + 4) << n;
+    EXPECT_EQ(Cities[n].StartY, StartPos[n].y + 4) << n;
+    EXPECT_EQ(Cities[n].NationNo, n);
+  }
   // The view on nation 0's start, inside the map.
   EXPECT_GE(seen.mapx, 1);
   EXPECT_GE(seen.mapy, 1);

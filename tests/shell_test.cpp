@@ -375,8 +375,9 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   menu_clicks::Click(menu_clicks::SetupOk());
   int frames = 0;
   bool displayDuringLoop = true;
+  harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
-    if (e == "ClearGameState") harness::MarkFrameEnds();
+    if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
     if (e != "SpellStep") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/weapons.h"
@@ -39,7 +40,6 @@ namespace {
 
 const char kOrcs[] = "ОРКИ";
 const char kPeople[] = "ЛЮДИ";
-constexpr uint8_t kComputerRuns = 2;  // the City's flag: the computer plays the nation
 constexpr int kFirstUnitType = 1;
 constexpr int kStartBlock = 16;     // a start needs this square free of locks
 constexpr int kStartSpacing = 25;   // |dx| + |dy| to every nation placed before
@@ -187,11 +187,11 @@ void StartSingleGame(const char* map, const FramedButton* const races[8], const 
   for (int n = 0; n < 8; n++) {
     LoadNation(RaceFile(IsOrcsLabel(races[n]->Text)), n == 0 ? 1 : 254, static_cast<uint8_t>(n));
     const StartCell s = StartCellOf(n);
-    InitCity(Cities[n], s.x + 4, s.y + 4, static_cast<uint8_t>(n));
+    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
     const bool plays = n == 0 || ticked[n]->State;
     // Only a ticked opponent is played by the computer, whatever an earlier
     // game left in its City.
-    Cities[n].FlagsA = static_cast<uint8_t>((Cities[n].FlagsA & ~kComputerRuns) | (plays && n ? kComputerRuns : 0));
+    Cities[n].FlagsA = static_cast<uint8_t>((Cities[n].FlagsA & ~kCityComputer) | (plays && n ? kCityComputer : 0));
     if (!plays) continue;
     CreateUnit(Nations[n], s.x, s.y, kFirstUnitType);
     if (n == LocalNation) CentreView(s.x, s.y);
@@ -259,7 +259,7 @@ void StartNetGame(int ownSlot) {
     LoadRaceNation(n);
     LocalNation = ownSlot;
     const StartCell s = StartCellOf(n);
-    InitCity(Cities[n], s.x + 4, s.y + 4, static_cast<uint8_t>(n));
+    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
     if (n >= NPlayers) continue;
     CreateUnit(Nations[n], s.x + 5, s.y + 5, kFirstUnitType);
     if (n == LocalNation) CentreView(s.x, s.y);
@@ -283,7 +283,7 @@ void NewEditorMap(int ownSlot) {
     LocalNation = ownSlot;
     int x = 0, y = 0;
     RandomStartPos(x, y);
-    InitCity(Cities[n], x + 4, y + 4, static_cast<uint8_t>(n));
+    Cities[n].InitCity(x + 4, y + 4, static_cast<uint8_t>(n));
     if (n >= NPlayers) continue;
     RandStartX[n] = x;
     RandStartY[n] = y;
