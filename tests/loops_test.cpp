@@ -183,26 +183,27 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 }
 
 // The calls that show the shape of a frame (of the tick's own calls only the
-// rally markers are kept, as the tick's mark). The map view is marked by its
-// rally markers, the mouse pass by the wall tool's drag,
-// which gets the mouse position, and the flush of the widgets by the cursor
-// it draws first.
+// key commands are kept, as the tick's mark). The map view is marked by its
+// oil spots, the info panel by its clearing of the hot zones, the mouse pass
+// by the panel's hot zones, and the flush of the widgets by the cursor it
+// draws first.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers", 
-                                             "DrawSelectionInfo", "BuildCommandPanel",
+  static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
+                                             "ProcessHotZones",
+                                             "ClearHotZones",     "BuildCommandPanel",
                                              "DrawCursorImage",   "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
-    if (kept.count(e) || e.rfind("DragWall", 0) == 0) out.push_back(e);
+    if (kept.count(e)) out.push_back(e);
   return out;
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawRallyMarkers",  "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots",      "ClearHotZones",     "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
-                                          "PumpMessages",      "DrawSelectionInfo",
-                                          "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
+  const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
+                                          "PumpMessages",      "ClearHotZones",
+                                          "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
                                           "PumpMessages",      "SpellStep",
                                           "PumpMessages"};
   for (bool editor : {false, true}) {
@@ -217,7 +218,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
     else
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
-    if (!editor) expected.push_back("DragWall(0,0)");  // the editor's start has no mouse pass
+    if (!editor) expected.push_back("ProcessHotZones");  // the editor's start has no mouse pass
     expected.push_back("PumpMessages");
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -246,14 +247,14 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   // active frame redraws fully, the next one partially.
   auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ClearRallyMarkers");
+  auto tick = std::find(firstEnd, shape.end(), "ProcessGameKeys");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
   EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
-  auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");
+  auto third = std::find(tick + 1, shape.end(), "ProcessGameKeys");
   ASSERT_NE(third, shape.end());
   EXPECT_EQ(std::count(third, shape.end(), "DrawCursorImage"), 1);
   EXPECT_EQ(frames, 3);

@@ -45,6 +45,7 @@
 #include "units/nation.h"
 #include "units/create.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones"};
-  v.insert(v.end(), {"LoadWallInfo(info.dat)",
+  v.insert(v.end(), {
                      "LoadMouseCursor(cursor_y.rlc)",
                      "InitPanelLayout"});
   return v;
@@ -241,7 +242,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
-    if (e == "LoadWallInfo(info.dat)") {
+    if (e == "LoadMouseCursor(cursor_y.rlc)") {
       // The sound device and list come before the game data.
       seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
                                                 SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
@@ -261,8 +262,12 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
           GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
-    if (e == "LoadWallInfo(info.dat)") seen["resource kinds before walls"] = ResourceKind[kGold].Defined != 0;
-    if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
+    // "info.dat" comes between the resource kinds and the cursor.
+    if (e == "LoadMouseCursor(cursor_y.rlc)")
+      seen["resource kinds, darkness and walls before the cursor"] =
+          ResourceKind[kGold].Defined != 0 &&
+          std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
+          WallTiles[1][0][0] != 0;
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
     if (e == "InitPanelLayout") {
@@ -305,7 +310,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
-                           "resource kinds before walls", "darkness before walls",
+                           "resource kinds, darkness and walls before the cursor",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",

@@ -18,6 +18,7 @@
 #include "map/fog.h"
 #include "map/mapview.h"
 #include "map/pending.h"
+#include "map/layers.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -26,6 +27,8 @@
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 namespace {
@@ -61,28 +64,39 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
+      {0, {"ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(0)"}, {"AssignSeekers"}},
-      {12, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
+      {7, {"ProcessGameKeys"}, {"ProcessCity(0)"}, {"AssignSeekers"}},
+      {12, {"ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ClearAirMap"});
+    expected.insert(expected.end(), {"ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
-    expected.insert(expected.end(),
-                    {"MarkAirMap", "ProcessWalls"});
+    expected.insert(expected.end(), {"MarkAirMap"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    int countAtRally = 0;
-    uint16_t indexAtRally = 0, indexAtKeys = 0;
+    int countAtKeys = 0, markersAtKeys = -1;
+    uint16_t indexAtKeys = 0;
+    // Last tick's markers, and a wall of the local nation: the wall pass
+    // lights its cell after the flyers.
+    RallyMarkers.count = 7;
+    ClearWalls();
+    WallCell cell;
+    cell.x = cell.y = 12;
+    cell.life = 1;
+    WallSystem[0].Cells = {cell};
+    WallSystem[0].Count = 1;
+    WallSystem[0].Nation = 3;
+    FogMap[12 * kMapSide + 12] = 0;
+    int fogAtAir = -1;
     // Asks left from before are gone by the time the ships step (the rally
-    // markers are added in the ships' pass).
+    // markers are added in the ships' pass, which the flyers follow).
     NAsks = 2;
     a.AskMade = true;
     int asksAtShips = -1;
@@ -93,16 +107,17 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     int statsAtCity = 0, statsAtShips = 0;
     pending::Hook = [&](const std::string& e) {
       if (e.rfind("ProcessCity", 0) == 0) statsAtCity = NationStats[6].MinX;
-      if (e == "AddRallyMarker(5,6)") {
+      if (e == "ClearAirMap") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
         statsAtShips = NationStats[6].MinX;
       }
-      if (e == "ClearRallyMarkers") {
-        countAtRally = MyUnitCount;
-        indexAtRally = RandIndex;
+      if (e == "ProcessGameKeys") {
+        countAtKeys = MyUnitCount;
+        markersAtKeys = RallyMarkers.count;
+        indexAtKeys = RandIndex;
       }
-      if (e == "ProcessGameKeys") indexAtKeys = RandIndex;
+      if (e == "MarkAirMap") fogAtAir = FogMap[12 * kMapSide + 12];
     };
     pending::StartRecording();
     GameTick();
@@ -114,9 +129,16 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(statsAtCity, -1);
     EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
-    EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
-    // The sample is drawn after the rally markers and before the keys.
-    EXPECT_EQ(indexAtRally, startIndex);
+    EXPECT_EQ(countAtKeys, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    // The markers are emptied before the keys and refilled in the second
+    // pass: the selected unit of the local nation with a rally point.
+    EXPECT_EQ(markersAtKeys, 0);
+    EXPECT_EQ(RallyMarkers.count, 1);
+    EXPECT_EQ(RallyMarkers.x[0], 5);
+    EXPECT_EQ(RallyMarkers.y[0], 6);
+    EXPECT_EQ(fogAtAir, 0);
+    EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
+    // The sample is drawn before the keys.
     EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
   }
 }

@@ -15,7 +15,6 @@ char AutosaveName[32] = "";
 void NetworkMenu() { pending::Call("NetworkMenu"); }
 void LoadGameMainMenu() { pending::Call("LoadGameMainMenu"); }
 
-void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 

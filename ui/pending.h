@@ -26,7 +26,6 @@ void NetworkMenu();
 void LoadGameMainMenu();
 
 // ---- Info and command panels ----
-void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
 
