@@ -13,6 +13,7 @@
 #include "engine/pending.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/walls.h"
 
 // Until the clearing is built: what a nation's description gave it.
 void Nation::FreeNationData() {
@@ -45,6 +46,7 @@ void ClearGameState() {
     c.Count = 0;
     std::fill(std::begin(c.Units), std::end(c.Units), 0xFFFF);
   }
+  ClearWalls();
   ClearShotPool();
   ClearTrackedShots();
 }
