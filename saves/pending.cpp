@@ -38,7 +38,7 @@ void Nation::FreeNationData() {
 
 // Until the clearing is built: what the save loader needs emptied.
 void ClearGameState() {
-  pending::Call("ClearGameState", "");
+  pending::Call("ClearGameState");
   for (Nation& n : Nations) n.FreeNationData();
   ClearUnitTable();
   ClearSelections();

@@ -5,7 +5,7 @@
 
 // ---- Clearing the game state ----
 // Empties the nations, the units, the selections, the flyer grid, the walls,
-// the shots and the tracked missiles before a load.
+// the shots and the tracked missiles before a load and a new game.
 void ClearGameState();
 
 // ---- The save commands ----
