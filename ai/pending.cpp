@@ -11,6 +11,3 @@ Crowd* CrowdAt(int16_t) { return nullptr; }
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid) {
   pending::Call("CrowdAddEnemy", std::string(crowd.Name ? crowd.Name : "") + "," + std::to_string(oid));
 }
-void CityAddEnemy(City& city, uint16_t oid) {
-  pending::Call("CityAddEnemy", pending::Args({static_cast<int>(&city - Cities), oid}));
-}

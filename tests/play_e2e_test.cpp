@@ -34,6 +34,7 @@
 #include "ui/mapmouse.h"
 #include "ui/pending.h"
 #include "units/building.h"
+#include "units/combat.h"
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/nature.h"
@@ -507,6 +508,49 @@ TEST_F(PlayTest, AWallDraggedWithTheToolIsRaisedAndTornDown) {
   }
   EXPECT_EQ(WallSetMap[wy * kMapSide + 5], kNoWall);
   EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+// A ranged unit against a melee one that walks at it, in the real frames
+// with the kit's types and weapons: the archer finds the worker by itself
+// (its search reaches 5 cells, its bow 3), shoots it as it comes, strikes
+// it in melee once it is next to it, and kills it.
+TEST_F(PlayTest, AnArcherKillsAWorkerWalkingAtIt) {
+  StartGame("plains96.kv");
+  InitWeapons();
+  using namespace datakit::types;
+  ASSERT_EQ(CreateUnit(Nations[0], 6, 50, kArcher), 1);
+  Unit& archer = *UnitTable[NewUnitID];
+  ASSERT_EQ(CreateUnit(Nations[1], 18, 50, kWorker), 1);
+  Unit& worker = *UnitTable[NewUnitID];
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  FirstFrame();
+  AttackObj(worker, archer.OID, 16);
+  ASSERT_TRUE(worker.AttackMode);
+  // The worker's life after each blow, and how far off it was.
+  std::vector<int> lives, distances;
+  int frames = 0;
+  for (; frames < 500 && !worker.Dead; frames++) {
+    const int life = worker.Life;
+    Frame();
+    if (worker.Life != life) {
+      lives.push_back(worker.Life);
+      distances.push_back(archer.CellDistance(worker.x, worker.y));
+    }
+  }
+  ASSERT_TRUE(worker.Dead) << "after " << frames << " frames";
+  // An arrow two cells off, then blows: 9 each, shot or struck (the
+  // archer's 3 basic against no armour and 6 piercing).
+  EXPECT_EQ(lives, (std::vector<int>{24, 15, 6, 0}));
+  EXPECT_EQ(distances, (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_GT(archer.Life, 0);
+  EXPECT_EQ(archer.EnemyID, worker.OID);
+  for (frames = 0; frames < 10 && archer.LocalOrder != kNoOrder; frames++) Frame();
+  EXPECT_EQ(archer.LocalOrder, kNoOrder) << "its target dead, the attack ends";
+  EXPECT_FALSE(archer.AttackMode);
   EXPECT_EQ(plat::AssertCount(), 0);
 }
 
