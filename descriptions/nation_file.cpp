@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptions/ai_plan.h"
 #include "descriptions/desc_lang.h"
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
@@ -1119,6 +1120,11 @@ void ResetSharedCoefficients() {
 
 void LoadNation(const char* path, uint8_t mask, uint8_t number) {
   if (number >= NumNations) return;
-  NationLoader loader(Nations[number]);
+  LoadNationInto(Nations[number], path, mask, number);
+}
+
+void LoadNationInto(Nation& nation, const char* path, uint8_t mask, uint8_t number) {
+  if (number >= NumNations) return;
+  NationLoader loader(nation);
   loader.Load(path, mask, number);
 }

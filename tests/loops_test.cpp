@@ -184,12 +184,13 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // key commands are kept, as the tick's mark). The map view is marked by its
-// oil spots, the mouse pass by the panel's hot zones, and the flush of the
-// widgets by the cursor it draws first.
+// oil spots, the info panel by its clearing of the hot zones, the mouse pass
+// by the panel's hot zones, and the flush of the widgets by the cursor it
+// draws first.
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
                                              "ProcessHotZones",
-                                             "DrawSelectionInfo", "BuildCommandPanel",
+                                             "ClearHotZones",     "BuildCommandPanel",
                                              "DrawCursorImage",   "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
@@ -198,10 +199,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots",      "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots",      "ClearHotZones",     "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
   const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
-                                          "PumpMessages",      "DrawSelectionInfo",
+                                          "PumpMessages",      "ClearHotZones",
                                           "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
                                           "PumpMessages",      "SpellStep",
                                           "PumpMessages"};
