@@ -101,6 +101,16 @@ FigureInBox Figure(const Unit& u) {
 
 constexpr uint8_t kBand = 254, kSelFrame = 251;
 
+// The view from the map's left edge at row 41 with the mouse resting in
+// it, and the game loop's first full redraw.
+void ViewFromRow41(PlayTest& t) {
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  t.FirstFrame();
+}
+
 TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   StartGame("plains96.kv");
   using datakit::types::kFootman;
@@ -114,11 +124,7 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
 
   // The mouse rests in the middle of the screen (at the edge it would
   // scroll the view); the view shows the soldiers and the open field east.
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   ASSERT_EQ((std::vector<int>{smapx, smapy, smaplx, smaply}), (std::vector<int>{160, 0, 27, 24}));
   for (int f = 0; f < 3; f++) Frame();  // the soldiers look round
 
@@ -280,11 +286,7 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   const int fx = 6, fy = 47;  // in the worker's sight: a site in the fog is refused
   ASSERT_TRUE(CanPlace(n, kFarm, fx, fy));
 
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   for (int f = 0; f < 3; f++) Frame();
   // The worker picked with a click.
   Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
@@ -398,11 +400,7 @@ TEST_F(PlayTest, ProjectilesFlyAndEndInTheRealFrames) {
   Unit& archer = *UnitTable[NewUnitID];
   ASSERT_EQ(CreateUnit(Nations[1], 12, 46, kFootman), 1);
   Unit& target = *UnitTable[NewUnitID];
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   const MonsterType& type = *archer.Type();
   ShootAt(archer.WeaponRec, (archer.x * 32 + 16) * 4, (archer.y * 32 + 16) * 4, type.ShotSpeed, archer.NMask,
           archer.OID, target.x, target.y, target.OID);
@@ -440,11 +438,7 @@ TEST_F(PlayTest, AWallDraggedWithTheToolIsRaisedAndTornDown) {
   using namespace datakit::types;
   ASSERT_EQ(CreateUnit(Nations[LocalNation], 5, 50, kWorker), 1);
   Unit& worker = *UnitTable[NewUnitID];
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   for (int f = 0; f < 3; f++) Frame();
   Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
   Frame();
@@ -523,11 +517,7 @@ TEST_F(PlayTest, AnArcherKillsAWorkerWalkingAtIt) {
   Unit& archer = *UnitTable[NewUnitID];
   ASSERT_EQ(CreateUnit(Nations[1], 18, 50, kWorker), 1);
   Unit& worker = *UnitTable[NewUnitID];
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   AttackObj(worker, archer.OID, 16);
   ASSERT_TRUE(worker.AttackMode);
   // The worker's life after each blow, and how far off it was.
