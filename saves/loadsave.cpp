@@ -1190,12 +1190,6 @@ void LoadFailMsg(const char* text) {
   plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
-SaveSection CheckSaveBytes(const std::vector<uint8_t>& bytes) {
-  auto s = std::make_unique<SaveImage>();
-  NationFacts facts[NumNations];
-  return ParseAndCheck(bytes, *s, facts);
-}
-
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   auto s = std::make_unique<SaveImage>();
   NationFacts facts[NumNations];
