@@ -1,7 +1,6 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "engine/pending.h"
 
-#include "engine/cursor.h"
 
 namespace pending {
 
@@ -35,20 +34,3 @@ void StartRecording() {
 }
 
 }  // namespace pending
-
-// ---- Text menus ----
-
-// ---- Key commands ----
-uint8_t NationSwitchMode = 0, FreePlacement = 0;
-uint8_t FleeMode = 0;
-void ProcessGameKeys() { pending::Call("ProcessGameKeys"); }
-
-// ---- Cursor and hot zones ----
-RlcSet* CursorSet = nullptr;
-void LoadMouseCursor(const char* file) { pending::Call("LoadMouseCursor", file); }
-void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
-void ClearHotZones() { pending::Call("ClearHotZones"); }
-int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
-void ProcessHotZones() { pending::Call("ProcessHotZones"); }
-void DrawCursorImage() { pending::Call("DrawCursorImage"); }
-void RedrawMouseCursor() { pending::Call("RedrawMouseCursor"); }

@@ -36,22 +36,3 @@ std::string Args(std::initializer_list<int> values);
 struct RlcSet;
 
 struct GlyphFont;
-
-// ---- Key commands ----
-extern uint8_t NationSwitchMode, FreePlacement;
-// The flee-or-fight switch (Caps Lock).
-extern uint8_t FleeMode;
-void ProcessGameKeys();
-
-// ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
-extern RlcSet* CursorSet;
-void LoadMouseCursor(const char* file);
-void ClearHotZones();
-// The cursor's sprite and hot spot; 0 is the arrow.
-extern int CursorFrame, CursorHotX, CursorHotY;
-// The panel buttons under the mouse take the click latches.
-void ProcessHotZones();
-// The cursor drawn into the image (so copied rectangles carry it), and
-// refreshed on the screen after a flush.
-void DrawCursorImage();
-void RedrawMouseCursor();

@@ -1,3 +1,4 @@
+#include "engine/keycommands.h"
 #include "map/mapview.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@
 #include "units/unit.h"
 
 uint8_t ShowHealthBars = 0, HideDebugInfo = 0, EditorHelp = 0;
+uint8_t ShowBlockInfo = 0;
 int ViewTerrainTime = 0, ViewObjectTime = 0;
 
 namespace {

@@ -15,6 +15,7 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/net_fake.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
@@ -99,11 +100,13 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessGameKeys" && frames == 0) {
+      // The city step follows the key commands in the tick.
+      const bool afterKeys = e.rfind("ProcessCity", 0) == 0;
+      if (afterKeys && frames == 0) {
         MenuRequest = 1;
         MenuRequestKind = c.kind;
       }
-      if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
+      if (afterKeys && frames == 1) requestCleared = MenuRequest == 0;
       if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
     harness::MarkFrameEnds();
@@ -184,13 +187,12 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 
 // The calls that show the shape of a frame (of the tick's own calls only the
 // rally markers are kept, as the tick's mark). The map view is marked by its
-// rally markers, the mouse pass by the wall tool's drag,
-// which gets the mouse position, and the flush of the widgets by the cursor
-// it draws first.
+// rally markers and the mouse pass by the wall tool's drag, which gets the
+// mouse position; a partial redraw pumps between the map view and the
+// panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers", 
-                                             "DrawSelectionInfo", "BuildCommandPanel",
-                                             "DrawCursorImage",   "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers",
+                                             "DrawSelectionInfo", "BuildCommandPanel", "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e) || e.rfind("DragWall", 0) == 0) out.push_back(e);
@@ -202,8 +204,8 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
   // The end of one frame's pump and the start of the next are one run.
   const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
                                           "PumpMessages",      "DrawSelectionInfo",
-                                          "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
-                                          "PumpMessages",      "SpellStep",
+                                          "BuildCommandPanel", "DragWall(0,0)",     "PumpMessages",
+                                          "SpellStep",
                                           "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
@@ -251,11 +253,16 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
+  // A full redraw goes from the map view to the panels without a pump.
+  auto partial = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
+    auto view = std::find(from, to, "DrawRallyMarkers");
+    return view != to && view + 1 != to && view[1] == "PumpMessages";
+  };
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
-  EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
+  EXPECT_FALSE(partial(second.begin(), second.end()));
   auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");
   ASSERT_NE(third, shape.end());
-  EXPECT_EQ(std::count(third, shape.end(), "DrawCursorImage"), 1);
+  EXPECT_TRUE(partial(third, shape.end()));
   EXPECT_EQ(frames, 3);
 }
 
@@ -280,7 +287,7 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     for (const plat::Msg& m : c.input) Post(m);
     int lpSeen = -1, rpSeen = -1;
     pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessHotZones") {  // the mouse pass, before it acts on a click
+      if (e.rfind("DragWall", 0) == 0) {  // the mouse pass, before it acts on a click
         lpSeen = lp;
         rpSeen = rp;
       }
@@ -305,10 +312,9 @@ TEST_F(LoopTest, RunMenusAlternatesTheMainMenuWithGameAndEditor) {
       pending::Answers["MainMenu"] = answers[next].first;
       EditorMode = answers[next].second;
       next++;
-    }
-    if (e == "ProcessGameKeys") {
-      MenuRequest = 1;
-      MenuRequestKind = 1;
+      // F12 waits: the first tick asks for the game or editor menu.
+      LastKey = plat::VK_F12;
+      KeyWaiting = 1;
     }
   };
   pending::StartRecording();

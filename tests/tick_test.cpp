@@ -13,6 +13,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/mapview.h"
@@ -60,10 +61,10 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
+      {0, {"ClearRallyMarkers"}, {"ProcessCity(1)"}, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(0)", "CountNationStats"}, {"AssignSeekers"}},
-      {12, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
+      {7, {"ClearRallyMarkers"}, {"ProcessCity(0)", "CountNationStats"}, {"AssignSeekers"}},
+      {12, {"ClearRallyMarkers"}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
@@ -79,7 +80,12 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
     int countAtRally = 0;
-    uint16_t indexAtRally = 0, indexAtKeys = 0;
+    uint16_t indexAtRally = 0, indexAtCity = 0;
+    // A key that does nothing waits: the keys are taken between the rally
+    // markers and the city step.
+    bool keyAtRally = false, keyAtCity = true;
+    LastKey = 'Y';
+    KeyWaiting = 1;
     // Asks left from before are gone by the time the ships step (the rally
     // markers are added in the ships' pass).
     NAsks = 2;
@@ -94,8 +100,12 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
       if (e == "ClearRallyMarkers") {
         countAtRally = MyUnitCount;
         indexAtRally = RandIndex;
+        keyAtRally = KeyWaiting;
       }
-      if (e == "ProcessGameKeys") indexAtKeys = RandIndex;
+      if (e.rfind("ProcessCity", 0) == 0) {
+        indexAtCity = RandIndex;
+        keyAtCity = KeyWaiting;
+      }
     };
     pending::StartRecording();
     GameTick();
@@ -106,9 +116,11 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_FALSE(askMadeAtShips);
     // The count runs first, on its 16-tick beat: three units of nation 3.
     EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
-    // The sample is drawn after the rally markers and before the keys.
+    // The sample is drawn after the rally markers and before the city step.
     EXPECT_EQ(indexAtRally, startIndex);
-    EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    EXPECT_EQ(indexAtCity, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    EXPECT_TRUE(keyAtRally);
+    EXPECT_FALSE(keyAtCity);
   }
 }
 

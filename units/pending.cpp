@@ -49,6 +49,7 @@ WallSet* WallSystem = nullptr;
 int32_t WallCapacity = 0;
 WallSet WallDrag;
 uint8_t WallToolArmed = 0;
+void ArmWallTool() { pending::Call("ArmWallTool"); }
 void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
 void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
 void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }

@@ -63,6 +63,8 @@ extern int32_t WallCapacity;
 // The wall tool: the wall being drawn and whether the tool takes the clicks.
 extern WallSet WallDrag;
 extern uint8_t WallToolArmed;
+// Arms the wall tool: the next clicks draw a wall.
+void ArmWallTool();
 void DragWall(int x, int y);
 void DrawWallSet(WallSet& set);
 // Whether a wall may stand on a tile; damage to the wall cell at (x, y).
