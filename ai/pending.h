@@ -3,23 +3,16 @@
 
 #include <cstdint>
 
-// ---- City record (only what the shell and the unit code touch) ----
-struct City {
-  // Bit 0: a building project is under way; bit 1: the computer runs the nation.
-  uint8_t FlagsA = 0;
-};
-extern City Cities[8];
-void InitCity(City& city, int x, int y, uint8_t nation);
-void ProcessCity(City& city);
-void CountNationStats();
+struct City;
 
-// ---- Nation statistics ----
-struct NationStat {
-  int StrongFactor = 0;
-};
-extern NationStat NationStats[8];
-// The debug frame of the 4x4 block under the mouse.
-void DrawBlockInfo(int x, int y);
+// ---- The city step and its production list ----
+void ProcessCity(City& city);
+// One entry of a city's production list; its fields come with the plan.
+struct ProdEntry {};
+
+// ---- Building sites: the scorers a city keeps per site kind ----
+int ScoreSiteNear(int& x, int& y, int w, int h, uint8_t nation);
+int ScoreSiteEdge(int& x, int& y, int w, int h, uint8_t nation);
 
 // ---- Army squads: what the debug panel shows of one ----
 struct Crowd {

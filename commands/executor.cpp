@@ -19,6 +19,7 @@
 #include "units/building.h"
 #include "units/combat.h"
 #include "units/create.h"
+#include "units/harvest.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/orders.h"

@@ -688,6 +688,7 @@ void NationLoader::UnitLock(const char* type) {
   if (t < 0) Report(NdsMsg::UndefinedMonster, type);
   if (o < 0) Report(NdsMsg::UndefinedMonster, other);
   if (t < 0 || o < 0) return;
+  if (o >= MaxCensusTypes) return ReportValue(o);
   Type(t).UnitLockType = static_cast<uint16_t>(o);
   Type(t).UnitLockLimit = static_cast<uint8_t>(limit);
 }
@@ -1021,6 +1022,10 @@ void NationLoader::AccessControl(const char* target) {
   bool ok = ReadOwnedList(value >= 0, n, MaxListEntries, NdsMsg::UnknownAccessMonster, find, required);
   Drop();
   if (!ok || value < 0) return;
+  // The city's census counts the first MaxCensusTypes types only.
+  for (int t : required)
+    if (t >= MaxCensusTypes) return ReportValue(t);
+  if (value < AccessUpgradeBase && value >= MaxCensusTypes) return ReportValue(value);
   if (!n_.HasRoom(NationTable::AccessRules)) return;
   const int rule = n_.NAccess++;
   n_.AccessCount[rule] = static_cast<uint16_t>(required.size());

@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "ai/city.h"
 #include "airsea/missiles.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -44,12 +45,7 @@ void DigestWriter::Flush() const {
   len_ = 0;
 }
 
-void DigestWriter::Bytes(const void* data, size_t size) {
-  if (len_ + size <= kBuffer) {
-    if (size) std::memcpy(buf_ + len_, data, size);
-    len_ += size;
-    return;
-  }
+void DigestWriter::Large(const void* data, size_t size) {
   Flush();
   DIGEST_UPDATE(static_cast<XXH3_state_t*>(state_), data, size);
 }
@@ -70,6 +66,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestCityState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
@@ -194,8 +195,8 @@ void LoadGameData() {
   for (int n = 0; n < 8; n++) LoadNation(kNationFiles[n], static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
   static const int kStartCells[8][2] = {{200, 30}, {190, 130}, {190, 90},  {100, 80},
                                         {50, 70},  {180, 50},  {50, 180}, {180, 170}};
-  for (int n = 0; n < 8; n++) InitCity(Cities[n], kStartCells[n][0], kStartCells[n][1], static_cast<uint8_t>(n));
-  for (int n = 4; n < 8; n++) Cities[n].FlagsA |= 2;
+  for (int n = 0; n < 8; n++) Cities[n].InitCity(kStartCells[n][0], kStartCells[n][1], static_cast<uint8_t>(n));
+  for (int n = 4; n < 8; n++) Cities[n].FlagsA |= kCityComputer;
   LoadRemapTables();
   InitPanelLayout();
   LocalNation = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/shots.h"
 #include "airsea/pending.h"

@@ -31,6 +31,7 @@
 #include "ui/msglines.h"
 #include "units/asks.h"
 #include "units/create.h"
+#include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/nature.h"
@@ -74,6 +75,17 @@ class DigestWorld : public harness::GameTest {
   Unit* walker = nullptr;
   Unit* stander = nullptr;
 };
+
+// The bytes of the block's program, up to and with the opcode that ends it.
+int ProgramEnd(const PathBlock& b) {
+  int at = 0;
+  while (at < kPathCodeBytes) {
+    const uint8_t op = b.code[at];
+    at += std::max(MotionOpLength(op), 1);
+    if (op == MOP_End || op == MOP_Next || MotionOpLength(op) == 0) break;
+  }
+  return at;
+}
 
 struct Change {
   std::string what;
@@ -185,8 +197,7 @@ TEST_F(DigestWorld, DigestCovers) {
       {"block pool cursor", [] { Flip(PathPool.cursor); }},
       {"block taken", [] { Flip(PathPool.used[kPathPoolSize - 1]); }},
       {"program's first byte", [&] { Flip(block.code[0]); }},
-      {"block's last byte", [&] { Flip(block.code[kPathCodeBytes - 1]); }},
-      {"a zero past the program", [&] { Flip(block.code[kPathCodeBytes - 9]); }},
+      {"program's end", [&] { Flip(block.code[ProgramEnd(block) - 1]); }},
       {"block next", [&] { Flip(block.next); }},
       {"DeferHead", [] { Flip(DeferHead); }},
       {"DeferTail", [] { Flip(DeferTail); }},
@@ -227,6 +238,8 @@ TEST_F(DigestWorld, DigestLeavesOut) {
   while (OrderPool.used[freeOrder]) freeOrder++;
   int freeBlock = 0;
   while (PathPool.used[freeBlock]) freeBlock++;
+  PathBlock& block = BlockAt(walker->Motion);
+  ASSERT_LT(ProgramEnd(block), kPathCodeBytes - 1);
   ExpectEachChanges(
       {
           {"LocalNation", [] { Flip(LocalNation); }},
@@ -237,6 +250,8 @@ TEST_F(DigestWorld, DigestLeavesOut) {
           {"message line", [] { MsgLine1.text[0] = static_cast<char>(MsgLine1.text[0] ^ 1); }},
           {"a free order's bytes", [=] { Flip(OrderPool.rec[freeOrder].param[0]); }},
           {"a free block's bytes", [=] { Flip(PathPool.rec[freeBlock].code[0]); }},
+          {"a byte past a program's end", [&] { Flip(block.code[ProgramEnd(block)]); }},
+          {"a block's last byte", [&] { Flip(block.code[kPathCodeBytes - 1]); }},
           {"a ring entry already taken out", [] { Flip(DeferRing[(DeferHead + kDeferRingSize - 1) % kDeferRingSize]); }},
           {"an ask of an earlier tick", [] { Flip(Asks[kMaxAsks - 1].x); }},
           {"the ask resolver's stamps", [=] { Flip(AskStampMap[cell]); }},
@@ -259,6 +274,7 @@ class DigestJourney : public play::PlayTest {
   Run Journey(int localNation, int viewX, int viewY) {
     Run run;
     plat::Init(plat::Backend::Headless);
+    RandIndex = 0;  // as a new process starts: the start-up draws from the table too
     StartProgram();
     StartGame("plains96.kv");
     InitWeapons();

@@ -120,7 +120,8 @@ class ExecutorTest : public ::testing::Test {
   // out), then the orders the units were given, in slot order, as their new
   // running orders hold them: "move(oid,x,y,priority)",
   // "patrol(oid,x1,y1,x2,y2,priority)", "build(oid,building,priority)",
-  // "produce(oid,type)", "attack(oid,target,priority)" and the like.
+  // "produce(oid,type)", "harvest(oid,x,y,kind,priority)",
+  // "attack(oid,target,priority)" and the like.
   static Calls Run() {
     std::vector<uint16_t> before(MaxObj);
     for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
@@ -144,6 +145,9 @@ class ExecutorTest : public ::testing::Test {
       if (o.OrderType == OT_BuildOrRepair)
         calls.push_back("build(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
       if (o.OrderType == OT_Production) calls.push_back("produce(" + num(i) + "," + num(o.Word(11)) + ")");
+      if (o.OrderType == OT_Harvest)
+        calls.push_back("harvest(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
+                        "," + num(o.priority) + ")");
       const std::string at = num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + ",";
       switch (o.DoLink) {
         case H_AttackObjLink:
@@ -203,7 +207,7 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
       {"land", [] { CmdLand(0); }, {}, {"LandFlyObject(1)", "LandFlyObject(2)"}},
       {"upgrade", [] { CmdUpgrade(0, 0); }, {}, {"StartUpgrade(1,0)", "StartUpgrade(2,0)"}},
-      {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"OrderHarvest(1,9,8,2,16)", "OrderHarvest(2,9,8,2,16)"}},
+      {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"harvest(1,9,8,2,16)", "harvest(2,9,8,2,16)"}},
       {"oil", [] { CmdOilHarvest(0, 77); }, {}, {"OrderOilHarvest(1,77,16)", "OrderOilHarvest(2,77,16)"}},
       {"repair taken: a second repair finds no one",
        [] {
@@ -378,11 +382,11 @@ TEST_F(ExecutorTest, BuildThenRepairInOneBuffer) {
   CmdRepair(0, 60);
   CmdHarvest(0, 30, 30, 1);
   CmdGroupMove(0, 40, 40);
-  EXPECT_EQ(Run(), (Calls{"OrderHarvest(3,30,30,1,16)", "OrderHarvest(4,30,30,1,16)", "build(1,0,16)",
-                          "build(2,0,16)", "move(3,39,40,16)", "move(4,40,40,16)"}));
-  // The dead unit took no part in the build, but is no exception for the rest.
-  EXPECT_TRUE(CmdDone[1] && CmdDone[2]);
-  EXPECT_FALSE(CmdDone[3] || CmdDone[4]);
+  // The dead worker takes the harvest (it is no exception but for the
+  // build), so the group move passes it by; unit 4 refuses the harvest.
+  EXPECT_EQ(Run(), (Calls{"build(1,0,16)", "build(2,0,16)", "harvest(3,30,30,1,16)", "move(4,40,40,16)"}));
+  EXPECT_TRUE(CmdDone[1] && CmdDone[2] && CmdDone[3]);
+  EXPECT_FALSE(CmdDone[4]);
 }
 
 TEST_F(ExecutorTest, TwoProduceCommandsReachTwoBuildings) {

@@ -446,7 +446,9 @@ TEST_F(LockstepTest, SendsAreTriedAgainAndAFailedSendIsADisconnect) {
     NetExchange();
     EXPECT_EQ(NPlayers, c.disconnect ? 1 : 2) << c.what;
     EXPECT_GE(fake::Get().sendTries, c.tries) << c.what;
-    if (!c.disconnect) EXPECT_EQ(fake::Get().sendTries, c.tries) << c.what;
+    if (!c.disconnect) {
+      EXPECT_EQ(fake::Get().sendTries, c.tries) << c.what;
+    }
     EXPECT_EQ(CmdLen, c.disconnect ? 2 : 0) << c.what;
     fake::Get().inbox.clear();
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -231,10 +232,7 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  return {"LoadWallInfo(info.dat)",
-          "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
-          "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-          "InitPanelLayout"};
+  return {"LoadWallInfo(info.dat)", "InitPanelLayout"};
 }
 
 TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
@@ -265,13 +263,14 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     }
     if (e == "LoadWallInfo(info.dat)") seen["resource kinds before walls"] = ResourceKind[kGold].Defined != 0;
     if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
-    // The lock table, the start map (the kit's is 128 wide) and the cursor.
-    if (e == "InitCity(200,30,0)")
-      seen["locks, map and cursor before the cities"] =
+    // The lock table, the start map (the kit's is 128 wide), the cursor.
+    if (e == "InitPanelLayout")
+      seen["locks, map and cursor before the panel"] =
           TileFlags[8] != 0 && msx > 0 && CursorSet && CursorSet->count >= 4 && mx == 0 && my == 0;
-    if (e == "InitCity(200,30,0)") {
+    if (e == "InitPanelLayout") {
+      // A nation load unlinks its city: the cities came after the nations.
       bool all = true;
-      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0;
+      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
       seen["nations before the cities"] = all;
       // The nation files could name the weapons: the weapon file, and the
       // sprite sets its looks draw from, came first.
@@ -300,7 +299,7 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   for (const char* what : {"cache, fog levels and hot zones before the window", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
                            "resource kinds before walls", "darkness before walls",
-                           "locks, map and cursor before the cities", "weapons before the nations", "nations before the cities",
+                           "locks, map and cursor before the panel", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",
                            "message lines placed"})

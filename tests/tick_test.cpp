@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "engine/pending.h"
@@ -63,7 +64,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
       // Tick 0: the random sample, then the city of nation 1.
       {0, {"ClearRallyMarkers"}, {"ProcessCity(1)"}, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ClearRallyMarkers"}, {"ProcessCity(0)", "CountNationStats"}, {"AssignSeekers"}},
+      {7, {"ClearRallyMarkers"}, {"ProcessCity(0)"}, {"AssignSeekers"}},
       {12, {"ClearRallyMarkers"}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
@@ -92,10 +93,15 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     a.AskMade = true;
     int asksAtShips = -1;
     bool askMadeAtShips = true;
+    // The statistics, real now, are seen by the record they reset: after
+    // the city step, before the units.
+    NationStats[6].MinX = -1;
+    int statsAtCity = 0, statsAtShips = 0;
     pending::Hook = [&](const std::string& e) {
       if (e == "AddRallyMarker(5,6)") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
+        statsAtShips = NationStats[6].MinX;
       }
       if (e == "ClearRallyMarkers") {
         countAtRally = MyUnitCount;
@@ -103,6 +109,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
         keyAtRally = KeyWaiting;
       }
       if (e.rfind("ProcessCity", 0) == 0) {
+        statsAtCity = NationStats[6].MinX;
         indexAtCity = RandIndex;
         keyAtCity = KeyWaiting;
       }
@@ -114,6 +121,8 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
     EXPECT_EQ(asksAtShips, 0);
     EXPECT_FALSE(askMadeAtShips);
+    EXPECT_EQ(statsAtCity, -1);
+    EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
     EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
     // The sample is drawn after the rally markers and before the city step.
@@ -158,12 +167,13 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   for (int t = 0; t < 130; t++) {
     uint16_t before = RandIndex;
     MyUnitCount = -1;
+    NationStats[6].MinX = -1;
     pending::StartRecording();
     GameTick();
     if (RandIndex != before) draws.push_back(t);
     if (MyUnitCount != -1) counts.push_back(t);
+    if (NationStats[6].MinX != -1) stats.push_back(t);
     for (const std::string& e : pending::Trace) {
-      if (e == "CountNationStats") stats.push_back(t);
       if (e == "AssignSeekers") seekers.push_back(t);
       if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/pending.h"
+#include "ai/city.h"
 #include "engine/sound.h"
 #include "engine/tick.h"
 #include "tests/unit_fixture.h"

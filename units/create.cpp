@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/pending.h"
 #include "airsea/weapons.h"
@@ -23,7 +24,6 @@ namespace {
 
 // The shot a destroyed building scatters: weapon kind 3 of the weapon file.
 constexpr int kDebrisWeapon = 3;
-constexpr uint8_t kComputerRun = 2;  // City flags A
 
 int NationIndex(const Nation& n) {
   for (int i = 0; i < 8; i++)
@@ -291,7 +291,7 @@ int CreateUnit(Nation& nation, int x, int y, int typeIndex) {
   u.Fleeing = false;
 
   // A nation without a city is a human player's.
-  if (nation.CityLink && (nation.CityLink->FlagsA & kComputerRun)) {
+  if (nation.CityLink && (nation.CityLink->FlagsA & kCityComputer)) {
     if (type->SpecialFlags & MonsterType::SF_WALLKILLER) u.SeekWalls = true;
     u.AIUnit = true;
     u.NeedNoHelp = true;

@@ -20,6 +20,8 @@ constexpr int MaxUpgrades = 1024;
 constexpr int MaxIcons = 1024;
 constexpr int MaxAbsNeed = 1024;
 constexpr int MaxAccessRules = 256;
+// Types the city's census counts: access and lock rules name no others.
+constexpr int MaxCensusTypes = 512;
 constexpr int MaxMagicControl = 256;
 constexpr int MaxSpellCodes = 256;  // MagicCost
 constexpr int MaxAiGroups = 32;

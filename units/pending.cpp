@@ -3,7 +3,6 @@
 
 #include "engine/digest.h"
 #include "engine/pending.h"
-#include "units/move_orders.h"
 #include "units/nature.h"
 #include "units/unit.h"
 
@@ -25,7 +24,6 @@ void AddRallyMarker(uint8_t x, uint8_t y) {
   pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
 }
 
-void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
 void TeleportLink(Unit&) {}
@@ -53,27 +51,11 @@ void ArmWallTool() { pending::Call("ArmWallTool"); }
 void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
 void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
 void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
-bool OrderHarvest(Unit& u, int x, int y, int kind, int p) {
-  return pending::Call("OrderHarvest", Args({u.OID, x, y, kind, p})) != 0;
-}
 bool OrderOilHarvest(Unit& u, int platform, int p) {
   return pending::Call("OrderOilHarvest", Args({u.OID, platform, p})) != 0;
 }
 bool OrderSeaBuild(Unit& u, int building, int p) {
   return pending::Call("OrderSeaBuild", Args({u.OID, building, p})) != 0;
-}
-// Written as harvesting has it, over the placeholders it calls, so that a
-// rally point already sends units on; it moves there with harvesting.
-void WorkerRightClick(Unit& u, int x, int y) {
-  if (u.capBuilding) return;
-  if (!u.Worker) {
-    MoveTo(u, x, y, 0);
-    return;
-  }
-  if (int kind = GetResourceCornerAt(x, y))
-    OrderHarvest(u, x, y, kind, 16);
-  else
-    MoveTo(u, x, y, 16);
 }
 void SetDestination(Unit& u, int x, int y) { pending::Call("SetDestination", Args({u.OID, x, y})); }
 int WallSystemSize() { return pending::Call("WallSystemSize"); }

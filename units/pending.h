@@ -30,7 +30,6 @@ void AddRallyMarker(uint8_t x, uint8_t y);
 void DrawRallyMarkersMini();
 
 // ---- Order handlers not built yet ----
-void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
 void TeleportLink(Unit& u);
@@ -74,14 +73,12 @@ void DamageWall(int x, int y, int damage);
 // ---- Verbs of the orders still to come (the command executor's calls) ----
 // Research.
 void StartUpgrade(Unit& u, int upgrade);
-// Harvesting and rally points.
-bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
+// Oil and rally points.
 bool OrderOilHarvest(Unit& u, int platform, int priority);
 // A ship worker's build or repair of a sea building.
 bool OrderSeaBuild(Unit& u, int building, int priority);
 // A unit sent to (x, y) by a building's rally point: a worker harvests a
 // resource there, any unit but a building walks.
-void WorkerRightClick(Unit& u, int x, int y);
 void SetDestination(Unit& u, int x, int y);
 // Walls: the entries of WallSystem; a new set from a wall command's kind,
 // owner and cells (x, y pairs), giving its index; the two wall orders.

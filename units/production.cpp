@@ -8,6 +8,7 @@
 #include "map/layers.h"
 #include "ui/msglines.h"
 #include "units/create.h"
+#include "units/harvest.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"

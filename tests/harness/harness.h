@@ -68,4 +68,14 @@ class GameTest : public ::testing::Test {
 int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
                std::string* output, int timeoutSeconds = 60);
 
+// Several programs at once (they may wait for each other); one result and
+// one output per program, in order.
+struct Process {
+  std::vector<std::string> argv, env;
+  std::string cwd;
+  int status = -1;
+  std::string output;
+};
+void RunProcesses(std::vector<Process>& processes, int timeoutSeconds = 60);
+
 }  // namespace harness
