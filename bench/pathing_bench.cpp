@@ -144,9 +144,8 @@ void BM_ArmiesCrossTheMap(benchmark::State& state) {
       auto start = std::chrono::steady_clock::now();
       GameTick();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      // The logs of the placeholders still standing in for later work grow
-      // by the unit every tick; emptied, they keep their room.
-      pending_units::WallSeeks.clear();
+      // The log of positional sounds grows every tick; emptied, it keeps
+      // its room.
       SoundRequests.clear();
     }
     // A unit whose move order is over stood on its target (it may have

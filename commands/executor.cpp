@@ -24,6 +24,8 @@
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
 

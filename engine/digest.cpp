@@ -35,6 +35,7 @@
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
 
@@ -76,6 +77,7 @@ uint64_t StateDigest() {
   DigestTrackedShots(w);
   DigestSpellState(w);
   DigestSelectionState(w);
+  DigestWallState(w);
   return w.Finish();
 }
 

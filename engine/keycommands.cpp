@@ -12,7 +12,7 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/pending.h"
-#include "units/pending.h"
+#include "units/walls.h"
 
 uint8_t NationSwitchMode = 0, FreePlacement = 0;
 uint8_t FleeMode = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // ---- The placeholders' call trace (test support) ----
-// The per-subsystem logs of the placeholders (pending_units::Searches and
+// The per-subsystem logs of the placeholders (pending_airsea::Creations and
 // the like) also fill only while Recording, so a long game keeps nothing.
 namespace pending {
 

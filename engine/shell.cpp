@@ -41,6 +41,8 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 int MainWnd = 0;

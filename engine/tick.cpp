@@ -29,6 +29,8 @@
 #include "units/orders.h"
 #include "units/formation.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

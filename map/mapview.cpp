@@ -40,6 +40,8 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 uint8_t ShowHealthBars = 0, HideDebugInfo = 0, EditorHelp = 0;

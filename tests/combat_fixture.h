@@ -31,6 +31,7 @@
 #include "units/orders.h"
 #include "units/target_search.h"
 #include "units/unit_step.h"
+#include "units/walls.h"
 
 namespace combatfix {
 
@@ -84,7 +85,7 @@ class Battle : public ::testing::Test {
       for (int j = 0; j < 256; j++) ModTable[r][j] = static_cast<uint8_t>(j % (r + 1));
     for (FlyCell& c : FlyGrid) c = FlyCell{};
     std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0);
-    std::fill(std::begin(WallSetMap), std::end(WallSetMap), 0xFFFF);
+    ClearWalls();
     // One collection for both nations: standing, walking, striking, launching.
     fixture::MakeType({{1, kStandKind, 0}, {2, kWalkKind, 0}, {2, kStrikeKind, 0}, {3, kLaunchKind, 0}});
     const MonsterType& shape = *Nations[0].Mon[0];

@@ -543,29 +543,32 @@ TEST_F(Combat, AttackPointKeepsFiring) {
 TEST_F(Combat, ShootWallFollowsTheWall) {
   types[0].Range = 8;
   types[0].MainWeapon = 0;
-  pending::Answers["WallSystemSize"] = 2;
-  WallSetMap[unitfix::Cell(16, 10)] = 1;
-  WallSetMap[unitfix::Cell(15, 10)] = 1;
+  const uint8_t line[] = {15, 10, 16, 10};
+  ASSERT_EQ(CreateWallSet(0, 1, 2, line), 0);
+  auto knockDown = [](int x, int y) {
+    DamageWall(x, y, kWallMaxLife);
+    ProcessWalls();
+  };
   Unit& a = Put(1, 0, 10, 10);
   ShootWall(a, 17, 10, 16);
   ASSERT_NE(Running(a), nullptr);
   pending::StartRecording();
   ShootWallLink(a);
   EXPECT_EQ(Running(a)->Byte(11), 16) << "moved west along the wall";
-  WallSetMap[unitfix::Cell(16, 10)] = 0xFFFF;
+  knockDown(16, 10);
   a.Reload = 0;
   ShootWallLink(a);
   EXPECT_EQ(Running(a)->Byte(11), 15);
   ASSERT_EQ(Fired().size(), 2u);
   EXPECT_EQ(Fired()[0].tx, 16);
   EXPECT_EQ(Fired()[1].tx, 15);
-  WallSetMap[unitfix::Cell(15, 10)] = 7;  // a set the table does not hold
+  knockDown(15, 10);
   ShootWallLink(a);
   EXPECT_EQ(a.LocalOrder, kNoOrder) << "no wall left there";
 
   // West, north, east, south: north wins over east.
-  WallSetMap[unitfix::Cell(31, 20)] = 0;
-  WallSetMap[unitfix::Cell(30, 19)] = 0;
+  const uint8_t corner[] = {31, 20, 30, 19};
+  ASSERT_EQ(CreateWallSet(0, 1, 2, corner), 1);
   ShootWall(a, 30, 20, 16);
   ShootWallLink(a);
   ASSERT_NE(Running(a), nullptr);

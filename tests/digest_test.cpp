@@ -37,7 +37,9 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -228,6 +230,33 @@ TEST_F(DigestWorld, DigestCovers) {
                      {"ask dx", [] { Flip(Asks[0].dx); }},
                      {"ask dy", [] { Flip(Asks[0].dy); }}},
                     true);
+
+  // The wall table: a set's own fields, each field of a cell, both maps and
+  // the table's size. (Rally points and teleports live in the unit record.)
+  const uint8_t cells[] = {30, 30, 31, 30};
+  ASSERT_EQ(CreateWallSet(0, 1, 2, cells), 0);
+  // Looked up at each change: growing the table moves the sets.
+  auto set = [] { return &WallSystem[0]; };
+  std::vector<Change> walls = {
+      {"wall Count", [=] { Flip(set()->Count); }},
+      {"wall Nation", [=] { Flip(set()->Nation); }},
+      {"wall Kind", [=] { Flip(set()->Kind); }},
+      {"wall Index", [=] { Flip(set()->Index); }},
+      {"WallSetMap", [] { Flip(WallSetMap[30 * kMapSide + 31]); }},
+      {"WallCellMap", [] { Flip(WallCellMap[30 * kMapSide + 31]); }},
+      {"WallSystem grown", [added = false]() mutable {
+         added = !added;
+         WallSystem.resize(added ? 2048 : 1024);
+       }},
+  };
+  for (const WallCellField& f : WallCellLayout)
+    walls.push_back({"wall cell field", [set, &f] {
+                       if (f.width == 1)
+                         Flip(set()->Cells[1].*f.byte);
+                       else
+                         Flip(set()->Cells[1].*f.word);
+                     }});
+  ExpectEachChanges(walls, true);
 }
 
 // What only this machine sees, and the scratch of the simulation that
@@ -255,6 +284,9 @@ TEST_F(DigestWorld, DigestLeavesOut) {
           {"a ring entry already taken out", [] { Flip(DeferRing[(DeferHead + kDeferRingSize - 1) % kDeferRingSize]); }},
           {"an ask of an earlier tick", [] { Flip(Asks[kMaxAsks - 1].x); }},
           {"the ask resolver's stamps", [=] { Flip(AskStampMap[cell]); }},
+          {"rally markers", [] { Flip(RallyMarkers.count); }},
+          {"the wall being drawn", [] { WallDrag.Count = WallDrag.Count ? 0 : 1; }},
+          {"the wall tool", [] { Flip(WallToolArmed); }},
       },
       false);
 }

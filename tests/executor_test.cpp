@@ -23,6 +23,7 @@
 #include "tests/unit_fixture.h"
 #include "units/orders.h"
 #include "units/production.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -116,11 +117,11 @@ class ExecutorTest : public ::testing::Test {
     return v;
   }
 
-  // Runs the buffer; the calls the commands made (the wall table's size left
-  // out), then the orders the units were given, in slot order, as their new
-  // running orders hold them: "move(oid,x,y,priority)",
-  // "patrol(oid,x1,y1,x2,y2,priority)", "build(oid,building,priority)",
-  // "produce(oid,type)", "harvest(oid,x,y,kind,priority)",
+  // Runs the buffer; the calls the commands made, then the orders the units
+  // were given, in slot order, as their new running orders hold them:
+  // "move(oid,x,y,priority)", "patrol(oid,x1,y1,x2,y2,priority)",
+  // "build(oid,building,priority)", "produce(oid,type)",
+  // "harvest(oid,x,y,kind,priority)", "buildwall(oid,set,priority)",
   // "attack(oid,target,priority)" and the like.
   static Calls Run() {
     std::vector<uint16_t> before(MaxObj);
@@ -129,8 +130,7 @@ class ExecutorTest : public ::testing::Test {
     ExecuteCommands();
     pending::Recording = false;
     Calls calls;
-    for (const std::string& e : pending::Trace)
-      if (e != "WallSystemSize") calls.push_back(e);
+    for (const std::string& e : pending::Trace) calls.push_back(e);
     for (int i = 0; i < MaxObj && i < static_cast<int>(before.size()); i++) {
       const Unit* u = UnitTable[i];
       if (!u || u->LocalOrder == kNoOrder || u->LocalOrder == before[i]) continue;
@@ -169,6 +169,11 @@ class ExecutorTest : public ::testing::Test {
         case H_LaunchSpecialLink:
           calls.push_back("launch(" + at + num(o.priority) + ")");
           break;
+        case H_BuildWallLink:
+        case H_DestroyWallLink:
+          calls.push_back((o.DoLink == H_BuildWallLink ? "buildwall(" : "destroywall(") + num(i) + "," +
+                          num(o.Word(11)) + "," + num(o.priority) + ")");
+          break;
         default:
           break;
       }
@@ -191,7 +196,8 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     std::map<std::string, int> answers;
     Calls expected;
   };
-  const uint8_t wall[] = {9, 8, 10, 8};
+  const uint8_t wall[] = {9, 8, 10, 8}, far[] = {20, 20};
+  auto Workers = [] { UnitStore[1].Worker = UnitStore[2].Worker = true; };
   const Case cases[] = {
       {"attack", [] { CmdAttack(0, 3); }, {}, {"attack(1,3,16)", "attack(2,3,16)"}},
       {"attack with", [] { CmdAttackWith(0, 3, 2); }, {}, {"attack with(1,3,2,16)", "attack with(2,3,2,16)"}},
@@ -202,7 +208,6 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"move(1,9,8,16)", "move(2,9,8,16)"}},
       {"patrol from each unit's cell at priority 0", [] { CmdPatrol(0, 9, 8); }, {},
        {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},
-      {"rally point", [] { CmdSetRally(0, 9, 8); }, {}, {"SetDestination(1,9,8)", "SetDestination(2,9,8)"}},
       {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
       {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
       {"land", [] { CmdLand(0); }, {}, {"LandFlyObject(1)", "LandFlyObject(2)"}},
@@ -223,13 +228,47 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
        },
        {},
        {"build(1,79,16)", "build(2,79,16)"}},
-      {"repair wall", [] { CmdRepairWall(0, 4); }, {{"WallSystemSize", 5}, {"BuildWall", 1}},
-       {"BuildWall(1,4,16)", "BuildWall(2,4,16)"}},
-      {"destroy wall", [] { CmdDestroyWall(0, 4); }, {{"WallSystemSize", 5}},
-       {"DestroyWall(1,4,16)", "DestroyWall(2,4,16)"}},
-      {"build wall", [&] { CmdBuildWall(0, 1, 2, wall); }, {{"CreateWallSet", 7}},
-       {"CreateWallSet(1,0,2,9,8,10,8)", "BuildWall(1,7,16)", "BuildWall(2,7,16)"}},
-      {"build wall, no set made", [&] { CmdBuildWall(0, 1, 2, wall); }, {}, {"CreateWallSet(1,0,2,9,8,10,8)"}},
+      // Walls: the two soldiers work as wall builders here.
+      {"repair wall",
+       [&] {
+         Workers();
+         CreateWallSet(0, 0, 2, wall);
+         CreateWallSet(0, 0, 1, far);
+         CmdRepairWall(0, 1);
+       },
+       {},
+       {"buildwall(1,1,16)", "buildwall(2,1,16)"}},
+      {"repair of a free set",
+       [&] {
+         Workers();
+         CmdRepairWall(0, 1);
+       },
+       {},
+       {}},
+      {"destroy wall",
+       [&] {
+         soldier.Range = 1;  // only melee units tear walls down
+         CreateWallSet(0, 3, 2, wall);
+         CmdDestroyWall(0, 0);
+       },
+       {},
+       {"destroywall(1,0,16)", "destroywall(2,0,16)"}},
+      {"build wall",
+       [&] {
+         Workers();
+         CmdBuildWall(0, 1, 2, wall);
+       },
+       {},
+       {"buildwall(1,0,16)", "buildwall(2,0,16)"}},
+      {"build wall, no set made",
+       [&] {
+         Workers();
+         unitfix::PutTile(9, 8, unitfix::kRock);
+         unitfix::PutTile(10, 8, unitfix::kRock);
+         CmdBuildWall(0, 1, 2, wall);
+       },
+       {},
+       {}},
       // The site takes the lowest free slot, 0.
       {"build", [] { CmdBuild(0, 9, 8, 2); }, {}, {"build(1,0,16)", "build(2,0,16)"}},
       {"build where it cannot stand",
@@ -261,6 +300,7 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     PutHall(77, 0, 30, 30).Life = 50;  // damaged
     PutHall(78, 0, 30, 40);            // whole
     PutHall(79, 0, 40, 30).Life = 50;
+    ClearWalls();
     pending::Answers = c.answers;
     c.encode();
     EXPECT_EQ(Run(), c.expected) << c.what;

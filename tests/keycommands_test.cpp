@@ -28,7 +28,7 @@
 #include "ui/pending.h"
 #include "units/create.h"
 #include "units/nation.h"
-#include "units/pending.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 namespace {
@@ -52,13 +52,10 @@ const std::vector<Var>& Vars() {
       KEY_VAR(PaintPen),      KEY_VAR(HillMode),      KEY_VAR(HillStep),        KEY_VAR(HillPen),
       KEY_VAR(PickStartPos),  KEY_VAR(PlaceType),     KEY_VAR(LocalNation),     KEY_VAR(HalfView),
       KEY_VAR(NationSwitchMode), KEY_VAR(FreePlacement),
-      // What a key does besides: the screenshot file, the wall tool armed.
+      // What a key does besides: the screenshot file.
       Var{"screen.raw", [] { return std::filesystem::exists("screen.raw") ? 1 : 0; }, [](int) {
             std::filesystem::remove("screen.raw");
           }},
-      Var{"ArmWallTool",
-          [] { return static_cast<int>(std::count(pending::Trace.begin(), pending::Trace.end(), "ArmWallTool")); },
-          [](int) { pending::StartRecording(); }},
   };
   return vars;
 }
@@ -141,7 +138,7 @@ const KeyCase kKeys[] = {
     {false, 'Q', true, "", "CommandMode=3", ""},
     {false, 'Q', false, "", "CommandMode=4", ""},
     {false, 'S', true, "", "CommandMode=2", ""},
-    {false, 'W', false, "", "ArmWallTool=1", ""},
+    {false, 'W', false, "", "WallToolArmed=1", ""},
     {false, 'X', true, "", "CommandMode=5", ""},
     {false, 'X', false, "", "CommandMode=6", ""},
     {false, 'Z', true, "", "CommandMode=11", ""},
@@ -167,7 +164,7 @@ const KeyCase kKeys[] = {
     {true, 'X', false, "", "CommandMode=6", ""},
     {true, 'Z', true, "", "CommandMode=11", ""},
     {true, 'S', false, "PaintMode=1", "CommandMode=2 PaintMode=0", ""},
-    {true, 'W', false, "PaintMode=1 HillMode=1", "PaintMode=0 HillMode=0 ArmWallTool=1", ""},
+    {true, 'W', false, "PaintMode=1 HillMode=1", "WallToolArmed=1 PaintMode=0 HillMode=0", ""},
     {true, plat::VK_F2, false, "HillMode=1 PaintKind=3", "PaintMode=1 PaintKind=0 HillMode=0", ""},
     {true, plat::VK_F4, false, "", "PaintMode=1 PaintKind=2", ""},
     {true, plat::VK_F6, false, "", "PaintMode=1 PaintKind=4", ""},

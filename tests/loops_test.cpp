@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/session.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -185,28 +186,24 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
   }
 }
 
-// The calls that show the shape of a frame (of the tick's own calls only the
-// rally markers are kept, as the tick's mark). The map view is marked by its
-// rally markers and the mouse pass by the wall tool's drag, which gets the
-// mouse position; a partial redraw pumps between the map view and the
-// panels.
+// The calls that show the shape of a frame: the tick is marked by the air
+// map it clears, the map view by its oil spots; a partial redraw pumps
+// between the map view and the panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers",
+  static const std::set<std::string> kept = {"PumpMessages",      "ClearAirMap",       "DrawOilSpots",
                                              "DrawSelectionInfo", "BuildCommandPanel", "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
-    if (kept.count(e) || e.rfind("DragWall", 0) == 0) out.push_back(e);
+    if (kept.count(e)) out.push_back(e);
   return out;
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawRallyMarkers",  "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots",      "DrawSelectionInfo", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
-                                          "PumpMessages",      "DrawSelectionInfo",
-                                          "BuildCommandPanel", "DragWall(0,0)",     "PumpMessages",
-                                          "SpellStep",
-                                          "PumpMessages"};
+  const std::vector<std::string> frame = {"ClearAirMap",       "PumpMessages",      "DrawOilSpots",
+                                          "PumpMessages",      "DrawSelectionInfo", "BuildCommandPanel",
+                                          "PumpMessages",      "SpellStep",         "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
@@ -219,7 +216,6 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
     else
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
-    if (!editor) expected.push_back("DragWall(0,0)");  // the editor's start has no mouse pass
     expected.push_back("PumpMessages");
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -248,19 +244,19 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   // active frame redraws fully, the next one partially.
   auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ClearRallyMarkers");
+  auto tick = std::find(firstEnd, shape.end(), "ClearAirMap");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
   // A full redraw goes from the map view to the panels without a pump.
   auto partial = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
-    auto view = std::find(from, to, "DrawRallyMarkers");
+    auto view = std::find(from, to, "DrawOilSpots");
     return view != to && view + 1 != to && view[1] == "PumpMessages";
   };
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
   EXPECT_FALSE(partial(second.begin(), second.end()));
-  auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");
+  auto third = std::find(tick + 1, shape.end(), "ClearAirMap");
   ASSERT_NE(third, shape.end());
   EXPECT_TRUE(partial(third, shape.end()));
   EXPECT_EQ(frames, 3);
@@ -277,7 +273,8 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
   const Case cases[] = {
       {"left click", {LeftDown(300, 300), LeftUp(300, 300)}, 1, 0, 0, 0},
       {"right click", {RightDown(300, 300), RightUp(301, 300)}, 0, 1, 0, 0},
-      {"left held", {LeftDown(300, 300)}, 1, 0, 1, 0},
+      // Taken by the zone, so no longer kept while held.
+      {"left held", {LeftDown(300, 300)}, 1, 0, 0, 0},
       {"both clicked", {LeftDown(300, 300), RightDown(310, 300), LeftUp(320, 300), RightUp(330, 300)}, 1, 1, 0, 0},
       {"nothing", {}, 0, 0, 0, 0},
   };
@@ -285,15 +282,12 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     lp = rp = LeftHeld = RightHeld = 0;
     EndInputPass();
     for (const plat::Msg& m : c.input) Post(m);
-    int lpSeen = -1, rpSeen = -1;
-    pending::Hook = [&](const std::string& e) {
-      if (e.rfind("DragWall", 0) == 0) {  // the mouse pass, before it acts on a click
-        lpSeen = lp;
-        rpSeen = rp;
-      }
-    };
+    // A panel button under the mouse: the mouse pass's first taker of clicks.
+    static int lpSeen, rpSeen;
+    lpSeen = rpSeen = 0;
+    ClearHotZones();
+    AddHotZone(250, 250, 100, 100, [](int) { lpSeen = 1; }, [](int) { rpSeen = 1; }, 0, nullptr);
     RedrawFrame();
-    pending::Hook = nullptr;
     EXPECT_EQ(lpSeen, c.lpSeen) << c.what;
     EXPECT_EQ(rpSeen, c.rpSeen) << c.what;
     EXPECT_EQ(lp, c.lpAfter) << c.what;
@@ -316,6 +310,7 @@ TEST_F(LoopTest, RunMenusAlternatesTheMainMenuWithGameAndEditor) {
       LastKey = plat::VK_F12;
       KeyWaiting = 1;
     }
+
   };
   pending::StartRecording();
   RunMenus();

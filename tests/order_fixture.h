@@ -153,7 +153,6 @@ class Probe {
 };
 
 inline void ClearCalls() {
-  pending_units::WallSeeks.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
 }
 

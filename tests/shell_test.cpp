@@ -45,6 +45,7 @@
 #include "units/nation.h"
 #include "units/create.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -232,15 +233,15 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  return {"LoadWallInfo(info.dat)", "InitPanelLayout"};
+  return {"InitPanelLayout"};
 }
 
 TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   // What the built loaders have done by the time each neighbouring step runs.
   std::map<std::string, bool> seen;
   pending::Hook = [&](const std::string& e) {
-    if (e == "LoadWallInfo(info.dat)") {
-      seen["cache, fog levels and hot zones before the window"] =
+    if (e == "InitPanelLayout") {
+      seen["cache, fog levels and hot zones set up"] =
           LitTileCache != nullptr && (FogLevels[8191] != 0 || FogLevels[0] != 0) && !HotZones[5].used;
       // The sound device and list come before the game data.
       seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
@@ -261,8 +262,11 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
           GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
-    if (e == "LoadWallInfo(info.dat)") seen["resource kinds before walls"] = ResourceKind[kGold].Defined != 0;
-    if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
+    if (e == "InitPanelLayout")
+      seen["resource kinds, darkness and walls before the panel"] =
+          ResourceKind[kGold].Defined != 0 &&
+          std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
+          WallTiles[1][0][0] != 0;
     // The lock table, the start map (the kit's is 128 wide), the cursor.
     if (e == "InitPanelLayout")
       seen["locks, map and cursor before the panel"] =
@@ -296,9 +300,9 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   std::vector<std::string> expected = StartupOrder();
   expected.insert(expected.end(), {"MainMenu"});
   EXPECT_EQ(pending::Trace, expected);
-  for (const char* what : {"cache, fog levels and hot zones before the window", "commands emptied, then the interface",
+  for (const char* what : {"cache, fog levels and hot zones set up", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
-                           "resource kinds before walls", "darkness before walls",
+                           "resource kinds, darkness and walls before the panel",
                            "locks, map and cursor before the panel", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",

@@ -19,6 +19,7 @@
 #include "map/fog.h"
 #include "map/mapview.h"
 #include "map/pending.h"
+#include "map/layers.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -27,6 +28,8 @@
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 namespace {
@@ -62,33 +65,44 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ClearRallyMarkers"}, {"ProcessCity(1)"}, {}},
+      {0, {}, {"ProcessCity(1)"}, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ClearRallyMarkers"}, {"ProcessCity(0)"}, {"AssignSeekers"}},
-      {12, {"ClearRallyMarkers"}, {"ProcessCity(5)"}, {}},
+      {7, {}, {"ProcessCity(0)"}, {"AssignSeekers"}},
+      {12, {}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ClearAirMap"});
+    expected.insert(expected.end(), {"ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
-    expected.insert(expected.end(),
-                    {"MarkAirMap", "ProcessWalls"});
+    expected.insert(expected.end(), {"MarkAirMap"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    int countAtRally = 0;
-    uint16_t indexAtRally = 0, indexAtCity = 0;
-    // A key that does nothing waits: the keys are taken between the rally
-    // markers and the city step.
-    bool keyAtRally = false, keyAtCity = true;
+    // Seen at the city step, which follows the keys.
+    int countAtCity = 0, markersAtCity = -1;
+    uint16_t indexAtCity = 0;
+    // A key that does nothing waits: it is taken before the city step.
+    bool keyAtCity = true;
     LastKey = 'Y';
     KeyWaiting = 1;
+    // Last tick's markers, and a wall of the local nation: the wall pass
+    // lights its cell after the flyers.
+    RallyMarkers.count = 7;
+    ClearWalls();
+    WallCell cell;
+    cell.x = cell.y = 12;
+    cell.life = 1;
+    WallSystem[0].Cells = {cell};
+    WallSystem[0].Count = 1;
+    WallSystem[0].Nation = 3;
+    FogMap[12 * kMapSide + 12] = 0;
+    int fogAtAir = -1;
     // Asks left from before are gone by the time the ships step (the rally
-    // markers are added in the ships' pass).
+    // markers are added in the ships' pass, which the flyers follow).
     NAsks = 2;
     a.AskMade = true;
     int asksAtShips = -1;
@@ -98,21 +112,19 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     NationStats[6].MinX = -1;
     int statsAtCity = 0, statsAtShips = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e == "AddRallyMarker(5,6)") {
+      if (e.rfind("ProcessCity", 0) == 0) {
+        statsAtCity = NationStats[6].MinX;
+        countAtCity = MyUnitCount;
+        markersAtCity = RallyMarkers.count;
+        indexAtCity = RandIndex;
+        keyAtCity = KeyWaiting;
+      }
+      if (e == "ClearAirMap") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
         statsAtShips = NationStats[6].MinX;
       }
-      if (e == "ClearRallyMarkers") {
-        countAtRally = MyUnitCount;
-        indexAtRally = RandIndex;
-        keyAtRally = KeyWaiting;
-      }
-      if (e.rfind("ProcessCity", 0) == 0) {
-        statsAtCity = NationStats[6].MinX;
-        indexAtCity = RandIndex;
-        keyAtCity = KeyWaiting;
-      }
+      if (e == "MarkAirMap") fogAtAir = FogMap[12 * kMapSide + 12];
     };
     pending::StartRecording();
     GameTick();
@@ -124,11 +136,17 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(statsAtCity, -1);
     EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
-    EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
-    // The sample is drawn after the rally markers and before the city step.
-    EXPECT_EQ(indexAtRally, startIndex);
+    EXPECT_EQ(countAtCity, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    // The markers are emptied before the city step and refilled in the second
+    // pass: the selected unit of the local nation with a rally point.
+    EXPECT_EQ(markersAtCity, 0);
+    EXPECT_EQ(RallyMarkers.count, 1);
+    EXPECT_EQ(RallyMarkers.x[0], 5);
+    EXPECT_EQ(RallyMarkers.y[0], 6);
+    EXPECT_EQ(fogAtAir, 0);
+    EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
+    // The sample is drawn before the city step, and the key is taken.
     EXPECT_EQ(indexAtCity, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
-    EXPECT_TRUE(keyAtRally);
     EXPECT_FALSE(keyAtCity);
   }
 }

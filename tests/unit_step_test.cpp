@@ -255,9 +255,11 @@ TEST_F(UnitStep, DyingUnitsSearchForNothing) {
     u.NoSearchVictim = c.noSearch;
     u.SeekWalls = c.seekWalls;
     u.Dead = c.dead;
+    const uint16_t start = RandIndex;
     Step(u, 1);
     EXPECT_EQ(u.AttackMode, c.attacks) << c.noSearch << c.seekWalls << c.dead;
-    EXPECT_EQ(pending_units::WallSeeks.size(), c.wallSeeks) << c.noSearch << c.seekWalls << c.dead;
+    // With no wall about, a look for walls makes its eight tries of two draws.
+    EXPECT_EQ(static_cast<size_t>(RandIndex - start), 16 * c.wallSeeks) << c.noSearch << c.seekWalls << c.dead;
   }
 }
 

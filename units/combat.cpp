@@ -22,6 +22,7 @@
 #include "units/target_search.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -161,11 +162,7 @@ void ShootCell(Unit& u, const MonsterType& type, int x, int y) {
   FireFrom(u, type, u.WeaponRec, x, y, kNoUnit);
 }
 
-bool WallAt(int x, int y) {
-  if (!OnMap(x, y)) return false;
-  uint16_t set = WallSetMap[y * kMapSide + x];
-  return set != 0xFFFF && set < WallSystemSize();
-}
+bool WallAt(int x, int y) { return OnMap(x, y) && FindWallCell(x, y) != nullptr; }
 
 // The opening of the cell-shooting verbs; kNoOrder when refused.
 uint16_t TakeShootOrder(Unit& u, int x, int y, int priority) {

@@ -16,6 +16,8 @@
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
 
