@@ -68,6 +68,29 @@ constexpr unsigned kFrameTimer = 1;
 // image, the surface and the cursor's sprites exist.
 bool CursorDrawable() { return DisplayReady && !DDError && OffscreenBuf && CursorSet; }
 
+void StartupTextMenus() {
+  for (FrameCallback& c : FrameCallbacks) c = FrameCallback{};
+  SetupPipeMenu(&GameTextMenu, "LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT", &Font64dc4, &Font64dc9, nullptr, 6);
+  SetupPipeMenu(&OptionsTextMenu, "SPEED|SOUND|MAIN MENU", &Font64dc4, &Font64dc9, nullptr, 6);
+  SetupPipeMenu(&MainTextMenu, "MAIN MENU", &Font16dr1b, &Font16dr1, nullptr, 6);
+  SetupPipeMenu(&CreditsTextMenu, "CREDITS", &Font16dr1b, &Font16dr1, nullptr, 6);
+}
+
+// The mouse buttons as the procedure knows them, for the key flags of a
+// button message: the other button keeps its held flag.
+unsigned HeldKeys(uintptr_t wParam, unsigned changed, bool down) {
+  unsigned keys = static_cast<unsigned>(wParam) & (plat::MK_LBUTTON | plat::MK_RBUTTON);
+  if (LeftHeld) keys |= plat::MK_LBUTTON;
+  if (RightHeld) keys |= plat::MK_RBUTTON;
+  if (down)
+    keys |= changed;
+  else
+    keys &= ~changed;
+  return keys;
+}
+
+}  // namespace
+
 void StartupSpriteSets() {
   struct Entry {
     const char* file;
@@ -91,29 +114,6 @@ void StartupFonts() {
                {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
   for (const auto& f : fonts) InitGlyphFont(f.font, f.set, 0);
 }
-
-void StartupTextMenus() {
-  for (FrameCallback& c : FrameCallbacks) c = FrameCallback{};
-  SetupPipeMenu(&GameTextMenu, "LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT", &Font64dc4, &Font64dc9, nullptr, 6);
-  SetupPipeMenu(&OptionsTextMenu, "SPEED|SOUND|MAIN MENU", &Font64dc4, &Font64dc9, nullptr, 6);
-  SetupPipeMenu(&MainTextMenu, "MAIN MENU", &Font16dr1b, &Font16dr1, nullptr, 6);
-  SetupPipeMenu(&CreditsTextMenu, "CREDITS", &Font16dr1b, &Font16dr1, nullptr, 6);
-}
-
-// The mouse buttons as the procedure knows them, for the key flags of a
-// button message: the other button keeps its held flag.
-unsigned HeldKeys(uintptr_t wParam, unsigned changed, bool down) {
-  unsigned keys = static_cast<unsigned>(wParam) & (plat::MK_LBUTTON | plat::MK_RBUTTON);
-  if (LeftHeld) keys |= plat::MK_LBUTTON;
-  if (RightHeld) keys |= plat::MK_RBUTTON;
-  if (down)
-    keys |= changed;
-  else
-    keys &= ~changed;
-  return keys;
-}
-
-}  // namespace
 
 void ReleaseDisplay() {
   DisplayReady = 0;

@@ -187,11 +187,11 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
 }
 
 // The calls that show the shape of a frame: the tick is marked by the air
-// map it clears, the map view by its oil spots; a partial redraw pumps
-// between the map view and the panels.
+// map it clears, the map view by its oil spots and the panels by the command
+// panel; a partial redraw pumps between the map view and the panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ClearAirMap",       "DrawOilSpots",
-                                             "DrawSelectionInfo", "BuildCommandPanel", "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "BuildCommandPanel",
+                                             "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -199,11 +199,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots",      "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearAirMap",       "PumpMessages",      "DrawOilSpots",
-                                          "PumpMessages",      "DrawSelectionInfo", "BuildCommandPanel",
-                                          "PumpMessages",      "SpellStep",         "PumpMessages"};
+  const std::vector<std::string> frame = {"ClearAirMap",       "PumpMessages", "DrawOilSpots", "PumpMessages",
+                                          "BuildCommandPanel", "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
@@ -282,12 +281,16 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     lp = rp = LeftHeld = RightHeld = 0;
     EndInputPass();
     for (const plat::Msg& m : c.input) Post(m);
-    // A panel button under the mouse: the mouse pass's first taker of clicks.
+    // A command panel button under the mouse: the mouse pass's first taker
+    // of clicks.
     static int lpSeen, rpSeen;
     lpSeen = rpSeen = 0;
-    ClearHotZones();
-    AddHotZone(250, 250, 100, 100, [](int) { lpSeen = 1; }, [](int) { rpSeen = 1; }, 0, nullptr);
+    pending::Hook = [](const std::string& e) {
+      if (e == "BuildCommandPanel")
+        AddHotZone(250, 250, 100, 100, [](int) { lpSeen = 1; }, [](int) { rpSeen = 1; }, 0, nullptr);
+    };
     RedrawFrame();
+    pending::Hook = nullptr;
     EXPECT_EQ(lpSeen, c.lpSeen) << c.what;
     EXPECT_EQ(rpSeen, c.rpSeen) << c.what;
     EXPECT_EQ(lp, c.lpAfter) << c.what;

@@ -22,7 +22,6 @@ char AutosaveName[32] = "";
 
 void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
 
-void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 

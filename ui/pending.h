@@ -25,7 +25,6 @@ extern char AutosaveName[];
 void StartNetGame(int ownSlot);
 
 // ---- Info and command panels ----
-void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
 
