@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptions/ai_plan.h"
 #include "descriptions/desc_lang.h"
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
