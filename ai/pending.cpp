@@ -7,7 +7,6 @@
 void ProcessCity(City& city) { pending::Call("ProcessCity", std::to_string(&city - Cities)); }
 int ScoreSiteNear(int&, int&, int, int, uint8_t) { return 0; }
 int ScoreSiteEdge(int&, int&, int, int, uint8_t) { return 0; }
-Crowd* CrowdAt(int16_t) { return nullptr; }
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid) {
   pending::Call("CrowdAddEnemy", std::string(crowd.Name ? crowd.Name : "") + "," + std::to_string(oid));
 }
