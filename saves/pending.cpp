@@ -55,3 +55,4 @@ void SaveByCommand(int nation, int32_t key, const char* name) {
 void LoadByCommand(int nation, int32_t key, const char* name) {
   pending::Call("LoadByCommand", std::to_string(nation) + "," + std::to_string(key) + "," + name);
 }
+

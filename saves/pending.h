@@ -5,9 +5,10 @@
 
 // ---- Clearing the game state ----
 // Empties the nations, the units, the selections, the flyer grid, the shots
-// and the tracked missiles before a load.
+// and the tracked missiles before a load or a new game.
 void ClearGameState();
 
 // ---- The save commands ----
 void SaveByCommand(int nation, int32_t key, const char* name);
 void LoadByCommand(int nation, int32_t key, const char* name);
+

@@ -34,6 +34,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/menu_clicks.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
@@ -286,10 +287,17 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     // The weapons' set-up (tables, spell slots) comes last, before the display.
     if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
     if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
-    if (e == "MainMenu") seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
-    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
-    if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
+  // The main menu is up once its first pass took the click on its exit.
+  bool menuUp = false;
+  plat::headless::SetPumpHook([&] {
+    if (menuUp || plat::headless::StepsLeft() != 0) return;
+    menuUp = true;
+    seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
+    seen["network object made"] = NetObject && NetConn == &NetConnRecord;
+    seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
+  });
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
   HotZones[5].used = true;  // and the hot zones
   mx = 40;  // and the cursor's load puts the mouse at 0, 0
@@ -297,9 +305,8 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
-  std::vector<std::string> expected = StartupOrder();
-  expected.insert(expected.end(), {"MainMenu"});
-  EXPECT_EQ(pending::Trace, expected);
+  // Then nothing: the main menu's drawing and its cursor are built.
+  EXPECT_EQ(pending::Trace, StartupOrder());
   for (const char* what : {"cache, fog levels and hot zones set up", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
                            "resource kinds, darkness and walls before the panel",
@@ -330,6 +337,7 @@ TEST_F(ProgramTest, StartsAgainInOneProcessWithTheRandomTableReadAndOnePlayer) {
     RandIndex = 77;
     NPlayers = 0;
     // A second start-up in the same process runs to its end like the first.
+    menu_clicks::Click(menu_clicks::MainMenuItem(255));
     ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     EXPECT_EQ(NPlayers, 1);
     for (int i = 0; i < kRandTableSize; i++) ASSERT_EQ(RandTable[i], file[2 * i] | (file[2 * i + 1] << 8)) << i;
@@ -352,10 +360,12 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
     if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
-    if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
-  plat::headless::SetPumpHook([] {
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
+  plat::headless::SetPumpHook([&] {
     if (plat::headless::PumpCount() == 500) plat::headless::Post(plat::headless::Activate(true));
+    // The main menu's first pass takes the scripted click.
+    if (!menuAt && plat::headless::StepsLeft() == 0) menuAt = plat::headless::PumpCount();
   });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_GT(menuAt, 500u);
@@ -364,11 +374,14 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
 
 TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   pending::StartRecording();
-  pending::Answers["MainMenu"] = 241;
+  // A single game on the first map of the list.
+  menu_clicks::Click(menu_clicks::MainMenuItem(241));
+  menu_clicks::Click(menu_clicks::SetupOk());
   int frames = 0;
   bool displayDuringLoop = true;
+  harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
-    if (e == "MainMenu") harness::MarkFrameEnds();
+    if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
     if (e != "SpellStep") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
@@ -378,7 +391,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_EQ(frames, 3);  // the close arrives in the third frame's pacing pumps
   EXPECT_TRUE(displayDuringLoop);
   std::vector<std::string>& t = pending::Trace;
-  EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "ClearGameState"), 1);
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.
   auto lastFrame = std::find(t.rbegin(), t.rend(), "SpellStep");
@@ -421,8 +434,11 @@ TEST(GameProgram, RunsHeadlessToTheMenuAndWritesItsSettings) {
   for (const Case& c : cases) {
     harness::TempDir dir(true);
     if (c.before) harness::WriteFile(dir.File("mode.dat"), std::string(c.before));
+    // The window closed from outside in the main menu.
+    harness::WriteFile(dir.File("close.txt"), std::string("close\n"));
     std::string out;
-    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1"}, dir.path(), &out);
+    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1", "GAME_INPUT_SCRIPT=" + dir.File("close.txt")},
+                                     dir.path(), &out);
     EXPECT_EQ(status, 0) << out;
     auto bytes = harness::ReadFile(dir.File("mode.dat"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after) << (c.before ? c.before : "(none)");
