@@ -12,6 +12,8 @@
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
+#include "engine/cursor.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

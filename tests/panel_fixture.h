@@ -11,6 +11,7 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
@@ -78,7 +79,7 @@ class PanelTest : public play::PlayTest {
   static std::vector<Zone> Zones() {
     std::vector<Zone> out;
     for (const HotZone& z : HotZones)
-      if (z.id != -1) out.push_back({z.x1, z.y1, z.x2 - z.x1 + 1, z.y2 - z.y1 + 1, z.left, z.right, z.id, z.hint});
+      if (z.used) out.push_back({z.x1, z.y1, z.x2 - z.x1 + 1, z.y2 - z.y1 + 1, z.left, z.right, z.id, z.hint});
     return out;
   }
   static std::string StatText(int type) {

@@ -15,6 +15,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -146,8 +147,9 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
     Post(MouseMove(x, y, plat::MK_LBUTTON));
     Frame();
     EXPECT_EQ(SelCount[LocalNation], selected[step - 1]) << step;
-    // The band's frame, from the press to the mouse, is on the screen.
-    for (auto [px, py] : {std::pair{x0, y0}, {x, y}, {(x0 + x) / 2, y0}, {x0, (y0 + y) / 2}, {x, (y0 + y) / 2}})
+    // The band's frame, from the press to the mouse, is on the screen (the
+    // cursor covers the mouse's own pixel and those right of it and below).
+    for (auto [px, py] : {std::pair{x0, y0}, {x - 1, y}, {(x0 + x) / 2, y0}, {x0, (y0 + y) / 2}, {x, (y0 + y) / 2}})
       EXPECT_EQ(Px(px, py), kBand) << step << " at " << px << "," << py;
   }
   Post(LeftUp(x1, y1));
@@ -189,6 +191,8 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   }
   EXPECT_EQ(strays, 0);
   ASSERT_TRUE(arrived()) << "after " << frames << " frames";
+  // The cursor goes to the panels, off the cells looked at below.
+  Post(MouseMove(80, 400));
   for (int f = 0; f < 4; f++) Frame();
   EXPECT_EQ(mapx, 1);  // no edge scroll on the way
   EXPECT_EQ(mapy, 41);
@@ -269,26 +273,12 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   EXPECT_EQ(plat::AssertCount(), 0);
 }
 
-// The panel buttons under the mouse take the click, as the mouse pass's
-// hot zones do: a stand-in while the hot-zone table is a placeholder.
-void DispatchHotZones() {
-  pending::Hook = [](const std::string& e) {
-    if (e != "ProcessHotZones") return;
-    for (const HotZone& z : HotZones)
-      if (z.id != -1 && mx >= z.x1 && mx <= z.x2 && my >= z.y1 && my <= z.y2) {
-        if (lp && z.left) z.left(z.id);
-        if (rp && z.right) z.right(z.id);
-        lp = rp = 0;
-        return;
-      }
-  };
-}
 int CmdButtonX(int cell) { return CmdGridX + (cell % CmdGridCols) * PanelCellW + PanelCellW / 2; }
 int CmdButtonY(int cell) { return CmdGridY + (cell / CmdGridCols) * PanelCellH + PanelCellH / 2; }
 // The left handler of the command panel's button at a cell, as last built.
 void (*CmdPanelButton(int cell))(int) {
   for (const HotZone& z : HotZones)
-    if (z.id != -1 && z.x1 <= CmdButtonX(cell) && CmdButtonX(cell) <= z.x2 && z.y1 <= CmdButtonY(cell) &&
+    if (z.used && z.x1 <= CmdButtonX(cell) && CmdButtonX(cell) <= z.x2 && z.y1 <= CmdButtonY(cell) &&
         CmdButtonY(cell) <= z.y2)
       return z.left;
   return nullptr;
@@ -309,7 +299,6 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   };
   ASSERT_TRUE(produces(kWorker, kFarm) && produces(kWorker, kBarracks) && produces(kBarracks, kFootman));
   ResStock[LocalNation][1] = ResStock[LocalNation][2] = 5000;
-  DispatchHotZones();
   // A click at a screen point, pressed and released between two frames.
   const auto clickAt = [&](int x, int y) {
     Post(MouseMove(x, y));
