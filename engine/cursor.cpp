@@ -6,7 +6,6 @@
 
 #include "engine/rlc.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
 
