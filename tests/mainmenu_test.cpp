@@ -152,7 +152,8 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   GuardMemory(&guarded, 4);
   bool guardedInGame = true, guardedInEditor = true;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessGameKeys" && !MenuRequest) {
+    // The tick's air map comes after its keys: as if F12 was pressed.
+    if (e == "ClearAirMap" && !MenuRequest) {
       MenuRequest = 1;
       MenuRequestKind = 1;
     }
