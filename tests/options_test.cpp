@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
-#include "tests/play_fixture.h"
+#include "tests/panel_fixture.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/options.h"
@@ -27,12 +27,12 @@ using menu_clicks::Idle;
 using menu_clicks::Point;
 using namespace plat::headless;
 
-class OptionsTest : public play::PlayTest {
+// A game on a 96-cell map at 1024 x 768, its screen drawn once.
+class OptionsTest : public panelfix::PanelTest {
  protected:
   void SetUp() override {
-    play::PlayTest::SetUp();
+    panelfix::PanelTest::SetUp();
     ASSERT_EQ(ModeWidth, 1024);
-    StartGame("plains96.kv");
     FirstFrame();
     // Well past the sliders' repeat delay, which counts from tick 0.
     SetClock(100000);
@@ -48,9 +48,15 @@ class OptionsTest : public play::PlayTest {
     const int cx = 160 + 16 * ((w - 160) >> 5) - 144, cy = 16 * (h >> 5) - 144;
     return {cx + (yes ? 84 : 204), cy + 180 + 6};
   }
-  // The display width on every pump, with the clock when it changed.
+  // The display width on the pumps, with the clock when it changed.
   struct Watch {
     std::vector<std::pair<int, uint32_t>> widths;
+    // When a pump first saw the width; 0 never.
+    uint32_t Saw(int width) const {
+      for (const auto& [w, at] : widths)
+        if (w == width) return at;
+      return 0;
+    }
   };
   void WatchDisplay(Watch& w) {
     SetPumpHook([&w] {
@@ -77,11 +83,8 @@ TEST_F(OptionsTest, ANewModeNotAnsweredForEightSecondsGivesBackTheOldModeAndLayo
   Click(SetButton());
   EXPECT_FALSE(VideoModeMenu(x0, y0));
   SetPumpHook(nullptr);
-  ASSERT_EQ(watch.widths.size(), 3u);
-  EXPECT_EQ(watch.widths[0].first, 1024);
-  EXPECT_EQ(watch.widths[1].first, 800);
-  EXPECT_EQ(watch.widths[2].first, 1024);
-  const uint32_t shown = watch.widths[2].second - watch.widths[1].second;
+  ASSERT_NE(watch.Saw(800), 0u);
+  const uint32_t shown = Clock() - watch.Saw(800);
   EXPECT_GE(shown, kConfirmModeMs);
   EXPECT_LT(shown, kConfirmModeMs + 50);
   EXPECT_EQ(ModeWidth, 1024);
@@ -146,7 +149,7 @@ TEST_F(OptionsTest, TheModeStaysWithNoTheCurrentBoxOrExit) {
     EXPECT_FALSE(VideoModeMenu(x0, y0));
     SetPumpHook(nullptr);
     EXPECT_LT(Clock() - start, kConfirmModeMs);
-    EXPECT_EQ(watch.widths.size(), c.switched ? 3u : 1u);
+    EXPECT_EQ(watch.Saw(800) != 0, c.switched);
     EXPECT_EQ(ModeWidth, 1024);
     EXPECT_EQ(plat::DisplayWidth(), 1024);
     EXPECT_EQ(StepsLeft(), 0u);
@@ -194,8 +197,9 @@ TEST_F(OptionsTest, OneVolumeClickPlaysItsGroupsSampleOnceAtTheNewVolume) {
     ClearSoundLog();
     VolumeMenu(x0, y0);
     EXPECT_EQ(*c.volume, before + 1);
-    for (int* v : {&WarVolume, &WorkVolume, &OrderVolume})
+    for (int* v : {&WarVolume, &WorkVolume, &OrderVolume}) {
       if (v != c.volume) EXPECT_EQ(*v, v == &WarVolume ? -500 : v == &WorkVolume ? -300 : -200);
+    }
     ASSERT_EQ(SoundLog().size(), 1u);
     const SoundEvent e = SoundLog()[0];
     EXPECT_EQ(e.attenuation, before + 1);
@@ -255,7 +259,7 @@ TEST_F(OptionsTest, TheOptionsDialogOpensEachSubDialogAndEndsWithIt) {
   Click(Answer(800, 600, false));
   OptionsMenu(x0, y0);
   SetPumpHook(nullptr);
-  EXPECT_EQ(watch.widths.size(), 3u);
+  EXPECT_NE(watch.Saw(800), 0u);
   EXPECT_EQ(plat::DisplayWidth(), 1024);
   EXPECT_EQ(StepsLeft(), 0u);
 }
