@@ -1,5 +1,5 @@
 // Placeholders for work of this subsystem that is not built yet: the ship
-// and aircraft creators, the flyer grid, the spells.
+// creator and the spells.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,12 @@
 struct Nation;
 struct Unit;
 
-// The creators of ships and aircraft; true when a unit was made.
+// The ship creator; true when a unit was made.
 bool CreateShip(Nation& nation, int x, int y, int typeIndex);
-bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex);
 
-// Takes a dying or erased flyer out of its flyer-grid cell: every entry
-// holding its OID is freed and the cell's count lowered for each.
-void RemoveFromFlyCell(const Unit& u);
 
-// The move verbs of ships and aircraft.
+// The move verb of ships.
 void ShipMoveTo(Unit& u, int x, int y, int priority);
-void FlyMoveTo(Unit& u, int x, int y, int priority);
 
 // ---- Spells ----
 // Casts spell `type` at cell (x, y) for the caster (an OID, 0xFFFF none).
@@ -29,11 +24,10 @@ void ClearSpellEffects();
 // ---- Test support: what the placeholders were asked ----
 namespace pending_airsea {
 struct Created {
-  char kind;  // 'S' ship, 'F' flyer
+  char kind;  // 'S' ship
   int nation, x, y, typeIndex;
 };
 extern std::vector<Created> Creations;
-extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
 }  // namespace pending_airsea
 // Placeholders for air, sea, weapon and spell work that is not built yet.
 #pragma once
@@ -43,48 +37,18 @@ extern std::vector<uint16_t> FlyCellRemovals;  // OIDs
 
 struct Unit;
 
-// ---- Flying units ----
-// The flyer grid: one cell per block of 4 x 4 map cells, block (bx, by) at
-// by * 64 + bx; each lists up to 15 flyers (0xFFFF a free entry). Nothing
-// fills it until flyers are built.
-constexpr int kFlyGridSide = 64, kFlyCellRoom = 15;
-struct FlyCell {
-  uint16_t Count = 0;
-  uint16_t Units[kFlyCellRoom];
-  FlyCell();
-};
-extern FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
-// Flyers of the nation whose box meets the pixel rectangle, not yet selected
-// and passing the filter (when given); returns their count. With mark set
-// they are appended to oids and serials and get Selected. Finds none until
-// flyers are built.
-uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>* oids,
-                            std::vector<uint16_t>* serials, uint8_t mark, bool (*filter)(const Unit&, int),
-                            int value);
-extern uint8_t FlyerShadowMode;
-void ClearAirMap();
-void ProcessFlyObject(Unit* unit);
-void MarkAirMap();
-void AssignSeekers();
-
 // ---- Ships ----
 // Asks a ship blocking another's way to step aside (dir: the asker's facing).
 void ShipStepAside(Unit& u, uint8_t dir);
 
-// Aircraft drawn in the full and the half view.
-void ShowFlyObjects();
-void ShowFlyObjectsHalf();
 void RunSpells();
 
 // ---- Order handlers of aircraft, ships and transports ----
-void FlyMoveLink(Unit& u);
-void FlyAttackObjLink(Unit& u);
 void GoOnBoardLink(Unit& u);
 void UnloadLink(Unit& u);
 void ShipMoveLink(Unit& u);
 void ShipAttackObjLink(Unit& u);
 void ShipStepAsideLink(Unit& u);
-void FlySeekLink(Unit& u);
 
 // ---- Per-tick spell handlers, called with the spell effect's slot ----
 void ProcessFireRing(int slot);
@@ -102,4 +66,4 @@ void ProcessFlashRing(int slot);
 // ---- Verbs of flyers and transports (the command executor's calls) ----
 bool GoOnBoard(Unit& u, int transport, int priority);
 bool UnloadAt(Unit& u, int x, int y);
-void LandFlyObject(Unit& u);
+

@@ -16,6 +16,7 @@
 
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
@@ -77,6 +78,7 @@ uint64_t StateDigest() {
   DigestWeaponState(w);
   DigestTrackedShots(w);
   DigestSelectionState(w);
+  DigestFlyerState(w);
   return w.Finish();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/shots.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"

@@ -49,11 +49,6 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   UnitTable[0] = &a, UnitTable[2] = &b, UnitTable[3] = &c, UnitTable[5] = &d, UnitTable[7] = &beyond;
   MaxObj = 6;
   LocalNation = 3;
-  auto each = [](const char* name) {
-    std::vector<std::string> v;
-    for (int i : {0, 2, 3, 5}) v.push_back(std::string(name) + "(" + std::to_string(i) + ")");
-    return v;
-  };
   struct Case {
     int tickBefore;
     std::vector<std::string> head, city, tail;
@@ -61,18 +56,15 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
       {0, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
-      // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(0)", "CountNationStats"}, {"AssignSeekers"}},
+      // Tick 7 becomes 8: nation 0's city and the statistics.
+      {7, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(0)", "CountNationStats"}, {}},
       {12, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ClearAirMap"});
-    for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
-    expected.insert(expected.end(),
-                    {"MarkAirMap", "ProcessWalls"});
+    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ProcessWalls"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
@@ -113,15 +105,18 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
 }
 
 TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
+  // Each unit shows its pass by its rally marker.
   Unit a, b, c;
-  a.OID = 0;
-  b.OID = 1;
-  c.OID = 2;
+  for (Unit* u : {&a, &b, &c}) u->Selected = true, u->NNum = 0;
+  a.OID = 0, a.DestX = a.DestY = 1;
+  b.OID = 1, b.DestX = b.DestY = 2;
+  c.OID = 2, c.DestX = c.DestY = 3;
   UnitTable[0] = &a;
   UnitTable[1] = &b;
   MaxObj = 2;
+  LocalNation = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessFlyObject(0)") {
+    if (e == "AddRallyMarker(1,1)") {
       UnitTable[2] = &c;  // a creation raises MaxObj
       MaxObj = 3;
       UnitTable[1] = nullptr;  // a death frees the slot
@@ -131,8 +126,8 @@ TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
   GameTick();
   pending::Hook = nullptr;
   auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
-  EXPECT_TRUE(has("ProcessFlyObject(2)"));
-  EXPECT_FALSE(has("ProcessFlyObject(1)"));
+  EXPECT_TRUE(has("AddRallyMarker(3,3)"));
+  EXPECT_FALSE(has("AddRallyMarker(2,2)"));
 }
 
 TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
@@ -140,7 +135,7 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   RandTable[3] = -2;  // the third draw, at tick 128
   RandIndex = 0;
   GameTickNo = 0;
-  std::vector<int> draws, stats, seekers;
+  std::vector<int> draws, stats;
   std::vector<std::string> cities;
   std::vector<int> counts;
   for (int t = 0; t < 130; t++) {
@@ -152,7 +147,6 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
     if (MyUnitCount != -1) counts.push_back(t);
     for (const std::string& e : pending::Trace) {
       if (e == "CountNationStats") stats.push_back(t);
-      if (e == "AssignSeekers") seekers.push_back(t);
       if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
     }
   }
@@ -161,7 +155,6 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   EXPECT_EQ(SyncIndexSample, 3);
   EXPECT_EQ(RandIndex, 3);
   EXPECT_EQ(stats, (std::vector<int>{7, 15, 23, 31, 39, 47, 55, 63, 71, 79, 87, 95, 103, 111, 119, 127}));
-  EXPECT_EQ(seekers, stats);
   // The count keeps its own 16-tick rhythm.
   EXPECT_EQ(counts, (std::vector<int>{0, 16, 32, 48, 64, 80, 96, 112, 128}));
   EXPECT_EQ(cities, (std::vector<std::string>{"ProcessCity(1)", "ProcessCity(2)", "ProcessCity(3)", "ProcessCity(4)",

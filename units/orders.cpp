@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "engine/digest.h"
 #include "platform/platform.h"
