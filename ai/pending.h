@@ -2,30 +2,40 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-// ---- City record (only what the shell and the unit code touch) ----
-struct City {
-  // Bit 0: a building project is under way; bit 1: the computer runs the nation.
-  uint8_t FlagsA = 0;
-};
-extern City Cities[8];
-void InitCity(City& city, int x, int y, uint8_t nation);
+struct City;
+
+// ---- The city step and its production list ----
 void ProcessCity(City& city);
-void CountNationStats();
+// One entry of a city's production list; its fields come with the plan.
+struct ProdEntry {};
 
-// ---- Nation statistics ----
-struct NationStat {
-  int StrongFactor = 0;
-};
-extern NationStat NationStats[8];
-// The debug frame of the 4x4 block under the mouse.
-void DrawBlockInfo(int x, int y);
+// ---- Building sites: the scorers a city keeps per site kind ----
+int ScoreSiteNear(int& x, int& y, int w, int h, uint8_t nation);
+int ScoreSiteEdge(int& x, int& y, int w, int h, uint8_t nation);
 
-// ---- Army squads: what the debug panel shows of one ----
+// ---- Army squads ----
+// The squad record with the fields a save file keeps; the squads' steps are
+// not built yet, so nothing but a load fills it.
 struct Crowd {
   const char* Name = nullptr;
-  uint16_t Enemies[32] = {};
+  uint8_t Spare4[2] = {};
+  uint8_t Nation = 0;
+  uint8_t Flags = 0;  // bit 0 active
   uint16_t MemberCount = 0;
+  std::vector<uint16_t> Members;  // MemberCount OIDs, 0xFFFF a gap
+  int32_t LastMoveX = 0, LastMoveY = 0, LastMoveLen = 0;  // the last change of the target square
+  int32_t Target[6] = {};  // x0, y0, w, h, x1, y1, in 4x4-cell blocks
+  int32_t Box[6] = {};     // the blocks its members occupy, likewise
+  int32_t Spare74[2] = {};
+  int32_t GoalX = 0, GoalY = 0;
+  int32_t Idle = 0, Total = 0;
+  int32_t Mode = 0;  // 1 after gathering, 2 split off the guard
+  int32_t Spare102 = 0;
+  uint16_t Enemies[32] = {};
+  int32_t LastScore = 0;
 };
-// The squad a unit's CrowdLink names; none until the squads are built.
-Crowd* CrowdAt(int16_t link);
+// A squad, and a city, learn an enemy unit.
+void CrowdAddEnemy(Crowd& crowd, uint16_t oid);
+void CityAddEnemy(City& city, uint16_t oid);

@@ -23,10 +23,9 @@ bool CreateShip(Nation& nation, int x, int y, int typeIndex) {
 }
 
 
-void CastSpell(int type, int nation, int x, int y, uint16_t caster) {
-  pending::Call("CastSpell", pending::Args({type, nation, x, y, caster}));
+void ShipAttackObj(Unit& u, int oid, int priority) {
+  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
 }
-void ClearSpellEffects() { pending::Call("ClearSpellEffects"); }
 
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
   pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
@@ -40,7 +39,6 @@ void ShipStepAside(Unit& u, uint8_t dir) {
   if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
 
-void RunSpells() { pending::Call("RunSpells"); }
 
 void GoOnBoardLink(Unit&) {}
 void UnloadLink(Unit&) {}
@@ -48,16 +46,6 @@ void ShipMoveLink(Unit&) {}
 void ShipAttackObjLink(Unit&) {}
 void ShipStepAsideLink(Unit&) {}
 
-void ProcessFireRing(int) {}
-void ProcessFireRain(int) {}
-void ProcessGlassRain(int) {}
-void ProcessBoostRing(int) {}
-void ProcessWeakenRing(int) {}
-void ProcessFireShield(int) {}
-void ProcessFarSight(int) {}
-void ProcessLiftRing(int) {}
-void ProcessNuclearBlast(int) {}
-void ProcessFlashRing(int) {}
 
 
 using pending::Args;

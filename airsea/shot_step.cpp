@@ -9,6 +9,8 @@
 #include "units/graphics.h"
 #include "units/nation.h"
 #include "units/pending.h"
+#include "units/walls.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 namespace {

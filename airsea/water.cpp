@@ -11,6 +11,7 @@
 #include "units/motion.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 
@@ -63,34 +64,6 @@ void EndShipLiveCycle(Unit& u) {
     RunHandler(OrderAt(u.LocalOrder), u);
   else if (u.AnimSpeed != kAnimKeepFrame)
     u.AnimFrame = 0;
-}
-
-void GrantShip(Ask& a, Unit& u) {
-  const uint8_t ox = a.x, oy = a.y;
-  const uint8_t nx = static_cast<uint8_t>(ox + a.dx), ny = static_cast<uint8_t>(oy + a.dy);
-  const uint16_t from = Cell(ox, oy), to = Cell(nx, ny);
-  u.Facing = StepDir(a.dx / 2, a.dy / 2);
-  WMap[from] = 0;
-  u.x = nx;
-  u.y = ny;
-  UnitMap[to] = u.OID;
-  if (UnitMap[from] == u.OID) UnitMap[from] = kNoUnit;
-  a.x = nx;
-  a.y = ny;
-  // The picture slides the two cells.
-  u.SubX = static_cast<int8_t>(-32 * a.dx);
-  u.SubY = static_cast<int8_t>(-32 * a.dy);
-  StartAnim(u, kSlotWalk);
-  u.Sliding = true;
-  u.IdleTicks = 0;
-  if ((ox >> 2) != (nx >> 2) || (oy >> 2) != (ny >> 2)) {
-    uint8_t* was = KindCounter(u.NNum, ox, oy, u.UnitKind);
-    uint8_t* now = KindCounter(u.NNum, nx, ny, u.UnitKind);
-    if (was && now) {
-      --*was;
-      ++*now;
-    }
-  }
 }
 
 void DenyShip(const Ask& a, Unit& u) {
@@ -154,7 +127,7 @@ void MoveShips() {
     Unit* u = UnitAt(a.unit & kAskUnitMask);
     if (!u || u->Layer != 1) continue;
     if (AskGrant[i] == kAskGranted)
-      GrantShip(a, *u);
+      GrantAsk(a, *u, true);
     else
       DenyShip(a, *u);
   }

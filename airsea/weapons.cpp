@@ -1,9 +1,11 @@
+#include "engine/sound.h"
 #include "airsea/weapons.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/shots.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "descriptions/monster_type.h"
+#include "engine/sound.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
@@ -143,11 +144,9 @@ void BM_ArmiesCrossTheMap(benchmark::State& state) {
       auto start = std::chrono::steady_clock::now();
       GameTick();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      // The logs of the placeholders still standing in for later work grow
-      // by the unit every tick; emptied, they keep their room.
-      pending_units::Searches.clear();
-      pending_units::WallSeeks.clear();
-      pending_engine::Sounds.clear();
+      // The log of positional sounds grows every tick; emptied, it keeps
+      // its room.
+      SoundRequests.clear();
     }
     // A unit whose move order is over stood on its target (it may have
     // stepped aside since).

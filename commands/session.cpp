@@ -11,6 +11,7 @@
 #include "platform/net.h"
 #include "platform/platform.h"
 #include "ui/pending.h"
+#include "ui/widget_kinds.h"
 
 bool NetObject = false;
 NetConnection NetConnRecord;
@@ -23,12 +24,10 @@ int PlayerIDs[kPlayerIdSlots];
 int MyPlayerID = 0, HostPlayerID = -1;
 NetMessage* LastNetMsg = nullptr;
 PipeMenu LobbyMenu;
+const uint8_t NetAppId[16] = {0x60, 0xB0, 0xFD, 0x5B, 0xA4, 0x06, 0xD0, 0x11,
+                              0x9C, 0x4F, 0x00, 0xA0, 0xC9, 0x05, 0x42, 0x5E};
 
 namespace {
-
-// The game's identity on the network: only its own sessions are found.
-constexpr uint8_t kAppId[16] = {0x60, 0xB0, 0xFD, 0x5B, 0xA4, 0x06, 0xD0, 0x11,
-                                0x9C, 0x4F, 0x00, 0xA0, 0xC9, 0x05, 0x42, 0x5E};
 
 std::unique_ptr<plat::net::Transport> g_net;
 NetMessage g_lastMsg;
@@ -42,7 +41,7 @@ void FindSessions() {
   NSessions = 0;
   g_sessionNames.clear();
   if (!g_net) return;
-  for (const plat::net::SessionInfo& s : g_net->FindSessions(kAppId)) {
+  for (const plat::net::SessionInfo& s : g_net->FindSessions(NetAppId)) {
     if (NSessions == kMaxSessions) break;
     g_sessionNames.push_back(s.name);
     NSessions++;
@@ -99,7 +98,7 @@ bool InitializeConnection(int index) { return NetObject && index >= 0 && index <
 void EnumSessionsList(ItemList* list) {
   ItemListClear(list);
   FindSessions();
-  for (const std::string& name : g_sessionNames) ListItem(list, name.c_str(), 0);
+  for (const std::string& name : g_sessionNames) ItemListAdd(list, name.c_str(), 0);
 }
 
 void EnumSessionsMenu() {
@@ -117,7 +116,7 @@ bool CreateSession(const char* playerName) {
 
 bool OpenNewSession(const char* sessionName, const char* playerName, NetConnection& conn) {
   plat::net::PlayerId me = 0;
-  if (!g_net || !g_net->Host(kAppId, sessionName ? sessionName : "", playerName ? playerName : "", me)) {
+  if (!g_net || !g_net->Host(NetAppId, sessionName ? sessionName : "", playerName ? playerName : "", me)) {
     if (g_net) g_net->Close();
     return false;
   }
@@ -135,7 +134,7 @@ bool JoinSession(int n, const char* playerName) {
 
 bool OpenJoinSession(int n, const char* playerName, NetConnection& conn) {
   plat::net::PlayerId me = 0;
-  if (!g_net || !g_net->Join(kAppId, n, playerName ? playerName : "", me)) {
+  if (!g_net || !g_net->Join(NetAppId, n, playerName ? playerName : "", me)) {
     if (g_net) g_net->Close();
     return false;
   }

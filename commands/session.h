@@ -16,6 +16,9 @@ constexpr int kMaxConnections = 16;
 constexpr int kMaxSessions = 32;
 constexpr int kNameFieldSize = 32;  // a waiting dialog's name line
 
+// The game's identity on the network: only its own sessions are found.
+extern const uint8_t NetAppId[16];
+
 // The network object exists (a transport was made).
 extern bool NetObject;
 // The connection record: the own player id and whether this machine hosts.

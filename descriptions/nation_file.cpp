@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "descriptions/ai_plan.h"
 #include "descriptions/desc_lang.h"
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "units/nation.h"
 
 int32_t DEFENCE_HANDLE_ATTACK_PROBABILITY = 0;
@@ -687,6 +689,7 @@ void NationLoader::UnitLock(const char* type) {
   if (t < 0) Report(NdsMsg::UndefinedMonster, type);
   if (o < 0) Report(NdsMsg::UndefinedMonster, other);
   if (t < 0 || o < 0) return;
+  if (o >= MaxCensusTypes) return ReportValue(o);
   Type(t).UnitLockType = static_cast<uint16_t>(o);
   Type(t).UnitLockLimit = static_cast<uint8_t>(limit);
 }
@@ -1020,6 +1023,10 @@ void NationLoader::AccessControl(const char* target) {
   bool ok = ReadOwnedList(value >= 0, n, MaxListEntries, NdsMsg::UnknownAccessMonster, find, required);
   Drop();
   if (!ok || value < 0) return;
+  // The city's census counts the first MaxCensusTypes types only.
+  for (int t : required)
+    if (t >= MaxCensusTypes) return ReportValue(t);
+  if (value < AccessUpgradeBase && value >= MaxCensusTypes) return ReportValue(value);
   if (!n_.HasRoom(NationTable::AccessRules)) return;
   const int rule = n_.NAccess++;
   n_.AccessCount[rule] = static_cast<uint16_t>(required.size());
@@ -1113,6 +1120,11 @@ void ResetSharedCoefficients() {
 
 void LoadNation(const char* path, uint8_t mask, uint8_t number) {
   if (number >= NumNations) return;
-  NationLoader loader(Nations[number]);
+  LoadNationInto(Nations[number], path, mask, number);
+}
+
+void LoadNationInto(Nation& nation, const char* path, uint8_t mask, uint8_t number) {
+  if (number >= NumNations) return;
+  NationLoader loader(nation);
   loader.Load(path, mask, number);
 }

@@ -2,5 +2,3 @@
 #include "descriptions/pending.h"
 
 bool TypeRegenerates(const MonsterType&) { return false; }
-
-void LoadAiPlan(const char*, Nation&, const std::vector<std::string>&, int, const std::vector<std::string>&, int) {}

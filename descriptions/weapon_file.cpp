@@ -6,6 +6,7 @@
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "units/nation.h"
 
 Weapon Weapons[MaxWeapons];

@@ -16,8 +16,10 @@
 
 #include <cstring>
 
+#include "ai/city.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/selection.h"
 #include "platform/platform.h"
@@ -26,6 +28,7 @@
 #include "map/layers.h"
 #include "map/regions.h"
 #include "map/terrain_paint.h"
+#include "ui/mainmenu.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/formation.h"
@@ -34,6 +37,7 @@
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
 
@@ -44,12 +48,7 @@ void DigestWriter::Flush() const {
   len_ = 0;
 }
 
-void DigestWriter::Bytes(const void* data, size_t size) {
-  if (len_ + size <= kBuffer) {
-    if (size) std::memcpy(buf_ + len_, data, size);
-    len_ += size;
-    return;
-  }
+void DigestWriter::Large(const void* data, size_t size) {
   Flush();
   DIGEST_UPDATE(static_cast<XXH3_state_t*>(state_), data, size);
 }
@@ -70,6 +69,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestCityState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);
@@ -77,7 +77,10 @@ uint64_t StateDigest() {
   DigestBuildingState(w);
   DigestWeaponState(w);
   DigestTrackedShots(w);
+  DigestSpellState(w);
   DigestSelectionState(w);
+  DigestWallState(w);
+  DigestStartPosState(w);
   DigestFlyerState(w);
   return w.Finish();
 }

@@ -21,7 +21,11 @@ class DigestWriter {
   DigestWriter(const DigestWriter&) = delete;
   DigestWriter& operator=(const DigestWriter&) = delete;
 
-  void Bytes(const void* data, size_t size);
+  void Bytes(const void* data, size_t size) {
+    if (size > kBuffer || size > kBuffer - len_) return Large(data, size);
+    if (size) std::memcpy(buf_ + len_, data, size);
+    len_ += size;
+  }
   void U8(uint8_t v) {
     if (len_ == kBuffer) Flush();
     buf_[len_++] = v;
@@ -63,6 +67,7 @@ class DigestWriter {
  private:
   static constexpr size_t kBuffer = 4096;
   void Flush() const;
+  void Large(const void* data, size_t size);
   void* state_;
   // Bytes fed but not hashed yet; Finish hashes them, so they are mutable.
   mutable size_t len_ = 0;

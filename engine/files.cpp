@@ -1,5 +1,7 @@
 #include "engine/files.h"
 
+#include <algorithm>
+
 FileHandle FileOpenRead(const char* name) {
   plat::SetLastError(0);
   return plat::OpenRead(name ? name : "");
@@ -12,3 +14,20 @@ uint32_t FileRead(FileHandle f, void* buf, uint32_t count) { return plat::FileRe
 uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count) { return plat::FileWrite(f, buf, count); }
 uint32_t FileError() { return plat::LastError(); }
 void FileClose(FileHandle f) { plat::FileClose(f); }
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
+  out.clear();
+  FileHandle f = FileOpenRead(name);
+  if (f == InvalidFile || FileError() != 0) return false;
+  uint32_t size = FileSize(f);
+  if (size == 0xFFFFFFFFu) {
+    FileClose(f);
+    return false;
+  }
+  out.resize(std::min(size, limit));
+  uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
+  bool ok = FileError() == 0;
+  FileClose(f);
+  out.resize(got);  // a file cut while we read keeps only what arrived
+  return ok;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -19,3 +20,20 @@ uint32_t FileRead(FileHandle f, void* buf, uint32_t count);
 uint32_t FileWrite(FileHandle f, const void* buf, uint32_t count);
 uint32_t FileError();
 void FileClose(FileHandle f);
+
+// Reads up to limit bytes of a file; false when it cannot be opened or read
+// (a file cut while it is read keeps what arrived).
+bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit);
+
+// Little-endian appenders for the writers of fixed-layout files.
+namespace le {
+inline void Put8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+inline void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  Put8(b, v);
+  Put8(b, v >> 8);
+}
+inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v);
+  Put16(b, v >> 16);
+}
+}  // namespace le

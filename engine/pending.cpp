@@ -36,24 +36,7 @@ void StartRecording() {
 
 }  // namespace pending
 
-// ---- Sounds ----
-namespace pending_engine {
-std::vector<Sound> Sounds;
-}  // namespace pending_engine
-
-void PlaySoundId(int, int, int) {}
-void PlayWarSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'W', x, y, id}); }
-void PlayOrderSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'O', x, y, id}); }
-void PlayWorkSound(int x, int y, int id) { if (pending::Recording) pending_engine::Sounds.push_back({'K', x, y, id}); }
-
 // ---- Text menus ----
-
-// ---- Sound ----
-SoundDevice GameSound;
-SoundDevice* SoundDev = nullptr;
-int InitSoundDevice(SoundDevice&) { return pending::Call("InitSoundDevice", {}, 1); }
-void ReleaseSoundDevice(SoundDevice&) { pending::Call("ReleaseSoundDevice"); }
-void LoadSoundList(const char* file) { pending::Call("LoadSoundList", file); }
 
 // ---- Key commands ----
 uint8_t NationSwitchMode = 0, FreePlacement = 0;
@@ -64,10 +47,32 @@ void ProcessGameKeys() { pending::Call("ProcessGameKeys"); }
 RlcSet* CursorSet = nullptr;
 void LoadMouseCursor(const char* file) { pending::Call("LoadMouseCursor", file); }
 void DrawMouseCursor() { pending::Call("DrawMouseCursor"); }
-void ClearHotZones() { pending::Call("ClearHotZones"); }
+HotZone HotZones[kHotZones];
+void ClearHotZones() {
+  pending::Call("ClearHotZones");
+  for (HotZone& z : HotZones) z.id = -1;
+}
+int AddHotZone(int x, int y, int w, int h, void (*left)(int), void (*right)(int), int id, const char* hint) {
+  for (int i = 0; i < kHotZones; i++) {
+    HotZone& z = HotZones[i];
+    if (z.id != -1) continue;
+    z.x1 = x;
+    z.y1 = y;
+    z.x2 = x + w - 1;
+    z.y2 = y + h - 1;
+    z.id = id;
+    z.pressed = 0;
+    z.left = left;
+    z.right = right;
+    z.hint = hint ? hint : "";
+    return i;
+  }
+  return -1;
+}
+int AddHotZoneL(int x, int y, int w, int h, void (*left)(int), int id, const char* hint) {
+  return AddHotZone(x, y, w, h, left, nullptr, id, hint);
+}
 int CursorFrame = 0, CursorHotX = 0, CursorHotY = 0;
 void ProcessHotZones() { pending::Call("ProcessHotZones"); }
 void DrawCursorImage() { pending::Call("DrawCursorImage"); }
 void RedrawMouseCursor() { pending::Call("RedrawMouseCursor"); }
-std::vector<std::string> SoundNames;
-uint16_t NSoundIds = 0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // ---- The placeholders' call trace (test support) ----
-// The per-subsystem logs of the placeholders (pending_units::Searches and
+// The per-subsystem logs of the placeholders (pending_airsea::Creations and
 // the like) also fill only while Recording, so a long game keeps nothing.
 namespace pending {
 
@@ -37,34 +37,6 @@ struct RlcSet;
 
 struct GlyphFont;
 
-// ---- Sound ----
-// Plays one variant of a sound id; does nothing until the sound device is built.
-void PlaySoundId(int id, int pan, int attenuation);
-// Play a sound id for map cell (x, y); a negative id plays nothing.
-void PlayWarSound(int x, int y, int id);
-void PlayOrderSound(int x, int y, int id);
-void PlayWorkSound(int x, int y, int id);
-// The names of the sound list's ids (none until the sound list is read).
-extern std::vector<std::string> SoundNames;
-extern uint16_t NSoundIds;
-
-// ---- Test support: what the placeholders were asked ----
-namespace pending_engine {
-struct Sound {
-  char rule;  // 'W' war, 'O' order, 'K' work
-  int x, y, id;
-};
-extern std::vector<Sound> Sounds;
-}  // namespace pending_engine
-
-struct SoundDevice {};
-extern SoundDevice GameSound;
-extern SoundDevice* SoundDev;
-int InitSoundDevice(SoundDevice& device);
-// Releases the device's sound buffers and the device.
-void ReleaseSoundDevice(SoundDevice& device);
-void LoadSoundList(const char* file);
-
 // ---- Key commands ----
 extern uint8_t NationSwitchMode, FreePlacement;
 // The flee-or-fight switch (Caps Lock).
@@ -74,7 +46,22 @@ void ProcessGameKeys();
 // ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
 extern RlcSet* CursorSet;
 void LoadMouseCursor(const char* file);
+// The panels' clickable rectangles: a bare table until the cursor work
+// brings the real one; ClearHotZones still marks its call in the trace.
+constexpr int kHotZones = 64;
+struct HotZone {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // inclusive bounds
+  int32_t id = -1;                         // -1: a free slot
+  uint8_t pressed = 0;
+  void (*left)(int id) = nullptr;
+  void (*right)(int id) = nullptr;
+  std::string hint;
+};
+extern HotZone HotZones[kHotZones];
 void ClearHotZones();
+// The first free slot, or -1 when all 64 are taken.
+int AddHotZone(int x, int y, int w, int h, void (*left)(int), void (*right)(int), int id, const char* hint);
+int AddHotZoneL(int x, int y, int w, int h, void (*left)(int), int id, const char* hint);
 // The cursor's sprite and hot spot; 0 is the arrow.
 extern int CursorFrame, CursorHotX, CursorHotY;
 // The panel buttons under the mouse take the click latches.

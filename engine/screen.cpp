@@ -1,4 +1,5 @@
 #include "engine/screen.h"
+#include "engine/sound.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,9 @@
 #include "engine/shell.h"
+#include "engine/sound.h"
 
 #include <cstdio>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
@@ -38,6 +40,8 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 int MainWnd = 0;
@@ -63,6 +67,29 @@ constexpr unsigned kFrameTimer = 1;
 // image, the surface and the cursor's sprites exist.
 bool CursorDrawable() { return DisplayReady && !DDError && OffscreenBuf && CursorSet; }
 
+void StartupTextMenus() {
+  for (FrameCallback& c : FrameCallbacks) c = FrameCallback{};
+  SetupPipeMenu(&GameTextMenu, "LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT", &Font64dc4, &Font64dc9, nullptr, 6);
+  SetupPipeMenu(&OptionsTextMenu, "SPEED|SOUND|MAIN MENU", &Font64dc4, &Font64dc9, nullptr, 6);
+  SetupPipeMenu(&MainTextMenu, "MAIN MENU", &Font16dr1b, &Font16dr1, nullptr, 6);
+  SetupPipeMenu(&CreditsTextMenu, "CREDITS", &Font16dr1b, &Font16dr1, nullptr, 6);
+}
+
+// The mouse buttons as the procedure knows them, for the key flags of a
+// button message: the other button keeps its held flag.
+unsigned HeldKeys(uintptr_t wParam, unsigned changed, bool down) {
+  unsigned keys = static_cast<unsigned>(wParam) & (plat::MK_LBUTTON | plat::MK_RBUTTON);
+  if (LeftHeld) keys |= plat::MK_LBUTTON;
+  if (RightHeld) keys |= plat::MK_RBUTTON;
+  if (down)
+    keys |= changed;
+  else
+    keys &= ~changed;
+  return keys;
+}
+
+}  // namespace
+
 void StartupSpriteSets() {
   struct Entry {
     const char* file;
@@ -86,29 +113,6 @@ void StartupFonts() {
                {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
   for (const auto& f : fonts) InitGlyphFont(f.font, f.set, 0);
 }
-
-void StartupTextMenus() {
-  for (FrameCallback& c : FrameCallbacks) c = FrameCallback{};
-  SetupPipeMenu(&GameTextMenu, "LOAD GAME|SAVE GAME|OPTIONS|ABOUT|EXIT", &Font64dc4, &Font64dc9, nullptr, 6);
-  SetupPipeMenu(&OptionsTextMenu, "SPEED|SOUND|MAIN MENU", &Font64dc4, &Font64dc9, nullptr, 6);
-  SetupPipeMenu(&MainTextMenu, "MAIN MENU", &Font16dr1b, &Font16dr1, nullptr, 6);
-  SetupPipeMenu(&CreditsTextMenu, "CREDITS", &Font16dr1b, &Font16dr1, nullptr, 6);
-}
-
-// The mouse buttons as the procedure knows them, for the key flags of a
-// button message: the other button keeps its held flag.
-unsigned HeldKeys(uintptr_t wParam, unsigned changed, bool down) {
-  unsigned keys = static_cast<unsigned>(wParam) & (plat::MK_LBUTTON | plat::MK_RBUTTON);
-  if (LeftHeld) keys |= plat::MK_LBUTTON;
-  if (RightHeld) keys |= plat::MK_RBUTTON;
-  if (down)
-    keys |= changed;
-  else
-    keys &= ~changed;
-  return keys;
-}
-
-}  // namespace
 
 void ReleaseDisplay() {
   DisplayReady = 0;
@@ -192,8 +196,8 @@ void LoadGameData() {
   for (int n = 0; n < 8; n++) LoadNation(kNationFiles[n], static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
   static const int kStartCells[8][2] = {{200, 30}, {190, 130}, {190, 90},  {100, 80},
                                         {50, 70},  {180, 50},  {50, 180}, {180, 170}};
-  for (int n = 0; n < 8; n++) InitCity(Cities[n], kStartCells[n][0], kStartCells[n][1], static_cast<uint8_t>(n));
-  for (int n = 4; n < 8; n++) Cities[n].FlagsA |= 2;
+  for (int n = 0; n < 8; n++) Cities[n].InitCity(kStartCells[n][0], kStartCells[n][1], static_cast<uint8_t>(n));
+  for (int n = 4; n < 8; n++) Cities[n].FlagsA |= kCityComputer;
   LoadRemapTables();
   InitPanelLayout();
   LocalNation = 0;
@@ -270,7 +274,6 @@ int WinMain(void* instance, void*, const char*, int showCmd) {
   LoadTileCompat("tcomp.txt");
   // 3. The settings, then "mode.dat" over them.
   CommandMode = 0;
-  SaveVersion = 15;
   FlyerShadowMode = 2;
   SetDefaultSettings();
   LoadSettingsFile();

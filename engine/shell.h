@@ -40,3 +40,6 @@ extern uint8_t ShuttingDown;
 // The sprite sets loaded at start-up (absent when their file failed).
 extern RlcSet *XrCross, *XrCrossX, *Rlc64dc9, *Rlc64dc4, *Rlc16dr1, *Rlc16dr1b, *Rlc32r, *Rlc32g, *Rlc32w, *Rlc16r,
     *Rlc16y, *Rlc16w, *Rlc16g, *ImgRlc, *ImgRlx;
+// Start-up steps: those sets from their files, then the glyph fonts on them.
+void StartupSpriteSets();
+void StartupFonts();

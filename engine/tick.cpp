@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/water.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
@@ -20,13 +22,15 @@
 #include "map/pending.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "saves/pending.h"
+#include "saves/loadsave.h"
 #include "ui/pending.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/orders.h"
 #include "units/formation.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

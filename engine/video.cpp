@@ -1,3 +1,4 @@
+#include "engine/sound.h"
 #include "engine/video.h"
 
 #include "engine/pending.h"

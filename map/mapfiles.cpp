@@ -23,6 +23,8 @@
 #include "units/create.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 
@@ -42,23 +44,6 @@ constexpr size_t kMpfTiles = 20;
 // No map file comes near this; a larger one is not taken into memory.
 constexpr uint32_t kMaxMapFileBytes = 64u << 20;
 
-// Reads up to limit bytes of a file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
-  out.clear();
-  FileHandle f = FileOpenRead(name);
-  if (f == InvalidFile || FileError() != 0) return false;
-  uint32_t size = FileSize(f);
-  if (size == 0xFFFFFFFFu) {
-    FileClose(f);
-    return false;
-  }
-  out.resize(std::min(size, limit));
-  uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
-  bool ok = FileError() == 0;
-  FileClose(f);
-  out.resize(got);  // a file cut while we read keeps only what arrived
-  return ok;
-}
 
 // Little-endian fields of a file in memory; a read past the end yields 0 and
 // clears ok, so nothing beyond the end is ever taken.
@@ -92,51 +77,13 @@ struct ByteReader {
   int32_t I32() { return static_cast<int32_t>(U32()); }
 };
 
-void Put8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  Put8(b, v);
-  Put8(b, v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v);
-  Put16(b, v >> 16);
-}
+using le::Put8;
+using le::Put16;
+using le::Put32;
 
-// The wall section's frame: the table, each stored set with its cells, the
-// two sparse wall maps. What follows them is never read from a map file.
-bool SkipWallSection(ByteReader& r) {
-  if (r.U32() != mapa::kWallTag) return false;
-  int32_t capacity = r.I32();
-  int32_t sets = r.I32();
-  // The wall maps hold set numbers in 16 bits with 0xFFFF for none.
-  if (!r.ok || capacity < 0 || capacity > 0xFFFF || sets < 0 || sets > capacity) return false;
-  int64_t lastSlot = -1;
-  for (int32_t i = 0; i < sets; i++) {
-    int32_t slot = r.I32();
-    int32_t cells = r.I32();
-    if (!r.ok || slot <= lastSlot || slot >= capacity || cells <= 0) return false;
-    lastSlot = slot;
-    if (!r.Skip(6) || !r.Has(17 * static_cast<size_t>(cells)) || !r.Skip(17 * static_cast<size_t>(cells)))
-      return false;
-  }
-  for (int grid = 0; grid < 2; grid++) {
-    uint32_t differing = r.U16();
-    r.U16();  // the default
-    if (!r.Skip(4 * static_cast<size_t>(differing))) return false;
-  }
-  return r.ok;
-}
-
-// The wall section of a map without walls: an empty table of the starting
-// capacity, two all-default wall maps, then the resources tail.
-void PutEmptyWallSection(std::vector<uint8_t>& b) {
-  Put32(b, mapa::kWallTag);
-  Put32(b, mapa::kWallCapacity);
-  Put32(b, 0);
-  for (int grid = 0; grid < 2; grid++) {
-    Put16(b, 0);
-    Put16(b, 0xFFFF);
-  }
+// The wall section: the walls, then the resources tail.
+void PutWallSectionAndTail(std::vector<uint8_t>& b) {
+  PutWallSection(b);
   char key[16] = " RESOURCES";
   b.insert(b.end(), key, key + sizeof key);
   for (auto* table : {&ResStock, &ResBonus})
@@ -235,7 +182,8 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   }
   f.wallAt = r.pos;
   if (!r.ok) return false;
-  f.wallsOk = SkipWallSection(r);
+  size_t pos = r.pos;
+  f.wallsOk = ParseWallSection(bytes.data(), bytes.size(), pos, w, h, f.walls);
   return true;
 }
 
@@ -318,9 +266,13 @@ bool LoadMapaObjects(const char* name) {
   }
   std::fill(std::begin(FogMap), std::end(FogMap), 0x0A0A);
   for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
-  // The walls of a non-empty wall section are skipped: there is no wall
-  // table to take them. A damaged one loses its walls, not the map.
-  if (!f.wallsOk) MapLoadError("Save file is corrupted.");
+  // A damaged wall section loses the walls, not the map.
+  if (f.wallsOk) {
+    ApplyWallTable(std::move(f.walls));
+  } else {
+    ClearWalls();
+    MapLoadError("Save file is corrupted.");
+  }
   std::fill(std::begin(FogMap), std::end(FogMap), 0);
   return true;
 }
@@ -369,7 +321,7 @@ bool SaveMapa(const char* name) {
     Put8(b, u->x);
     Put8(b, u->y);
   }
-  PutEmptyWallSection(b);
+  PutWallSectionAndTail(b);
 
   FileHandle out = FileOpenWrite(name);
   bool ok = out != InvalidFile && FileError() == 0;

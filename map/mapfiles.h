@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "units/walls.h"
+
 struct StartCell {
   uint8_t x = 0, y = 0;
 };
@@ -79,9 +81,6 @@ constexpr size_t ObjectCountAt(int w, int h, int oilSpots) {
   return OilCountAt(w, h) + 4 + 4 * static_cast<size_t>(oilSpots);
 }
 constexpr size_t kOilSpotBytes = 4, kObjectBytes = 5;
-constexpr uint32_t kWallTag = 0x4C4C4157;  // "WALL"
-// The wall table of a map without walls.
-constexpr int32_t kWallCapacity = 1024;
 }  // namespace mapa
 
 // A MAPA file as read and checked, before anything is applied.
@@ -103,7 +102,8 @@ struct MapaFile {
   std::vector<MapaOilSpot> oil;
   std::vector<MapaObject> objects;
   size_t wallAt = 0;     // where the "WALL" section starts
-  bool wallsOk = false;  // the wall section's frame is whole
+  bool wallsOk = false;  // the wall section is whole and sound
+  WallTable walls;
 };
 // Reads a whole MAPA file: false when its structure is damaged (a size the
 // layers cannot hold, a count or length that runs past the file; out then

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/shots.h"
@@ -39,9 +40,12 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 uint8_t ShowHealthBars = 0, HideDebugInfo = 0, EditorHelp = 0;
+uint8_t ShowBlockInfo = 0;
 int ViewTerrainTime = 0, ViewObjectTime = 0;
 
 namespace {

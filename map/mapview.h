@@ -11,6 +11,8 @@ struct Unit;
 // Health bars over selected units (key toggle), the debug panel off, the
 // editor's help text on.
 extern uint8_t ShowHealthBars, HideDebugInfo, EditorHelp;
+// The debug panel of the block under the mouse (key 'C').
+extern uint8_t ShowBlockInfo;
 // Milliseconds the last full-view drawing spent on the terrain, and from
 // the end of the terrain to the end of the rally markers.
 extern int ViewTerrainTime, ViewObjectTime;

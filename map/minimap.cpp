@@ -11,6 +11,8 @@
 #include "map/mapfiles.h"
 #include "ui/loops.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 const uint8_t NationDotColours[8] = {208, 212, 216, 220, 224, 228, 232, 173};

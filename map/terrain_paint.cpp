@@ -16,6 +16,8 @@
 #include "units/create.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 int TerrainKindCount;

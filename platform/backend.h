@@ -38,7 +38,22 @@ class BackendImpl {
   virtual void InputPassEnded() {}
   virtual bool LockFails() { return false; }
   virtual std::string HostName() = 0;
+  // The sound device: opens it at a mixing rate (stereo, 16-bit) whose
+  // callback calls MixSound; the headless one plays nothing and its buffers
+  // run on the virtual clock instead.
+  virtual bool OpenAudio(int& rate) = 0;
+  virtual void CloseAudio() = 0;
+  virtual void LockAudio() {}
+  virtual void UnlockAudio() {}
+  // Whether play positions follow the clock (headless) or the mixer.
+  virtual bool ClockedSound() { return false; }
 };
+
+// Mixes every playing buffer into `frames` stereo frames; called by the
+// real backend's audio callback with the audio locked.
+void MixSound(int16_t* out, int frames);
+// The backend in use (made on first use).
+BackendImpl& CurrentImpl();
 
 std::unique_ptr<BackendImpl> MakeSdlBackend();
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();

@@ -34,6 +34,7 @@ class Headless final : public detail::BackendImpl {
   int presents = 0;
   bool exposed = false;
   bool cursorVisible = true;
+  bool failSound = false;
   int pitch = 0;
 
   Headless() {
@@ -164,6 +165,13 @@ class Headless final : public detail::BackendImpl {
     return false;
   }
   std::string HostName() override { return host; }
+  // Silent: buffers run for their length on the virtual clock.
+  bool OpenAudio(int& rate) override {
+    rate = 22050;
+    return !failSound;
+  }
+  void CloseAudio() override {}
+  bool ClockedSound() override { return true; }
 
   void Post(const Msg& m) {
     if (m.message == WM_KEYDOWN) held.insert(static_cast<int>(m.wParam));
@@ -216,6 +224,7 @@ void SetBoxAnswer(int answer) { H().boxAnswer = answer; }
 void FailDisplayOpen(uint32_t code) { H().failOpen = code; }
 void FailLocks(int n) { H().failLocks = n; }
 void FailWindowCreation(bool fail) { H().failWindow = fail; }
+void FailSoundOpen(bool fail) { H().failSound = fail; }
 void SetDesktopSize(int w, int h) {
   H().desktopW = w;
   H().desktopH = h;

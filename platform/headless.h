@@ -56,4 +56,13 @@ int PresentCount();
 void Expose();
 bool SystemCursorVisible();
 
+// Sound: the next SoundOpen fails (no device); every SoundPlay in order with
+// the buffer's volume and pan at that moment.
+void FailSoundOpen(bool fail);
+struct SoundEvent {
+  int id, attenuation, pan;
+};
+const std::vector<SoundEvent>& SoundLog();
+void ClearSoundLog();
+
 }  // namespace plat::headless

@@ -5,6 +5,7 @@
 
 #include "platform/net.h"
 #include "platform/net_fake.h"
+#include "platform/platform.h"
 
 namespace plat::net {
 
@@ -13,16 +14,15 @@ bool g_fakeInstalled = false;
 }  // namespace
 
 std::string SettingAddress() {
-  const char* v = std::getenv("GAME_NET_ADDRESS");
-  return v && *v ? std::string(v) : std::string("127.0.0.1");
+  const std::string v = Setting("GAME_NET_ADDRESS");
+  return v.empty() ? "127.0.0.1" : v;
 }
 
 int SettingPort() {
-  const char* v = std::getenv("GAME_NET_PORT");
-  if (!v || !*v) return 26260;
+  const std::string v = Setting("GAME_NET_PORT");
   char* end = nullptr;
-  long port = std::strtol(v, &end, 10);
-  return *end == 0 && port > 0 && port < 65536 ? static_cast<int>(port) : 26260;
+  const long port = std::strtol(v.c_str(), &end, 10);
+  return !v.empty() && *end == 0 && port > 0 && port < 65536 ? static_cast<int>(port) : 26260;
 }
 
 namespace fake {

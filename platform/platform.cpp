@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
 
 namespace plat {
 namespace {
@@ -69,6 +70,8 @@ void PresentChanged() {
 
 }  // namespace
 
+detail::BackendImpl& detail::CurrentImpl() { return Impl(); }
+
 std::string Setting(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
@@ -76,6 +79,8 @@ std::string Setting(const char* name) {
 
 bool Init(Backend backend) {
   State& s = S();
+  SoundClose();
+  headless::ClearSoundLog();
   s.impl.reset();
   s.classes.clear();
   s.proc = nullptr;
@@ -106,6 +111,7 @@ Backend CurrentBackend() { return S().kind; }
 
 void Shutdown() {
   State& s = S();
+  SoundClose();
   if (s.displayOpen) DisplayClose();
   if (s.window) {
     Impl().DestroyWindow();

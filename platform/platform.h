@@ -161,6 +161,9 @@ uint32_t LastError();
 void SetLastError(uint32_t code);
 bool FileExists(std::string_view name);
 bool RemoveFile(std::string_view name);
+// Puts the file under the new name, replacing a file there in one step;
+// false (and nothing changed) when it cannot.
+bool RenameFile(std::string_view from, std::string_view to);
 // Names (without directory) in the pattern's directory matching its last
 // component, with * and ? compared case-insensitively, in byte order.
 std::vector<std::string> ListFiles(std::string_view pattern);
@@ -180,6 +183,33 @@ int RunProgramAndWait(const std::string& program, const std::vector<std::string>
 
 // The host name, cut to 20 characters.
 std::string ComputerName();
+
+// ---- Sound: up to 400 buffers of PCM, mixed by the platform ----
+struct SoundFormat {
+  int channels = 1;       // 1 or 2
+  int bitsPerSample = 8;  // 8 (unsigned) or 16 (signed)
+  int rate = 22050;       // frames a second
+};
+constexpr int kMaxSoundBuffers = 400;
+// Opens the sound device; false when there is none (nothing then plays).
+bool SoundOpen();
+// Releases every buffer and the device.
+void SoundClose();
+bool SoundIsOpen();
+// A buffer of `bytes` bytes of PCM; its id 1..400, or 0 when the device is
+// closed, the format is not one above, or 400 buffers exist.
+int SoundCreate(const SoundFormat& format, uint32_t bytes);
+// Copies the data into the buffer (at most its size); false for no buffer.
+bool SoundFill(int id, const void* data, uint32_t bytes);
+// Rewinds the buffer and plays it once (also while it plays).
+bool SoundPlay(int id);
+// Attenuation in hundredths of a decibel, -10000..0; pan -10000 (left)
+// ..10000 (right): the other side is attenuated by that much.
+void SoundSetVolume(int id, int attenuation);
+void SoundSetPan(int id, int pan);
+// The play position in bytes: not 0 while the buffer plays, 0 once a
+// one-shot has ended or before it started.
+uint32_t SoundPosition(int id);
 
 // ---- Display: an 8-bit palette screen ----
 // The four modes of the game.

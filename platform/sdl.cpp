@@ -112,6 +112,7 @@ class Sdl final : public detail::BackendImpl {
     return ok;
   }
   ~Sdl() override {
+    CloseAudio();
     CloseDisplay();
     DestroyWindow();
     if (ok) SDL_Quit();
@@ -268,6 +269,37 @@ class Sdl final : public detail::BackendImpl {
     char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) return "computer";
     return buf;
+  }
+
+  // ---- Sound: our mixer in SDL's audio callback ----
+  SDL_AudioDeviceID audio = 0;
+  static void AudioCallback(void*, Uint8* stream, int len) {
+    detail::MixSound(reinterpret_cast<int16_t*>(stream), len / 4);
+  }
+  bool OpenAudio(int& rate) override {
+    if (!ok) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 22050;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = AudioCallback;
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio == 0) return false;
+    rate = have.freq;
+    SDL_PauseAudioDevice(audio, 0);
+    return true;
+  }
+  void CloseAudio() override {
+    if (audio) SDL_CloseAudioDevice(audio);
+    audio = 0;
+  }
+  void LockAudio() override {
+    if (audio) SDL_LockAudioDevice(audio);
+  }
+  void UnlockAudio() override {
+    if (audio) SDL_UnlockAudioDevice(audio);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sound.h"
 #include "engine/digest.h"
 #include "engine/pending.h"
 #include "tests/building_fixture.h"
@@ -311,7 +312,7 @@ TEST_F(Buildings, AWorkerTouchingTheSiteWorksOnIt) {
     ASSERT_TRUE(BuildOrRepair(w, oid, 16));
     w.Sliding = true;
     const int done = b.BuildDone;
-    pending_engine::Sounds.clear();
+    SoundRequests.clear();
     BuilderLink(w);
     EXPECT_EQ(w.Facing, c.facing) << c.x << "," << c.y;
     EXPECT_EQ(w.AnimSlot[2].Kind, 2);
@@ -319,9 +320,9 @@ TEST_F(Buildings, AWorkerTouchingTheSiteWorksOnIt) {
     EXPECT_FALSE(w.Sliding);
     EXPECT_EQ(LMap[Cell(c.x, c.y)], 1);
     EXPECT_EQ(b.BuildDone, done + 1);
-    ASSERT_EQ(pending_engine::Sounds.size(), 1u);
-    EXPECT_EQ(pending_engine::Sounds[0].rule, 'K');
-    EXPECT_EQ(pending_engine::Sounds[0].id, kChop);
+    ASSERT_EQ(SoundRequests.size(), 1u);
+    EXPECT_EQ(SoundRequests[0].rule, 'K');
+    EXPECT_EQ(SoundRequests[0].id, kChop);
     if (b.Ready) {
       BuilderLink(w);
       EXPECT_EQ(w.LocalOrder, kNoOrder) << "a complete building at full life ends the order";

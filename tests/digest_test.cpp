@@ -31,12 +31,15 @@
 #include "ui/msglines.h"
 #include "units/asks.h"
 #include "units/create.h"
+#include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -74,6 +77,17 @@ class DigestWorld : public harness::GameTest {
   Unit* walker = nullptr;
   Unit* stander = nullptr;
 };
+
+// The bytes of the block's program, up to and with the opcode that ends it.
+int ProgramEnd(const PathBlock& b) {
+  int at = 0;
+  while (at < kPathCodeBytes) {
+    const uint8_t op = b.code[at];
+    at += std::max(MotionOpLength(op), 1);
+    if (op == MOP_End || op == MOP_Next || MotionOpLength(op) == 0) break;
+  }
+  return at;
+}
 
 struct Change {
   std::string what;
@@ -185,8 +199,7 @@ TEST_F(DigestWorld, DigestCovers) {
       {"block pool cursor", [] { Flip(PathPool.cursor); }},
       {"block taken", [] { Flip(PathPool.used[kPathPoolSize - 1]); }},
       {"program's first byte", [&] { Flip(block.code[0]); }},
-      {"block's last byte", [&] { Flip(block.code[kPathCodeBytes - 1]); }},
-      {"a zero past the program", [&] { Flip(block.code[kPathCodeBytes - 9]); }},
+      {"program's end", [&] { Flip(block.code[ProgramEnd(block) - 1]); }},
       {"block next", [&] { Flip(block.next); }},
       {"DeferHead", [] { Flip(DeferHead); }},
       {"DeferTail", [] { Flip(DeferTail); }},
@@ -217,6 +230,33 @@ TEST_F(DigestWorld, DigestCovers) {
                      {"ask dx", [] { Flip(Asks[0].dx); }},
                      {"ask dy", [] { Flip(Asks[0].dy); }}},
                     true);
+
+  // The wall table: a set's own fields, each field of a cell, both maps and
+  // the table's size. (Rally points and teleports live in the unit record.)
+  const uint8_t cells[] = {30, 30, 31, 30};
+  ASSERT_EQ(CreateWallSet(0, 1, 2, cells), 0);
+  // Looked up at each change: growing the table moves the sets.
+  auto set = [] { return &WallSystem[0]; };
+  std::vector<Change> walls = {
+      {"wall Count", [=] { Flip(set()->Count); }},
+      {"wall Nation", [=] { Flip(set()->Nation); }},
+      {"wall Kind", [=] { Flip(set()->Kind); }},
+      {"wall Index", [=] { Flip(set()->Index); }},
+      {"WallSetMap", [] { Flip(WallSetMap[30 * kMapSide + 31]); }},
+      {"WallCellMap", [] { Flip(WallCellMap[30 * kMapSide + 31]); }},
+      {"WallSystem grown", [added = false]() mutable {
+         added = !added;
+         WallSystem.resize(added ? 2048 : 1024);
+       }},
+  };
+  for (const WallCellField& f : WallCellLayout)
+    walls.push_back({"wall cell field", [set, &f] {
+                       if (f.width == 1)
+                         Flip(set()->Cells[1].*f.byte);
+                       else
+                         Flip(set()->Cells[1].*f.word);
+                     }});
+  ExpectEachChanges(walls, true);
 }
 
 // What only this machine sees, and the scratch of the simulation that
@@ -227,6 +267,8 @@ TEST_F(DigestWorld, DigestLeavesOut) {
   while (OrderPool.used[freeOrder]) freeOrder++;
   int freeBlock = 0;
   while (PathPool.used[freeBlock]) freeBlock++;
+  PathBlock& block = BlockAt(walker->Motion);
+  ASSERT_LT(ProgramEnd(block), kPathCodeBytes - 1);
   ExpectEachChanges(
       {
           {"LocalNation", [] { Flip(LocalNation); }},
@@ -237,9 +279,14 @@ TEST_F(DigestWorld, DigestLeavesOut) {
           {"message line", [] { MsgLine1.text[0] = static_cast<char>(MsgLine1.text[0] ^ 1); }},
           {"a free order's bytes", [=] { Flip(OrderPool.rec[freeOrder].param[0]); }},
           {"a free block's bytes", [=] { Flip(PathPool.rec[freeBlock].code[0]); }},
+          {"a byte past a program's end", [&] { Flip(block.code[ProgramEnd(block)]); }},
+          {"a block's last byte", [&] { Flip(block.code[kPathCodeBytes - 1]); }},
           {"a ring entry already taken out", [] { Flip(DeferRing[(DeferHead + kDeferRingSize - 1) % kDeferRingSize]); }},
           {"an ask of an earlier tick", [] { Flip(Asks[kMaxAsks - 1].x); }},
           {"the ask resolver's stamps", [=] { Flip(AskStampMap[cell]); }},
+          {"rally markers", [] { Flip(RallyMarkers.count); }},
+          {"the wall being drawn", [] { WallDrag.Count = WallDrag.Count ? 0 : 1; }},
+          {"the wall tool", [] { Flip(WallToolArmed); }},
       },
       false);
 }
@@ -259,6 +306,7 @@ class DigestJourney : public play::PlayTest {
   Run Journey(int localNation, int viewX, int viewY) {
     Run run;
     plat::Init(plat::Backend::Headless);
+    RandIndex = 0;  // as a new process starts: the start-up draws from the table too
     StartProgram();
     StartGame("plains96.kv");
     InitWeapons();

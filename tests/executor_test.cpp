@@ -23,6 +23,7 @@
 #include "tests/unit_fixture.h"
 #include "units/orders.h"
 #include "units/production.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ class ExecutorTest : public ::testing::Test {
     pending::Answers.clear();
     pending::Hook = nullptr;
     soldier = unitfix::GroundType(100, 1);
+    soldier.NMoreWeapons = 4;
+    soldier.Range = 8;
+    soldier.SpecialFlags |= MonsterType::SF_NUCLEAR;
     repairer = unitfix::GroundType(100, 1);
     repairer.MenuFlags |= MonsterType::MNF_CANREPAIR;
     hall = unitfix::BuildingType(400, 3, 2, 2);
@@ -76,6 +80,7 @@ class ExecutorTest : public ::testing::Test {
     u.Life = u.MaxLife = 100;
     u.Ready = u.Mobile = u.Worker = true;
     u.EnemyID = kNoUnit;
+    u.WeaponRec = 0;
     UnitTable[oid] = &u;
     if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
     UnitMap[y * kMapSide + x] = oid;
@@ -112,11 +117,12 @@ class ExecutorTest : public ::testing::Test {
     return v;
   }
 
-  // Runs the buffer; the calls the commands made (the wall table's size left
-  // out), then the moves, patrols, builds and productions the units were
-  // given, in slot order, as their new running orders hold them:
+  // Runs the buffer; the calls the commands made, then the orders the units
+  // were given, in slot order, as their new running orders hold them:
   // "move(oid,x,y,priority)", "patrol(oid,x1,y1,x2,y2,priority)",
-  // "build(oid,building,priority)" and "produce(oid,type)".
+  // "build(oid,building,priority)", "produce(oid,type)",
+  // "harvest(oid,x,y,kind,priority)", "buildwall(oid,set,priority)",
+  // "attack(oid,target,priority)" and the like.
   static Calls Run() {
     std::vector<uint16_t> before(MaxObj);
     for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
@@ -124,8 +130,7 @@ class ExecutorTest : public ::testing::Test {
     ExecuteCommands();
     pending::Recording = false;
     Calls calls;
-    for (const std::string& e : pending::Trace)
-      if (e != "WallSystemSize") calls.push_back(e);
+    for (const std::string& e : pending::Trace) calls.push_back(e);
     for (int i = 0; i < MaxObj && i < static_cast<int>(before.size()); i++) {
       const Unit* u = UnitTable[i];
       if (!u || u->LocalOrder == kNoOrder || u->LocalOrder == before[i]) continue;
@@ -140,6 +145,38 @@ class ExecutorTest : public ::testing::Test {
       if (o.OrderType == OT_BuildOrRepair)
         calls.push_back("build(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
       if (o.OrderType == OT_Production) calls.push_back("produce(" + num(i) + "," + num(o.Word(11)) + ")");
+      if (o.OrderType == OT_Harvest)
+        calls.push_back("harvest(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
+                        "," + num(o.priority) + ")");
+      const std::string at = num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + ",";
+      switch (o.DoLink) {
+        case H_AttackObjLink:
+          calls.push_back("attack(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
+          break;
+        case H_AttackWithLink:
+          calls.push_back("attack with(" + num(i) + "," + num(o.Word(11)) + "," + num(o.Byte(17)) + "," +
+                          num(o.priority) + ")");
+          break;
+        case H_FireAtLink:
+          calls.push_back("fire at(" + at + num(o.Byte(13)) + "," + num(o.priority) + ")");
+          break;
+        case H_AttackPointLink:
+          calls.push_back("attack point(" + at + num(o.priority) + ")");
+          break;
+        case H_ShootWallLink:
+          calls.push_back("shoot wall(" + at + num(o.priority) + ")");
+          break;
+        case H_LaunchSpecialLink:
+          calls.push_back("launch(" + at + num(o.priority) + ")");
+          break;
+        case H_BuildWallLink:
+        case H_DestroyWallLink:
+          calls.push_back((o.DoLink == H_BuildWallLink ? "buildwall(" : "destroywall(") + num(i) + "," +
+                          num(o.Word(11)) + "," + num(o.priority) + ")");
+          break;
+        default:
+          break;
+      }
     }
     return calls;
   }
@@ -159,23 +196,23 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     std::map<std::string, int> answers;
     Calls expected;
   };
-  const uint8_t wall[] = {9, 8, 10, 8};
+  const uint8_t wall[] = {9, 8, 10, 8}, far[] = {20, 20};
+  auto Workers = [] { UnitStore[1].Worker = UnitStore[2].Worker = true; };
   const Case cases[] = {
-      {"attack", [] { CmdAttack(0, 77); }, {}, {"AttackObj(1,77,16)", "AttackObj(2,77,16)"}},
-      {"attack with", [] { CmdAttackWith(0, 77, 2); }, {}, {"AttackWith(1,77,2,16)", "AttackWith(2,77,2,16)"}},
-      {"fire at", [] { CmdFireAt(0, 9, 8, 3); }, {}, {"FireAt(1,9,8,3,16)", "FireAt(2,9,8,3,16)"}},
-      {"attack point", [] { CmdAttackPoint(0, 9, 8); }, {}, {"AttackPoint(1,9,8,16)", "AttackPoint(2,9,8,16)"}},
-      {"shoot wall", [] { CmdShootWall(0, 9, 8); }, {}, {"ShootWall(1,9,8,16)", "ShootWall(2,9,8,16)"}},
-      {"launch", [] { CmdLaunchSpecial(0, 9, 8); }, {}, {"LaunchSpecial(1,9,8)", "LaunchSpecial(2,9,8)"}},
+      {"attack", [] { CmdAttack(0, 3); }, {}, {"attack(1,3,16)", "attack(2,3,16)"}},
+      {"attack with", [] { CmdAttackWith(0, 3, 2); }, {}, {"attack with(1,3,2,16)", "attack with(2,3,2,16)"}},
+      {"fire at", [] { CmdFireAt(0, 9, 8, 3); }, {}, {"fire at(1,9,8,3,16)", "fire at(2,9,8,3,16)"}},
+      {"attack point", [] { CmdAttackPoint(0, 9, 8); }, {}, {"attack point(1,9,8,16)", "attack point(2,9,8,16)"}},
+      {"shoot wall", [] { CmdShootWall(0, 9, 8); }, {}, {"shoot wall(1,9,8,16)", "shoot wall(2,9,8,16)"}},
+      {"launch", [] { CmdLaunchSpecial(0, 9, 8); }, {}, {"launch(1,9,8,120)", "launch(2,9,8,120)"}},
       {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"move(1,9,8,16)", "move(2,9,8,16)"}},
       {"patrol from each unit's cell at priority 0", [] { CmdPatrol(0, 9, 8); }, {},
        {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},
-      {"rally point", [] { CmdSetRally(0, 9, 8); }, {}, {"SetDestination(1,9,8)", "SetDestination(2,9,8)"}},
       {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
       {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
       {"land", [] { CmdLand(0); }, {}, {"LandFlyObject(1)", "LandFlyObject(2)"}},
       {"upgrade", [] { CmdUpgrade(0, 0); }, {}, {"StartUpgrade(1,0)", "StartUpgrade(2,0)"}},
-      {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"OrderHarvest(1,9,8,2,16)", "OrderHarvest(2,9,8,2,16)"}},
+      {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"harvest(1,9,8,2,16)", "harvest(2,9,8,2,16)"}},
       {"oil", [] { CmdOilHarvest(0, 77); }, {}, {"OrderOilHarvest(1,77,16)", "OrderOilHarvest(2,77,16)"}},
       {"repair taken: a second repair finds no one",
        [] {
@@ -191,13 +228,47 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
        },
        {},
        {"build(1,79,16)", "build(2,79,16)"}},
-      {"repair wall", [] { CmdRepairWall(0, 4); }, {{"WallSystemSize", 5}, {"BuildWall", 1}},
-       {"BuildWall(1,4,16)", "BuildWall(2,4,16)"}},
-      {"destroy wall", [] { CmdDestroyWall(0, 4); }, {{"WallSystemSize", 5}},
-       {"DestroyWall(1,4,16)", "DestroyWall(2,4,16)"}},
-      {"build wall", [&] { CmdBuildWall(0, 1, 2, wall); }, {{"CreateWallSet", 7}},
-       {"CreateWallSet(1,0,2,9,8,10,8)", "BuildWall(1,7,16)", "BuildWall(2,7,16)"}},
-      {"build wall, no set made", [&] { CmdBuildWall(0, 1, 2, wall); }, {}, {"CreateWallSet(1,0,2,9,8,10,8)"}},
+      // Walls: the two soldiers work as wall builders here.
+      {"repair wall",
+       [&] {
+         Workers();
+         CreateWallSet(0, 0, 2, wall);
+         CreateWallSet(0, 0, 1, far);
+         CmdRepairWall(0, 1);
+       },
+       {},
+       {"buildwall(1,1,16)", "buildwall(2,1,16)"}},
+      {"repair of a free set",
+       [&] {
+         Workers();
+         CmdRepairWall(0, 1);
+       },
+       {},
+       {}},
+      {"destroy wall",
+       [&] {
+         soldier.Range = 1;  // only melee units tear walls down
+         CreateWallSet(0, 3, 2, wall);
+         CmdDestroyWall(0, 0);
+       },
+       {},
+       {"destroywall(1,0,16)", "destroywall(2,0,16)"}},
+      {"build wall",
+       [&] {
+         Workers();
+         CmdBuildWall(0, 1, 2, wall);
+       },
+       {},
+       {"buildwall(1,0,16)", "buildwall(2,0,16)"}},
+      {"build wall, no set made",
+       [&] {
+         Workers();
+         unitfix::PutTile(9, 8, unitfix::kRock);
+         unitfix::PutTile(10, 8, unitfix::kRock);
+         CmdBuildWall(0, 1, 2, wall);
+       },
+       {},
+       {}},
       // The site takes the lowest free slot, 0.
       {"build", [] { CmdBuild(0, 9, 8, 2); }, {}, {"build(1,0,16)", "build(2,0,16)"}},
       {"build where it cannot stand",
@@ -229,6 +300,7 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     PutHall(77, 0, 30, 30).Life = 50;  // damaged
     PutHall(78, 0, 30, 40);            // whole
     PutHall(79, 0, 40, 30).Life = 50;
+    ClearWalls();
     pending::Answers = c.answers;
     c.encode();
     EXPECT_EQ(Run(), c.expected) << c.what;
@@ -350,11 +422,11 @@ TEST_F(ExecutorTest, BuildThenRepairInOneBuffer) {
   CmdRepair(0, 60);
   CmdHarvest(0, 30, 30, 1);
   CmdGroupMove(0, 40, 40);
-  EXPECT_EQ(Run(), (Calls{"OrderHarvest(3,30,30,1,16)", "OrderHarvest(4,30,30,1,16)", "build(1,0,16)",
-                          "build(2,0,16)", "move(3,39,40,16)", "move(4,40,40,16)"}));
-  // The dead unit took no part in the build, but is no exception for the rest.
-  EXPECT_TRUE(CmdDone[1] && CmdDone[2]);
-  EXPECT_FALSE(CmdDone[3] || CmdDone[4]);
+  // The dead worker takes the harvest (it is no exception but for the
+  // build), so the group move passes it by; unit 4 refuses the harvest.
+  EXPECT_EQ(Run(), (Calls{"build(1,0,16)", "build(2,0,16)", "harvest(3,30,30,1,16)", "move(4,40,40,16)"}));
+  EXPECT_TRUE(CmdDone[1] && CmdDone[2] && CmdDone[3]);
+  EXPECT_FALSE(CmdDone[4]);
 }
 
 TEST_F(ExecutorTest, TwoProduceCommandsReachTwoBuildings) {

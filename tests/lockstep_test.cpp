@@ -19,12 +19,20 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/textmenu.h"
+#include "descriptions/weapon_file.h"
+#include "engine/sound.h"
 #include "engine/tick.h"
+#include "ui/widgets.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/net_fake.h"
 #include "platform/platform.h"
+#include "tests/harness/draw_target.h"
 #include "tests/harness/harness.h"
+#include "tests/ui_fixture.h"
+#include "ui/interface.h"
+#include "ui/loops.h"
+#include "ui/widget_kinds.h"
 
 namespace {
 
@@ -370,24 +378,35 @@ TEST_F(LockstepTest, PauseBannerAfterTheWaitAndF3Disconnects) {
       {"F3 before the pause waits until the banner shows", 1000, true},
       {"F3 after the banner shows", 4000, true},
   };
+  // The banner is seen in a small image of its own: a font of one-pixel
+  // glyphs, centred on a view of 2 x 2 cells, starts at (32 - 12, 32).
+  harness::DrawTarget image(64, 64, 0);
+  ImageRows = ModeWidth = ModeHeight = 64;
+  ResetClipWindow();
+  smapx = smapy = 0;
+  smaplx = smaply = 2;
+  CellShift = 5;
+  std::unique_ptr<RlcSet> dots = BlockFont(1, 1, 77);
+  InitGlyphFont(&PassiveFont, dots.get(), 0);
   for (const Case& c : cases) {
     InGame({1, 2}, 1);
     pending::StartRecording();
     KeyWaiting = 0;
     plat::headless::SetClock(100000);
+    std::fill(image.px.begin(), image.px.end(), 0);
     uint32_t bannerAt = 0;
     plat::headless::SetPumpHook([&] {
       if (plat::headless::Clock() == 100000 + c.keyAt) {
         LastKey = plat::VK_F3;
         KeyWaiting = 1;
       }
+      if (!bannerAt && image.At(20, 32) == 77) bannerAt = plat::headless::Clock() - 100000;
     });
-    pending::Hook = [&](const std::string& e) {
-      if (e.rfind("GetTextWidth", 0) == 0 && !bannerAt) bannerAt = plat::headless::Clock() - 100000;
-    };
     ASSERT_TRUE(CmdStop(0));
     NetExchange();
     const uint32_t leftAt = plat::headless::Clock() - 100000;
+    // Drawn just before leaving, with no pump after it.
+    if (!bannerAt && image.At(20, 32) == 77) bannerAt = leftAt;
     EXPECT_EQ(NPlayers, 1) << c.what;
     EXPECT_EQ(KeyWaiting, 0) << c.what;
     // The banner came at 3264 ms; F3 acted only from then on.
@@ -395,7 +414,8 @@ TEST_F(LockstepTest, PauseBannerAfterTheWaitAndF3Disconnects) {
     EXPECT_LE(bannerAt, kPauseAfterMs + 3) << c.what;
     EXPECT_GE(leftAt, std::max(kPauseAfterMs, c.keyAt)) << c.what;
     EXPECT_LE(leftAt, std::max(kPauseAfterMs, c.keyAt) + 3) << c.what;
-    EXPECT_GE(Count("GetTextWidth(ПАУЗА. (F3-Отсоединение))"), 1) << c.what;
+    EXPECT_EQ(image.At(43, 32), 77) << c.what;  // the whole text
+    EXPECT_EQ(image.At(44, 32), 0) << c.what;
     ASSERT_FALSE(Sent().empty());
     EXPECT_EQ(Sent().back(), LeaveMsg()) << c.what;
     // The frame's commands stay for the executor, as in single play.
@@ -429,7 +449,9 @@ TEST_F(LockstepTest, SendsAreTriedAgainAndAFailedSendIsADisconnect) {
     NetExchange();
     EXPECT_EQ(NPlayers, c.disconnect ? 1 : 2) << c.what;
     EXPECT_GE(fake::Get().sendTries, c.tries) << c.what;
-    if (!c.disconnect) EXPECT_EQ(fake::Get().sendTries, c.tries) << c.what;
+    if (!c.disconnect) {
+      EXPECT_EQ(fake::Get().sendTries, c.tries) << c.what;
+    }
     EXPECT_EQ(CmdLen, c.disconnect ? 2 : 0) << c.what;
     fake::Get().inbox.clear();
   }
@@ -465,6 +487,7 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   RandIndex = 9;
   ShowPipeMenu(LobbyMenu);
   pending::StartRecording();
+  MenuChoice = ChoiceNone;
   ASSERT_TRUE(HostStartGame());
   EXPECT_TRUE(fake::Get().closedToJoins);
   ASSERT_EQ(Sent().size(), 3u);
@@ -474,7 +497,8 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   EXPECT_EQ(PlayerRaces[0], 1);
   EXPECT_EQ(PlayerRaces[1], 0);
   for (int i = 2; i < 8; i++) EXPECT_EQ(PlayerRaces[i], -1);
-  EXPECT_EQ(Count("StartNetGame(0)"), 1);
+  EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
+  EXPECT_EQ(LocalNation, 0);
   EXPECT_FALSE(LobbyMenu.flags & PipeMenu::Shown) << "the players' menu is hidden";
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ(StartReceived, 1);
@@ -498,7 +522,11 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   fake::Deliver(1, StartMsg(1, "PLAINS96.KV", 1, 3, {1, 8, 5}));
   fake::Deliver(1, RaceMsg(1, 1));
   fake::Deliver(8, RaceMsg(8, 7));  // any people but 0 is people
+  // The start loads the nation files, which name sounds and weapons.
+  LoadSoundList("SoundList.txt");
+  LoadWeapons("weapon.nds");
   pending::StartRecording();
+  MenuChoice = ChoiceNone;
   ClientWaitStart();
   EXPECT_EQ(StartReceived, 1);
   EXPECT_EQ(NPlayers, 3);
@@ -506,8 +534,9 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   EXPECT_STREQ(MapName, "PLAINS96.KV");
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ((std::vector<int>(PlayerRaces, PlayerRaces + 4)), (std::vector<int>{1, 1, 0, -1}));
-  EXPECT_EQ(Count("StartNetGame(2)"), 1);
-  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
+  EXPECT_EQ(LocalNation, 2);
+  for (const auto& box : plat::MessageBoxLog()) ADD_FAILURE() << box.caption << ": " << box.text;
   ASSERT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Sent()[0], RaceMsg(5, 0));
   EXPECT_EQ(Sent()[1], FrameMsg(0, 0));
@@ -553,10 +582,11 @@ TEST_F(LockstepTest, AStartThatCannotBePlayedMakesTheJoinerLeave) {
     EnumPlayersMenu(nullptr);
     plat::ClearMessageBoxLog();
     pending::StartRecording();
+    MenuChoice = ChoiceNone;
     fake::Deliver(1, c.msg);
     ClientWaitStart();
     EXPECT_EQ(StartReceived, 0) << c.what;
-    EXPECT_EQ(Count("StartNetGame(1)"), 0) << c.what;
+    EXPECT_NE(MenuChoice, ChoiceSingle) << c.what;
     EXPECT_EQ(plat::MessageBoxLog().size(), 1u) << c.what;
     ASSERT_EQ(Sent().size(), 1u) << c.what;
     EXPECT_EQ(Sent()[0], LeaveMsg()) << c.what;
@@ -599,10 +629,14 @@ TEST_F(LockstepTest, LobbyNamesSlotsAndSessions) {
   // Sessions: listed, and a join beyond them goes nowhere.
   ASSERT_TRUE(EnumConnectionsMenu());
   fake::Get().sessions = {{"one", 2}, {"two", 3}};
-  pending::StartRecording();
-  EnumSessionsList(nullptr);
+  WidgetSet dialog;
+  ItemList* list = AddItemList(&dialog, nullptr, 0, 0, 6, nullptr, nullptr, nullptr, nullptr);
+  ItemListAdd(list, "old", 5);
+  EnumSessionsList(list);
   EXPECT_EQ(NSessions, 2);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ItemListClear", "ListItem(one,0)", "ListItem(two,0)"}));
+  std::vector<std::string> listed;
+  for (int i = 0; ItemListGet(list, i); i++) listed.push_back(ItemListGet(list, i)->Text);
+  EXPECT_EQ(listed, (std::vector<std::string>{"one", "two"}));
   EXPECT_FALSE(JoinSession(2, "me"));
   EXPECT_EQ(fake::Get().joins, 0);
   EXPECT_EQ(MenuItems(), (std::vector<std::string>{"one", "two", " ", "СОЗДАТЬ СВОЮ ИГРУ", "ПРЕДЫДУЩЕЕ МЕНЮ"}));

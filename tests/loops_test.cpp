@@ -19,6 +19,8 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/input.h"
+#include "ui/interface.h"
+#include "ui/widget_kinds.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
@@ -102,8 +104,9 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
         MenuRequestKind = c.kind;
       }
       if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
-      if (e == "RunSpells" && ++frames == 3) plat::RequestQuit();
+      if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
+    harness::MarkFrameEnds();
     pending::StartRecording();
     if (c.editor)
       EditorLoop();
@@ -134,6 +137,7 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
       {1152, 864, 128, 31, 27, 834, 48},  {1152, 864, 254, 31, 27, 834, 16},
       {1280, 1024, 128, 35, 32, 994, 48}, {1280, 1024, 254, 35, 32, 994, 16},
   };
+  LoadInterface();
   for (const Case& c : cases) {
     ModeWidth = c.w;
     ModeHeight = ScreenHeight = c.h;
@@ -160,59 +164,61 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
         << what;
     EXPECT_EQ((std::vector<int>{CmdGridCols, CmdGridRows, CmdGridX, CmdGridY}), (std::vector<int>{3, 6, 8, 328}))
         << what;
-    // The regions to flush, in slot order after the three backgrounds'
-    // places (the backgrounds are pictures, still stand-ins here).
+    // The widgets in slot order: the view, the three panel backgrounds (at
+    // their pictures' sizes), then the regions to flush.
     std::vector<std::vector<int>> rects;
     for (const Widget* w : GameScreenSet.slots)
       if (w) rects.push_back({w->WidgetX, w->WidgetY, w->EndX, w->EndY});
-    const int view[] = {160, 0, 160 + 32 * c.smaplx, 32 * c.smaply};
-    EXPECT_EQ(rects, (std::vector<std::vector<int>>{{view[0], view[1], view[2], view[3]},
+    EXPECT_EQ(rects, (std::vector<std::vector<int>>{{160, 0, 160 + 32 * c.smaplx, 32 * c.smaply},
+                                                    {0, 0, 159, 159},
+                                                    {0, 160, 159, 319},
+                                                    {0, 320, 159, 575},
                                                     {c.mini, c.mini, c.mini + c.map / 2, c.mini + c.map / 2},
                                                     {8, 328, 8 + 144, 328 + 240},
                                                     {8, 160, 8 + 144, 160 + 160}}))
         << what;
-    EXPECT_EQ(pending::Trace, (std::vector<std::string>{"AddPictureButton(0,0,w160x160)", "AddPictureButton(0,160,w160x160)",
-                                                        "AddPictureButton(0,320,w160x256)"}))
-        << what;
+    EXPECT_EQ(static_cast<PictureButton*>(CommandBack)->NormalPic, &PicW160x256) << what;
     EXPECT_TRUE(GamePaletteShown()) << what;
   }
 }
 
 // The calls that show the shape of a frame (of the tick's own calls only the
-// rally markers are kept, as the tick's mark). The map view is marked by its
-// rally markers, the mouse pass by the wall tool's drag,
-// which gets the mouse position, and the flush of the widgets by the cursor
-// it draws first.
+// key commands are kept, as the tick's mark). The map view is marked by its
+// oil spots, the info panel by its clearing of the hot zones, the mouse pass
+// by the panel's hot zones, and the flush of the widgets by the cursor it
+// draws first.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ClearRallyMarkers", "DrawRallyMarkers", 
-                                             "DrawSelectionInfo", "BuildCommandPanel",
-                                             "DrawCursorImage",   "RunSpells"};
+  static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
+                                             "ProcessHotZones",
+                                             "ClearHotZones",     "BuildCommandPanel",
+                                             "DrawCursorImage",   "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
-    if (kept.count(e) || e.rfind("DragWall", 0) == 0) out.push_back(e);
+    if (kept.count(e)) out.push_back(e);
   return out;
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawRallyMarkers",  "DrawSelectionInfo", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots",      "ClearHotZones",     "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearRallyMarkers", "PumpMessages",      "DrawRallyMarkers", 
-                                          "PumpMessages",      "DrawSelectionInfo",
-                                          "BuildCommandPanel", "DragWall(0,0)",     "DrawCursorImage",
-                                          "PumpMessages",      "RunSpells",
+  const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
+                                          "PumpMessages",      "ClearHotZones",
+                                          "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
+                                          "PumpMessages",      "SpellStep",
                                           "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e == "RunSpells" && ++frames == 2) plat::RequestQuit();
+      if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
     };
+    harness::MarkFrameEnds();
     pending::StartRecording();
     if (editor)
       EditorLoop();
     else
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
-    if (!editor) expected.push_back("DragWall(0,0)");  // the editor's start has no mouse pass
+    if (!editor) expected.push_back("ProcessHotZones");  // the editor's start has no mouse pass
     expected.push_back("PumpMessages");
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -225,7 +231,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
 TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "RunSpells") {
+    if (e == "SpellStep") {
       frames++;
       if (frames == 1) plat::headless::Post(plat::headless::Activate(false));
       if (frames == 3) plat::RequestQuit();
@@ -233,21 +239,22 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
     if (e == "PumpMessages" && !AppActive && ++inactivePumps == 5)
       plat::headless::Post(plat::headless::Activate(true));
   };
+  harness::MarkFrameEnds();
   pending::StartRecording();
   GameLoop();
   std::vector<std::string> shape = FrameShape();
   // After the first frame's end: inactive frames only pump; the first
   // active frame redraws fully, the next one partially.
-  auto firstEnd = std::find(shape.begin(), shape.end(), "RunSpells");
+  auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ClearRallyMarkers");
+  auto tick = std::find(firstEnd, shape.end(), "ProcessGameKeys");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
-  std::vector<std::string> second(tick, std::find(tick, shape.end(), "RunSpells"));
+  std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
   EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
-  auto third = std::find(tick + 1, shape.end(), "ClearRallyMarkers");
+  auto third = std::find(tick + 1, shape.end(), "ProcessGameKeys");
   ASSERT_NE(third, shape.end());
   EXPECT_EQ(std::count(third, shape.end(), "DrawCursorImage"), 1);
   EXPECT_EQ(frames, 3);
@@ -288,37 +295,11 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
   }
 }
 
-TEST_F(LoopTest, RunMenusAlternatesTheMainMenuWithGameAndEditor) {
-  // The main menu's answers in turn, and whether it set up the editor.
-  const std::vector<std::pair<int, bool>> answers = {{7, false}, {241, false}, {241, true}, {0, false}, {255, false}};
-  size_t next = 0;
-  pending::Answers["GameMenu"] = 255;
-  pending::Answers["EditorMenu"] = 255;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "MainMenu") {
-      pending::Answers["MainMenu"] = answers[next].first;
-      EditorMode = answers[next].second;
-      next++;
-    }
-    if (e == "ProcessGameKeys") {
-      MenuRequest = 1;
-      MenuRequestKind = 1;
-    }
-  };
-  pending::StartRecording();
-  RunMenus();
-  std::vector<std::string> flow;
-  for (const std::string& e : pending::Trace)
-    if (e == "MainMenu" || e == "GameMenu" || e == "EditorMenu") flow.push_back(e);
-  EXPECT_EQ(flow, (std::vector<std::string>{"MainMenu", "MainMenu", "GameMenu", "MainMenu", "EditorMenu", "MainMenu",
-                                            "MainMenu"}));
-}
-
 TEST_F(LoopTest, AQuitRequestEndsTheTopLevelLoopWithoutTheMenu) {
   plat::RequestQuit();
-  pending::StartRecording();
+  MenuChoice = 77;  // the main menu would start with none
   RunMenus();
-  EXPECT_EQ(Count("MainMenu"), 0);
+  EXPECT_EQ(MenuChoice, 77);
 }
 
 }  // namespace

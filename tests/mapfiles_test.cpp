@@ -414,7 +414,7 @@ TEST_F(MapFilesTest, MalformedMapaIsRefusedAndLeavesThePreviousMap) {
       {"wrong wall tag", [](Bytes b) { b[kWall] = 'X'; return b; }, WallsDropped},
       {"wall maps cut", [](Bytes b) { b.resize(kWall + 16); return b; }, WallsDropped},
       {"wall tail missing", [](Bytes b) { b.resize(kWall + 20); return b; }, Taken},
-      {"walls skipped", [](Bytes b) { return WithWalls(b, 3, 2, 34); }, Taken},
+      {"wall cells off the map", [](Bytes b) { return WithWalls(b, 3, 2, 34); }, WallsDropped},
       {"wall cells past the end", [](Bytes b) { return WithWalls(b, 3, 1000, 34); }, WallsDropped},
       {"wall slot past the table", [](Bytes b) { return WithWalls(b, 1024, 2, 34); }, WallsDropped},
       {"wrong magic", [](Bytes b) { b[0] = 'X'; return b; }, Refused},

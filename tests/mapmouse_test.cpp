@@ -16,6 +16,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -67,20 +68,17 @@ class MapMouseTest : public viewfix::ViewTest {
   MonsterType farm = unitfix::BuildingType(400, 3, 2, 2);
   MonsterType mill = unitfix::BuildingType(400, 3, 2, 2);
   MonsterType wide = unitfix::BuildingType(400, 3, 17, 17);
-  WallSet walls[2];
 
   void SetUp() override {
     viewfix::ViewTest::SetUp();
     minix = miniy = 8;  // the 20 by 20 map's minimap: 10 by 10 pixels
     mill.FireFlags |= MonsterType::FF_TAKES_GOLD;
-    walls[1].Count = 3;
-    WallSystem = walls;
-    WallCapacity = 2;
+    WallSystem.assign(2, WallSet{});
+    WallSystem[1].Count = 3;
     Fresh();
   }
   void TearDown() override {
-    WallSystem = nullptr;
-    WallCapacity = 0;
+    ClearWalls();
     viewfix::ViewTest::TearDown();
   }
 
@@ -219,7 +217,7 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
          rp = 1;
          t.Select();
          WallSetMap[3 * kMapSide + 4] = 1;
-         t.walls[1].Nation = 3;
+         WallSystem[1].Nation = 3;
        },
        {"CmdDestroyWall(0,1)"}},
       {"a wall index past the table is no wall",

@@ -30,6 +30,7 @@
 #include "units/create.h"
 #include "units/graphics.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace viewfix {
 

@@ -243,17 +243,19 @@ TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {
   MyUnitCount = 0;
   ResStock[3][1] = 5;
   ResStock[3][4] = 5;
-  pending::Answers["GetTextWidth"] = 100;
-  pending::StartRecording();
+  // The banner's font: every glyph a small block of a colour of its own.
+  constexpr uint8_t kBanner = 250;
+  owned.emplace_back(viewfix::MakeSet(std::vector<viewfix::Box>(256, {3, 5, kBanner})));
+  InitGlyphFont(&PassiveFont, owned.back().get(), 0);
+  auto bannerPixels = [&] { return std::count(image->px.begin(), image->px.end(), kBanner); };
   DrawMapView();
   for (int n = 0; n < 8; n++)
     for (int k = 1; k <= 3; k++) EXPECT_EQ(ResStock[n][k], 100000);
   EXPECT_EQ(ResStock[3][4], 5);
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "GetTextWidth(ВЫ ПРОИГРАЛИ !)"), 0);
+  EXPECT_EQ(bannerPixels(), 0);
   EditorMode = 0;
-  pending::StartRecording();
   DrawMapView();
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "GetTextWidth(ВЫ ПРОИГРАЛИ !)"), 1);
+  EXPECT_EQ(bannerPixels(), 14 * 3 * 5);  // "ВЫ ПРОИГРАЛИ !"
 }
 
 // The ghost of a building waiting to be placed: hatched where it may stand,

@@ -14,6 +14,7 @@
 #include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "units/nation.h"

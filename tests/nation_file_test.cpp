@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/nation_file_fixture.h"
+#include "engine/sound.h"
 #include "tools/datakit/sound_names.h"
 #include "tools/datakit/types.h"
 #include "tools/datakit/weapon_names.h"
@@ -521,6 +522,33 @@ TEST(NationKitTest, BothPeoplesLoadIntoTheEightNationsWithoutAMessage) {
   }
   EXPECT_EQ(CROWD_MIN_MEMBERS, 5);
   EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+// The city's census counts the first 512 types: access and lock rules that
+// name a later one are refused at load.
+TEST_F(NationFileTest, RulesNamingTypesPastTheCensusAreRefused) {
+  nationfx::WriteCollection("fx", 600);
+  std::string members = "[MEMBERS]\n";
+  for (int i = 0; i < 600; i++) members += "T" + std::to_string(i) + " N 2 1 1 0 1 1 0 0 1 0 0 0\n";
+  Load(members +
+       "[ACCESSCONTROL]\n"
+       "T1 1 T2\n"
+       "T3 1 T550\n"
+       "T520 1 T2\n"
+       "[UNITLOCK]\n"
+       "T4 T5 3\n"
+       "T6 T511 2\n"
+       "T7 T512 2\n");
+  Nation& n = N();
+  ASSERT_EQ(n.NMon, 600);
+  ASSERT_EQ(n.NAccess, 1);
+  EXPECT_EQ(n.AccessList[0], (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(T(4).UnitLockType, 5);
+  EXPECT_EQ(T(6).UnitLockType, 511);
+  EXPECT_EQ(T(7).UnitLockType, MonsterType::NoType);
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const std::string& b : boxes) EXPECT_NE(b.find("Value out of range"), std::string::npos) << b;
 }
 
 }  // namespace

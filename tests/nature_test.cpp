@@ -22,6 +22,7 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/text_screen.h"
 #include "tests/unit_fixture.h"
 #include "tools/datakit/tiles.h"
 #include "tools/datakit/types.h"
@@ -399,15 +400,10 @@ TEST_F(NatureTest, DeliveriesRaiseTheStockAndPutTaxAsideFromGold) {
 // Gold and wood of the local nation, one line each from the view's top at
 // 200 pixels from the screen's right edge; oil is not listed.
 TEST_F(NatureTest, ResourcePanelListsTheLocalNationsGoldAndWood) {
-  ModeWidth = 1024;
-  ModeHeight = 768;
-  ASSERT_TRUE(InitDirectDraw());
-  ResetClipWindow();
-  RlcSet* set = nullptr;
-  ASSERT_TRUE(LoadRlc("16x16dr1.rlc", set));
-  InitGlyphFont(&Font16dr1, set, 0);
-  auto image = [] { return std::vector<uint8_t>(DrawBase, DrawBase + ImageRows * ImagePitch); };
-  auto clear = [] { std::memset(DrawBase, 0, static_cast<size_t>(ImageRows) * ImagePitch); };
+  textscreen::Open();
+  if (HasFatalFailure()) return;
+  const auto image = textscreen::Image;
+  const auto clear = textscreen::Clear;
   smapy = 20;
   LocalNation = 3;
   ResStock[3][kGold] = 1234;

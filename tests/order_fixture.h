@@ -153,8 +153,6 @@ class Probe {
 };
 
 inline void ClearCalls() {
-  pending_units::Searches.clear();
-  pending_units::WallSeeks.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
 }
 

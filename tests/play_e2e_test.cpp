@@ -41,6 +41,7 @@
 #include "units/pending.h"
 #include "units/production.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -428,6 +429,85 @@ TEST_F(PlayTest, ProjectilesFlyAndEndInTheRealFrames) {
   }
   EXPECT_EQ(live(), 0);
   EXPECT_LT(frames, 60);
+}
+
+// The wall tool in the real frames: a line dragged in the worker's sight
+// becomes the wall command, the worker raises every cell to complete, the
+// wall's tiles show on the map, and a footman tears one cell down.
+TEST_F(PlayTest, AWallDraggedWithTheToolIsRaisedAndTornDown) {
+  StartGame("plains96.kv");
+  using namespace datakit::types;
+  ASSERT_EQ(CreateUnit(Nations[LocalNation], 5, 50, kWorker), 1);
+  Unit& worker = *UnitTable[NewUnitID];
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  FirstFrame();
+  for (int f = 0; f < 3; f++) Frame();
+  Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
+  Frame();
+  Post(LeftDown(ScreenX(worker.x), ScreenY(worker.y)));
+  Post(LeftUp(ScreenX(worker.x), ScreenY(worker.y)));
+  Frame();
+  ASSERT_EQ(SelCount[LocalNation], 1);
+
+  // Dragged from (4, 48) to (7, 48): four cells of bare ground in sight.
+  const int wy = 48;
+  ArmWallTool();
+  Post(MouseMove(ScreenX(4), ScreenY(wy)));
+  Frame();
+  Post(LeftDown(ScreenX(4), ScreenY(wy)));
+  Frame();
+  for (int x = 5; x <= 7; x++) {
+    Post(MouseMove(ScreenX(x), ScreenY(wy), plat::MK_LBUTTON));
+    Frame();
+  }
+  EXPECT_EQ(WallDrag.Count, 4);
+  Post(LeftUp(ScreenX(7), ScreenY(wy)));
+  Frame();
+  EXPECT_FALSE(WallToolArmed);
+  const int set = WallSetMap[wy * kMapSide + 4];
+  ASSERT_NE(WallSetAt(set), nullptr) << "the command made the wall";
+  const WallSet& wall = WallSystem[set];
+  ASSERT_EQ(wall.Count, 4);
+  ASSERT_NE(worker.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(worker.LocalOrder).OrderType, OT_BuildWall);
+
+  auto complete = [&] {
+    return std::all_of(wall.Cells.begin(), wall.Cells.end(), [](const WallCell& c) { return c.state == kWallComplete; });
+  };
+  int frames = 0;
+  for (; frames < 2000 && worker.LocalOrder != kNoOrder; frames++) Frame();
+  EXPECT_TRUE(complete()) << "after " << frames << " frames";
+  EXPECT_EQ(worker.LocalOrder, kNoOrder) << "the order ends with the wall";
+  // A run across: the ends have one neighbour, the middle two.
+  const int masks[4] = {2, 2 | 8, 2 | 8, 8};
+  for (int k = 0; k < 4; k++) {
+    const WallCell& c = wall.Cells[k];
+    EXPECT_EQ(TileMap[(c.x - 1) * kMapSide + (c.y - 1)], WallTiles[1][kWallComplete][masks[k]]) << k;
+    EXPECT_EQ(LLock[wy * kMapSide + c.x], 1);
+  }
+  CopyToScreen();
+  const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(harness::WriteScreenPng((out / "walls_e2e.png").string()));
+
+  // Another nation's footman told to tear the wall down removes it cell by
+  // cell; the cells turn back into ground that units may cross.
+  ASSERT_EQ(CreateUnit(Nations[1], 5, 46, kFootman), 1);
+  Unit& wrecker = *UnitTable[NewUnitID];
+  wrecker.NoSearchVictim = true;
+  ASSERT_TRUE(DestroyWall(wrecker, set, 16));
+  for (frames = 0; frames < 20000 && wrecker.LocalOrder != kNoOrder; frames++) Frame();
+  EXPECT_EQ(wrecker.LocalOrder, kNoOrder) << "after " << frames << " frames";
+  for (const WallCell& c : wall.Cells) {
+    EXPECT_EQ(c.state, kWallRemoved);
+    EXPECT_LE(TileMap[(c.x - 1) * kMapSide + (c.y - 1)], 1);
+  }
+  EXPECT_EQ(WallSetMap[wy * kMapSide + 5], kNoWall);
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::AssertCount(), 0);
 }
 
 }  // namespace

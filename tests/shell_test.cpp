@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
+#include "engine/sound.h"
 #include "engine/font.h"
 #include "engine/random.h"
 #include "engine/pending.h"
@@ -30,6 +33,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/menu_clicks.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
@@ -41,6 +45,7 @@
 #include "units/nation.h"
 #include "units/create.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -224,12 +229,9 @@ std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
   std::vector<std::string> v = {"ClearHotZones"};
-  v.insert(v.end(), {"InitSoundDevice",
-                     "LoadSoundList(SoundList.txt)", "LoadWallInfo(info.dat)",
+  v.insert(v.end(), {
                      "LoadMouseCursor(cursor_y.rlc)",
-                     "InitCity(200,30,0)", "InitCity(190,130,1)", "InitCity(190,90,2)", "InitCity(100,80,3)",
-                     "InitCity(50,70,4)", "InitCity(180,50,5)", "InitCity(50,180,6)", "InitCity(180,170,7)",
-                     "InitPanelLayout", "ClearSpellEffects"});
+                     "InitPanelLayout"});
   return v;
 }
 
@@ -240,7 +242,10 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
     if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
     if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
-    if (e == "InitSoundDevice") {
+    if (e == "LoadMouseCursor(cursor_y.rlc)") {
+      // The sound device and list come before the game data.
+      seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
+                                                SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
       seen["commands emptied, then the interface"] =
           CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
       const std::pair<GlyphFont*, RlcSet*> fonts[] = {
@@ -257,13 +262,18 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
           GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
-    if (e == "LoadWallInfo(info.dat)") seen["resource kinds before walls"] = ResourceKind[kGold].Defined != 0;
-    if (e == "LoadWallInfo(info.dat)") seen["darkness before walls"] = std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; });
+    // "info.dat" comes between the resource kinds and the cursor.
+    if (e == "LoadMouseCursor(cursor_y.rlc)")
+      seen["resource kinds, darkness and walls before the cursor"] =
+          ResourceKind[kGold].Defined != 0 &&
+          std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
+          WallTiles[1][0][0] != 0;
     // The lock table, then the start map (the kit's is 128 wide).
     if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
-    if (e == "InitCity(200,30,0)") {
+    if (e == "InitPanelLayout") {
+      // A nation load unlinks its city: the cities came after the nations.
       bool all = true;
-      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0;
+      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
       seen["nations before the cities"] = all;
       // The nation files could name the weapons: the weapon file, and the
       // sprite sets its looks draw from, came first.
@@ -272,23 +282,37 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
                                                       [](MonsterType* t) { return t && t->MainWeapon >= 0; });
     }
     if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    if (e == "ClearSpellEffects") seen["no display before weapons"] = !plat::DisplayIsOpen() && SinTab[64] == 255;
-    if (e == "ClearSpellEffects") seen["network after the weapons"] = !NetObject && !NetConn;
-    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
-    if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
+    // The weapons' set-up (tables, spell slots) comes last, before the display.
+    if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
+    if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
   };
+  // The main menu is up once its first pass took the click on its exit.
+  bool menuUp = false;
+  plat::headless::SetPumpHook([&] {
+    if (menuUp || plat::headless::StepsLeft() != 0) return;
+    menuUp = true;
+    seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
+    seen["network object made"] = NetObject && NetConn == &NetConnRecord;
+    seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
+  });
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
+  SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
-  std::vector<std::string> expected = StartupOrder();
-  expected.insert(expected.end(), {"MainMenu"});
-  EXPECT_EQ(pending::Trace, expected);
+  // Then only the main menu's cursor drawing.
+  const std::vector<std::string> order = StartupOrder();
+  ASSERT_GE(pending::Trace.size(), order.size());
+  EXPECT_EQ(std::vector<std::string>(pending::Trace.begin(), pending::Trace.begin() + order.size()), order);
+  for (size_t i = order.size(); i < pending::Trace.size(); i++)
+    EXPECT_TRUE(pending::Trace[i] == "DrawCursorImage" || pending::Trace[i] == "RedrawMouseCursor") << pending::Trace[i];
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
-                           "fonts on their sets before the menus", "text menus before the sound", "resource kinds before walls", "darkness before walls",
+                           "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
+                           "resource kinds, darkness and walls before the cursor",
                            "locks and map before the cursor", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "network after the weapons",
+                           "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",
                            "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -314,6 +338,7 @@ TEST_F(ProgramTest, StartsAgainInOneProcessWithTheRandomTableReadAndOnePlayer) {
     RandIndex = 77;
     NPlayers = 0;
     // A second start-up in the same process runs to its end like the first.
+    menu_clicks::Click(menu_clicks::MainMenuItem(255));
     ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     EXPECT_EQ(NPlayers, 1);
     for (int i = 0; i < kRandTableSize; i++) ASSERT_EQ(RandTable[i], file[2 * i] | (file[2 * i + 1] << 8)) << i;
@@ -335,11 +360,13 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // until the program is active again.
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ClearSpellEffects") plat::headless::Post(plat::headless::Activate(false));
-    if (e == "MainMenu") menuAt = plat::headless::PumpCount();
+    if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
   };
-  plat::headless::SetPumpHook([] {
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
+  plat::headless::SetPumpHook([&] {
     if (plat::headless::PumpCount() == 500) plat::headless::Post(plat::headless::Activate(true));
+    // The main menu's first pass takes the scripted click.
+    if (!menuAt && plat::headless::StepsLeft() == 0) menuAt = plat::headless::PumpCount();
   });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_GT(menuAt, 500u);
@@ -348,11 +375,15 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
 
 TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   pending::StartRecording();
-  pending::Answers["MainMenu"] = 241;
+  // A single game on the first map of the list.
+  menu_clicks::Click(menu_clicks::MainMenuItem(241));
+  menu_clicks::Click(menu_clicks::SetupOk());
   int frames = 0;
   bool displayDuringLoop = true;
+  harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
-    if (e != "RunSpells") return;
+    if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
+    if (e != "SpellStep") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
     if (frames == 3) plat::PostMsg(plat::WM_CLOSE);
@@ -361,10 +392,10 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_EQ(frames, 3);  // the close arrives in the third frame's pacing pumps
   EXPECT_TRUE(displayDuringLoop);
   std::vector<std::string>& t = pending::Trace;
-  EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "ClearGameState"), 1);
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.
-  auto lastFrame = std::find(t.rbegin(), t.rend(), "RunSpells");
+  auto lastFrame = std::find(t.rbegin(), t.rend(), "SpellStep");
   ASSERT_NE(lastFrame, t.rend());
   EXPECT_TRUE(std::all_of(t.rbegin(), lastFrame, [](const std::string& e) { return e == "PumpMessages"; }));
   EXPECT_FALSE(plat::DisplayIsOpen());
@@ -404,8 +435,11 @@ TEST(GameProgram, RunsHeadlessToTheMenuAndWritesItsSettings) {
   for (const Case& c : cases) {
     harness::TempDir dir(true);
     if (c.before) harness::WriteFile(dir.File("mode.dat"), std::string(c.before));
+    // The window closed from outside in the main menu.
+    harness::WriteFile(dir.File("close.txt"), std::string("close\n"));
     std::string out;
-    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1"}, dir.path(), &out);
+    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1", "GAME_INPUT_SCRIPT=" + dir.File("close.txt")},
+                                     dir.path(), &out);
     EXPECT_EQ(status, 0) << out;
     auto bytes = harness::ReadFile(dir.File("mode.dat"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after) << (c.before ? c.before : "(none)");

@@ -13,12 +13,20 @@
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 #include "units/pending.h"
+#include "units/walls.h"
+#include "units/target_search.h"
 
 namespace {
 
 using namespace unitfix;
-using pending_units::Damages;
-using pending_units::WallHits;
+
+// The hits dealt, in order, as MakeDamage was given them.
+struct Damage {
+  uint16_t victim;
+  int basic, piercing;
+  Attacker attacker;
+};
+std::vector<Damage> Damages;
 
 // A 30 by 30 land map with the view over all of it, bare weapons, and a
 // shooter type; units are put in their slots by hand.
@@ -26,9 +34,11 @@ class ShotStep : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeShotWorld(30, 30);
-    std::fill(std::begin(WallSetMap), std::end(WallSetMap), 0xFFFF);
+    DamageProbe = [](const Unit& v, int basic, int piercing, Attacker by) {
+      Damages.push_back({v.OID, basic, piercing, by});
+    };
+    ClearWalls();
     Damages.clear();
-    WallHits.clear();
     mapx = mapy = 1;
     smaplx = smaply = 30;
     HalfView = 0;
@@ -39,6 +49,7 @@ class ShotStep : public ::testing::Test {
     SetNation(0, {&gunner});
     SetNation(1, {&gunner});
   }
+  void TearDown() override { DamageProbe = nullptr; }
   // A unit of a nation on a cell, in UnitMap (or AirMap for a flyer).
   Unit& Put(int slot, int nation, int x, int y, bool flyer = false) {
     Unit& u = PutUnit(slot, nation, x, y);
@@ -91,31 +102,33 @@ TEST_F(ShotStep, ImpactSplashesHitsTheTargetAndTheWalls) {
   Put(3, 0, 9, 10);
   Put(4, 1, 10, 11, true);
   Unit& s = Put(5, 0, 5, 5);
-  WallSetMap[10 * kMapSide + 10] = 0;
-  WallSetMap[11 * kMapSide + 11] = 3;
+  // Walls under the target and on the diagonal: the life they lose.
+  const uint8_t cells[] = {10, 10, 11, 11};
+  ASSERT_EQ(CreateWallSet(0, 1, 2, cells), 0);
+  struct WallLoss {
+    int centre, corner;
+  };
   struct Case {
     const char* what;
     uint8_t fireFlags;
     bool shooterGone;
     std::vector<Hit> hits;
-    std::vector<pending_units::WallHit> walls;
+    WallLoss walls;
   } cases[] = {
       {"splash, air, direct",
        MonsterType::FF_LETTER_A | MonsterType::FF_LETTER_P | MonsterType::FF_LETTER_T,
        false,
        {{1, 40, 8, 5}, {4, 10, 2, 5}, {2, 10, 2, 5}, {1, 40, 8, 5}},
-       {{10, 10, 320}, {11, 11, 320}, {10, 10, 640}}},
-      {"splash on the ground only", MonsterType::FF_LETTER_T, false, {{1, 40, 8, 5}, {2, 10, 2, 5}},
-       {{10, 10, 320}, {11, 11, 320}, {10, 10, 640}}},
-      {"direct hit only", MonsterType::FF_LETTER_P, false, {{1, 40, 8, 5}}, {{10, 10, 640}}},
-      {"a shooter that died is not credited", MonsterType::FF_LETTER_P, true, {{1, 40, 8, 0xFFFF}},
-       {{10, 10, 640}}},
+       {320 + 640, 320}},
+      {"splash on the ground only", MonsterType::FF_LETTER_T, false, {{1, 40, 8, 5}, {2, 10, 2, 5}}, {320 + 640, 320}},
+      {"direct hit only", MonsterType::FF_LETTER_P, false, {{1, 40, 8, 5}}, {640, 0}},
+      {"a shooter that died is not credited", MonsterType::FF_LETTER_P, true, {{1, 40, 8, 0xFFFF}}, {640, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearShotPool();
     Damages.clear();
-    WallHits.clear();
+    for (WallCell& w : WallSystem[0].Cells) w.life = w.maxLife;
     gunner.FireFlags = c.fireFlags;
     s.Dead = false;
     // Fired from the target cell's anchor: it impacts in the first pass.
@@ -125,12 +138,8 @@ TEST_F(ShotStep, ImpactSplashesHitsTheTargetAndTheWalls) {
     ProcessShots();
     EXPECT_FALSE(ShotUsed[slot]);
     EXPECT_EQ(Hits(), c.hits);
-    ASSERT_EQ(WallHits.size(), c.walls.size());
-    for (size_t i = 0; i < c.walls.size(); i++) {
-      EXPECT_EQ(WallHits[i].x, c.walls[i].x) << i;
-      EXPECT_EQ(WallHits[i].y, c.walls[i].y) << i;
-      EXPECT_EQ(WallHits[i].damage, c.walls[i].damage) << i;
-    }
+    EXPECT_EQ(kWallMaxLife - FindWallCell(10, 10)->life, c.walls.centre);
+    EXPECT_EQ(kWallMaxLife - FindWallCell(11, 11)->life, c.walls.corner);
     EXPECT_TRUE(LiveShots().empty());
   }
 }
@@ -188,7 +197,6 @@ TEST_F(ShotStep, ShotsLeavingTheMapVanishWithoutEffect) {
     EXPECT_TRUE(LiveShots().empty());
     EXPECT_EQ(Shots[0].PosX, x);  // not moved
     EXPECT_TRUE(Damages.empty());
-    EXPECT_TRUE(WallHits.empty());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "engine/pending.h"
@@ -15,8 +16,10 @@
 #include "engine/settings.h"
 #include "engine/tick.h"
 #include "map/fog.h"
+#include "map/layers.h"
 #include "map/mapview.h"
 #include "map/pending.h"
+#include "map/layers.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -25,6 +28,8 @@
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 namespace {
@@ -55,51 +60,63 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
-      // Tick 7 becomes 8: nation 0's city and the statistics.
-      {7, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(0)", "CountNationStats"}, {}},
-      {12, {"ClearRallyMarkers", "ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
+      {0, {"ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
+      // Tick 7 becomes 8: nation 0's city, then the statistics and the
+      // seekers (seen through what they changed).
+      {7, {"ProcessGameKeys"}, {"ProcessCity(0)"}, {}},
+      {12, {"ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
     expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"AddRallyMarker(5,6)", "ProcessWalls"});
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    int countAtRally = 0;
-    uint16_t indexAtRally = 0, indexAtKeys = 0;
-    // Asks left from before are gone by the time the ships step (the rally
-    // markers are added in the ships' pass).
-    NAsks = 2;
-    a.AskMade = true;
-    int asksAtShips = -1;
-    bool askMadeAtShips = true;
+    int countAtKeys = 0, markersAtKeys = -1;
+    uint16_t indexAtKeys = 0;
+    // Last tick's markers, and a wall of the local nation: the wall pass
+    // lights its cell after the flyers.
+    RallyMarkers.count = 7;
+    ClearWalls();
+    WallCell cell;
+    cell.x = cell.y = 12;
+    cell.life = 1;
+    WallSystem[0].Cells = {cell};
+    WallSystem[0].Count = 1;
+    WallSystem[0].Nation = 3;
+    FogMap[12 * kMapSide + 12] = 0;
+    // The statistics, real now, are seen by the record they reset: after
+    // the city step, before the units.
+    NationStats[6].MinX = -1;
+    int statsAtCity = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e == "AddRallyMarker(5,6)") {
-        asksAtShips = NAsks;
-        askMadeAtShips = a.AskMade;
+      if (e.rfind("ProcessCity", 0) == 0) statsAtCity = NationStats[6].MinX;
+      if (e == "ProcessGameKeys") {
+        countAtKeys = MyUnitCount;
+        markersAtKeys = RallyMarkers.count;
+        indexAtKeys = RandIndex;
       }
-      if (e == "ClearRallyMarkers") {
-        countAtRally = MyUnitCount;
-        indexAtRally = RandIndex;
-      }
-      if (e == "ProcessGameKeys") indexAtKeys = RandIndex;
     };
     pending::StartRecording();
     GameTick();
     pending::Hook = nullptr;
     EXPECT_EQ(pending::Trace, expected) << "tick " << cs.tickBefore;
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
-    EXPECT_EQ(asksAtShips, 0);
-    EXPECT_FALSE(askMadeAtShips);
+    EXPECT_EQ(statsAtCity, -1);
+    EXPECT_EQ(NationStats[6].MinX, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
-    EXPECT_EQ(countAtRally, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
-    // The sample is drawn after the rally markers and before the keys.
-    EXPECT_EQ(indexAtRally, startIndex);
+    EXPECT_EQ(countAtKeys, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    // The markers are emptied before the keys and refilled in the second
+    // pass: the selected unit of the local nation with a rally point.
+    EXPECT_EQ(markersAtKeys, 0);
+    EXPECT_EQ(RallyMarkers.count, 1);
+    EXPECT_EQ(RallyMarkers.x[0], 5);
+    EXPECT_EQ(RallyMarkers.y[0], 6);
+    EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
+    // The sample is drawn before the keys.
     EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
   }
 }
@@ -141,12 +158,13 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   for (int t = 0; t < 130; t++) {
     uint16_t before = RandIndex;
     MyUnitCount = -1;
+    NationStats[6].MinX = -1;
     pending::StartRecording();
     GameTick();
     if (RandIndex != before) draws.push_back(t);
     if (MyUnitCount != -1) counts.push_back(t);
+    if (NationStats[6].MinX != -1) stats.push_back(t);
     for (const std::string& e : pending::Trace) {
-      if (e == "CountNationStats") stats.push_back(t);
       if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
     }
   }
@@ -188,6 +206,8 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
     const char* save;  // the expected save call
   };
   const std::string single = "SaveGame(saveAUTO.sav,АВТОСОХРАНЕНИЕ,0)";
+  // No corpse lies anywhere, as on every map.
+  std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
   const Case cases[] = {
       {"single", 1000, false, 1, 0, -1, "SaveGame"},
       {"single across the clock's wrap", 0xFFFD0000u, false, 1, 0, -1, "SaveGame"},
@@ -216,11 +236,18 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
     for (const Step& s : steps) {
       uint32_t now = c.start + s.at;
       plat::headless::SetClock(now);
-      pending::StartRecording();
+      plat::RemoveFile("saveAUTO.sav");
       EndGameFrame();
+      // The autosave's file, by the name and key its header holds.
       std::vector<std::string> saves;
-      for (const std::string& e : pending::Trace)
-        if (e.rfind("SaveGame", 0) == 0) saves.push_back(e);
+      if (plat::FileExists("saveAUTO.sav")) {
+        const std::vector<uint8_t> b = harness::ReadFile(dir->File("saveAUTO.sav"));
+        if (b.size() > 15 && b.size() >= 15u + b[14]) {
+          const std::string name(reinterpret_cast<const char*>(&b[15]));
+          const int32_t key = static_cast<int32_t>(b[8] | b[9] << 8 | b[10] << 16 | static_cast<uint32_t>(b[11]) << 24);
+          saves.push_back("SaveGame(saveAUTO.sav," + name + "," + std::to_string(key) + ")");
+        }
+      }
       // The host's save is a command for the next frame: opcode, nation,
       // key, name length and name.
       std::vector<uint8_t> command(CmdBuf, CmdBuf + CmdLen), expectedCommand;
@@ -250,13 +277,14 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   ASSERT_TRUE(CmdStop(0));
   std::vector<int> lengths;
   pending::Hook = [&](const std::string& e) {
-    if (e == "RunSpells") lengths.push_back(CmdLen);
+    if (e == "SpellStep") lengths.push_back(CmdLen);
   };
   harness::TracePumps();
+  harness::MarkFrameEnds();
   pending::StartRecording();
   EndGameFrame();
   pending::Hook = nullptr;
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"RunSpells", "PumpMessages"}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"SpellStep", "PumpMessages"}));
   EXPECT_EQ(lengths, (std::vector<int>{0}));
 }
 

@@ -5,15 +5,42 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "engine/font.h"
 #include "engine/pending.h"
+#include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "ui/widgets.h"
+
+// A font of 256 glyphs, each a w x h block of one colour; the blank (32) is
+// as wide but draws nothing.
+inline std::unique_ptr<RlcSet> BlockFont(int w, int h, uint8_t colour) {
+  std::vector<uint8_t> d(8 + 4 * 256);
+  d[5] = 1;  // 256 sprites
+  for (int i = 0; i < 256; i++) {
+    const uint32_t at = static_cast<uint32_t>(d.size());
+    for (int k = 0; k < 4; k++) d[8 + 4 * i + k] = static_cast<uint8_t>(at >> (8 * k));
+    d.insert(d.end(), {static_cast<uint8_t>(w), 0, static_cast<uint8_t>(h), 0});
+    for (int r = 0; r < h; r++) {
+      if (i == ' ') {
+        d.push_back(0);
+        continue;
+      }
+      d.insert(d.end(), {1, 0, static_cast<uint8_t>(w)});
+      d.insert(d.end(), static_cast<size_t>(w), colour);
+    }
+  }
+  auto set = std::make_unique<RlcSet>();
+  set->data = std::move(d);
+  set->count = 256;
+  return set;
+}
 
 class UiTest : public harness::GameTest {
  protected:

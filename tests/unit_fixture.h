@@ -12,6 +12,7 @@
 #include "descriptions/weapon_file.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/create.h"
@@ -137,7 +138,7 @@ inline std::vector<const Shot*> LiveShots() {
 inline void ClearLogs() {
   UseBareWeapons();
   pending_airsea::Creations.clear();
-  pending_engine::Sounds.clear();
+  SoundRequests.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();
 }

@@ -231,24 +231,35 @@ TEST_F(UnitStep, TheLastHitPointFadesForUnitsNotForBuildings) {
   }
 }
 
+// The search is seen by its attack on an enemy standing beside the unit.
 TEST_F(UnitStep, DyingUnitsSearchForNothing) {
   struct Case {
     bool noSearch, seekWalls, dead;
-    size_t searches, wallSeeks;
+    bool attacks;
+    size_t wallSeeks;
   } cases[] = {
-      {false, false, false, 1, 0}, {true, false, false, 0, 0}, {false, true, false, 1, 1},
-      {true, true, false, 0, 1},   {false, true, true, 0, 0},
+      {false, false, false, true, 0}, {true, false, false, false, 0}, {false, true, false, true, 1},
+      {true, true, false, false, 1},  {false, true, true, false, 0},
   };
   for (const Case& c : cases) {
     SetUp();
     MonsterType& type = MakeType({{1, 0, 0}});
     Unit& u = PlaceUnit(1, type);
+    Unit& enemy = PlaceUnit(2, type, 11, 10);
+    u.NMask = 1;
+    enemy.NMask = 2;
+    enemy.NoSearchVictim = true;
+    UnitMap[10 * 256 + 11] = 2;
+    std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0);
+    PresenceMap[(10 / 4) * kPresenceSide + 10 / 4] = 3;
     u.NoSearchVictim = c.noSearch;
     u.SeekWalls = c.seekWalls;
     u.Dead = c.dead;
+    const uint16_t start = RandIndex;
     Step(u, 1);
-    EXPECT_EQ(pending_units::Searches.size(), c.searches) << c.noSearch << c.seekWalls << c.dead;
-    EXPECT_EQ(pending_units::WallSeeks.size(), c.wallSeeks) << c.noSearch << c.seekWalls << c.dead;
+    EXPECT_EQ(u.AttackMode, c.attacks) << c.noSearch << c.seekWalls << c.dead;
+    // With no wall about, a look for walls makes its eight tries of two draws.
+    EXPECT_EQ(static_cast<size_t>(RandIndex - start), 16 * c.wallSeeks) << c.noSearch << c.seekWalls << c.dead;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/font.h"
+#include "engine/sound.h"
 #include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -25,9 +26,22 @@ namespace fs = std::filesystem;
 class VideoTest : public harness::GameTest {
  protected:
   std::string media;
+  int loaded = 0;  // sound buffers the list made
+  // The device and the list were made again, the old buffers gone first.
+  void ExpectSoundBack(const char* what) {
+    EXPECT_EQ(SoundDev, &GameSound) << what;
+    EXPECT_TRUE(GameSound.device) << what;
+    EXPECT_EQ(GameSound.count, loaded) << what;
+    EXPECT_NE(SoundBuffers[0][0], 0) << what;
+  }
   void SetUp() override {
     harness::GameTest::SetUp();
     ASSERT_TRUE(InitDirectDraw());
+    InitSoundDevice(GameSound);
+    SoundDev = &GameSound;
+    LoadSoundList("SoundList.txt");
+    loaded = GameSound.count;
+    ASSERT_GT(loaded, 0);
     media = dir->path() + "/media";
     fs::create_directories(media);
   }
@@ -62,7 +76,6 @@ TEST_F(VideoTest, TheLastMediumHoldingThePlayerRunsItInItsVideoDirectory) {
   const std::string before = plat::CurrentDir();
   lp = 1;
   KeyWaiting = 1;
-  pending::StartRecording();
   RunVideoPlayer();
   EXPECT_EQ(plat::CurrentDir(), before) << "the game's directory again";
   EXPECT_FALSE(fs::exists(media + "/first.log"));
@@ -71,9 +84,7 @@ TEST_F(VideoTest, TheLastMediumHoldingThePlayerRunsItInItsVideoDirectory) {
   EXPECT_EQ(lp, 0);
   EXPECT_EQ(KeyWaiting, 0);
   EXPECT_TRUE(plat::DisplayIsOpen());
-  EXPECT_EQ(pending::Trace,
-            (std::vector<std::string>{"ReleaseSoundDevice", "InitSoundDevice", "LoadSoundList(SoundList.txt)"}));
-  EXPECT_EQ(SoundDev, &GameSound);
+  ExpectSoundBack("after the player");
   // The data files are found as before.
   EXPECT_TRUE(plat::FileExists("random.lst"));
 }
@@ -91,12 +102,11 @@ TEST_F(VideoTest, WithNoMediumNothingRunsAndDisplayAndSoundComeBack) {
     else
       ::unsetenv("GAME_MEDIA");
     EXPECT_EQ(FindCDDrive("Video\\clipShow.exe"), "none") << c.what;
-    pending::StartRecording();
     lp = 1;
     RunVideoPlayer();
     EXPECT_EQ(lp, 0) << c.what;
     EXPECT_TRUE(plat::DisplayIsOpen()) << c.what;
-    EXPECT_EQ(pending::Trace.size(), 3u) << c.what;
+    ExpectSoundBack(c.what);
   }
 }
 

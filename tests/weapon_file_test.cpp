@@ -14,6 +14,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/pending.h"
 #include "platform/platform.h"
+#include "engine/sound.h"
 #include "tests/harness/harness.h"
 #include "tests/nation_file_fixture.h"
 #include "units/graphics.h"
@@ -209,7 +210,8 @@ TEST_F(WeaponFile, TheFilesOwnMessages) {
 
 TEST_F(WeaponFile, TheKitsFileAndNationsLoadWithoutAMessage) {
   LoadMonsterSprites();
-  nationfx::UseSounds({});
+  LoadSoundList("SoundList.txt");  // the names only: no device here
+  ASSERT_GT(NSoundIds, 0);
   plat::ClearMessageBoxLog();
   LoadWeapons("weapon.nds");
   for (const char* file : {"PEOPLES.nds", "Orcs.nds"}) LoadNation(file, 1, 0);

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "airsea/shots.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "descriptions/desc_lang.h"
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
+#include "engine/sound.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "tests/harness/harness.h"
@@ -246,9 +248,16 @@ TEST_F(Launches, SpellWeaponsCastAndMakeNoShot) {
   LaunchShotDir(5, kAt, kAt, 0, 4, 0, 3);
   EXPECT_EQ(LaunchInterceptor(5, kAt, kAt, 4, 0, 3, 0), 0);
   EXPECT_EQ(LastShot, -1);
-  // Without a shooter the spell has no caster, not unit 0.
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"CastSpell(5,255,10,10,65535)", "CastSpell(5,1,10,10,3)",
-                                                      "CastSpell(5,1,10,10,3)"}));
+  // Without a shooter the spell has no caster, not unit 0, and a boost ring
+  // needs one: the two casts of unit 3 run, at the launch cell.
+  int running = 0;
+  for (const SpellEffect& s : SpellEffects)
+    if (s.Active) {
+      running++;
+      EXPECT_EQ(s.CasterOID, 3);
+      EXPECT_EQ(s.CenterX, 10 * 128);
+    }
+  EXPECT_EQ(running, 2);
   EXPECT_EQ(LiveShots().size(), 1u);
 }
 
@@ -293,11 +302,11 @@ TEST_F(Launches, ThePoolWrapsAndRunsFull) {
   LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4);
   EXPECT_EQ(LastShot, 5);  // the lowest free one after the wrap
   EXPECT_EQ(ShotHint, 6);
-  pending_engine::Sounds.clear();
+  SoundRequests.clear();
   EXPECT_EQ(LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4), 0);
   EXPECT_EQ(LastShot, -1);
-  EXPECT_EQ(pending_engine::Sounds.size(), 1u);  // the sound plays all the same
-  EXPECT_EQ(pending_engine::Sounds[0].id, 7);
+  EXPECT_EQ(SoundRequests.size(), 1u);  // the sound plays all the same
+  EXPECT_EQ(SoundRequests[0].id, 7);
   EXPECT_EQ(ShotHint, 6);
 }
 

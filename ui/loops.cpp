@@ -21,6 +21,8 @@
 #include "map/relief.h"
 #include "platform/platform.h"
 #include "ui/input.h"
+#include "ui/infopanel.h"
+#include "ui/mainmenu.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"

@@ -26,6 +26,8 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 int DragAnchorX = 0, DragAnchorY = 0;
@@ -114,8 +116,8 @@ bool RightClickOrders(int px, int py, int cx, int cy) {
     return true;
   }
   const uint16_t set = WallSetMap[cy * kMapSide + cx];
-  if (set != 0xFFFF && WallSystem && set < WallCapacity) {
-    if (WallSystem[set].Nation == n)
+  if (const WallSet* wall = WallSetAt(set)) {
+    if (wall->Nation == n)
       CmdRepairWall(n, set);
     else
       CmdDestroyWall(n, set);

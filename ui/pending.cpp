@@ -1,22 +1,8 @@
 // Placeholders for interface work that is not built yet.
 #include "ui/pending.h"
 
-#include "commands/session.h"
 #include "engine/pending.h"
-#include "platform/platform.h"
 
-Widget* AddPictureButton(WidgetSet*, Widget*, int x, int y, BpxImage* hover, BpxImage*, BpxImage*) {
-  const char* pic = hover == &PicW160x160 ? "w160x160" : hover == &PicW160x256 ? "w160x256" : "?";
-  pending::Call("AddPictureButton", std::to_string(x) + "," + std::to_string(y) + "," + pic);
-  return nullptr;
-}
-
-// Until the main menu is built the program has nothing to offer: it exits.
-int MainMenu() {
-  // Every game set up from the main menu is a single game.
-  NPlayers = 1;
-  return pending::Call("MainMenu", {}, 255);
-}
 int GameMenu() { return pending::Call("GameMenu", {}, 244); }
 int EditorMenu() { return pending::Call("EditorMenu", {}, 244); }
 void ChooseObjectMenu() { pending::Call("ChooseObjectMenu"); }
@@ -26,14 +12,9 @@ int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 
 char AutosaveName[32] = "";
 
-void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
+void NetworkMenu() { pending::Call("NetworkMenu"); }
+void LoadGameMainMenu() { pending::Call("LoadGameMainMenu"); }
 
-void ItemListClear(ItemList*) { pending::Call("ItemListClear"); }
-void ListItem(ItemList*, const char* text, int value) {
-  pending::Call("ListItem", std::string(text) + "," + std::to_string(value));
-}
-
-void DrawSelectionInfo() { pending::Call("DrawSelectionInfo"); }
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }
 
@@ -44,7 +25,3 @@ uint16_t BuildType = 0;
 uint8_t BuildNation = 0;
 int BuildSizeX = 1, BuildSizeY = 1;
 FrameEntry BuildSprite;
-
-// Until the fonts are measured every text is empty, so nothing centred on
-// its width is drawn.
-int GetTextWidth(const char* text, const GlyphFont*) { return pending::Call("GetTextWidth", text, 0); }

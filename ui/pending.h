@@ -6,14 +6,10 @@
 #include "engine/font.h"
 #include "ui/bpx.h"
 #include "ui/interface.h"
+#include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 
-// ---- Widget kinds ----
-Widget* AddPictureButton(WidgetSet* set, Widget* parent, int x, int y, BpxImage* hover, BpxImage* normal,
-                         BpxImage* disabled);
-
-// ---- Main menu and the in-game and editor dialogs ----
-int MainMenu();
+// ---- The in-game and editor dialogs ----
 int GameMenu();
 int EditorMenu();
 void ChooseObjectMenu();
@@ -24,16 +20,12 @@ int ResourcesMenu();
 // ---- Network dialogs ----
 extern char AutosaveName[];
 
-// ---- Network game start: the map and the nations of every slot ----
-void StartNetGame(int ownSlot);
-
-// ---- Widget kinds: the scrolled list ----
-struct ItemList;
-void ItemListClear(ItemList* list);
-void ListItem(ItemList* list, const char* text, int value);
+// ---- The main menu's network dialog and its load dialog ----
+// Each leaves MenuChoice 241 when a game was set up.
+void NetworkMenu();
+void LoadGameMainMenu();
 
 // ---- Info and command panels ----
-void DrawSelectionInfo();
 void BuildCommandPanel();
 void InitPanelLayout();
 
@@ -46,7 +38,3 @@ extern uint16_t BuildType;
 extern uint8_t BuildNation;
 extern int BuildSizeX, BuildSizeY;
 extern FrameEntry BuildSprite;
-
-// ---- Widget kinds: text measure ----
-int GetTextWidth(const char* text, const GlyphFont* font);
-

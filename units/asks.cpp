@@ -122,20 +122,27 @@ void Resolve(uint8_t* lock, bool ships) {
   }
 }
 
-void Grant(Ask& a, Unit& u) {
+}  // namespace
+
+void GrantAsk(Ask& a, Unit& u, bool ships) {
   uint8_t ox = a.x, oy = a.y;
   uint8_t nx = static_cast<uint8_t>(ox + a.dx), ny = static_cast<uint8_t>(oy + a.dy);
   uint16_t from = OwnCell(a), to = CellIndex(nx, ny);
-  DecCellLocks(ox, oy);
-  u.Facing = StepDir(a.dx, a.dy);
-  LMap[from] = 0;
-  IncCellLocks(nx, ny);
+  u.Facing = AskDir(a, ships);
+  if (ships) {
+    WMap[from] = 0;
+  } else {
+    DecCellLocks(ox, oy);
+    LMap[from] = 0;
+    IncCellLocks(nx, ny);
+  }
   u.x = nx;
   u.y = ny;
   UnitMap[to] = u.OID;
   if (UnitMap[from] == u.OID) UnitMap[from] = kNoUnit;
   a.x = nx;
   a.y = ny;
+  // The picture slides the step: one cell, or a ship's two.
   u.SubX = static_cast<int8_t>(-32 * a.dx);
   u.SubY = static_cast<int8_t>(-32 * a.dy);
   StartAnim(u, kWalkSlot);
@@ -150,6 +157,8 @@ void Grant(Ask& a, Unit& u) {
     }
   }
 }
+
+namespace {
 
 void Deny(const Ask& a, Unit& u) {
   u.IdleTicks = static_cast<uint8_t>(u.IdleTicks + 1);
@@ -203,7 +212,7 @@ void MoveUnits() {
     Unit* u = UnitAt(a.unit & kAskUnitMask);
     if (!u) continue;
     if (AskGrant[i] == kAskGranted)
-      Grant(a, *u);
+      GrantAsk(a, *u, false);
     else
       Deny(a, *u);
   }

@@ -68,6 +68,9 @@ void ResolveAsks();
 // The same for this tick's ship asks over WLock (steps of two cells). Both
 // share the stamp maps.
 void ShipResolveAsks();
+// Carries out a granted ask: the unit moves onto its target with the maps,
+// locks, facing, slide and block counts (ships over the water layers).
+void GrantAsk(Ask& a, Unit& u, bool ships);
 // Resolves the asks of the tick and carries them out.
 void MoveUnits();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
@@ -9,6 +10,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/pending.h"
 #include "engine/pending.h"
+#include "engine/sound.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/formation.h"
@@ -23,7 +25,6 @@ namespace {
 
 // The shot a destroyed building scatters: weapon kind 3 of the weapon file.
 constexpr int kDebrisWeapon = 3;
-constexpr uint8_t kComputerRun = 2;  // City flags A
 
 int NationIndex(const Nation& n) {
   for (int i = 0; i < 8; i++)
@@ -300,7 +301,7 @@ int CreateUnit(Nation& nation, int x, int y, int typeIndex) {
   LockGround(u);
 
   // A nation without a city is a human player's.
-  if (nation.CityLink && (nation.CityLink->FlagsA & kComputerRun)) {
+  if (nation.CityLink && (nation.CityLink->FlagsA & kCityComputer)) {
     if (type->SpecialFlags & MonsterType::SF_WALLKILLER) u.SeekWalls = true;
     u.AIUnit = true;
     u.NeedNoHelp = true;

@@ -58,24 +58,6 @@ void Abandon(Unit& u, const char* expr, int line) {
 
 }  // namespace
 
-int MotionOpLength(uint8_t op) {
-  switch (op) {
-    case MOP_End:
-    case MOP_DropOrder:
-      return 1;
-    case MOP_Dir:
-    case MOP_Start:
-      return 2;
-    case MOP_Step:
-      return 3;
-    case MOP_Anim:
-    case MOP_Next:
-      return 5;
-    default:
-      return 0;
-  }
-}
-
 // ---- Writing ----
 
 bool BeginMotion(Unit& u) {

@@ -35,7 +35,23 @@ enum : uint8_t {
 };
 
 // Bytes of each opcode with its operands; 0 for an invalid opcode.
-int MotionOpLength(uint8_t op);
+constexpr int MotionOpLength(uint8_t op) {
+  switch (op) {
+    case MOP_End:
+    case MOP_DropOrder:
+      return 1;
+    case MOP_Dir:
+    case MOP_Start:
+      return 2;
+    case MOP_Step:
+      return 3;
+    case MOP_Anim:
+    case MOP_Next:
+      return 5;
+    default:
+      return 0;
+  }
+}
 
 // ---- Writing ----
 // The program being written: one serves every unit (ground and ships), as a

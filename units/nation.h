@@ -10,8 +10,6 @@ struct MonsterType;
 struct City;
 struct Upgrade;
 struct IconDef;
-struct AiReq;
-struct AiTodo;
 
 // ---- Limits of the nation's tables ----
 constexpr int MaxTypes = 2048;          // Mon, ProduceList
@@ -20,6 +18,8 @@ constexpr int MaxUpgrades = 1024;
 constexpr int MaxIcons = 1024;
 constexpr int MaxAbsNeed = 1024;
 constexpr int MaxAccessRules = 256;
+// Types the city's census counts: access and lock rules name no others.
+constexpr int MaxCensusTypes = 512;
 constexpr int MaxMagicControl = 256;
 constexpr int MaxSpellCodes = 256;  // MagicCost
 constexpr int MaxAiGroups = 32;
@@ -71,6 +71,27 @@ struct MagicEntry {
   uint16_t Range = 0;
   uint8_t Cost = 0;
   uint8_t Flags = 0;
+};
+
+// ---- The computer opponent's plan ("Default.ai") ----
+// One condition of a plan step.
+struct AiReq {
+  enum : uint8_t { Type = 0, Upgrade = 1, Group = 2 };
+  uint8_t Kind = Type;
+  uint16_t Id = 0;      // type, upgrade or group index
+  uint16_t Amount = 0;  // the count asked for
+};
+// One action of a plan step.
+struct AiTodo {
+  enum : uint8_t { Produce = 0, Research = 1 };
+  static constexpr uint8_t CountsGroup = 2;  // ByGroup when the target count is a group's
+  uint8_t Kind = Produce;
+  uint8_t ByGroup = 0;
+  uint16_t Id = 0;       // type or upgrade index
+  uint16_t Counted = 0;  // the group index when by group, else Id
+  uint16_t Amount = 0;   // the target count
+  uint16_t Limit = 0;    // the file's percentage x 256 / 100: 0..256
+  uint16_t Chance = 0;   // the file's percentage x 32768 / 100: 0..32768
 };
 
 // Every field starts zeroed. Pointers to records of other subsystems
@@ -133,8 +154,8 @@ struct Nation {
   uint16_t AiStepCount = 0;
   uint16_t AiReqCount[MaxAiSteps] = {};
   uint16_t AiTodoCount[MaxAiSteps] = {};
-  AiReq* AiReqList[MaxAiSteps] = {};
-  AiTodo* AiTodoList[MaxAiSteps] = {};
+  std::vector<AiReq> AiReqList[MaxAiSteps];    // AiReqCount entries each
+  std::vector<AiTodo> AiTodoList[MaxAiSteps];  // AiTodoCount entries each
   int16_t AiStep = 0;
 
   // Tables whose limit was already reported in the present load; a new

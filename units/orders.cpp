@@ -1,16 +1,24 @@
 #include "units/orders.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "engine/digest.h"
 #include "platform/platform.h"
 #include "units/asks.h"
 #include "units/building.h"
+#include "units/combat.h"
+#include "units/harvest.h"
+#include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
 
@@ -261,6 +269,23 @@ void ResetOrderPools() {
   ResetDeferRing();
 }
 
+namespace {
+
+// Per opcode: the bytes it takes (an invalid one counted as one), with
+// kStopsProgram set where the block's program ends there.
+constexpr uint8_t kStopsProgram = 8;
+constexpr auto kOpStep = [] {
+  std::array<uint8_t, 256> step{};
+  for (int op = 0; op < 256; op++) {
+    const int length = MotionOpLength(static_cast<uint8_t>(op));
+    const bool stops = length == 0 || op == MOP_End || op == MOP_Next;
+    step[op] = static_cast<uint8_t>((length ? length : 1) | (stops ? kStopsProgram : 0));
+  }
+  return step;
+}();
+
+}  // namespace
+
 void DigestOrderState(DigestWriter& w) {
   w.I32(OrderPool.cursor);
   w.Array(OrderPool.used, kOrderPoolSize);
@@ -281,16 +306,26 @@ void DigestOrderState(DigestWriter& w) {
   w.Array(PathPool.used, kPathPoolSize);
   for (int s = 0; s < kPathPoolSize; s++) {
     if (!PathPool.used[s]) continue;
-    // A block is taken cleared, so its code ends in zeros past the program;
-    // the bytes up to the last one that is not 0, with their count, tell
-    // every block apart at a fraction of the hashing.
+    // Only the program steers: its opcodes up to the one that ends the
+    // block (the end, the chaining, or one the interpreter refuses). What
+    // lies past it is never run, and leaving it out spares reading most of
+    // every block.
     const PathBlock& b = PathPool.rec[s];
-    int end = kPathCodeBytes;
-    uint64_t word;
-    while (end >= 8 && (std::memcpy(&word, b.code + end - 8, 8), word == 0)) end -= 8;
-    while (end > 0 && b.code[end - 1] == 0) end--;
-    w.U8(static_cast<uint8_t>(end));
-    w.Array(b.code, end);
+    int end = 0;
+    for (uint8_t step = 0; !(step & kStopsProgram) && end < kPathCodeBytes;) {
+      step = kOpStep[b.code[end]];
+      end += step & 7;
+    }
+    end = std::min(end, kPathCodeBytes);
+    // Packed in place: a fixed-size copy of the short programs most blocks
+    // hold is cheaper than one of the exact length.
+    uint8_t* p = w.Reserve(1 + kPathCodeBytes);
+    p[0] = static_cast<uint8_t>(end);
+    if (end <= 32)
+      std::memcpy(p + 1, b.code, 32);
+    else
+      std::memcpy(p + 1, b.code, end);
+    w.Advance(1 + end);
     w.U16(b.next);
   }
   w.U16(DeferHead);

@@ -179,7 +179,8 @@ void ResetOrderPools();
 
 // The two pools (cursor, which slots are used, every used record) and the
 // deferred ring (its ends and the units waiting in it) into the state
-// digest. A free record is left out: it is cleared when it is taken.
+// digest. A free record is left out: it is cleared when it is taken; so is
+// a block's code past the opcode that ends it, which never runs.
 class DigestWriter;
 void DigestOrderState(DigestWriter& w);
 

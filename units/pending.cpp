@@ -3,100 +3,24 @@
 
 #include "engine/digest.h"
 #include "engine/pending.h"
-#include "units/move_orders.h"
 #include "units/nature.h"
 #include "units/unit.h"
 
 using pending::Args;
 
-namespace pending_units {
-std::vector<uint16_t> Searches, WallSeeks;
-std::vector<Damage> Damages;
-std::vector<WallHit> WallHits;
-}  // namespace pending_units
-
-void SearchVictim(Unit& u) { if (pending::Recording) pending_units::Searches.push_back(u.OID); }
-void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
-  if (pending::Recording) pending_units::Damages.push_back({v.OID, basic, piercing, attacker});
-}
-void SeekWallNear(Unit& u) { if (pending::Recording) pending_units::WallSeeks.push_back(u.OID); }
-
-
-void ProcessWalls() { pending::Call("ProcessWalls"); }
-void LoadWallInfo(const char* file) { pending::Call("LoadWallInfo", file); }
-void ClearRallyMarkers() { pending::Call("ClearRallyMarkers"); }
-void DrawRallyMarkersMini() { pending::Call("DrawRallyMarkersMini"); }
-void AddRallyMarker(uint8_t x, uint8_t y) {
-  pending::Call("AddRallyMarker", std::to_string(x) + "," + std::to_string(y));
-}
-
-void AttackObjLink(Unit&) {}
-void AttackWithLink(Unit&) {}
-void FireAtLink(Unit&) {}
-void HarvestLink(Unit&) {}
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
-void TeleportLink(Unit&) {}
 void UpgradeLink(Unit&) {}
-void BuildWallLink(Unit&) {}
-void DestroyWallLink(Unit&) {}
-void AttackPointLink(Unit&) {}
-void ShootWallLink(Unit&) {}
-void LaunchSpecialLink(Unit&) {}
 
 uint16_t ResMap[128 * 128];
 void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
 
-bool IsWallGround(int) { return true; }
-void DamageWall(int x, int y, int damage) {
-  if (pending::Recording) pending_units::WallHits.push_back({x, y, damage});
-}
-
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
-void DrawRallyMarkers() { pending::Call("DrawRallyMarkers"); }
 
-uint16_t WallSetMap[256 * 256];
-WallSet* WallSystem = nullptr;
-int32_t WallCapacity = 0;
-WallSet WallDrag;
-uint8_t WallToolArmed = 0;
-void DragWall(int x, int y) { pending::Call("DragWall", std::to_string(x) + "," + std::to_string(y)); }
-void DrawWallSet(WallSet&) { pending::Call("DrawWallSet"); }
-void AttackObj(Unit& u, int oid, int p) { pending::Call("AttackObj", Args({u.OID, oid, p})); }
-void AttackWith(Unit& u, int oid, int k, int p) { pending::Call("AttackWith", Args({u.OID, oid, k, p})); }
-void FireAt(Unit& u, int x, int y, int k, int p) { pending::Call("FireAt", Args({u.OID, x, y, k, p})); }
-void AttackPoint(Unit& u, int x, int y, int p) { pending::Call("AttackPoint", Args({u.OID, x, y, p})); }
-void ShootWall(Unit& u, int x, int y, int p) { pending::Call("ShootWall", Args({u.OID, x, y, p})); }
-void LaunchSpecial(Unit& u, int x, int y) { pending::Call("LaunchSpecial", Args({u.OID, x, y})); }
 void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
-bool OrderHarvest(Unit& u, int x, int y, int kind, int p) {
-  return pending::Call("OrderHarvest", Args({u.OID, x, y, kind, p})) != 0;
-}
 bool OrderOilHarvest(Unit& u, int platform, int p) {
   return pending::Call("OrderOilHarvest", Args({u.OID, platform, p})) != 0;
 }
 bool OrderSeaBuild(Unit& u, int building, int p) {
   return pending::Call("OrderSeaBuild", Args({u.OID, building, p})) != 0;
 }
-// Written as harvesting has it, over the placeholders it calls, so that a
-// rally point already sends units on; it moves there with harvesting.
-void WorkerRightClick(Unit& u, int x, int y) {
-  if (u.capBuilding) return;
-  if (!u.Worker) {
-    MoveTo(u, x, y, 0);
-    return;
-  }
-  if (int kind = GetResourceCornerAt(x, y))
-    OrderHarvest(u, x, y, kind, 16);
-  else
-    MoveTo(u, x, y, 16);
-}
-void SetDestination(Unit& u, int x, int y) { pending::Call("SetDestination", Args({u.OID, x, y})); }
-int WallSystemSize() { return pending::Call("WallSystemSize"); }
-int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
-  std::string a = Args({kind, nation, count});
-  for (int i = 0; i < 2 * count; i++) a += "," + std::to_string(cellsXY[i]);
-  return pending::Call("CreateWallSet", a, -1);
-}
-bool BuildWall(Unit& u, int set, int p) { return pending::Call("BuildWall", Args({u.OID, set, p})) != 0; }
-bool DestroyWall(Unit& u, int set, int p) { return pending::Call("DestroyWall", Args({u.OID, set, p})) != 0; }

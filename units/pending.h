@@ -4,60 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "units/nation.h"
 
 struct Unit;
 
-// ---- Target search and walls ----
-void SearchVictim(Unit& u);
-// Who dealt a hit: a unit by slot and serial, or nobody.
-struct Attacker {
-  uint16_t oid = 0xFFFF;
-  uint16_t serial = 0;
-};
-// Damage to a unit (armour, the call to allies, the counter-attack, death);
-// does nothing until combat is built.
-void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker = {});
-void SeekWallNear(Unit& u);
-
-// ---- Test support: which units the placeholders above were called for ----
-namespace pending_units {
-extern std::vector<uint16_t> Searches, WallSeeks;  // OIDs, in call order
-struct Damage {
-  uint16_t victim;
-  int basic, piercing;
-  Attacker attacker;
-};
-extern std::vector<Damage> Damages;
-struct WallHit {
-  int x, y, damage;
-};
-extern std::vector<WallHit> WallHits;
-}  // namespace pending_units
-// ---- Formation group, walls, rally points ----
-void ProcessWalls();
-void LoadWallInfo(const char* file);
-void ClearRallyMarkers();
-void AddRallyMarker(uint8_t x, uint8_t y);
-// The rally markers on the minimap.
-void DrawRallyMarkersMini();
-
 // ---- Order handlers not built yet ----
-void AttackObjLink(Unit& u);
-void AttackWithLink(Unit& u);
-void FireAtLink(Unit& u);
-void HarvestLink(Unit& u);
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
-void TeleportLink(Unit& u);
 void UpgradeLink(Unit& u);
-void BuildWallLink(Unit& u);
-void DestroyWallLink(Unit& u);
-void AttackPointLink(Unit& u);
-void ShootWallLink(Unit& u);
-void LaunchSpecialLink(Unit& u);
 
 // ---- The oil spots ----
 class DigestWriter;
@@ -67,51 +22,10 @@ extern uint16_t ResMap[128 * 128];
 
 void DrawOilSpots();
 
-
-// ---- Rally markers ----
-void DrawRallyMarkers();
-
-// ---- Walls ----
-struct WallSet {
-  int32_t Count = 0;
-  uint8_t Nation = 0, Kind = 0;
-};
-// The wall set of each cell, y * 256 + x; 0xFFFF none.
-extern uint16_t WallSetMap[256 * 256];
-// The wall table, in use while its capacity is not 0.
-extern WallSet* WallSystem;
-extern int32_t WallCapacity;
-// The wall tool: the wall being drawn and whether the tool takes the clicks.
-extern WallSet WallDrag;
-extern uint8_t WallToolArmed;
-void DragWall(int x, int y);
-void DrawWallSet(WallSet& set);
-// Whether a wall may stand on a tile; damage to the wall cell at (x, y).
-bool IsWallGround(int tile);
-void DamageWall(int x, int y, int damage);
-
 // ---- Verbs of the orders still to come (the command executor's calls) ----
-// Combat.
-void AttackObj(Unit& u, int oid, int priority);
-void AttackWith(Unit& u, int oid, int k, int priority);
-void FireAt(Unit& u, int x, int y, int k, int priority);
-void AttackPoint(Unit& u, int x, int y, int priority);
-void ShootWall(Unit& u, int x, int y, int priority);
-void LaunchSpecial(Unit& u, int x, int y);
 // Research.
 void StartUpgrade(Unit& u, int upgrade);
-// Harvesting and rally points.
-bool OrderHarvest(Unit& u, int x, int y, int kind, int priority);
+// Oil.
 bool OrderOilHarvest(Unit& u, int platform, int priority);
 // A ship worker's build or repair of a sea building.
 bool OrderSeaBuild(Unit& u, int building, int priority);
-// A unit sent to (x, y) by a building's rally point: a worker harvests a
-// resource there, any unit but a building walks.
-void WorkerRightClick(Unit& u, int x, int y);
-void SetDestination(Unit& u, int x, int y);
-// Walls: the entries of WallSystem; a new set from a wall command's kind,
-// owner and cells (x, y pairs), giving its index; the two wall orders.
-int WallSystemSize();
-int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY);
-bool BuildWall(Unit& u, int set, int priority);
-bool DestroyWall(Unit& u, int set, int priority);

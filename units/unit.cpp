@@ -1,5 +1,7 @@
 #include "units/unit.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "descriptions/monster_type.h"
@@ -259,27 +261,80 @@ void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]) {
 
 namespace {
 
-// The digest walks every unit every tick, so a record is packed with plain
-// stores straight into the digest's buffer; the saved-range serialiser,
-// which goes through a function per field, is ten times slower.
+// The digest walks every unit every tick, so a record is packed straight
+// into the digest's buffer, its long runs of fields copied whole; the
+// saved-range serialiser, which goes through a function per field, is ten
+// times slower.
+static_assert(std::endian::native == std::endian::little, "fields are digested little-endian");
+// Runs of consecutive fields of the record, each listed whole: their sizes
+// add up to the run's span, so no padding lies inside and no field is left
+// out; on a little-endian machine the run's bytes are then exactly its
+// fields written one after the other.
+#define UNIT_RUN(first, last) (offsetof(Unit, last) + sizeof(Unit::last) - offsetof(Unit, first))
+static_assert(UNIT_RUN(NWay, SubY) ==
+                  sizeof(Unit::NWay) + sizeof(Unit::CurWay) + sizeof(Unit::OID) + sizeof(Unit::NIndex) +
+                  sizeof(Unit::Selected) + sizeof(Unit::Spare31_1) + sizeof(Unit::Mirrored) + sizeof(Unit::Deferred) +
+                  sizeof(Unit::Dead) + sizeof(Unit::Sliding) + sizeof(Unit::Spare31_6) + sizeof(Unit::StepWanted) +
+                  sizeof(Unit::Engaged) + sizeof(Unit::AttackMode) + sizeof(Unit::Fleeing) + sizeof(Unit::Spare32) +
+                  sizeof(Unit::FormMark) + sizeof(Unit::Spare33_0) + sizeof(Unit::FormMove) + sizeof(Unit::Confined) +
+                  sizeof(Unit::StepRefused) + sizeof(Unit::capBuilding) + sizeof(Unit::Mobile) + sizeof(Unit::Worker) +
+                  sizeof(Unit::IsTown) + sizeof(Unit::Ready) + sizeof(Unit::NoSearchVictim) + sizeof(Unit::NoAnswer) +
+                  sizeof(Unit::NeedNoHelp) + sizeof(Unit::IsShip) + sizeof(Unit::AskMade) + sizeof(Unit::Circling) +
+                  sizeof(Unit::Teleporting) + sizeof(Unit::Teleport) + sizeof(Unit::HoldGround) + sizeof(Unit::Spare35) +
+                  sizeof(Unit::IsTransport) + sizeof(Unit::Aboard) + sizeof(Unit::Burning) + sizeof(Unit::Regenerates) +
+                  sizeof(Unit::SeekWalls) + sizeof(Unit::AIUnit) + sizeof(Unit::Defender) + sizeof(Unit::Transformable) +
+                  sizeof(Unit::AutoWork) + sizeof(Unit::Spare36) + sizeof(Unit::Lifter) + sizeof(Unit::DepotFlags) +
+                  sizeof(Unit::DamageFactor) + sizeof(Unit::FactorTimer) + sizeof(Unit::MaxMagic) + sizeof(Unit::Magic) +
+                  sizeof(Unit::ProgressMax) + sizeof(Unit::Progress) + sizeof(Unit::Serial) + sizeof(Unit::UnitKind) +
+                  sizeof(Unit::SizeX) + sizeof(Unit::SizeY) + sizeof(Unit::Countdown) + sizeof(Unit::Life) +
+                  sizeof(Unit::MaxLife) + sizeof(Unit::x) + sizeof(Unit::y) + sizeof(Unit::DestX) + sizeof(Unit::DestY) +
+                  sizeof(Unit::ZoneX0) + sizeof(Unit::ZoneY0) + sizeof(Unit::ZoneX1) + sizeof(Unit::ZoneY1) +
+                  sizeof(Unit::FormX) + sizeof(Unit::FormY) + sizeof(Unit::ShotDX) + sizeof(Unit::ShotDY) +
+                  sizeof(Unit::Reload) + sizeof(Unit::ReloadTime) + sizeof(Unit::Reserved78) + sizeof(Unit::ArriveTries) +
+                  sizeof(Unit::IdleTicks) + sizeof(Unit::BuildTotal) + sizeof(Unit::BuildDone) + sizeof(Unit::NNum) +
+                  sizeof(Unit::SubX) + sizeof(Unit::SubY),
+              "the run NWay .. SubY lists every field and holds no padding");
+static_assert(UNIT_RUN(EnemyDist, NCargo) ==
+                  sizeof(Unit::EnemyDist) + sizeof(Unit::EnemyID) + sizeof(Unit::EnemySerial) + sizeof(Unit::NMask) +
+                  sizeof(Unit::WorkState) + sizeof(Unit::Carried) + sizeof(Unit::Charges) + sizeof(Unit::WorkTarget) +
+                  sizeof(Unit::SeeRange) + sizeof(Unit::SearchTries) + sizeof(Unit::LightMode) + sizeof(Unit::LightRange)
+                  + sizeof(Unit::DangerZone) + sizeof(Unit::Facing) + sizeof(Unit::AnimFrame) + sizeof(Unit::AnimTick) +
+                  sizeof(Unit::AnimSpeed) + sizeof(Unit::IdleAnim) + sizeof(Unit::MoveAnim) + sizeof(Unit::Layer) +
+                  sizeof(Unit::CurAnim) + sizeof(Unit::Cargo) + sizeof(Unit::Reserved118) + sizeof(Unit::NCargo),
+              "the run EnemyDist .. NCargo lists every field and holds no padding");
+static_assert(UNIT_RUN(FineX, Heading) ==
+                  sizeof(Unit::FineX) + sizeof(Unit::FineY) + sizeof(Unit::FlyDestX) + sizeof(Unit::FlyDestY) +
+                  sizeof(Unit::FlySpeedX) + sizeof(Unit::FlySpeedY) + sizeof(Unit::OrbitRadius) +
+                  sizeof(Unit::Reserved152) + sizeof(Unit::Altitude) + sizeof(Unit::Heading),
+              "the run FineX .. Heading lists every field and holds no padding");
+static_assert(UNIT_RUN(Motion, WeaponRec) ==
+                  sizeof(Unit::Motion) + sizeof(Unit::MotionPos) + sizeof(Unit::AnimSlot) + sizeof(Unit::WeaponRec),
+              "the run Motion .. WeaponRec lists every field and holds no padding");
+static_assert(sizeof(AnimSlotEntry) == sizeof(AnimSlotEntry::Anim) + sizeof(AnimSlotEntry::Kind) +
+                                         sizeof(AnimSlotEntry::SubKind),
+              "an animation slot holds no padding");
+// A field added to the record needs its place in PackUnit.
+static_assert(sizeof(Unit) == 336, "every field of Unit is packed by PackUnit");
+
 struct RecordPacker {
-  uint8_t* p;
+  uint8_t* __restrict p;  // never the record itself, so loads need not wait for stores
   void U8(uint8_t v) { *p++ = v; }
   void U16(uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
+    const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::memcpy(p, b, 2);
     p += 2;
   }
-  void U32(uint32_t v) {
-    for (int k = 0; k < 4; k++) p[k] = uint8_t(v >> (8 * k));
-    p += 4;
+  template <size_t N>
+  void Run(const void* first) {
+    std::memcpy(p, first, N);
+    p += N;
   }
 };
 
-// Every field of the record in declaration order, the flags a byte each; the
-// waypoint lists follow apart, being of any length.
-constexpr size_t kUnitDigestBytes = 320;  // 268 used
-size_t PackUnit(const Unit& u, uint8_t* out) {
+// Every field of the record in declaration order (the waypoint lists follow
+// apart, being of any length); returns the bytes written.
+constexpr size_t kUnitDigestBytes = 272;  // 268 used
+size_t PackUnit(const Unit& __restrict u, uint8_t* __restrict out) {
   RecordPacker r{out};
   r.U8(u.Owner);
   r.U16(static_cast<uint16_t>(u.CrowdLink));
@@ -287,75 +342,17 @@ size_t PackUnit(const Unit& u, uint8_t* out) {
   r.U8(u.PathValid);
   r.U8(u.PathDestX);
   r.U8(u.PathDestY);
-  r.U16(u.NWay);
-  r.U16(u.CurWay);
-  r.U16(u.OID);
-  r.U16(u.NIndex);
-  for (bool b : {u.Selected, u.Spare31_1, u.Mirrored, u.Deferred, u.Dead, u.Sliding, u.Spare31_6, u.StepWanted,
-                 u.Engaged, u.AttackMode, u.Fleeing})
-    r.U8(b);
-  r.U8(u.Spare32);
-  for (bool b : {u.FormMark, u.Spare33_0, u.FormMove, u.Confined, u.StepRefused, u.capBuilding, u.Mobile, u.Worker,
-                 u.IsTown, u.Ready, u.NoSearchVictim, u.NoAnswer, u.NeedNoHelp, u.IsShip, u.AskMade, u.Circling,
-                 u.Teleporting, u.Teleport, u.HoldGround})
-    r.U8(b);
-  r.U8(u.Spare35);
-  for (bool b : {u.IsTransport, u.Aboard, u.Burning, u.Regenerates, u.SeekWalls, u.AIUnit, u.Defender,
-                 u.Transformable, u.AutoWork})
-    r.U8(b);
-  r.U8(u.Spare36);
-  r.U16(u.Lifter);
-  r.U8(u.DepotFlags);
-  r.U8(u.DamageFactor);
-  r.U16(u.FactorTimer);
-  r.U16(u.MaxMagic);
-  r.U16(u.Magic);
-  r.U16(u.ProgressMax);
-  r.U16(u.Progress);
-  r.U16(u.Serial);
-  for (uint8_t b : {u.UnitKind, u.SizeX, u.SizeY, u.Countdown}) r.U8(b);
-  r.U16(u.Life);
-  r.U16(u.MaxLife);
-  for (uint8_t b : {u.x, u.y, u.DestX, u.DestY, u.ZoneX0, u.ZoneY0, u.ZoneX1, u.ZoneY1, u.FormX, u.FormY}) r.U8(b);
-  r.U16(static_cast<uint16_t>(u.ShotDX));
-  r.U16(static_cast<uint16_t>(u.ShotDY));
-  r.U16(u.Reload);
-  for (uint8_t b : {u.ReloadTime, u.Reserved78, u.ArriveTries, u.IdleTicks, u.BuildTotal, u.BuildDone, u.NNum,
-                    static_cast<uint8_t>(u.SubX), static_cast<uint8_t>(u.SubY)})
-    r.U8(b);
-  r.U16(u.EnemyDist);
-  r.U16(u.EnemyID);
-  r.U16(u.EnemySerial);
-  for (uint8_t b : {u.NMask, u.WorkState, u.Carried, u.Charges}) r.U8(b);
-  r.U16(u.WorkTarget);
-  for (uint8_t b : {u.SeeRange, u.SearchTries, u.LightMode, u.LightRange, u.DangerZone, u.Facing, u.AnimFrame,
-                    u.AnimTick, u.AnimSpeed, u.IdleAnim, u.MoveAnim, u.Layer})
-    r.U8(b);
-  r.U32(static_cast<uint32_t>(u.CurAnim));
-  for (uint16_t c : u.Cargo) r.U16(c);
-  r.U32(u.Reserved118);
-  r.U16(u.NCargo);
-  for (int32_t v : {u.FineX, u.FineY, u.FlyDestX, u.FlyDestY, u.FlySpeedX, u.FlySpeedY, u.OrbitRadius})
-    r.U32(static_cast<uint32_t>(v));
-  r.U32(u.Reserved152);
-  r.U32(static_cast<uint32_t>(u.Altitude));
-  r.U8(u.Heading);
+  r.Run<UNIT_RUN(NWay, SubY)>(&u.NWay);
+  r.Run<UNIT_RUN(EnemyDist, NCargo)>(&u.EnemyDist);
+  r.Run<UNIT_RUN(FineX, Heading)>(&u.FineX);
   r.U16(static_cast<uint16_t>(u.FormLink));
   r.U8(u.GroupLink);
   r.U16(u.LocalOrder);
   r.U8(u.OrderPrio);
-  r.U16(u.Motion);
-  r.U32(static_cast<uint32_t>(u.MotionPos));
-  for (const AnimSlotEntry& a : u.AnimSlot) {
-    r.U32(static_cast<uint32_t>(a.Anim));
-    r.U16(a.Kind);
-    r.U16(a.SubKind);
-  }
-  r.U16(static_cast<uint16_t>(u.WeaponRec));
+  r.Run<UNIT_RUN(Motion, WeaponRec)>(&u.Motion);
   return static_cast<size_t>(r.p - out);
 }
-// A field added to the record needs its line above.
-static_assert(sizeof(Unit) == 336, "every field of Unit is packed by PackUnit");
+#undef UNIT_RUN
 
 }  // namespace
 

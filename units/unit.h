@@ -150,6 +150,12 @@ extern uint8_t KindCount[8 * kKindCountPerNation];
 // kind above 9, which no counter exists for.
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind);
 
+// Per block of 4 by 4 cells, (y / 4) * 64 + x / 4: the OR of the nation
+// masks of every unit standing in it. The command executor rebuilds it at
+// the end of every execution (and owns it); the target search reads it.
+constexpr int kPresenceSide = 64;
+extern uint8_t PresenceMap[kPresenceSide * kPresenceSide];
+
 // Units of LocalNation and of all other nations, as CountUnits last found.
 extern int32_t MyUnitCount, OtherUnitCount;
 // Recounts both on ticks that are a multiple of 16; [UFO] types are left out.

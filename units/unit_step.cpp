@@ -13,6 +13,9 @@
 #include "units/move_orders.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/rally.h"
+#include "units/walls.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "airsea/spells.h"
 #include "engine/pending.h"
 #include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "units/antibug.h"
+#include "units/orders.h"
 
 namespace harness {
 
@@ -102,6 +105,20 @@ void TracePumps() {
   });
 }
 
+namespace {
+constexpr int kProbeHandler = kOrderHandlerCount + kFlashRingStep;
+SpellHandler SavedProbeHandler = nullptr;
+}  // namespace
+
+void MarkFrameEnds() {
+  if (!SavedProbeHandler) SavedProbeHandler = HandlerTable[kProbeHandler].spell;
+  HandlerTable[kProbeHandler].spell = [](int) { pending::Call("SpellStep"); };
+  SpellEffect& probe = SpellEffects[kSpellSlots - 1];
+  probe = SpellEffect{};
+  probe.Active = 1;
+  probe.Handler = kFlashRingStep;
+}
+
 void GameTest::SetUp() {
   plat::Init(plat::Backend::Headless);
   // Every tick a test runs checks the move asks after the unit pass.
@@ -125,43 +142,94 @@ void GameTest::TearDown() {
     if (WriteScreenPng(outDir + "/" + name + ".png"))
       std::fprintf(stderr, "screen written to %s/%s.png\n", outDir.c_str(), name.c_str());
   }
+  if (SavedProbeHandler) {
+    HandlerTable[kProbeHandler].spell = SavedProbeHandler;
+    SpellEffects[kSpellSlots - 1].Active = 0;
+    SavedProbeHandler = nullptr;
+  }
   dir.reset();
 }
 
 int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
                std::string* output, int timeoutSeconds) {
-  if (argv.empty()) return -1;
-  int pipefd[2];
-  if (::pipe(pipefd) != 0) return -1;
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::dup2(pipefd[1], 1);
-    ::dup2(pipefd[1], 2);
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
-    int devnull = ::open("/dev/null", O_RDONLY);
-    if (devnull >= 0) ::dup2(devnull, 0);
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  std::vector<Process> one(1);
+  one[0].argv = argv;
+  one[0].env = env;
+  one[0].cwd = cwd;
+  RunProcesses(one, timeoutSeconds);
+  if (output) *output = one[0].output;
+  return one[0].status;
+}
+
+void RunProcesses(std::vector<Process>& processes, int timeoutSeconds) {
+  struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+  };
+  std::vector<Child> children(processes.size());
+  for (size_t i = 0; i < processes.size(); i++) {
+    Process& p = processes[i];
+    p.status = -1;
+    p.output.clear();
+    if (p.argv.empty()) continue;
+    // Everything the child needs is made before the fork.
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : p.argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    ::alarm(static_cast<unsigned>(timeoutSeconds));
-    ::execv(args[0], args.data());
-    ::_exit(127);
+    int pipefd[2];
+    if (::pipe(pipefd) != 0) continue;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(pipefd[0]);
+      ::close(pipefd[1]);
+      continue;
+    }
+    if (pid == 0) {
+      ::dup2(pipefd[1], 1);
+      ::dup2(pipefd[1], 2);
+      ::close(pipefd[0]);
+      ::close(pipefd[1]);
+      int devnull = ::open("/dev/null", O_RDONLY);
+      if (devnull >= 0) ::dup2(devnull, 0);
+      if (!p.cwd.empty() && ::chdir(p.cwd.c_str()) != 0) ::_exit(126);
+      for (const std::string& e : p.env) ::putenv(const_cast<char*>(e.c_str()));
+      ::alarm(static_cast<unsigned>(timeoutSeconds));
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(pipefd[1]);
+    children[i] = {pid, pipefd[0]};
   }
-  ::close(pipefd[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (output) *output = out;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return -1;
+  // Every output is read as it comes, so no child blocks on a full pipe.
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<size_t> owner;
+    for (size_t i = 0; i < children.size(); i++)
+      if (children[i].fd >= 0) {
+        fds.push_back({children[i].fd, POLLIN, 0});
+        owner.push_back(i);
+      }
+    if (fds.empty()) break;
+    ::poll(fds.data(), fds.size(), 1000);
+    for (size_t k = 0; k < fds.size(); k++) {
+      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      Child& c = children[owner[k]];
+      char buf[4096];
+      ssize_t n = ::read(c.fd, buf, sizeof buf);
+      if (n > 0) {
+        processes[owner[k]].output.append(buf, static_cast<size_t>(n));
+      } else {
+        ::close(c.fd);
+        c.fd = -1;
+      }
+    }
+  }
+  for (size_t i = 0; i < children.size(); i++) {
+    if (children[i].pid < 0) continue;
+    int status = 0;
+    ::waitpid(children[i].pid, &status, 0);
+    processes[i].status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
 }
 
 }  // namespace harness

@@ -27,6 +27,12 @@ bool WriteScreenPng(const std::string& path);
 // platform is started again.
 void TracePumps();
 
+// Marks the end of every game frame in the placeholders' trace as
+// "SpellStep": a probe spell runs in the last spell slot, its step handler
+// replaced by one that only records itself. Lasts until the slot is cleared
+// (a game set-up) or the fixture ends.
+void MarkFrameEnds();
+
 // A temporary directory, optionally holding a copy of the data, entered
 // while it lives; the previous directory is restored and the copy removed.
 class TempDir {
@@ -61,5 +67,15 @@ class GameTest : public ::testing::Test {
 // killed). Standard output and error are collected into *output.
 int RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
                std::string* output, int timeoutSeconds = 60);
+
+// Several programs at once (they may wait for each other); one result and
+// one output per program, in order.
+struct Process {
+  std::vector<std::string> argv, env;
+  std::string cwd;
+  int status = -1;
+  std::string output;
+};
+void RunProcesses(std::vector<Process>& processes, int timeoutSeconds = 60);
 
 }  // namespace harness

@@ -124,3 +124,36 @@ TEST(SdlKeys, PhysicalKeysMapToVirtualKeys) {
 }
 
 }  // namespace
+
+// Sound through SDL's audio (the dummy driver in CI): a buffer plays and
+// ends, its position back at 0.
+TEST(SdlSound, ABufferPlaysAndEnds) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ASSERT_TRUE(Init(Backend::Sdl));
+  if (!SoundOpen()) {
+    Shutdown();
+    GTEST_SKIP() << "no audio device";
+  }
+  SoundFormat f;
+  f.channels = 1;
+  f.bitsPerSample = 16;
+  f.rate = 22050;
+  std::vector<int16_t> tone(2205);  // 0.1 s
+  for (size_t i = 0; i < tone.size(); i++) tone[i] = static_cast<int16_t>((i % 50) * 400 - 10000);
+  const int id = SoundCreate(f, static_cast<uint32_t>(tone.size() * 2));
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(SoundFill(id, tone.data(), static_cast<uint32_t>(tone.size() * 2)));
+  SoundSetVolume(id, -600);
+  SoundSetPan(id, 2000);
+  ASSERT_TRUE(SoundPlay(id));
+  EXPECT_NE(SoundPosition(id), 0u);
+  bool ended = false;
+  for (int i = 0; i < 300 && !ended; i++) {
+    SDL_Delay(10);
+    ended = SoundPosition(id) == 0;
+  }
+  EXPECT_TRUE(ended);
+  SoundClose();
+  EXPECT_EQ(SoundPosition(id), 0u);
+  Shutdown();
+}

@@ -5,9 +5,9 @@
 
 namespace datakit::sounds {
 
-// The kit writes "SoundList.txt" once the game reads it; until then the
-// description files name no sounds, so that they load without a message.
-constexpr bool kSoundListWritten = false;
+// The kit writes "SoundList.txt" (tools/datakit/sounds.cpp), so the
+// description files name their sounds.
+constexpr bool kSoundListWritten = true;
 
 constexpr const char* kSoundNames[] = {
     "UnitClick",      // a unit is selected

@@ -16,6 +16,7 @@ namespace datakit {
 namespace {
 
 using tiles::Kind;
+using tiles::WallShape;
 
 constexpr int kSide = 32, kTileBytes = kSide * kSide;
 
@@ -85,6 +86,27 @@ void DrawGold(uint8_t* px, int tile) {
   px[33] = pal::kEarth + 30;
 }
 
+// A wall piece on grass: stone blocks along its shape; a half-built piece
+// has its top rows missing, a foundation only the outline of its blocks.
+void DrawWall(uint8_t* px, int tile, int table, int state, WallShape shape) {
+  const Kind grass[4] = {tiles::kGrassKind, tiles::kGrassKind, tiles::kGrassKind, tiles::kGrassKind};
+  DrawCorners(px, grass, tile);
+  const bool across = shape == tiles::kWallAcross || shape == tiles::kWallJoint;
+  const bool down = shape == tiles::kWallDown || shape == tiles::kWallJoint;
+  const uint8_t stone = static_cast<uint8_t>(pal::kRock + (table ? 10 : 18)), mortar = pal::kRock + 4;
+  for (int r = 0; r < kSide; r++)
+    for (int c = 0; c < kSide; c++) {
+      const bool inPost = r >= 8 && r < 24 && c >= 8 && c < 24;
+      const bool inAcross = across && r >= 9 && r < 23, inDown = down && c >= 9 && c < 23;
+      if (!inPost && !inAcross && !inDown) continue;
+      const bool joint = r % 6 == 0 || (c + (r / 6) * 4) % 8 == 0;
+      if (state == 2 && !joint) continue;
+      if (state == 1 && r < 16 && !inDown) continue;
+      px[r * kSide + c] = joint ? mortar : stone;
+    }
+  px[33] = stone;
+}
+
 void WriteTilePictures(const std::string& dir) {
   std::vector<uint8_t> bytes(256 * kTileBytes, 0);
   for (int t = 0; t < 256; t++) {
@@ -92,9 +114,13 @@ void WriteTilePictures(const std::string& dir) {
     Kind c[4];
     if (tiles::Corners(t, c)) DrawCorners(px, c, t);
     else if (t >= tiles::kGoldFirst && t < tiles::kGoldFirst + 15) DrawGold(px, t);
-    // The wall tiles and the tiles no list names stay empty: the walls
-    // draw their own.
   }
+  for (int table = 0; table < 2; table++)
+    for (int state = 0; state < 3; state++)
+      for (int shape = 0; shape < 4; shape++) {
+        const int t = (table ? tiles::kWalls1 : tiles::kWalls0).first + 4 * state + shape;
+        DrawWall(&bytes[t * kTileBytes], t, table, state, static_cast<WallShape>(shape));
+      }
   WriteBytes(dir, "new_dark.bpx", bytes);
 }
 
@@ -138,8 +164,24 @@ void WriteBackgrounds(const std::string& dir) {
   WriteBytes(dir, "fon.000", Background(800, 600));
 }
 
+// "info.dat": a name, then each state's 16 masks, for both wall tables; a
+// last line of eight numbers the game reads and does not use.
+void WriteWallInfo(const std::string& dir) {
+  std::string s;
+  for (int table = 0; table < 2; table++) {
+    s += table ? "towers\r\n" : "walls\r\n";
+    for (int state = 0; state < 3; state++) {
+      for (int mask = 0; mask < 16; mask++) s += std::to_string(tiles::WallTile(table, state, mask)) + (mask < 15 ? " " : "");
+      s += "\r\n";
+    }
+  }
+  s += "spare\r\n0 0 0 0 0 0 0 0\r\n";
+  WriteText(dir, "info.dat", s);
+}
+
 void WriteTerrain(const std::string& dir) {
   WriteTilePictures(dir);
+  WriteWallInfo(dir);
   WriteTileCompat(dir);
   WriteBackgrounds(dir);
 }

@@ -76,6 +76,22 @@ constexpr int kGoldFirst = 83;  // + corner mask - 1
 constexpr Range kMineGround = kDesert;
 constexpr Range kWalls0{162, 15}, kWalls1{178, 15};
 
+// The wall tiles ("info.dat"): table t, state s (0 complete, 1 half built,
+// 2 foundation) and neighbour mask m (bit 0 below, 1 right, 2 above, 3 left)
+// draw one of four shapes: a lone post, a run across, a run down, or a
+// corner or crossing. Tiles first + 4 s + shape; the last three of each
+// range stay undrawn.
+enum WallShape : uint8_t { kWallPost, kWallAcross, kWallDown, kWallJoint };
+constexpr WallShape WallShapeOf(int mask) {
+  if (mask == 0) return kWallPost;
+  if ((mask & 5) == 0) return kWallAcross;
+  if ((mask & 10) == 0) return kWallDown;
+  return kWallJoint;
+}
+constexpr int WallTile(int table, int state, int mask) {
+  return (table ? kWalls1 : kWalls0).first + 4 * state + WallShapeOf(mask);
+}
+
 constexpr uint8_t kBlocksGround = 1, kBlocksShips = 2;
 
 // The corner kinds of a terrain tile, corners 0..3; false for gold, walls

@@ -1,0 +1,353 @@
+#include "ai/city.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "airsea/pending.h"
+#include "commands/executor.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
+#include "engine/digest.h"
+#include "engine/font.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/mapview.h"
+#include "ui/loops.h"
+#include "units/asks.h"
+#include "units/nation.h"
+#include "units/orders.h"
+#include "units/unit.h"
+
+City Cities[8];
+NationStat NationStats[8];
+uint8_t InfluenceMap[64 * 64];
+InfluenceRect InfluenceBox;
+
+int16_t CrowdLinkOf(int nation, int squad) { return static_cast<int16_t>(nation * kCrowdsPerCity + squad); }
+
+Crowd* CrowdAt(int16_t link) {
+  if (link < 0 || link >= NumNations * kCrowdsPerCity) return nullptr;
+  City& c = Cities[link / kCrowdsPerCity];
+  const int squad = link % kCrowdsPerCity;
+  return squad < kCitySquads ? &c.Squads[squad] : &c.Guard;
+}
+
+namespace {
+
+constexpr uint16_t kCentreFlag = 0x8000;
+constexpr int kFlagSlot = 8;  // KindCount slots 8 and 9 hold the flag word
+// The walk to a free centre block gives up after so many steps and keeps
+// the start cell's block: a map may have no free block at all.
+constexpr int kCentreWalkLimit = 4096;
+
+bool Finished(const Unit& u) { return u.BuildDone == u.BuildTotal; }
+
+}  // namespace
+
+uint16_t BlockFlags(int nation, int x, int y) {
+  const uint8_t* lo = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot);
+  const uint8_t* hi = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot + 1);
+  return lo && hi ? static_cast<uint16_t>(*lo | *hi << 8) : 0;
+}
+
+void SetBlockFlags(int nation, int x, int y, uint16_t flags) {
+  uint8_t* lo = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot);
+  uint8_t* hi = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot + 1);
+  if (!lo || !hi) return;
+  *lo = static_cast<uint8_t>(flags);
+  *hi = static_cast<uint8_t>(flags >> 8);
+}
+
+bool IsAreaFree(int x, int y, int w, int h) {
+  for (int cy = y; cy < y + h; cy++)
+    for (int cx = x; cx < x + w; cx++)
+      if (cx < 0 || cx >= kMapSide || cy < 0 || cy >= kMapSide || LMap[cy * kMapSide + cx] != 0) return false;
+  return true;
+}
+
+void City::InitCity(int x, int y, uint8_t nation) {
+  if (nation >= NumNations) return;
+  // Nothing of the last game's counts, lists or squads may reach this one.
+  *this = City{};
+  int bx = std::clamp(x >> 2, 0, 63), by = std::clamp(y >> 2, 0, 63);
+  const int startBx = bx, startBy = by;
+  int steps = 0;
+  while (!IsAreaFree(bx * 4, by * 4, 4, 4)) {
+    if (++steps > kCentreWalkLimit) {
+      bx = startBx;
+      by = startBy;
+      break;
+    }
+    const int rx = GetRandom() & 1;
+    bx = std::clamp(bx + (rx ? 1 : -1), 0, 63);
+    const int ry = GetRandom() & 1;
+    by = std::clamp(by + (ry ? 1 : -1), 0, 63);
+  }
+  CentreX = bx;
+  CentreY = by;
+  StartX = x;
+  StartY = y;
+  SetBlockFlags(nation, bx * 4, by * 4, kCentreFlag);
+
+  AreaX0 = x >> 2;
+  AreaY0 = y >> 2;
+  AreaX1 = (x >> 2) + 2;
+  AreaY1 = (y >> 2) + 2;
+  Const32 = 32;
+  Const2 = 2;
+  Const100 = 100;
+  Const20 = 20;
+  Const30 = 30;
+  const int16_t weights[5] = {128, 128, 512, 128, 128};
+  std::copy(std::begin(weights), std::end(weights), Weights);
+  for (int k = 0; k < 5; k++) Scorers[k] = k == 1 ? ScoreSiteEdge : ScoreSiteNear;
+  HighestType = 0;
+  FlagsA &= static_cast<uint8_t>(~kCityProject);
+  NationNo = nation;
+  Nation& n = Nations[nation];
+  NationRec = &n;
+
+  n.TaxStock = 0;
+  n.NFarms = 0;
+  n.NUnits = 0;
+  InitNationStats(NationStats[nation]);
+
+  for (int k = 0; k < 4; k++) BranchPercent[k] = static_cast<int16_t>(n.BranchPercent[k]);
+  std::fill(std::begin(Enemies), std::end(Enemies), kNoEntry);
+  // Without the link the creators would never mark the computer's units.
+  n.CityLink = this;
+  FlagsA &= static_cast<uint8_t>(~kCityComputer);
+}
+
+void City::CountOwnUnits() {
+  std::fill(std::begin(Units), std::end(Units), 0);
+  std::fill(std::begin(Finished), std::end(Finished), 0);
+  std::fill(std::begin(Idle), std::end(Idle), 0);
+  std::fill(std::begin(TypeEntry), std::end(TypeEntry), kNoEntry);
+  std::fill(std::begin(UpgradeEntry), std::end(UpgradeEntry), kNoEntry);
+  HighestType = 0;
+  NonBuildings = 0;
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+    Unit* u = UnitTable[i];
+    if (!u || u->NNum != NationNo) continue;
+    const uint16_t t = u->NIndex;
+    if (t >= kCityTypes) continue;
+    Units[t]++;
+    if (::Finished(*u)) Finished[t]++;
+    if (!u->capBuilding) NonBuildings++;
+    if (u->Ready && u->LocalOrder == kNoOrder) {
+      const MonsterType* type = u->Type();
+      const int bx = u->x >> 2, by = u->y >> 2;
+      if (type && (type->MoveFlags & MonsterType::MF_WARRIORS) && AreaX0 <= bx && bx <= AreaX1 && AreaY0 <= by &&
+          by <= AreaY1)
+        StepAside(*u, 0);
+      Idle[t]++;
+      IdleUnit[t] = u->OID;
+    }
+    HighestType = std::max(HighestType, t);
+  }
+  if ((FlagsA & kCityProject) && !(FlagsB & kBuildingLaid) && ProjectType < kCityTypes) Units[ProjectType]++;
+}
+
+void City::UpdateTech() {
+  Nation& n = Nations[NationNo];
+  auto type = [&](int t) -> MonsterType* { return t < n.NMon && t < kCityTypes ? n.Mon[t] : nullptr; };
+  auto upgrade = [&](int u) -> Upgrade* { return u < n.UpgradeCount && u < kCityUpgrades ? n.UpgradeList[u] : nullptr; };
+  const int rules = std::min<int>(n.NAccess, MaxAccessRules);
+  auto target = [&](int r) { return n.AccessList[r].empty() ? -1 : n.AccessList[r][0]; };
+  for (int r = 0; r < rules; r++) {
+    const int t = target(r);
+    if (t < 0) continue;
+    if (t >= AccessUpgradeBase) {
+      if (Upgrade* u = upgrade(t & 0x1FFF)) u->Flags &= static_cast<uint8_t>(~Upgrade::Enabled);
+    } else if (MonsterType* m = type(t)) {
+      m->UnitFlags &= static_cast<uint8_t>(~MonsterType::UF_ENABLED);
+    }
+  }
+  for (int r = 0; r < rules; r++) {
+    const int t = target(r);
+    if (t < 0) continue;
+    const std::vector<uint16_t>& list = n.AccessList[r];
+    const size_t count = std::min<size_t>(n.AccessCount[r], list.size() - 1);
+    bool met = true;
+    for (size_t k = 1; k <= count && met; k++) met = list[k] < kCityTypes && Finished[list[k]] != 0;
+    if (!met) continue;
+    if (t >= AccessUpgradeBase) {
+      if (Upgrade* u = upgrade(t & 0x1FFF); u && !(u->Flags & Upgrade::Taken)) u->Flags |= Upgrade::Enabled;
+    } else if (MonsterType* m = type(t)) {
+      m->UnitFlags |= MonsterType::UF_ENABLED;
+    }
+  }
+  for (int t = 0; t < n.NMon && t < kCityTypes; t++) {
+    MonsterType* m = n.Mon[t];
+    if (!m || m->UnitLockType == MonsterType::NoType || m->UnitLockType >= kCityTypes) continue;
+    if (Finished[m->UnitLockType] > m->UnitLockLimit) m->UnitFlags &= static_cast<uint8_t>(~MonsterType::UF_ENABLED);
+  }
+}
+
+void City::CityAddEnemy(uint16_t oid) {
+  for (uint16_t e : Enemies)
+    if (e == oid) return;
+  for (uint16_t& e : Enemies)
+    if (e == kNoEntry) {
+      e = oid;
+      return;
+    }
+  Enemies[GetRandom() & (kCityEnemies - 1)] = oid;
+}
+
+void InitNationStats(NationStat& s) { s = NationStat{}; }
+
+void CountNationStats() {
+  for (NationStat& s : NationStats) InitNationStats(s);
+  for (int i = 0; i < kMaxUnits; i++) {
+    const Unit* u = UnitTable[i];
+    if (!u || u->NNum >= NumNations) continue;
+    NationStat& s = NationStats[u->NNum];
+    const MonsterType* t = u->Type();
+    const int damage = t ? t->BasicDamage : 0, armour = t ? t->Armour : 0;
+    s.Damage += damage;
+    s.Life += u->Life;
+    s.Armour += armour;
+    if (u->UnitKind == 1) s.Towers += armour + damage / 16;
+    if (!u->capBuilding) {
+      s.NonBuildings++;
+      continue;
+    }
+    if (u->x > s.MaxX) s.MaxX = u->x;
+    if (u->y > s.MaxY) s.MaxY = u->y;
+    if (u->x < s.MinX) s.MinX = u->x;
+    if (u->y < s.MinY) s.MinY = u->y;
+    s.MeanX += u->x;
+    s.MeanY += u->y;
+    s.Buildings++;
+  }
+  for (NationStat& s : NationStats) {
+    if (s.Buildings) {
+      s.MeanX /= s.Buildings;
+      s.MeanY /= s.Buildings;
+    }
+    if (s.MinX < s.MaxX && s.MinY < s.MaxY) {
+      const int64_t strength = int64_t{s.Life} + 8 * int64_t{s.Damage} + 4 * int64_t{s.Armour};
+      const int64_t spread = int64_t{s.MaxX - s.MinX} * (s.MaxY - s.MinY) + 10000;
+      s.StrongFactor = static_cast<int32_t>(strength / spread);
+    }
+  }
+}
+
+void InfluenceAt(int bx, int by, int weight) {
+  if (bx < 1 || bx > 63 || by < 1 || by > 63) return;
+  uint8_t& w = InfluenceMap[by * 64 + bx];
+  w = static_cast<uint8_t>(std::min(255, w + weight));
+}
+
+void BuildInfluence(uint8_t nation) {
+  std::memset(InfluenceMap, 0, sizeof InfluenceMap);
+  InfluenceBox = InfluenceRect{};
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+    const Unit* u = UnitTable[i];
+    if (!u || u->NNum != nation || (u->UnitKind != 4 && u->UnitKind != 3)) continue;
+    const int bx = u->x >> 2, by = u->y >> 2;
+    InfluenceAt(bx, by, 4);
+    for (auto [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) InfluenceAt(bx + dx, by + dy, 3);
+    for (auto [dx, dy] : {std::pair{1, -1}, {1, 1}, {-1, 1}, {-1, -1}}) InfluenceAt(bx + dx, by + dy, 2);
+    for (int j = 0; j < 3; j++) {
+      InfluenceAt(bx - 2, by - 1 + j, 1);
+      InfluenceAt(bx + 2, by - 1 + j, 1);
+      InfluenceAt(bx - 1 + j, by - 2, 1);
+      InfluenceAt(bx - 1 + j, by + 2, 1);
+    }
+    InfluenceBox.X0 = std::min(InfluenceBox.X0, bx);
+    InfluenceBox.Y0 = std::min(InfluenceBox.Y0, by);
+    InfluenceBox.X1 = std::max(InfluenceBox.X1, bx);
+    InfluenceBox.Y1 = std::max(InfluenceBox.Y1, by);
+  }
+}
+
+void DrawBlockInfo(int x, int y) {
+  if (!ShowBlockInfo) return;
+  const int nation = LocalNation >= 0 && LocalNation < NumNations ? LocalNation : 0;
+  FrameRect(smapx + ((x & 0xFC) - mapx) * 32, smapy + ((y & 0xFC) - mapy) * 32, 128, 128, 15);
+  const bool onGrid = x >= 0 && x < kMapSide && y >= 0 && y < kMapSide;
+  const int block = onGrid ? (y >> 2) * 64 + (x >> 2) : 0;
+  auto count = [&](int kind) {
+    const uint8_t* c = onGrid ? KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kind) : nullptr;
+    return c ? *c : 0;
+  };
+  const int flags = onGrid ? BlockFlags(nation, x, y) : 0;
+  char line[96];
+  int ly = smapy + 300;
+  auto put = [&] {
+    DrawFontText(smapx + 300, ly, line, &Font16dr1);
+    ly += 16;
+  };
+  std::snprintf(line, sizeof line, "Fly     : %d", onGrid ? FlyGrid[block].Count : 0);
+  put();
+  const struct {
+    const char* format;
+    int kind;
+  } counts[] = {{"Peasants: %d", 0},  {"Towers: %d", 1},     {"Warriors: %d", 2}, {"Farms: %d", 3},
+                {"Buildings: %d", 4}, {"WPeasasnts: %d", 6}, {"WObjects: %d", 7}};
+  for (const auto& c : counts) {
+    std::snprintf(line, sizeof line, c.format, count(c.kind));
+    put();
+  }
+  std::snprintf(line, sizeof line, "U :%d R :%d D :%d L :%d ", flags & 0x01, flags & 0x04, flags & 0x10, flags & 0x40);
+  put();
+  std::snprintf(line, sizeof line, "UR:%d DR:%d DL:%d UL:%d ", flags & 0x02, flags & 0x08, flags & 0x20, flags & 0x80);
+  put();
+  std::snprintf(line, sizeof line, "U2:%d R2:%d D2:%d L2:%d ", flags & 0x100, flags & 0x200, flags & 0x400,
+                flags & 0x800);
+  put();
+  std::snprintf(line, sizeof line, "LOCKS:%d", onGrid ? CellLocks[block] : 0);
+  put();
+  std::snprintf(line, sizeof line, "PRESENCE:%d", onGrid ? PresenceMap[block] : 0);
+  put();
+}
+
+void DigestCityState(DigestWriter& w) {
+  for (const City& c : Cities) {
+    w.U8(c.NationNo);
+    for (int32_t v : {c.CentreX, c.CentreY, c.StartX, c.StartY, c.AreaX0, c.AreaY0, c.AreaX1, c.AreaY1,
+                      c.NonBuildings, c.SiteX, c.SiteY})
+      w.I32(v);
+    w.U16(c.HighestType);
+    w.Array(c.Units, kCityTypes);
+    w.Array(c.Finished, kCityTypes);
+    w.Array(c.TypeEntry, kCityTypes);
+    w.Array(c.UpgradeEntry, kCityUpgrades);
+    w.Array(c.Idle, kCityTypes);
+    w.Array(c.IdleUnit, kCityTypes);
+    w.U8(c.FlagsA);
+    w.U8(c.FlagsB);
+    w.Array(c.Spare, 2);
+    w.I8(c.SiteSizeX);
+    w.I8(c.SiteSizeY);
+    for (uint16_t v : {c.ProjectBuilding, c.ProjectType, c.ProjectProducer, c.ProdCount}) w.U16(v);
+    w.U8(c.SiteKind);
+    w.Array(c.Enemies, kCityEnemies);
+    for (int k = 0; k < kCrowdsPerCity; k++) {
+      const Crowd& q = k < kCitySquads ? c.Squads[k] : c.Guard;
+      w.Array(q.Spare4, 2);
+      w.U8(q.Nation);
+      w.U8(q.Flags);
+      w.U16(q.MemberCount);
+      w.U16(static_cast<uint16_t>(q.Members.size()));
+      w.Array(q.Members.data(), q.Members.size());
+      for (int32_t v : {q.LastMoveX, q.LastMoveY, q.LastMoveLen}) w.I32(v);
+      w.Array(q.Target, 6);
+      w.Array(q.Box, 6);
+      w.Array(q.Spare74, 2);
+      for (int32_t v : {q.GoalX, q.GoalY, q.Idle, q.Total, q.Mode, q.Spare102, q.LastScore}) w.I32(v);
+      w.Array(q.Enemies, 32);
+    }
+  }
+  for (const NationStat& s : NationStats)
+    for (int32_t v : {s.MinX, s.MinY, s.MaxX, s.MaxY, s.Damage, s.Life, s.Armour, s.Towers, s.NonBuildings,
+                      s.StrongFactor, s.MeanX, s.MeanY, s.Buildings})
+      w.I32(v);
+  w.Array(InfluenceMap, sizeof InfluenceMap);
+  for (int32_t v : {InfluenceBox.X0, InfluenceBox.Y0, InfluenceBox.X1, InfluenceBox.Y1}) w.I32(v);
+}

@@ -1,0 +1,123 @@
+// The city: every nation's economy as the computer opponent sees it. For
+// every nation, human or not, the census counts its units by type, the
+// access rules of its description file decide which types and upgrades may
+// be built, and the city remembers who attacked it; the statistics say how
+// strong each nation looks, and the influence map where it has built.
+//
+// The city area is kept in 4x4-cell blocks (cell >> 2), by the census, the
+// start and the site search alike.
+#pragma once
+
+#include <cstdint>
+
+#include "ai/pending.h"
+#include "units/nation.h"
+
+class DigestWriter;
+
+constexpr int kCityTypes = MaxCensusTypes;  // type indexes the census counts
+constexpr int kCityUpgrades = MaxUpgrades;  // upgrade indexes of the list table
+constexpr int kCityEnemies = 32;
+constexpr int kCityProdList = 100;
+constexpr int kCitySquads = 10;
+constexpr uint16_t kNoEntry = 0xFFFF;
+
+// City flags A and B.
+enum : uint8_t { kCityProject = 1 << 0, kCityComputer = 1 << 1 };
+enum : uint8_t { kSiteChosen = 1 << 1, kBuildingLaid = 1 << 2 };
+
+// Scores a building site of w by h cells for the nation (moving it to the
+// best cell found).
+using SiteScorer = int (*)(int& x, int& y, int w, int h, uint8_t nation);
+
+struct City {
+  Nation* NationRec = nullptr;
+  uint8_t NationNo = 0;
+  int32_t CentreX = 0, CentreY = 0;  // the 4x4-cell block of the centre
+  int32_t StartX = 0, StartY = 0;    // the cell given to InitCity
+  int32_t AreaX0 = 0, AreaY0 = 0, AreaX1 = 0, AreaY1 = 0;  // in blocks
+  int32_t Const32 = 0, Const2 = 0;
+  int32_t NonBuildings = 0;  // census: own units that are not buildings
+  int32_t Const100 = 0, Const20 = 0, Const30 = 0;
+  int16_t Weights[5] = {};
+  SiteScorer Scorers[5] = {};
+  int16_t BranchPercent[4] = {};
+  uint16_t HighestType = 0;
+  uint16_t Units[kCityTypes] = {};     // census: own units per type
+  uint16_t Finished[kCityTypes] = {};  // those whose construction is complete
+  uint16_t TypeEntry[kCityTypes] = {};  // production-list entry per type
+  uint16_t UpgradeEntry[kCityUpgrades] = {};
+  uint16_t Idle[kCityTypes] = {};      // census: Ready units with no order
+  uint16_t IdleUnit[kCityTypes] = {};  // the last idle one of each type
+  uint8_t FlagsA = 0;
+  uint8_t FlagsB = 0;
+  uint16_t Spare[2] = {};
+  int32_t SiteX = 0, SiteY = 0;
+  int8_t SiteSizeX = 0, SiteSizeY = 0;
+  uint16_t ProjectBuilding = kNoEntry;
+  uint16_t ProjectType = 0;
+  uint16_t ProjectProducer = 0;
+  uint8_t SiteKind = 0;
+  uint16_t ProdCount = 0;
+  ProdEntry ProdList[kCityProdList];
+  Crowd Squads[kCitySquads];
+  Crowd Guard;
+  uint16_t Enemies[kCityEnemies] = {};
+
+  // Resets the city of the nation for a new game from its start cell.
+  void InitCity(int x, int y, uint8_t nation);
+  // The census.
+  void CountOwnUnits();
+  // Which types and upgrades the access and lock rules allow.
+  void UpdateTech();
+  // Remembers an attacker of the nation.
+  void CityAddEnemy(uint16_t oid);
+};
+extern City Cities[8];
+
+// A unit's CrowdLink names a squad as nation * 11 + its index, the guard
+// being index 10; kNoLink none.
+constexpr int kCrowdsPerCity = kCitySquads + 1;
+int16_t CrowdLinkOf(int nation, int squad);
+// The squad a link names, or null.
+Crowd* CrowdAt(int16_t link);
+
+// A record as InitNationStats leaves it.
+struct NationStat {
+  int32_t MinX = 55255, MinY = 55255, MaxX = 0, MaxY = 0;  // buildings' top-left cells
+  int32_t Damage = 0, Life = 0, Armour = 0;
+  int32_t Towers = 0;  // kind-1 units' armour + basic damage / 16 (not read)
+  int32_t NonBuildings = 0;
+  int32_t StrongFactor = 0;
+  int32_t MeanX = 0, MeanY = 0;
+  int32_t Buildings = 0;
+};
+// Recomputed every 8 ticks; InitCity empties its nation's, so that a new
+// game starts from the same figures on every machine.
+extern NationStat NationStats[8];
+void InitNationStats(NationStat& s);
+// Every 8 ticks: the sums, counts and strength of every nation.
+void CountNationStats();
+
+// One weight per 4x4 block, by * 64 + bx, for one nation at a time, and the
+// blocks its farms and buildings span.
+extern uint8_t InfluenceMap[64 * 64];
+struct InfluenceRect {
+  int32_t X0 = 200, Y0 = 200, X1 = -1, Y1 = -1;
+};
+extern InfluenceRect InfluenceBox;
+void BuildInfluence(uint8_t nation);
+// Adds the weight (saturating) to a block inside 1..63 by 1..63.
+void InfluenceAt(int bx, int by, int weight);
+
+// Every cell of the w by h area at (x, y) is free in LMap.
+bool IsAreaFree(int x, int y, int w, int h);
+
+// The nation's flag word of the block of (x, y) (KindCount slots 8 and 9).
+uint16_t BlockFlags(int nation, int x, int y);
+void SetBlockFlags(int nation, int x, int y, uint16_t flags);
+
+// The debug panel of the block under the mouse (key 'C').
+void DrawBlockInfo(int x, int y);
+
+void DigestCityState(DigestWriter& w);

@@ -1,0 +1,234 @@
+#include "descriptions/ai_plan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "descriptions/desc_lang.h"
+#include "units/nation.h"
+
+namespace {
+
+using Word = char[WordSize];
+
+enum class Mode { None, Groups, Conditions, Actions };
+
+class PlanReader {
+ public:
+  PlanReader(const char* path, Nation& n, const std::vector<std::string>& types, int typeCount,
+             const std::vector<std::string>& upgrades, int upgradeCount)
+      : path_(path),
+        n_(n),
+        types_(types),
+        typeCount_(typeCount),
+        upgrades_(upgrades),
+        upgradeCount_(upgradeCount) {}
+
+  bool Open() { return file_.Open(path_); }
+  void Read();
+
+ private:
+  void Clear();
+  // False at "#END".
+  bool Directive(const char* word);
+  void Group(const char* name);
+  void Condition(const char* id);
+  void Action(const char* first);
+  // The record's end: the rest of its line is dropped and it counts as one
+  // line, whether it was taken or not.
+  void EndRecord() {
+    SkipLine(file_);
+    line_++;
+  }
+  // A field of the record; a missing or non-numeric one is reported.
+  bool Field(Word& word);
+  bool Number(int32_t& value);
+  void Report(NdsMsg id, const char* word) const { NdsReport(id, path_, line_, word); }
+  // The step the records go to; false (reported once) when the plan holds
+  // its 256 steps already.
+  bool StepRoom(const char* word);
+
+  int TypeIndex(const char* w) const { return FindName(types_, w, typeCount_); }
+  int UpgradeIndex(const char* w) const { return FindName(upgrades_, w, upgradeCount_); }
+  int GroupIndex(const char* w) const { return FindName(groups_, w, static_cast<int>(groups_.size())); }
+
+  const char* path_;
+  Nation& n_;
+  const std::vector<std::string>& types_;
+  int typeCount_;
+  const std::vector<std::string>& upgrades_;
+  int upgradeCount_;
+  std::vector<std::string> groups_;  // the names, for this file only
+  DescFile file_;
+  Mode mode_ = Mode::None;
+  int line_ = 1;
+  bool groupsFull_ = false, stepsFull_ = false;
+};
+
+uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clamp(v, 0, hi)); }
+
+void PlanReader::Clear() {
+  n_.AiGroupCount = 0;
+  for (int g = 0; g < MaxAiGroups; g++) {
+    n_.AiGroupSize[g] = 0;
+    n_.AiGroupList[g] = {};
+    n_.AiGroupTotal[g] = 0;
+  }
+  n_.AiStepCount = 0;
+  for (int s = 0; s < MaxAiSteps; s++) {
+    n_.AiReqCount[s] = n_.AiTodoCount[s] = 0;
+    n_.AiReqList[s] = {};
+    n_.AiTodoList[s] = {};
+  }
+}
+
+void PlanReader::Read() {
+  Clear();
+  Word word;
+  while (file_.ReadWord(word)) {
+    if (word[0] == '#') {
+      if (!Directive(word)) break;
+    } else if (IsCommentWord(word)) {
+      EndRecord();
+    } else if (mode_ == Mode::Groups) {
+      Group(word);
+    } else if (mode_ == Mode::Conditions) {
+      Condition(word);
+    } else if (mode_ == Mode::Actions) {
+      Action(word);
+    }
+    // Other words before the first directive or after "#ENDREQ" are
+    // passed over one at a time.
+  }
+  file_.Close();
+}
+
+bool PlanReader::Directive(const char* word) {
+  if (!std::strcmp(word, "#END")) return false;
+  if (!std::strcmp(word, "#DEFGRP")) {
+    mode_ = Mode::Groups;
+  } else if (!std::strcmp(word, "#REQ")) {
+    mode_ = Mode::Conditions;
+  } else if (!std::strcmp(word, "#TODO")) {
+    mode_ = Mode::Actions;
+  } else if (!std::strcmp(word, "#ENDREQ")) {
+    mode_ = Mode::None;
+    if (n_.AiStepCount < MaxAiSteps) n_.AiStepCount++;
+  } else {
+    Report(NdsMsg::UndefinedAiDirective, word);
+  }
+  return true;
+}
+
+bool PlanReader::Field(Word& word) {
+  if (file_.ReadWord(word)) return true;
+  Report(NdsMsg::UnexpectedEnd, nullptr);
+  return false;
+}
+
+bool PlanReader::Number(int32_t& value) {
+  if (file_.ReadNumber(value)) return true;
+  Word next;
+  if (file_.PeekWord(next)) Report(NdsMsg::NumberExpected, next);
+  else Report(NdsMsg::UnexpectedEnd, nullptr);
+  return false;
+}
+
+bool PlanReader::StepRoom(const char* word) {
+  if (n_.AiStepCount < MaxAiSteps) return true;
+  if (!stepsFull_) Report(NdsMsg::TooManyEntries, word);
+  stepsFull_ = true;
+  return false;
+}
+
+void PlanReader::Group(const char* name) {
+  int32_t count = 0;
+  if (!Number(count)) return EndRecord();
+  if (count < 0 || count > MaxDeclaredTypes) {
+    Report(NdsMsg::ValueOutOfRange, std::to_string(count).c_str());
+    return EndRecord();
+  }
+  if (n_.AiGroupCount >= MaxAiGroups) {
+    if (!groupsFull_) Report(NdsMsg::TooManyEntries, name);
+    groupsFull_ = true;
+    return EndRecord();
+  }
+  const int g = n_.AiGroupCount;
+  std::vector<uint16_t>& list = n_.AiGroupList[g];
+  Word member;
+  for (int32_t k = 0; k < count; k++) {
+    if (!Field(member)) break;
+    const int t = TypeIndex(member);
+    if (t < 0) Report(NdsMsg::UnknownGroupMonster, member);
+    else list.push_back(static_cast<uint16_t>(t));
+  }
+  n_.AiGroupSize[g] = static_cast<uint16_t>(list.size());
+  groups_.push_back(name);
+  n_.AiGroupCount++;
+  EndRecord();
+}
+
+void PlanReader::Condition(const char* id) {
+  int32_t amount = 0;
+  if (!Number(amount) || !StepRoom(id)) return EndRecord();
+  AiReq r;
+  r.Amount = Clamped(amount, 0xFFFF);
+  if (const int t = TypeIndex(id); t >= 0) {
+    r.Kind = AiReq::Type;
+    r.Id = static_cast<uint16_t>(t);
+  } else if (const int u = UpgradeIndex(id); u >= 0) {
+    r.Kind = AiReq::Upgrade;
+    r.Id = static_cast<uint16_t>(u);
+  } else if (const int g = GroupIndex(id); g >= 0) {
+    r.Kind = AiReq::Group;
+    r.Id = static_cast<uint16_t>(g);
+  } else {
+    Report(NdsMsg::UnknownPlanId, id);
+    return EndRecord();
+  }
+  const int s = n_.AiStepCount;
+  n_.AiReqList[s].push_back(r);
+  n_.AiReqCount[s] = static_cast<uint16_t>(n_.AiReqList[s].size());
+  EndRecord();
+}
+
+void PlanReader::Action(const char* first) {
+  Word id;
+  const int group = GroupIndex(first);
+  if (group >= 0) {
+    if (!Field(id)) return;
+  } else {
+    std::memcpy(id, first, WordSize);
+  }
+  int32_t amount = 0, limit = 0, chance = 0;
+  if (!Number(amount) || !Number(limit) || !Number(chance) || !StepRoom(id)) return EndRecord();
+  AiTodo a;
+  if (const int t = TypeIndex(id); t >= 0) {
+    a.Kind = AiTodo::Produce;
+    a.Id = static_cast<uint16_t>(t);
+  } else if (const int u = UpgradeIndex(id); u >= 0) {
+    a.Kind = AiTodo::Research;
+    a.Id = static_cast<uint16_t>(u);
+  } else {
+    Report(NdsMsg::UnknownPlanId, id);
+    return EndRecord();
+  }
+  a.ByGroup = group >= 0 ? AiTodo::CountsGroup : 0;
+  a.Counted = group >= 0 ? static_cast<uint16_t>(group) : a.Id;
+  a.Amount = Clamped(amount, 0xFFFF);
+  a.Limit = static_cast<uint16_t>(Clamped(limit, 100) * 256 / 100);
+  a.Chance = static_cast<uint16_t>(Clamped(chance, 100) * 32768 / 100);
+  const int s = n_.AiStepCount;
+  n_.AiTodoList[s].push_back(a);
+  n_.AiTodoCount[s] = static_cast<uint16_t>(n_.AiTodoList[s].size());
+  EndRecord();
+}
+
+}  // namespace
+
+void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
+                const std::vector<std::string>& upgradeIds, int upgradeCount) {
+  PlanReader reader(path ? path : "", nation, typeIds, typeCount, upgradeIds, upgradeCount);
+  if (!reader.Open()) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
+  reader.Read();
+}

@@ -1,0 +1,292 @@
+#include "engine/sound.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "descriptions/desc_lang.h"
+#include "engine/files.h"
+#include "engine/pending.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "map/layers.h"
+#include "platform/platform.h"
+#include "ui/loops.h"
+
+SoundDevice GameSound;
+SoundDevice* SoundDev = nullptr;
+
+uint16_t NSoundIds = 0;
+std::vector<std::string> SoundNames;
+uint16_t SoundVariants[kMaxSoundIds];
+uint16_t SoundBuffers[kMaxSoundIds][kMaxSoundVariants];
+uint8_t SoundOn = 0;
+int SoundRandIndex = 0;
+std::vector<SoundRequest> SoundRequests;
+
+// ---- WAV files ----
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+constexpr size_t kMaxWaveFile = 64u << 20;
+
+}  // namespace
+
+WaveFile::WaveFile(const char* file) { ReadWave(*this, file); }
+
+int ReadWave(WaveFile& w, const char* file) {
+  w.loaded_ = 0;
+  w.data_.clear();
+  std::memset(w.format_, 0, sizeof w.format_);
+  std::vector<uint8_t> b;
+  if (!file || !ReadWholeFile(file, b, kMaxWaveFile)) return 0;
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return 0;
+  // The RIFF size may claim more than the file holds; only the bytes there count.
+  const size_t end = std::min<size_t>(b.size(), 8 + static_cast<size_t>(Le32(b.data() + 4)));
+  bool haveFormat = false;
+  for (size_t at = 12; at + 8 <= end;) {
+    const uint32_t size = Le32(b.data() + at + 4);
+    const size_t body = at + 8;
+    if (size > end - body) return 0;  // a chunk cut short
+    if (std::memcmp(b.data() + at, "fmt ", 4) == 0) {
+      if (size < 16) return 0;
+      std::memcpy(w.format_, b.data() + body, std::min<size_t>(size, sizeof w.format_));
+      haveFormat = true;
+    } else if (std::memcmp(b.data() + at, "data", 4) == 0) {
+      if (!haveFormat) return 0;
+      w.data_.assign(b.begin() + static_cast<ptrdiff_t>(body), b.begin() + static_cast<ptrdiff_t>(body + size));
+      w.loaded_ = 1;
+      return 1;
+    }
+    at = body + size + (size & 1);  // chunks are padded to even sizes
+  }
+  std::memset(w.format_, 0, sizeof w.format_);
+  return 0;
+}
+
+// ---- The device ----
+
+int InitSoundDevice(SoundDevice& d) {
+  d = SoundDevice{};
+  d.window = MainWnd;
+  d.device = plat::SoundOpen();
+  return d.device ? 0 : 1;
+}
+
+void ReleaseSoundDevice(SoundDevice& d) {
+  if (!d.device) return;
+  // Closing the platform's device releases every buffer with it.
+  plat::SoundClose();
+  // Nothing may name the released buffers any more.
+  const int window = d.window;
+  d = SoundDevice{};
+  d.window = window;
+  SoundOn = 0;
+  std::memset(SoundBuffers, 0, sizeof SoundBuffers);
+}
+
+int NewSoundBuffer(SoundDevice& d, const WaveFile& w) {
+  if (!d.device || d.count >= kSoundSlots || !w.WaveLoaded()) return 0;
+  plat::SoundFormat f;
+  f.channels = w.Channels();
+  f.bitsPerSample = w.Bits();
+  f.rate = w.Rate();
+  const int id = plat::SoundCreate(f, static_cast<uint32_t>(w.WaveSize()));
+  if (id == 0) return 0;
+  const int slot = ++d.count;
+  d.buffers[slot] = id;
+  d.sizes[slot] = w.WaveSize();
+  return slot;
+}
+
+namespace {
+int PlatformBuffer(const SoundDevice& d, int slot) { return slot >= 1 && slot <= d.count ? d.buffers[slot] : 0; }
+}  // namespace
+
+bool FillSoundBuffer(SoundDevice& d, const WaveFile& w, int slot) {
+  const int id = PlatformBuffer(d, slot);
+  return id && plat::SoundFill(id, w.WaveData(), static_cast<uint32_t>(w.WaveSize()));
+}
+
+bool SoundDeviceReady(const SoundDevice& d) { return d.device; }
+
+bool PlaySoundBuffer(SoundDevice& d, int slot) {
+  const int id = PlatformBuffer(d, slot);
+  return id && plat::SoundPlay(id);
+}
+
+void SetSoundVolume(SoundDevice& d, int slot, int attenuation) {
+  if (const int id = PlatformBuffer(d, slot)) plat::SoundSetVolume(id, attenuation);
+}
+
+void SetSoundPan(SoundDevice& d, int slot, int pan) {
+  if (const int id = PlatformBuffer(d, slot)) plat::SoundSetPan(id, pan);
+}
+
+uint32_t SoundBufferPos(SoundDevice& d, int slot) {
+  const int id = PlatformBuffer(d, slot);
+  return id ? plat::SoundPosition(id) : 0;
+}
+
+// ---- The sound list ----
+
+void SoundError(const char* text) {
+  plat::MessageBox(text, "Sound loading failed...", plat::MB_ICONWARNING);
+  plat::AssertReport("false", "GameSound", 36);
+}
+
+namespace {
+
+void Report(const char* format, const char* name) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, name);
+  SoundError(text);
+}
+
+// A word of the list, comments skipped: a word beginning with "/" drops the
+// rest of its line.
+bool NextWord(DescFile& f, char (&word)[WordSize]) {
+  while (f.ReadWord(word)) {
+    if (word[0] != '/') return true;
+    SkipLine(f);
+  }
+  return false;
+}
+
+void LoadVariant(int id, int variant, char (&name)[WordSize]) {
+  UnderscoresToSpaces(name);
+  if (!SoundOn || !SoundDev) return;
+  WaveFile w(name);
+  if (!w.WaveLoaded()) {
+    Report("Could not load sound : %s", name);
+    return;
+  }
+  const int slot = NewSoundBuffer(*SoundDev, w);
+  if (slot == 0) {
+    Report("Could not create sound buffer : %s", name);
+    return;
+  }
+  FillSoundBuffer(*SoundDev, w, slot);
+  SoundBuffers[id][variant] = static_cast<uint16_t>(slot);
+}
+
+}  // namespace
+
+void LoadSoundList(const char* file) {
+  NSoundIds = 0;
+  SoundNames.clear();
+  std::memset(SoundVariants, 0, sizeof SoundVariants);
+  std::memset(SoundBuffers, 0, sizeof SoundBuffers);
+  SoundOn = SoundDev && SoundDeviceReady(*SoundDev);
+  DescFile f;
+  if (!f.Open(file)) {
+    Report("Could not open sounds list : %s", file ? file : "");
+    return;
+  }
+  bool full = false;
+  char name[WordSize];
+  while (NextWord(f, name)) {
+    int32_t count = 0;
+    f.ReadNumber(count);
+    SkipLine(f);
+    const int id = NSoundIds;
+    if (id >= kMaxSoundIds && !full) {
+      full = true;
+      Report("Too many sounds, skipped from : %s", name);
+    }
+    // Every listed file word is read, so the entries after stay in step;
+    // only the first 15 are kept.
+    const int kept = std::clamp<int32_t>(count, 0, kMaxSoundVariants);
+    if (id < kMaxSoundIds) {
+      SoundNames.emplace_back(name);
+      SoundVariants[id] = static_cast<uint16_t>(kept);
+    }
+    char wav[WordSize];
+    for (int32_t v = 0; v < count && NextWord(f, wav); v++)
+      if (id < kMaxSoundIds && v < kept) LoadVariant(id, v, wav);
+    if (id < kMaxSoundIds) NSoundIds++;
+  }
+  f.Close();
+}
+
+int SoundRandom() {
+  SoundRandIndex = (SoundRandIndex + 1) & (kRandTableSize - 1);
+  return RandTable[SoundRandIndex] & 0x7FFF;
+}
+
+// ---- Playing ----
+
+void PlaySoundId(int id, int pan, int attenuation) {
+  if (!SoundOn || !SoundDev || id < 0 || id >= NSoundIds) return;
+  const int n = SoundVariants[id];
+  if (n == 0) return;
+  auto play = [&](int v) {
+    const int slot = SoundBuffers[id][v];
+    SetSoundVolume(*SoundDev, slot, attenuation);
+    SetSoundPan(*SoundDev, slot, pan);
+    PlaySoundBuffer(*SoundDev, slot);
+  };
+  int i = (n * SoundRandom()) >> 15;
+  for (int k = 0; k < n; k++) {
+    if (SoundBufferPos(*SoundDev, SoundBuffers[id][i]) == 0) {
+      play(i);
+      return;
+    }
+    i = i + 1 < n ? i + 1 : 0;
+  }
+  if (SoundRandom() < 2048) {
+    const int r = SoundRandom();
+    play((n * r) >> 15);
+  }
+}
+
+namespace {
+
+// Where the player sees the cell: on screen full volume, near the view the
+// near volume; `volume` of 1 means silent.
+void PlayAt(int x, int y, int id, int full, int near, bool negatePan) {
+  if (!SoundOn || id < 0) return;
+  if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide || FogMap[y * kMapSide + x] < 2000) return;
+  // No view laid out yet: no place to pan by.
+  const int step = smaplx > 0 ? 8000 / smaplx : 0;
+  const int pan = std::clamp((x - smaplx / 2 - mapx) * step, -4000, 4000);
+  int volume;
+  if (x >= mapx && x < mapx + smaplx && y >= mapy && y < mapy + smaply)
+    volume = full;
+  else if (x > mapx - 8 && x < mapx + smaplx + 16 && y > mapy - 8 && y < mapy + smaply + 16)
+    volume = near;
+  else
+    return;
+  PlaySoundId(id, negatePan ? -pan : pan, volume);
+}
+
+void Request(char rule, int x, int y, int id) {
+  if (pending::Recording) SoundRequests.push_back({rule, x, y, id});
+}
+
+}  // namespace
+
+void PlayWarSound(int x, int y, int id) {
+  Request('W', x, y, id);
+  PlayAt(x, y, id, WarVolume, WarVolume - 400, false);
+}
+
+void PlayWorkSound(int x, int y, int id) {
+  Request('K', x, y, id);
+  PlayAt(x, y, id, WorkVolume - 200, WorkVolume - 600, true);
+}
+
+void PlayOrderSound(int x, int y, int id) {
+  Request('O', x, y, id);
+  PlayAt(x, y, id, OrderVolume, OrderVolume - 400, true);
+}
+
+void PlayOrderSoundOnScreen(int x, int y, int id) {
+  if (!SoundOn) return;
+  if (x < mapx) x = mapx + 1;
+  if (x >= mapx + smaplx) x = mapx + smaplx - 1;
+  PlayOrderSound(x, mapy + 1, id);
+}

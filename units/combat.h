@@ -1,0 +1,42 @@
+// The combat verbs and their handlers: a unit or building attacks a unit
+// with its main weapon or in melee, strikes once with one of its type's
+// additional weapons, fires one of them at a cell, keeps shooting at a cell
+// or a wall, or launches its special missile.
+//
+// Players give these orders at priority 16; the target search attacks at 6,
+// a struck unit strikes back at 1 and allies called for help answer at 0.
+// Every verb refuses silently and leaves the unit as it was.
+#pragma once
+
+#include <cstdint>
+
+struct Unit;
+
+// Furthest a unit chases a target that no player ordered it to attack.
+constexpr int ChaseLimit = 50;
+
+// Whether the attacker may attack unit oid at all: a live slot, no shared
+// alliance bit, and the weapon letters the target asks for (W only ships
+// and [ONCOST] types, A aircraft, U the nation's submarine, S ships).
+bool CanAttack(const Unit* attacker, int oid);
+
+// Attacks unit oid with the main weapon or in melee. A unit already
+// attacking only switches its target (keeping its order); otherwise every
+// order is replaced. Ships and aircraft go to their own verbs.
+void AttackObj(Unit& u, int oid, int priority);
+// Strikes unit oid once with additional weapon k; the order goes in front.
+void AttackWith(Unit& u, int oid, int k, int priority);
+// Fires additional weapon k once at cell (x, y); the order goes in front.
+void FireAt(Unit& u, int x, int y, int k, int priority);
+// Keeps firing the main weapon at cell (x, y), or at the wall there.
+void AttackPoint(Unit& u, int x, int y, int priority);
+void ShootWall(Unit& u, int x, int y, int priority);
+// Launches the special missile of a [NUCLEAR] type at cell (x, y).
+void LaunchSpecial(Unit& u, int x, int y);
+
+void AttackObjLink(Unit& u);
+void AttackWithLink(Unit& u);
+void FireAtLink(Unit& u);
+void AttackPointLink(Unit& u);
+void ShootWallLink(Unit& u);
+void LaunchSpecialLink(Unit& u);

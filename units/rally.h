@@ -1,0 +1,47 @@
+// Rally points and teleports. A building whose type may set a destination
+// keeps one target cell (DestX, DestY; DestX 0 none): where the units it
+// trains go, and for a teleport the far end where every unit stepping on
+// its pad lands. While the local player has such buildings selected their
+// rally points blink as crosses on the map view and dots on the minimap.
+#pragma once
+
+#include <cstdint>
+
+struct Unit;
+
+// The teleport's pad: columns 1, 2 and rows 1..3 from its top-left cell.
+constexpr int kPadColumns = 2, kPadRows = 3;
+// How far the landing search grows from the rally point (side of the square).
+constexpr int kLandingSide = 49;
+// The teleport's damage per unit it moves.
+constexpr int kTeleportPiercing = 18;
+// The weapon whose animation plays where a unit vanished.
+constexpr int kTeleportFlashWeapon = 21;
+
+// Sets or clears the rally point of a ready building whose type may set a
+// destination; a cell inside its own footprint clears it. A teleport given
+// its first destination while it has no order opens its pad and gets the
+// teleport order. Cells off the map, and units that may not, change nothing.
+void SetDestination(Unit& u, int x, int y);
+// The teleport order's handler: moves every ground unit on the pad to the
+// free cell nearest the rally point.
+void TeleportLink(Unit& t);
+
+// The rally points shown in this tick (the local player's selection).
+constexpr int kMaxRallyMarkers = 512;
+struct RallyMarkerList {
+  uint8_t x[kMaxRallyMarkers] = {};
+  uint8_t y[kMaxRallyMarkers] = {};
+  int32_t count = 0;
+};
+extern RallyMarkerList RallyMarkers;
+
+void ClearRallyMarkers();
+// Appends one cell; the 513th marker of a tick is dropped.
+void AddRallyMarker(uint8_t x, uint8_t y);
+// The crosses in the map view (5 ticks of 8); in the half view the same at
+// 16-pixel cells.
+void DrawRallyMarkers();
+void DrawRallyMarkersHalf();
+// The dots on the minimap (3 ticks of 8).
+void DrawRallyMarkersMini();

@@ -1,0 +1,150 @@
+#include "units/target_search.h"
+
+#include <algorithm>
+
+#include "ai/pending.h"
+#include "airsea/pending.h"
+#include "descriptions/monster_type.h"
+#include "engine/pending.h"
+#include "engine/sound.h"
+#include "engine/random.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "units/combat.h"
+#include "units/graphics.h"
+#include "units/nation.h"
+#include "units/orders.h"
+#include "units/unit.h"
+
+namespace {
+
+// No find is this far away.
+constexpr int kFarAway = 500;
+// The least range a unit that is not a building searches.
+constexpr int kMinSearch = 5;
+// Cells round the victim whose allies are called.
+constexpr int kHelpSquare = 6;
+// City steps between two alarms of one nation.
+constexpr uint16_t kAlarmPeriod = 100;
+
+bool Foreign(int bx, int by, uint8_t mask) { return (PresenceMap[by * kPresenceSide + bx] & ~mask) != 0; }
+
+bool BlockOnGrid(int bx, int by) { return bx >= 0 && bx < kPresenceSide && by >= 0 && by < kPresenceSide; }
+
+// Keeps the nearest candidate: below the best so far and the range; the
+// first one found wins a tie.
+struct Nearest {
+  uint16_t oid = kNoUnit;
+  int dist = kFarAway;
+  void Consider(uint16_t id, int x, int y, int range, uint8_t mask) {
+    const Unit* t = UnitAt(id);
+    if (!t || (t->NMask & mask)) return;
+    int d = t->CellDistance(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+    if (d < dist && d < range) {
+      oid = id;
+      dist = d;
+    }
+  }
+};
+
+uint16_t ScanBlock(int bx, int by, int x, int y, int range, uint8_t mask) {
+  uint16_t found = ScanBlockGround(bx, by, x, y, range, mask);
+  return found != kNoUnit ? found : ScanBlockAir(bx, by, x, y, range, mask);
+}
+
+}  // namespace
+
+uint16_t ScanBlockGround(int bx, int by, int x, int y, int range, uint8_t mask) {
+  if (!BlockOnGrid(bx, by)) return kNoUnit;
+  Nearest best;
+  for (int cx = 0; cx < 4; cx++)
+    for (int cy = 0; cy < 4; cy++) best.Consider(UnitMap[(by * 4 + cy) * kMapSide + bx * 4 + cx], x, y, range, mask);
+  return best.oid;
+}
+
+uint16_t ScanBlockAir(int bx, int by, int x, int y, int range, uint8_t mask) {
+  if (!BlockOnGrid(bx, by)) return kNoUnit;
+  const FlyCell& cell = FlyGrid[by * kFlyGridSide + bx];
+  if (cell.Count == 0) return kNoUnit;
+  Nearest best;
+  for (uint16_t id : cell.Units)
+    if (id != kNoUnit) best.Consider(id, x, y, range, mask);
+  return best.oid;
+}
+
+void SearchVictim(Unit& u) {
+  if (u.Fleeing) return;
+  const MonsterType* type = u.Type();
+  if (!type) return;
+  // The range's low byte read as signed; past 127 it would be negative, and
+  // the probes' row must stay within the 64 rows of ModTable.
+  int range = std::clamp<int>(static_cast<int8_t>(type->Range & 0xFF), 0, 127);
+  if (!u.capBuilding && range < kMinSearch) range = kMinSearch;
+
+  const int bx = u.x / 4, by = u.y / 4;
+  if (BlockOnGrid(bx, by) && Foreign(bx, by, u.NMask)) {
+    uint16_t found = ScanBlock(bx, by, u.x, u.y, range, u.NMask);
+    if (found != kNoUnit) {
+      AttackObj(u, found, PrioSearch);
+      return;
+    }
+  }
+  // Random blocks up to range / 4 blocks away on each side.
+  const int row = 2 * (range / 4), off = range / 4;
+  for (int i = 0; i < u.SearchTries; i++) {
+    int g1 = GetRandom();
+    int g2 = GetRandom();
+    int px = bx + ModTable[row][g1 & 255] - off, py = by + ModTable[row][g2 & 255] - off;
+    if (px < 1 || px > 63 || py < 1 || py > 63 || !Foreign(px, py, u.NMask)) continue;
+    uint16_t found = ScanBlock(px, py, u.x, u.y, range, u.NMask);
+    if (found != kNoUnit) {
+      AttackObj(u, found, PrioSearch);
+      return;
+    }
+  }
+}
+
+void (*DamageProbe)(const Unit& v, int basic, int piercing, Attacker attacker) = nullptr;
+
+void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
+  if (DamageProbe) DamageProbe(v, basic, piercing, attacker);
+  const bool struck = attacker.oid != kNoUnit;
+  // The striker as it stands now: null once its slot is free or holds
+  // another unit, whom nobody must be sent against.
+  Unit* a = struck ? LiveUnit(attacker.oid, attacker.serial) : nullptr;
+  if (a && !v.NeedNoHelp) AlertAllies(v, a->OID);
+
+  const MonsterType* type = v.Type();
+  const int64_t armour = type ? type->Armour : 0;
+  const int64_t rest = basic > armour ? basic - armour : 0;
+  const int64_t loss = rest - ((rest * (GameTickNo & 7)) >> 5) + piercing;
+
+  Nation* n = v.Owner < NumNations ? &Nations[v.Owner] : nullptr;
+  if (n && n->CityLink && a) CityAddEnemy(*n->CityLink, a->OID);
+  if (n && n->AlarmTimer == 0) {
+    n->AlarmTimer = kAlarmPeriod;
+    if (v.NNum == LocalNation && loss > 0) PlayOrderSoundOnScreen(v.x, v.y, static_cast<int16_t>(n->AlarmSound));
+  }
+  if (loss <= 0) return;
+
+  if (v.Life > loss) {
+    v.Life = static_cast<uint16_t>(v.Life - loss);
+    // A dying unit takes no new target: its order would outlive it.
+    if (a && a != &v && !v.Fleeing && !v.NoAnswer && !v.Dead) AttackObj(v, a->OID, PrioCounter);
+    return;
+  }
+  const MonsterType* by = a ? a->Type() : nullptr;
+  v.Burning = struck ? by && (by->FireFlags & MonsterType::FF_LETTER_F) : true;
+  v.Life = 0;
+}
+
+void AlertAllies(Unit& v, uint16_t attackerOID) {
+  if (v.Fleeing) return;
+  const int x0 = std::max(v.x - kHelpSquare, 1), x1 = std::min(v.x + kHelpSquare, msx - 1);
+  const int y0 = std::max(v.y - kHelpSquare, 1), y1 = std::min(v.y + kHelpSquare, msy - 1);
+  for (int x = x0; x <= x1; x++)
+    for (int y = y0; y <= y1; y++) {
+      Unit* w = UnitAt(UnitMap[y * kMapSide + x]);
+      if (w && (w->NMask & v.NMask) && !w->NoAnswer) AttackObj(*w, attackerOID, PrioHelp);
+    }
+}

@@ -1,0 +1,659 @@
+#include "units/walls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/cmdbuf.h"
+#include "commands/session.h"
+#include "descriptions/monster_type.h"
+#include "engine/digest.h"
+#include "engine/files.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/shell.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "map/relief.h"
+#include "platform/platform.h"
+#include "ui/loops.h"
+#include "units/asks.h"
+#include "units/combat.h"
+#include "units/orders.h"
+#include "units/pathfind.h"
+#include "units/pending.h"
+#include "units/unit.h"
+#include "units/unit_step.h"
+
+std::vector<WallSet> WallSystem(kWallTableStep);
+uint16_t WallSetMap[256 * 256];
+uint16_t WallCellMap[256 * 256];
+int WallTiles[2][3][16];
+namespace {
+// Both maps hold no wall from the start.
+const bool kMapsEmpty = [] {
+  std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
+  std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
+  return true;
+}();
+}  // namespace
+WallSet WallDrag;
+uint8_t WallToolArmed = 0, WallDragStarted = 0;
+
+const WallCellField WallCellLayout[11] = {
+    {1, &WallCell::x, nullptr},        {1, &WallCell::y, nullptr},       {2, nullptr, &WallCell::state},
+    {2, nullptr, &WallCell::tile},     {2, nullptr, &WallCell::life},    {2, nullptr, &WallCell::maxLife},
+    {2, nullptr, &WallCell::worker},   {1, &WallCell::busy, nullptr},    {1, &WallCell::workFree, nullptr},
+    {1, &WallCell::free, nullptr},     {2, nullptr, &WallCell::activity},
+};
+
+namespace {
+
+constexpr int kOrderSetAt = 11;  // the order's wall set number
+constexpr uint16_t kPreviewMark = 1956;
+constexpr int kWallTileLimit = 256;  // tiles are bytes of TileMap
+
+int Cell(int x, int y) { return y * kMapSide + x; }
+uint8_t& Tile(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
+bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
+bool UnitOn(int cell) { return UnitAt(UnitMap[cell]) != nullptr; }
+
+void SetTile(int x, int y, int tile) {
+  Tile(x, y) = static_cast<uint8_t>(tile);
+  InvalidateLitTile(x, y);
+}
+
+// Locks a wall cell; the block counter follows only a real change.
+void LockCell(int x, int y) {
+  const int c = Cell(x, y);
+  if (LLock[c] == 0) {
+    LLock[c] = 1;
+    IncCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+  }
+  LMap[c] = 1;
+}
+
+void UnlockCell(int x, int y) {
+  const int c = Cell(x, y);
+  if (LLock[c] != 0) {
+    LLock[c] = 0;
+    DecCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+  }
+  LMap[c] = 0;
+}
+
+// The 4-neighbour mask of cells for which `wall` holds (bit 0 below, 1
+// right, 2 above, 3 left).
+template <typename F>
+int NeighbourMask(int x, int y, F wall) {
+  return (wall(x, y + 1) ? 1 : 0) | (wall(x + 1, y) ? 2 : 0) | (wall(x, y - 1) ? 4 : 0) | (wall(x - 1, y) ? 8 : 0);
+}
+bool SetAtCell(int x, int y, int set) {
+  return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide && WallSetMap[Cell(x, y)] == set;
+}
+bool AnyWallAt(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide && WallSetMap[Cell(x, y)] != kNoWall; }
+
+// The tile of a table for a state; a removed cell has none.
+int TileOf(int table, uint16_t state, int mask) {
+  if (state > kWallFoundation) return 0;
+  return WallTiles[table & 1][state][mask & 15];
+}
+
+int FreeAround(int x, int y) {
+  int free = 0;
+  for (int dy = -1; dy <= 1; dy++)
+    for (int dx = -1; dx <= 1; dx++)
+      if ((dx || dy) && LLock[Cell(x + dx, y + dy)] == 0) free++;
+  return free;
+}
+
+void CountFree(WallCell& c) {
+  const int free = FreeAround(c.x, c.y);
+  c.free = static_cast<uint8_t>(free);
+  c.workFree = static_cast<uint8_t>(c.life < c.maxLife ? free : 0);
+}
+
+void UpdateWallTiles(WallSet& s) {
+  for (int k = 0; k < s.Count; k++) {
+    WallCell& c = s.Cells[k];
+    if (c.state == kWallRemoved) continue;
+    const int mask = NeighbourMask(c.x, c.y, [&](int x, int y) { return SetAtCell(x, y, s.Index); });
+    c.tile = static_cast<uint16_t>(TileOf(1, c.state, mask));
+    if (c.life > 0 && c.tile != Tile(c.x, c.y)) SetTile(c.x, c.y, c.tile);
+  }
+}
+
+// The cell of the set at (x, y), or -1.
+int CellIndexAt(const WallSet& s, int x, int y) {
+  if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide || WallSetMap[Cell(x, y)] != s.Index) return -1;
+  const int k = WallCellMap[Cell(x, y)];
+  return k < s.Count ? k : -1;
+}
+
+// The cell a worker (build) or a wrecker takes next: a neighbouring cell of
+// the set first, else the nearest one that has room to work from, preferring
+// those not kept by another worker. -1 none.
+int PickCell(WallSet& s, int x, int y, uint16_t worker, bool build) {
+  static const int8_t kOrder[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  int pick = -1;
+  for (const auto& d : kOrder) {
+    const int k = CellIndexAt(s, x + d[0], y + d[1]);
+    if (k >= 0 && (!build || s.Cells[k].life < s.Cells[k].maxLife)) {
+      pick = k;
+      break;
+    }
+  }
+  for (int pass = 0; pass < 2 && pick < 0; pass++) {
+    int best = 1000;
+    for (int k = 0; k < s.Count; k++) {
+      const WallCell& c = s.Cells[k];
+      if (c.state == kWallRemoved || (build ? c.workFree : c.free) == 0) continue;
+      if (pass == 0 && c.busy != 0 && c.worker != worker) continue;
+      const int d = std::abs(c.x - x) + std::abs(c.y - y);
+      if (d < best) {
+        best = d;
+        pick = k;
+      }
+    }
+  }
+  if (pick >= 0) {
+    WallCell& c = s.Cells[pick];
+    c.worker = worker;
+    c.busy = static_cast<uint8_t>(std::min(255, c.busy + 5));
+  }
+  return pick;
+}
+
+// A free cell next to (x, y), tried N, E, S, W, NE, SE, SW, NW.
+bool FreeNeighbour(int& x, int& y) {
+  static const int8_t kOrder[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+  for (const auto& d : kOrder)
+    if (LLock[Cell(x + d[0], y + d[1])] == 0) {
+      x += d[0];
+      y += d[1];
+      return true;
+    }
+  return false;
+}
+
+bool GiveWallOrder(Unit& u, int set, int priority, uint8_t type, uint8_t handler) {
+  const uint16_t slot = NewOrder();
+  if (slot == kNoOrder) return false;
+  OrderAt(slot).SetWord(kOrderSetAt, static_cast<uint16_t>(set));
+  InstallOrder(u, slot, priority, VerbLink::Push, type, handler);
+  u.Engaged = true;
+  return true;
+}
+
+void WallLink(Unit& u, bool build) {
+  if (u.LocalOrder == kNoOrder) return;
+  WallSet* s = WallSetAt(OrderAt(u.LocalOrder).Word(kOrderSetAt));
+  const int k = s ? PickCell(*s, u.x, u.y, u.OID, build) : -1;
+  if (k < 0) {
+    FreeMotion(u);
+    DropRunningOrder(u);
+    u.Engaged = false;
+    return;
+  }
+  const WallCell& c = s->Cells[k];
+  u.Engaged = true;
+  LMap[Cell(u.x, u.y)] = 0;
+  const int dx = c.x - u.x, dy = c.y - u.y;
+  if (std::max(std::abs(dx), std::abs(dy)) > 1) {
+    int fx = c.x, fy = c.y;
+    if (u.Motion == kNoBlock && FreeNeighbour(fx, fy)) LinePath(u, static_cast<uint8_t>(fx), static_cast<uint8_t>(fy));
+    return;
+  }
+  FreeMotion(u);
+  u.Facing = DirTable[(dx + 1) * 3 + (dy + 1)];
+  SetAnimSlot(u, 2, 2, 0);
+  StartAnim(u, 2);
+  if (build)
+    RepairWallCell(c.x, c.y, u.NNum, kWallWorkStrength, u.OID);
+  else
+    DamageWall(c.x, c.y, kWallWorkStrength);
+  u.Sliding = false;
+  LMap[Cell(u.x, u.y)] = 1;
+}
+
+// ---- "info.dat" ----
+
+// "info.dat" is a few hundred bytes; more is not read.
+constexpr uint32_t kInfoLimit = 1 << 20;
+
+// Whitespace-separated words and integers, as formatted reads take them.
+struct Words {
+  const std::string& s;
+  size_t pos = 0;
+  std::string Next() {
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) pos++;
+    const size_t start = pos;
+    while (pos < s.size() && !std::isspace(static_cast<unsigned char>(s[pos]))) pos++;
+    return s.substr(start, pos - start);
+  }
+  bool Word() { return !Next().empty(); }
+  // A tile number: an integer 0..255.
+  bool TileNumber(int& v) {
+    const std::string w = Next();
+    char* end = nullptr;
+    const long n = std::strtol(w.c_str(), &end, 10);
+    if (w.empty() || *end != 0 || n < 0 || n >= kWallTileLimit) return false;
+    v = static_cast<int>(n);
+    return true;
+  }
+};
+
+// ---- The section's bytes ----
+
+using le::Put8;
+using le::Put16;
+using le::Put32;
+
+void PutSparse(std::vector<uint8_t>& b, const uint16_t* grid) {
+  uint32_t differing = 0;
+  for (int i = 0; i < kMapCells; i++) differing += grid[i] != kNoWall;
+  // Walls stand inside the ring only, so fewer than 65535 cells differ.
+  Put16(b, differing);
+  Put16(b, kNoWall);
+  for (int i = 0; i < kMapCells; i++)
+    if (grid[i] != kNoWall) {
+      Put16(b, static_cast<uint32_t>(i));
+      Put16(b, grid[i]);
+    }
+}
+
+struct Reader {
+  const uint8_t* data;
+  size_t size, pos;
+  bool ok = true;
+  uint32_t Take(int width) {
+    if (!ok || pos > size || size - pos < static_cast<size_t>(width)) return ok = false;
+    uint32_t v = 0;
+    for (int i = 0; i < width; i++) v |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
+    pos += width;
+    return v;
+  }
+  int32_t I32() { return static_cast<int32_t>(Take(4)); }
+};
+
+bool ReadSparse(Reader& r, std::vector<uint16_t>& grid) {
+  const uint32_t differing = r.Take(2);
+  const uint16_t fill = static_cast<uint16_t>(r.Take(2));
+  if (!r.ok || r.size - r.pos < 4 * static_cast<size_t>(differing)) return false;
+  grid.assign(kMapCells, fill);
+  for (uint32_t i = 0; i < differing; i++) {
+    const uint32_t at = r.Take(2);
+    grid[at] = static_cast<uint16_t>(r.Take(2));
+  }
+  return r.ok;
+}
+
+bool ValidCell(const WallCell& c, int w, int h) {
+  if (c.x < 1 || c.x > w || c.y < 1 || c.y > h) return false;
+  if (c.state > kWallFoundation && c.state != kWallRemoved) return false;
+  return c.life <= c.maxLife;
+}
+
+}  // namespace
+
+// ---- The table ----
+
+void ClearWalls() {
+  WallSystem.assign(kWallTableStep, WallSet{});
+  std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
+  std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
+}
+
+void LoadWallInfo(const char* file) {
+  std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
+  std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
+  std::vector<uint8_t> bytes;
+  bool ok = ReadWholeFile(file, bytes, kInfoLimit);
+  const std::string text(bytes.begin(), bytes.end());
+  int tiles[2][3][16];
+  Words in{text};
+  for (int t = 0; t < 2 && ok; t++) {
+    ok = in.Word();
+    for (int s = 0; s < 3 && ok; s++)
+      for (int m = 0; m < 16 && ok; m++) ok = in.TileNumber(tiles[t][s][m]);
+  }
+  // The last line's eight numbers mean nothing to the game; a file cut there
+  // still has its tiles.
+  if (!ok) {
+    plat::MessageBox((std::string("Can't load ") + file + ".").c_str(), "Loading failed...",
+                     plat::MB_OK | plat::MB_ICONWARNING);
+    return;
+  }
+  std::memcpy(WallTiles, tiles, sizeof tiles);
+}
+
+int WallSystemSize() { return static_cast<int>(WallSystem.size()); }
+
+WallSet* WallSetAt(int set) {
+  if (set < 0 || set >= WallSystemSize() || WallSystem[set].Count <= 0) return nullptr;
+  return &WallSystem[set];
+}
+
+bool IsWallGround(int tile) { return tile == 0 || tile == 1 || (tile >= 162 && tile <= 192 && tile != 177); }
+
+WallCell* FindWallCell(int x, int y) {
+  if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide) return nullptr;
+  WallSet* s = WallSetAt(WallSetMap[Cell(x, y)]);
+  if (!s) return nullptr;
+  const int k = WallCellMap[Cell(x, y)];
+  if (k >= s->Count || s->Cells[k].x != x || s->Cells[k].y != y) return nullptr;
+  return &s->Cells[k];
+}
+
+int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
+  if (kind < 0 || kind > 1 || nation < 0 || nation > 7 || count <= 0 || !cellsXY) return -1;
+  // Only cells a drag could take: on the map, free ground, no wall yet, once.
+  std::vector<WallCell> cells;
+  for (int i = 0; i < count; i++) {
+    const int x = cellsXY[2 * i], y = cellsXY[2 * i + 1];
+    if (!OnMap(x, y) || LMap[Cell(x, y)] != 0 || !IsWallGround(Tile(x, y)) || WallSetMap[Cell(x, y)] != kNoWall)
+      continue;
+    if (std::any_of(cells.begin(), cells.end(), [&](const WallCell& c) { return c.x == x && c.y == y; })) continue;
+    WallCell c;
+    c.x = static_cast<uint8_t>(x);
+    c.y = static_cast<uint8_t>(y);
+    c.state = kWallFoundation;
+    c.life = 1;
+    c.maxLife = kWallMaxLife;
+    c.worker = 0xFFFF;
+    c.activity = 1;
+    cells.push_back(c);
+  }
+  if (cells.empty()) return -1;
+  int set = 0;
+  while (set < WallSystemSize() && WallSystem[set].Count != 0) set++;
+  if (set == WallSystemSize()) {
+    if (set >= kMaxWallSets) return -1;
+    WallSystem.resize(std::min<size_t>(WallSystem.size() + kWallTableStep, kMaxWallSets));
+  }
+  WallSet& s = WallSystem[set];
+  s.Count = static_cast<int32_t>(cells.size());
+  s.Cells = std::move(cells);
+  s.Nation = static_cast<uint8_t>(nation);
+  s.Kind = static_cast<uint8_t>(kind);
+  s.Index = set;
+  for (int k = 0; k < s.Count; k++) {
+    const WallCell& c = s.Cells[k];
+    WallSetMap[Cell(c.x, c.y)] = static_cast<uint16_t>(set);
+    WallCellMap[Cell(c.x, c.y)] = static_cast<uint16_t>(k);
+    if (!UnitOn(Cell(c.x, c.y))) LockCell(c.x, c.y);
+  }
+  // The work counts at once: the workers sent with the command pick their
+  // cells before the next wall pass.
+  for (WallCell& c : s.Cells) CountFree(c);
+  UpdateWallTiles(s);
+  for (const WallCell& c : s.Cells) SetTile(c.x, c.y, c.tile);
+  return set;
+}
+
+void ProcessWalls() {
+  for (WallSet& s : WallSystem) {
+    if (s.Count <= 0) continue;
+    for (WallCell& c : s.Cells) {
+      if (c.state == kWallRemoved) continue;
+      const int at = Cell(c.x, c.y);
+      if (s.Nation == LocalNation) FogMap[at] = 10000;
+      Unit* on = UnitAt(UnitMap[at]);
+      if (on)
+        StepAside(*on, 0);
+      else if (c.life > 0)
+        LockCell(c.x, c.y);
+      CountFree(c);
+      if (c.busy > 0) c.busy--;
+      if (c.busy == 0) c.worker = 0xFFFF;
+      if (c.life == 0) {
+        WallSetMap[at] = kNoWall;
+        // A unit standing there keeps its own lock.
+        if (!on) UnlockCell(c.x, c.y);
+        c.state = kWallRemoved;
+      }
+    }
+    UpdateWallTiles(s);
+  }
+}
+
+void DamageWall(int x, int y, int damage) {
+  WallCell* c = FindWallCell(x, y);
+  if (!c || c->state == kWallRemoved) return;
+  damage = std::max(damage, 0);
+  c->activity = static_cast<uint16_t>(c->activity + damage);
+  c->life = static_cast<uint16_t>(std::max(0, c->life - damage));
+  if (c->state == kWallComplete && c->life <= c->maxLife / 2) c->state = kWallHalfBuilt;
+  if (c->life == 0) {
+    c->tile = static_cast<uint16_t>(GetRandom() & 1);
+    SetTile(x, y, c->tile);
+  }
+}
+
+void RepairWallCell(int x, int y, int nation, int strength, uint16_t worker) {
+  WallCell* c = FindWallCell(x, y);
+  if (!c || c->state == kWallRemoved) return;
+  const WallSet& s = WallSystem[WallSetMap[Cell(x, y)]];
+  if (s.Nation != nation) return;
+  const int g = EditorMode ? 8000 : std::clamp(strength, 0, 4095) * 16;
+  c->activity = static_cast<uint16_t>(c->activity + g);
+  c->worker = worker;
+  c->busy = 20;
+  c->life = static_cast<uint16_t>(std::min<int>(c->life + g, c->maxLife));
+  if (c->state == kWallHalfBuilt && c->life >= c->maxLife) c->state = kWallComplete;
+  if (c->state == kWallFoundation && c->life >= c->maxLife / 2) c->state = kWallHalfBuilt;
+  c->tile = static_cast<uint16_t>(TileOf(s.Kind, c->state, NeighbourMask(x, y, AnyWallAt)));
+  if (c->life > 0) SetTile(x, y, c->tile);
+}
+
+// ---- The orders ----
+
+bool BuildWall(Unit& u, int set, int priority) {
+  if (!WallSetAt(set) || priority < u.OrderPrio || !u.Worker || u.capBuilding || u.IsShip || u.Layer == 2)
+    return false;
+  return GiveWallOrder(u, set, priority, OT_BuildWall, H_BuildWallLink);
+}
+
+bool DestroyWall(Unit& u, int set, int priority) {
+  const MonsterType* t = u.Type();
+  if (!WallSetAt(set) || priority < u.OrderPrio || !t || t->Range > 1 || u.capBuilding || u.IsShip || u.Layer == 2)
+    return false;
+  return GiveWallOrder(u, set, priority, OT_DestroyWall, H_DestroyWallLink);
+}
+
+void BuildWallLink(Unit& u) { WallLink(u, true); }
+void DestroyWallLink(Unit& u) { WallLink(u, false); }
+
+void SeekWallNear(Unit& u) {
+  for (int i = 0; i < 8; i++) {
+    const int r1 = GetRandom();
+    const int r2 = GetRandom();
+    const int x = u.x + (r1 & 31) - 16, y = u.y + (r2 & 31) - 16;
+    if (x < 1 || x > msx - 1 || y < 1 || y > msy - 1) continue;
+    // A wrecker leaves its own nation's walls alone.
+    const WallSet* s = WallSetAt(WallSetMap[Cell(x, y)]);
+    if (!s || s->Nation == u.NNum) continue;
+    ShootWall(u, x, y, 128);
+    return;
+  }
+}
+
+// ---- The wall tool ----
+
+void ArmWallTool() {
+  WallToolArmed = 1;
+  WallDragStarted = 0;
+  WallDrag = WallSet{};
+}
+
+int MaxDragCells() {
+  const int room = NPlayers > 1 ? kFrameCmdBytes : kCmdBufSize;
+  return (room - 6) / 2;  // opcode, nation, kind, owner, count, then the pairs
+}
+
+void DragWall(int mx, int my) {
+  if (!WallToolArmed) return;
+  const int cell = HalfView ? 16 : 32;
+  if (mx < smapx || my < smapy || mx >= smapx + smaplx * cell || my >= smapy + smaply * cell) return;
+  if (lp) WallDragStarted = 1;
+  if (!WallDragStarted) return;
+  const int x = mapx + (mx - smapx) / cell, y = mapy + (my - smapy) / cell;
+  if (OnMap(x, y) && (EditorMode || FogMap[Cell(x, y)] > 2000)) AddDragCell(x, y);
+  if (lp) return;
+  WallToolArmed = 0;
+  std::vector<uint8_t> xy;
+  for (const WallCell& c : WallDrag.Cells) xy.insert(xy.end(), {c.x, c.y});
+  if (WallDrag.Count > 0)
+    CmdBuildWall(static_cast<uint8_t>(LocalNation), WallDrag.Kind, static_cast<uint16_t>(WallDrag.Count), xy.data());
+  WallDrag = WallSet{};
+}
+
+void AddDragCell(int x, int y) {
+  if (!OnMap(x, y) || LMap[Cell(x, y)] != 0 || !IsWallGround(Tile(x, y))) return;
+  WallSet& d = WallDrag;
+  auto again = std::find_if(d.Cells.begin(), d.Cells.end(), [&](const WallCell& c) { return c.x == x && c.y == y; });
+  if (again != d.Cells.end()) {
+    d.Cells.erase(again + 1, d.Cells.end());
+  } else if (d.Count < MaxDragCells()) {
+    WallCell c;
+    c.x = static_cast<uint8_t>(x);
+    c.y = static_cast<uint8_t>(y);
+    c.state = kWallFoundation;
+    c.life = 1;
+    d.Cells.push_back(c);
+  }
+  d.Count = static_cast<int32_t>(d.Cells.size());
+  // The preview: complete tiles joined to the drag's own cells. The marks
+  // go back at once, so the wall maps are as they were.
+  std::vector<uint16_t> kept;
+  for (const WallCell& c : d.Cells) {
+    kept.push_back(WallSetMap[Cell(c.x, c.y)]);
+    WallSetMap[Cell(c.x, c.y)] = kPreviewMark;
+  }
+  for (WallCell& c : d.Cells)
+    c.tile = static_cast<uint16_t>(TileOf(1, kWallComplete, NeighbourMask(c.x, c.y, [](int px, int py) {
+                                              return SetAtCell(px, py, kPreviewMark);
+                                            })));
+  for (size_t k = 0; k < d.Cells.size(); k++) WallSetMap[Cell(d.Cells[k].x, d.Cells[k].y)] = kept[k];
+}
+
+void DrawWallSet(const WallSet& set) {
+  if (!DrawBase) return;
+  const int cell = HalfView ? 16 : 32;
+  const int cols = std::min(smaplx, (ImagePitch - smapx) / cell), rows = std::min(smaply, (ImageRows - smapy) / cell);
+  for (const WallCell& c : set.Cells) {
+    const int col = c.x - mapx, row = c.y - mapy;
+    if (col < 0 || row < 0 || col >= cols || row >= rows) continue;
+    uint8_t* dst = DrawBase + static_cast<size_t>(smapy + cell * row) * ImagePitch + smapx + cell * col;
+    const uint8_t* src = HalfView ? HalfTilePics[c.tile & 255] : TilePics[c.tile & 255];
+    for (int k = 0; k < cell; k++) std::memcpy(dst + static_cast<size_t>(k) * ImagePitch, src + k * cell, cell);
+  }
+}
+
+// ---- The section ----
+
+void PutWallSection(std::vector<uint8_t>& b) {
+  Put32(b, kWallTag);
+  Put32(b, static_cast<uint32_t>(WallSystem.size()));
+  uint32_t used = 0;
+  for (const WallSet& s : WallSystem) used += s.Count > 0;
+  Put32(b, used);
+  for (size_t slot = 0; slot < WallSystem.size(); slot++) {
+    const WallSet& s = WallSystem[slot];
+    if (s.Count <= 0) continue;
+    Put32(b, static_cast<uint32_t>(slot));
+    Put32(b, static_cast<uint32_t>(s.Count));
+    Put8(b, s.Nation);
+    Put8(b, s.Kind);
+    Put32(b, static_cast<uint32_t>(s.Index));
+    for (const WallCell& c : s.Cells)
+      for (const WallCellField& f : WallCellLayout) {
+        if (f.width == 1)
+          Put8(b, c.*f.byte);
+        else
+          Put16(b, c.*f.word);
+      }
+  }
+  PutSparse(b, WallSetMap);
+  PutSparse(b, WallCellMap);
+}
+
+bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int h, WallTable& out) {
+  Reader r{data, size, pos};
+  if (r.Take(4) != kWallTag) return false;
+  const int32_t capacity = r.I32(), used = r.I32();
+  if (!r.ok || capacity < 0 || capacity > kMaxWallSets || used < 0 || used > capacity) return false;
+  out.sets.assign(static_cast<size_t>(capacity), WallSet{});
+  int64_t last = -1;
+  for (int32_t i = 0; i < used; i++) {
+    const int32_t slot = r.I32(), count = r.I32();
+    if (!r.ok || slot <= last || slot >= capacity || count <= 0 ||
+        static_cast<size_t>(count) > (r.size - r.pos) / kWallCellBytes)
+      return false;
+    last = slot;
+    WallSet& s = out.sets[slot];
+    s.Nation = static_cast<uint8_t>(r.Take(1));
+    s.Kind = static_cast<uint8_t>(r.Take(1));
+    r.I32();  // its own index: the slot it is read into
+    s.Index = slot;
+    if (s.Nation > 7 || s.Kind > 1) return false;
+    s.Cells.resize(static_cast<size_t>(count));
+    for (WallCell& c : s.Cells) {
+      for (const WallCellField& f : WallCellLayout) {
+        if (f.width == 1)
+          c.*f.byte = static_cast<uint8_t>(r.Take(1));
+        else
+          c.*f.word = static_cast<uint16_t>(r.Take(2));
+      }
+      if (!ValidCell(c, w, h)) return false;
+    }
+    s.Count = count;
+  }
+  if (!r.ok || !ReadSparse(r, out.setMap) || !ReadSparse(r, out.cellMap)) return false;
+  // Every walled map cell names a standing cell of its set that lies there.
+  for (int i = 0; i < kMapCells; i++) {
+    const uint16_t set = out.setMap[i];
+    if (set == kNoWall) continue;
+    if (set >= out.sets.size() || out.cellMap[i] >= out.sets[set].Count) return false;
+    const WallCell& c = out.sets[set].Cells[out.cellMap[i]];
+    if (Cell(c.x, c.y) != i || c.state == kWallRemoved) return false;
+  }
+  // and every standing cell is named there.
+  for (const WallSet& s : out.sets)
+    for (int k = 0; k < s.Count; k++) {
+      const WallCell& c = s.Cells[k];
+      const int at = Cell(c.x, c.y);
+      if (c.state != kWallRemoved && (out.setMap[at] != s.Index || out.cellMap[at] != k)) return false;
+    }
+  pos = r.pos;
+  return true;
+}
+
+void ApplyWallTable(WallTable&& t) {
+  WallSystem = std::move(t.sets);
+  std::copy(t.setMap.begin(), t.setMap.end(), WallSetMap);
+  std::copy(t.cellMap.begin(), t.cellMap.end(), WallCellMap);
+}
+
+void DigestWallState(DigestWriter& w) {
+  w.U32(static_cast<uint32_t>(WallSystem.size()));
+  for (const WallSet& s : WallSystem) {
+    if (s.Count <= 0) continue;
+    w.I32(s.Index);
+    w.I32(s.Count);
+    w.U8(s.Nation);
+    w.U8(s.Kind);
+    for (const WallCell& c : s.Cells)
+      for (const WallCellField& f : WallCellLayout) {
+        if (f.width == 1)
+          w.U8(c.*f.byte);
+        else
+          w.U16(c.*f.word);
+      }
+  }
+  w.Array(WallSetMap, kMapCells);
+  w.Array(WallCellMap, kMapCells);
+}
