@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "airsea/pending.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
@@ -19,6 +20,7 @@
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 
@@ -32,7 +34,6 @@ uint8_t FlyerShadowMode = 0;
 namespace {
 
 constexpr int32_t kOrbitRadius = 3072;
-constexpr uint8_t kSpellFlashRing = 11;
 constexpr int kMaxDrawn = 1024;
 
 // Seek order parameters by record offset.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
@@ -41,10 +42,7 @@ void ClearGameState() {
   for (Nation& n : Nations) n.FreeNationData();
   ClearUnitTable();
   ClearSelections();
-  for (FlyCell& c : FlyGrid) {
-    c.Count = 0;
-    std::fill(std::begin(c.Units), std::end(c.Units), 0xFFFF);
-  }
+  ClearFlyGrid();
   ClearShotPool();
   ClearTrackedShots();
 }

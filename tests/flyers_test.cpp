@@ -14,6 +14,7 @@
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 #include "units/orders.h"
+#include "units/target_search.h"
 
 namespace {
 
@@ -258,7 +259,9 @@ TEST_F(Flyers, AnAttackerCirclesItsTargetAndPaysForItsShots) {
   ASSERT_NE(u.LocalOrder, kNoOrder);
   EXPECT_TRUE(u.Circling);
   EXPECT_EQ(u.EnemyID, enemy.OID);
-  pending_units::Damages.clear();
+  static std::vector<std::pair<uint16_t, int>> hits;  // victim, piercing damage
+  hits.clear();
+  DamageProbe = [](const Unit& v, int, int piercing, Attacker) { hits.push_back({v.OID, piercing}); };
   int32_t nearest = 1 << 30;
   for (int t = 0; t < 400; t++) {
     Tick();
@@ -266,9 +269,10 @@ TEST_F(Flyers, AnAttackerCirclesItsTargetAndPaysForItsShots) {
   }
   EXPECT_TRUE(u.Circling);
   EXPECT_GT(nearest, 1024) << "it keeps its distance";
-  ASSERT_FALSE(pending_units::Damages.empty());
-  EXPECT_EQ(pending_units::Damages[0].victim, u.OID);
-  EXPECT_EQ(pending_units::Damages[0].piercing, 3);
+  DamageProbe = nullptr;
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0].first, u.OID);
+  EXPECT_EQ(hits[0].second, 3);
   enemy.Serial ^= 1;  // the slot holds another unit now
   Tick(30);
   EXPECT_EQ(u.LocalOrder, kNoOrder);
