@@ -14,6 +14,7 @@
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapview.h"
+#include "platform/platform.h"
 #include "ui/loops.h"
 #include "units/create.h"
 #include "units/graphics.h"
@@ -526,6 +527,10 @@ void FlyMoveLink(Unit& u) {
 }
 
 void FlyAttackObj(Unit& u, int target, int priority) {
+  if (target == kNoUnit) {
+    plat::AssertReport("OID!=0xFFFF", "Flyers", __LINE__);
+    return;
+  }
   const Unit* t = target >= 0 && target < kMaxUnits ? UnitAt(static_cast<uint16_t>(target)) : nullptr;
   if (!t || t->Dead || !Hostile(u, *t) || !VerbAccepts(u, priority, VerbNeed::Mobile)) return;
   const uint16_t slot = GiveFlyOrder(u, priority, OT_Attack, H_FlyAttackObjLink);

@@ -82,6 +82,6 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
                             std::vector<uint16_t>* serials, uint8_t mark, bool (*filter)(const Unit&, int),
                             int value);
 
-// The flyer grid and AirMap into the state digest (the flyers' own fields
-// are in the unit records').
+// The flyer grid into the state digest (the flyers' own fields are in the
+// unit records', AirMap in the map layers').
 void DigestFlyerState(DigestWriter& w);

@@ -144,7 +144,12 @@ TEST_F(Combat, AttackObjHandsShipsAndFlyersOnAndReportsAnEmptyPool) {
   flyer.Layer = 2;
   AttackObj(ship, 3, 16);
   AttackObj(flyer, 3, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)", "FlyAttackObj(2,3,6)"}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)"}));
+  ASSERT_NE(flyer.LocalOrder, kNoOrder) << "the flyer takes its own attack";
+  EXPECT_EQ(OrderAt(flyer.LocalOrder).OrderType, OT_Attack);
+  EXPECT_EQ(flyer.EnemyID, 3);
+  EXPECT_TRUE(flyer.Circling);
+  EXPECT_FALSE(flyer.AttackMode) << "not the ground attack";
   EXPECT_FALSE(ship.HoldGround) << "a player's order ends the hold";
   EXPECT_TRUE(flyer.HoldGround);
 

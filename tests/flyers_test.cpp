@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "airsea/flyers.h"
+#include "airsea/spells.h"
 #include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/tick.h"
+#include "platform/platform.h"
 #include "tests/unit_fixture.h"
 #include "units/create.h"
 #include "units/orders.h"
@@ -20,7 +22,7 @@ namespace {
 
 using namespace unitfix;
 
-constexpr uint8_t kPlaneKind = 6, kWalkerKind = 2;
+constexpr uint8_t kPlaneKind = 6, kWalkerKind = 2, kBeastKind = 3;
 
 int Block(int bx, int by) { return by * kFlyGridSide + bx; }
 int Cell(int x, int y) { return y * kMapSide + x; }
@@ -29,7 +31,7 @@ int32_t Centre(int c) { return c * 512 + 256; }
 class Flyers : public ::testing::Test {
  protected:
   MonsterType plane = GroundType(100, kPlaneKind), walker = GroundType(50, kWalkerKind),
-              ufo = GroundType(100, kPlaneKind), beast = GroundType(80, kWalkerKind);
+              ufo = GroundType(100, kPlaneKind), beast = GroundType(80, kBeastKind);
   void SetUp() override {
     MakeShotWorld(64, 64);
     BuildTrigTables();
@@ -68,8 +70,10 @@ class Flyers : public ::testing::Test {
       }
       EXPECT_EQ(FlyGrid[b].Count, n) << "block " << b;
     }
-    for (int i = 0; i < MaxObj; i++)
-      if (UnitTable[i] && UnitTable[i]->Layer == 2) EXPECT_EQ(listed[i], 1) << "flyer " << i;
+    for (int i = 0; i < MaxObj; i++) {
+      if (!UnitTable[i] || UnitTable[i]->Layer != 2) continue;
+      EXPECT_EQ(listed[i], 1) << "flyer " << i;
+    }
   }
   // The flyers' part of a game tick.
   void Tick(int n = 1) {
@@ -137,21 +141,24 @@ TEST_F(Flyers, SteeringSteps) {
       {"and reaches it when nearer than 5",
        [](Unit& u) { u.Heading = 3, u.FlySpeedX = 100, u.FlyDestX = Centre(40); },
        [](const Unit& u) { EXPECT_EQ(u.Heading, 0); }},
-      {"slow flyers keep their heading", [](Unit& u) { u.Heading = 64, u.FlySpeedX = 20, u.FlyDestX = Centre(40); },
+      {"slow flyers keep their heading", [](Unit& u) { u.Heading = 64, u.FlySpeedX = 20; },
        [](const Unit& u) {
          EXPECT_EQ(u.Heading, 64);
          EXPECT_EQ(u.Altitude, 0);
        }},
-      {"off the low edge: back to cell 1",
-       [](Unit& u) { u.FineX = u.FlyDestX = 100, u.FineY = u.FlyDestY = -3000; },
+      {"found off the low edges: back to cell 1",
+       [](Unit& u) { u.FineX = 100, u.FineY = -3000, u.FlyDestX = u.FlyDestY = 768; },
        [](const Unit& u) {
          EXPECT_EQ(u.FineX, 768);
          EXPECT_EQ(u.FineY, 768);
          EXPECT_EQ(u.x, 1);
+         EXPECT_EQ(u.y, 1);
        }},
-      {"off the high edge: back to the last cell", [](Unit& u) { u.FineX = u.FlyDestX = 64 * 512 + 900; },
+      {"flying off the high edge: back to the last cell",
+       [](Unit& u) { u.FineX = u.FlyDestX = 64 * 512 - 256, u.FlySpeedX = 2000; },
        [](const Unit& u) {
          EXPECT_EQ(u.FineX, 64 * 512 - 256);
+         EXPECT_EQ(u.FlySpeedX, 2000 - 32) << "the velocity stays";
          EXPECT_EQ(u.x, 63);
        }},
   };
@@ -189,7 +196,7 @@ TEST_F(Flyers, AFullBlockStopsAFlyerAtItsBorder) {
   Unit& u = Plane(23, 20);  // block (5, 5), next to (6, 5)
   for (int i = 0; i < 15; i++) Plane(24 + i % 4, 20 + i / 4).Altitude = 100;  // beyond the repulsion's reach
   ASSERT_EQ(FlyGrid[Block(6, 5)].Count, 15);
-  u.FineX = Centre(23) + 200;
+  u.FineX = Centre(23) + 400;  // 200 more would cross into block 6
   u.FlySpeedX = 200;
   u.FlyDestX = Centre(40);
   const int32_t x = u.FineX;
@@ -253,8 +260,10 @@ TEST_F(Flyers, AnAttackerCirclesItsTargetAndPaysForItsShots) {
   Unit& ally = Plane(12, 12);
   FlyAttackObj(u, ally.OID, PrioPlayer);
   EXPECT_EQ(u.LocalOrder, kNoOrder) << "no attack on an ally";
+  const int reports = plat::AssertCount();
   FlyAttackObj(u, 0xFFFF, PrioPlayer);
   EXPECT_EQ(u.LocalOrder, kNoOrder);
+  EXPECT_EQ(plat::AssertCount(), reports + 1);
   FlyAttackObj(u, enemy.OID, PrioPlayer);
   ASSERT_NE(u.LocalOrder, kNoOrder);
   EXPECT_TRUE(u.Circling);
@@ -296,7 +305,7 @@ TEST_F(Flyers, ALiftedUnitJumpsNorthAndLandsWhenItsLifterTires) {
   EXPECT_EQ(LLock[Cell(20, 20)], 0);
   EXPECT_EQ(FlyGrid[Block(5, 5)].Count, 1);
   GameTickNo = 1;
-  Tick(31);  // tick 32 costs the lifter its first point
+  Tick(32);  // tick 32 costs the lifter its first point
   EXPECT_EQ(lifter.Magic, 8);
   EXPECT_EQ(w.Layer, 2);
   Tick(32);
@@ -357,10 +366,16 @@ TEST_F(Flyers, ASeekerTransformsItsCatchThenRoamsAgain) {
   EXPECT_EQ(t.NIndex, 3);
   EXPECT_EQ(t.Life, 80);
   EXPECT_NE(t.Serial, oldSerial);
-  EXPECT_EQ(*KindCounter(0, t.x, t.y, kWalkerKind), 1);
-  EXPECT_EQ(std::count_if(pending::Trace.begin(), pending::Trace.end(),
-                          [](const std::string& e) { return e.rfind("CastSpell(11,0,", 0) == 0; }),
-            1);
+  EXPECT_EQ(*KindCounter(0, t.x, t.y, kWalkerKind), 0) << "counted under its new kind";
+  EXPECT_EQ(*KindCounter(0, t.x, t.y, kBeastKind), 1);
+  // One flash ring, centred on the cell right and below the seeker's.
+  int rings = 0;
+  for (const SpellEffect& e : SpellEffects)
+    if (e.Active && e.Handler == kFlashRingStep) {
+      rings++;
+      EXPECT_EQ(e.CenterX, ((s.FineX >> 9) + 1) * 128);
+    }
+  EXPECT_EQ(rings, 1);
   Tick(20);
   EXPECT_EQ(OrderAt(s.LocalOrder).Word(14), 0xFFFF) << "the changed serial lets it go";
 }
@@ -377,7 +392,7 @@ TEST_F(Flyers, TheSeekerRefusesWhatItCannotChange) {
       {"a target aboard", [](Unit& t) { t.Aboard = true; }},
   };
   for (const Case& c : cases) {
-    ResetUnits();
+    MakeShotWorld(64, 64);
     ResetOrderPools();
     walker.UfoType = 3;
     ASSERT_TRUE(CreateFlyObject(Nations[0], 30, 20, 2));

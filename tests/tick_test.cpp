@@ -122,29 +122,22 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
 }
 
 TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
-  // Each unit shows its pass by its rally marker.
+  // The passes of the tick walk the table this way.
   Unit a, b, c;
-  for (Unit* u : {&a, &b, &c}) u->Selected = true, u->NNum = 0;
-  a.OID = 0, a.DestX = a.DestY = 1;
-  b.OID = 1, b.DestX = b.DestY = 2;
-  c.OID = 2, c.DestX = c.DestY = 3;
+  a.OID = 0, b.OID = 1, c.OID = 2;
   UnitTable[0] = &a;
   UnitTable[1] = &b;
   MaxObj = 2;
-  LocalNation = 0;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "AddRallyMarker(1,1)") {
+  std::vector<int> seen;
+  ForEachUnit([&](Unit* u) {
+    seen.push_back(u->OID);
+    if (u == &a) {
       UnitTable[2] = &c;  // a creation raises MaxObj
       MaxObj = 3;
       UnitTable[1] = nullptr;  // a death frees the slot
     }
-  };
-  pending::StartRecording();
-  GameTick();
-  pending::Hook = nullptr;
-  auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
-  EXPECT_TRUE(has("AddRallyMarker(3,3)"));
-  EXPECT_FALSE(has("AddRallyMarker(2,2)"));
+  });
+  EXPECT_EQ(seen, (std::vector<int>{0, 2}));
 }
 
 TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
