@@ -10,6 +10,3 @@ int ScoreSiteEdge(int&, int&, int, int, uint8_t) { return 0; }
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid) {
   pending::Call("CrowdAddEnemy", std::string(crowd.Name ? crowd.Name : "") + "," + std::to_string(oid));
 }
-void CityAddEnemy(City& city, uint16_t oid) {
-  pending::Call("CityAddEnemy", pending::Args({static_cast<int>(&city - Cities), oid}));
-}

@@ -36,6 +36,5 @@ struct Crowd {
   uint16_t Enemies[32] = {};
   int32_t LastScore = 0;
 };
-// A squad, and a city, learn an enemy unit.
+// A squad learns an enemy unit.
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid);
-void CityAddEnemy(City& city, uint16_t oid);

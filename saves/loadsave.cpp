@@ -38,6 +38,7 @@
 #include "units/create.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
+#include "units/walls.h"
 #include "ui/pending.h"
 
 char SaveName[kSaveNameSize];
@@ -48,10 +49,8 @@ constexpr uint32_t kMapMagic = 0x1B46504D;   // "MPF" and 27
 constexpr uint32_t kNationTag = 0x4954414E;  // "NATI"
 constexpr uint32_t kObjectTag = 0x494A424F;  // "OBJI"
 constexpr uint32_t kSelectTag = 0x53454C49;  // "ILES"
-constexpr uint32_t kWallTag = 0x4C4C4157;    // "WALL"
 constexpr int kKeyBytes = 16;
 constexpr int kCrowdMembersMax = 1023;  // what one gathering collects at most
-constexpr int kWallCapacity = 1024;
 // No save of the largest game comes near this; a larger file is not read.
 constexpr uint32_t kMaxSaveFileBytes = 64u << 20;
 
@@ -132,7 +131,7 @@ struct SaveImage {
   std::vector<UnitImage> units;
   SelImage sets[kSelSetCount];
   SelImage selections[kSelNations];
-  int32_t wallCapacity = kWallCapacity;
+  WallTable walls;
   int32_t stock[8][8] = {}, bonus[8][8] = {};
   uint16_t maxObjAgain = 0;
   std::vector<uint8_t> kindCount = std::vector<uint8_t>(sizeof KindCount);
@@ -180,6 +179,8 @@ class Writer {
   void Sparse(std::vector<uint16_t>& grid, uint16_t def) {
     if (!WriteSparseGrid(b_, def, grid.data(), static_cast<int>(grid.size()))) ok = false;
   }
+  // The present walls (the image holds none when writing).
+  void Walls(WallTable&, int, int) { PutWallSection(b_); }
 
  private:
   std::vector<uint8_t>& b_;
@@ -233,6 +234,13 @@ class Reader {
       grid[at] = static_cast<uint16_t>(value);
       last = at;
     }
+  }
+  void Walls(WallTable& walls, int w, int h) {
+    size_t at = pos_;
+    if (ok && ParseWallSection(b_.data(), b_.size(), at, w, h, walls))
+      pos_ = at;
+    else
+      ok = false;
   }
 
  private:
@@ -455,22 +463,12 @@ void SelectionSection(IO& io, SelImage (&sets)[kSelSetCount], SelImage (&selecti
   for (SelImage& s : selections) list(s, false);
 }
 
-// The wall table; the walls themselves are not built yet, so a game holds
-// none and the section stores an empty table.
+// The wall table, by the walls' own reader and writer (map files hold the
+// same section).
 template <class IO>
-void WallSection(IO& io, int32_t& capacity) {
+void WallSection(IO& io, WallTable& walls, const MapImage& m) {
   io.section = SaveSection::Walls;
-  io.Tag(kWallTag);
-  io.U32(capacity);
-  io.Check(capacity >= 0 && capacity <= 0xFFFF);
-  int32_t sets = 0;
-  io.U32(sets);
-  io.Check(sets == 0);
-  std::vector<uint16_t> none(kMapCells, kNoUnit);
-  io.Sparse(none, kNoUnit);
-  io.Check(std::all_of(none.begin(), none.end(), [](uint16_t v) { return v == kNoUnit; }));
-  io.Sparse(none, kNoUnit);
-  io.Check(std::all_of(none.begin(), none.end(), [](uint16_t v) { return v == kNoUnit; }));
+  io.Walls(walls, m.w, m.h);
 }
 
 template <class IO>
@@ -547,7 +545,7 @@ void TransferSave(IO& io, SaveImage& s) {
   if (io.ok) NationSection(io, s.nations);
   if (io.ok) ObjectSection(io, s.maxObj, s.units);
   if (io.ok) SelectionSection(io, s.sets, s.selections);
-  if (io.ok) WallSection(io, s.wallCapacity);
+  if (io.ok) WallSection(io, s.walls, s.map);
   if (io.ok) ResourceSection(io, s);
   if (io.ok) ShotSection(io, s.shotUsed, s.shots);
   if (io.ok) SpellSection(io, s.spellActive, s.spells);
@@ -675,6 +673,10 @@ void CaptureGame(const char* name, int32_t key, SaveImage& s) {
 
 bool OnMapCell(const MapImage& m, int x, int y) { return x >= 1 && x <= m.w && y >= 1 && y <= m.h; }
 bool UnitRef(uint16_t oid) { return oid == kNoUnit || oid < kMaxUnits; }
+bool Within(int32_t v, int32_t bound) { return v >= -bound && v <= bound; }
+// A shot's position in 1/32768 cell, and a spell's radius, front, limit and
+// timer: far beyond anything play reaches, well inside the arithmetic.
+constexpr int32_t kMaxShotPos = 1 << 30, kMaxSpellReach = 1 << 20;
 
 // The index of a unit in the image by slot, -1 when it holds none.
 using SlotIndex = std::vector<int32_t>;
@@ -737,11 +739,16 @@ SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
     if (!s.shotUsed[i]) continue;
     const Shot& sh = s.shots[i];
     if (sh.ShotWeapon < 0 || sh.ShotWeapon >= NWeapons) return SaveSection::Shots;
+    // The step rounds the position to a cell with an addition.
+    if (!Within(sh.PosX, kMaxShotPos) || !Within(sh.PosY, kMaxShotPos)) return SaveSection::Shots;
   }
   for (int i = 0; i < kSpellSlots; i++) {
     if (!s.spellActive[i]) continue;
     const SpellEffect& e = s.spells[i];
     if (!OnMapCell(m, e.CenterX >> 7, e.CenterY >> 7)) return SaveSection::Spells;
+    // The steps grow these and strike as many points as they say.
+    for (int32_t v : {e.Radius, e.Limit, e.Timer, e.Front})
+      if (!Within(v, kMaxSpellReach)) return SaveSection::Spells;
   }
 
   if (s.localNation >= NumNations || s.randIndex >= kRandTableSize || s.nTracked > kTrackedShots)
@@ -780,6 +787,10 @@ struct TypeFacts {
 struct NationFacts {
   std::vector<TypeFacts> types;
 };
+
+// The flyer-grid block of a fine position (in 64 bits: the position comes
+// from the file).
+int64_t FlyBlock(int32_t fine) { return (int64_t{fine} - 256) >> 11; }
 
 Stand StandOf(const Unit& u, const TypeFacts& t) {
   if (u.Dead || u.Aboard) return Stand::Nowhere;  // a corpse, a passenger
@@ -828,7 +839,7 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
     const Stand stand = StandOf(u, t);
     if (stand == Stand::Nowhere) continue;
     if (stand == Stand::Air) {
-      const int bx = (u.FineX - 256) >> 11, by = (u.FineY - 256) >> 11;
+      const int64_t bx = FlyBlock(u.FineX), by = FlyBlock(u.FineY);
       if (bx < 0 || bx >= kFlyGridSide || by < 0 || by >= kFlyGridSide) return SaveSection::Objects;
       if (++flyers[by * kFlyGridSide + bx] > kFlyCellRoom) return SaveSection::Objects;
       continue;
@@ -949,7 +960,7 @@ void PlaceUnit(Unit& u, Stand stand) {
       break;
     case Stand::Air: {
       AirMap[i] = u.OID;
-      FlyCell& c = FlyGrid[((u.FineY - 256) >> 11) * kFlyGridSide + ((u.FineX - 256) >> 11)];
+      FlyCell& c = FlyGrid[FlyBlock(u.FineY) * kFlyGridSide + FlyBlock(u.FineX)];
       for (uint16_t& e : c.Units)
         if (e == kNoUnit) {
           e = u.OID;
@@ -1180,12 +1191,6 @@ void LoadFailMsg(const char* text) {
   plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
-SaveSection CheckSaveBytes(const std::vector<uint8_t>& bytes) {
-  auto s = std::make_unique<SaveImage>();
-  NationFacts facts[NumNations];
-  return ParseAndCheck(bytes, *s, facts);
-}
-
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   auto s = std::make_unique<SaveImage>();
   NationFacts facts[NumNations];
@@ -1209,6 +1214,7 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   ApplyObjects(*s, facts);
   LinkSquads();
   ApplySelections(*s);
+  ApplyWallTable(std::move(s->walls));
   ApplyRest(*s);
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
   return SaveSection::None;

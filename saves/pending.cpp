@@ -14,6 +14,7 @@
 #include "engine/pending.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/walls.h"
 
 // Until the clearing is built: what a nation's description gave it.
 void Nation::FreeNationData() {
@@ -38,11 +39,12 @@ void Nation::FreeNationData() {
 
 // Until the clearing is built: what the save loader needs emptied.
 void ClearGameState() {
-  pending::Call("ClearGameState", "");
+  pending::Call("ClearGameState");
   for (Nation& n : Nations) n.FreeNationData();
   ClearUnitTable();
   ClearSelections();
   ClearFlyGrid();
+  ClearWalls();
   ClearShotPool();
   ClearTrackedShots();
 }
@@ -53,4 +55,3 @@ void SaveByCommand(int nation, int32_t key, const char* name) {
 void LoadByCommand(int nation, int32_t key, const char* name) {
   pending::Call("LoadByCommand", std::to_string(nation) + "," + std::to_string(key) + "," + name);
 }
-

@@ -4,11 +4,10 @@
 #include <cstdint>
 
 // ---- Clearing the game state ----
-// Empties the nations, the units, the selections, the flyer grid, the shots
-// and the tracked missiles before a load or a new game.
+// Empties the nations, the units, the selections, the flyer grid, the walls,
+// the shots and the tracked missiles before a load and a new game.
 void ClearGameState();
 
 // ---- The save commands ----
 void SaveByCommand(int nation, int32_t key, const char* name);
 void LoadByCommand(int nation, int32_t key, const char* name);
-

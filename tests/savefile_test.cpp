@@ -24,6 +24,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/selection.h"
+#include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
@@ -43,6 +44,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -187,6 +189,13 @@ class SaveFile : public play::PlayTest {
     dying = Create(1, kit::kArcher);
     Die(*UnitTable[dying]);
 
+    // A wall (of the cells that are wall ground).
+    FindCell(false, 4, x, y);
+    const uint8_t cells[] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + 1),
+                             static_cast<uint8_t>(y), static_cast<uint8_t>(x + 2), static_cast<uint8_t>(y)};
+    wall = CreateWallSet(0, 0, 3, cells);
+    ASSERT_GE(wall, 0);
+
     // A shot, a tracked missile, a spell.
     const Unit& s = *UnitTable[ship];
     ShootCell(0, s.x * 128 + 64, s.y * 128 + 64, 12, s.NMask, ship, s.x + 5, s.y + 2);
@@ -231,7 +240,7 @@ class SaveFile : public play::PlayTest {
   }
 
   uint16_t footman = 0, farm = 0, ship = 0, seaBuilding = 0, transport = 0, flyer = 0, dying = 0, warrior = 0;
-  int missile = -1;
+  int missile = -1, wall = -1;
 };
 
 TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
@@ -291,6 +300,10 @@ TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
   EXPECT_EQ(UnitTable[warrior]->CrowdLink, CrowdLinkOf(5, 2));
   EXPECT_EQ(CrowdAt(UnitTable[warrior]->CrowdLink), &squad);
   EXPECT_EQ(Cities[5].Enemies[3], footman);
+  const WallSet* w = WallSetAt(wall);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->Count, 1);
+  EXPECT_EQ(WallSetMap[w->Cells[0].y * kMapSide + w->Cells[0].x], wall);
 }
 
 TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
@@ -373,6 +386,70 @@ TEST_F(SaveFile, HeaderAndMapSectionBytes) {
   EXPECT_EQ(b[line + 16 + 4], TileMap[1 * 256 + 4]);
 }
 
+// A computer nation's city and squads, where the format puts them.
+TEST_F(SaveFile, CityAndSquadBytes) {
+  BuildScenario();
+  const Bytes b = Save();
+  size_t city = 0;
+  for (int n = 0; n <= 5; n++) city = FindKey(b, "CITYINFO", city + 1);
+  ASSERT_NE(city, std::string::npos);
+  city += 16;
+  const City& c = Cities[5];
+  const int32_t area[8] = {c.CentreX, c.CentreY, c.StartX, c.StartY, c.AreaX0, c.AreaY0, c.AreaX1, c.AreaY1};
+  for (int k = 0; k < 8; k++) EXPECT_EQ(static_cast<int32_t>(Get16(b, city + 4 * k) | Get16(b, city + 4 * k + 2) << 16), area[k]);
+  EXPECT_EQ(Get16(b, city + 32), 32);  // the first constant
+  EXPECT_EQ(b[city + 34], 2);           // run by the computer, no project
+  const size_t emptySquad = 2 + 1 + 2 + 92 + 64;
+  const size_t squad = city + 35 + 2 * emptySquad;
+  EXPECT_EQ(b[squad + 2], 5);
+  EXPECT_EQ(Get16(b, squad + 3), 2);
+  EXPECT_EQ(Get16(b, squad + 5), warrior);
+  EXPECT_EQ(Get16(b, squad + 7), 0xFFFF);
+  EXPECT_EQ(Get16(b, squad + 9), 3);  // the last move's x
+  EXPECT_EQ(Get16(b, squad + 9 + 4 * 18), 0xFFFC);  // the goal's y
+  EXPECT_EQ(Get16(b, squad + 9 + 92), footman);  // the first enemy
+  // The city's enemies after the guard.
+  const size_t enemies = squad + (emptySquad + 4) + 8 * emptySquad;
+  EXPECT_EQ(Get16(b, enemies + 6), footman);
+  EXPECT_EQ(FindKey(b, "UPGRADEINFO", city), enemies + 64);
+}
+
+TEST_F(SaveFile, ATransportWithEighteenPassengersKeepsThemAll) {
+  Unit& boat = Ship(0, kit::kTransport);
+  std::vector<uint16_t> riders;
+  for (int k = 0; k < kCargoRoom; k++) {
+    Unit& p = *UnitTable[Create(0, kit::kFootman)];
+    const int c = p.y * kMapSide + p.x;
+    UnitMap[c] = kNoUnit;
+    LLock[c] = 0;
+    DecCellLocks(p.x, p.y);
+    p.Aboard = true;
+    boat.Cargo[boat.NCargo++] = p.OID;
+    riders.push_back(p.OID);
+  }
+  const uint16_t oid = boat.OID;
+  const Bytes file = Save();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  const Unit& back = *UnitTable[oid];
+  ASSERT_EQ(back.NCargo, kCargoRoom);
+  EXPECT_EQ(std::vector<uint16_t>(back.Cargo.begin(), back.Cargo.end()), riders);
+  EXPECT_EQ(Save(), file);
+}
+
+// In network play each machine keeps its own nation; alone, the saved one
+// comes back.
+TEST_F(SaveFile, TheMachinesNationComesBackOnlyInSinglePlay) {
+  LocalNation = 3;
+  const Bytes file = Save();
+  LocalNation = 1;
+  NPlayers = 2;
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(LocalNation, 1);
+  NPlayers = 1;
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(LocalNation, 3);
+}
+
 // ---- Damaged files ----
 
 struct Damage {
@@ -385,7 +462,7 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
   BuildScenario();
   const Bytes good = Save();
   const uint64_t before = StateDigest();
-  const uint16_t transportOid = transport, footmanOid = footman;
+  const uint16_t transportOid = transport, footmanOid = footman, flyerOid = flyer;
 
   auto at = [&](const std::string& key) {
     const size_t p = FindKey(good, key);
@@ -440,6 +517,11 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
        [&](Bytes& b) { Put16(b, boat, Get16(b, firstUnit)); }},
       {"a type past the nation's", SaveSection::Objects, [&](Bytes& b) { Put16(b, walker + 2, 2000); }},
       {"a unit off the map", SaveSection::Objects, [&](Bytes& b) { b[walker + 61 - 27] = 200; }},
+      {"an aircraft far off the flyer grid", SaveSection::Objects,
+       [&](Bytes& b) {
+         const size_t air = FindKey(b, " OBJECT: " + std::to_string(flyerOid)) + 16;
+         Put32(b, air + 83 + 4 + 2, 0x80000000u);  // FineX
+       }},
       {"19 passengers", SaveSection::Objects, [&](Bytes& b) { Put16(b, boat + 83 + 4, 19); }},
       {"a passenger that is no unit", SaveSection::Objects, [&](Bytes& b) { Put16(b, boat + 83 + 6, 8000); }},
       {"handler 28", SaveSection::Objects, [&](Bytes& b) { b[walkerOrders + 2 + 7] = 28; }},
@@ -449,6 +531,10 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
       {"a selected unit 8192", SaveSection::Selections, [&](Bytes& b) { Put16(b, selections + 20 + 3, 8192); }},
       {"a wall tag", SaveSection::Walls, [&](Bytes& b) { b[walls] = 'X'; }},
       {"spell 10", SaveSection::Spells, [&](Bytes& b) { b[spell + spellHandlerAt] = 10; }},
+      {"a spell of endless reach", SaveSection::Spells,
+       [&](Bytes& b) { Put32(b, spell + 24, 0x7FFFFFF0u); }},
+      {"a shot at the end of the numbers", SaveSection::Shots,
+       [&](Bytes& b) { Put32(b, Find(b, " ANMOBJECT:", shots) + 16 + 4, 0x7FFFFFF0u); }},
       {"a spell flag of 2", SaveSection::Spells, [&](Bytes& b) { b[spells + 16 + 63] = 2; }},
       {"a shot flag of 2", SaveSection::Shots, [&](Bytes& b) { b[shots + 16 + 8191] = 2; }},
       {"a shot of no weapon", SaveSection::Shots,
