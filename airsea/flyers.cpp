@@ -134,7 +134,26 @@ void Limit(int32_t& x, int32_t& y, int32_t limit) {
   }
 }
 
-// Steps 5 to 7 of a steering step: the velocity change toward a, the stop
+// The opening of a steering step: the position back on the map, its
+// block, the repulsion there and the raw desire toward the destination.
+struct Steering {
+  int bx, by;
+  int32_t px, py;  // repulsion
+  int32_t dx, dy, m;  // destination - position, and its length
+};
+Steering BeginSteering(Unit& u) {
+  ClampToMap(u);
+  Steering s;
+  s.bx = FlyBlockX(u.FineX);
+  s.by = FlyBlockY(u.FineY);
+  Repulsion(u, s.bx, s.by, s.px, s.py);
+  s.dx = u.FlyDestX - u.FineX;
+  s.dy = u.FlyDestY - u.FineY;
+  s.m = std::abs(s.dx) + std::abs(s.dy);
+  return s;
+}
+
+// The rest of a steering step: the velocity change toward a, the stop
 // rule, the move and the change of block.
 void Accelerate(Unit& u, int32_t ax, int32_t ay, int bx, int by) {
   int32_t gx = ax - (u.FlySpeedX >> 3), gy = ay - (u.FlySpeedY >> 3);
@@ -451,20 +470,14 @@ void ProcessFlyObject(Unit* unit) {
 }
 
 void MoveFlyObject(Unit& u) {
-  ClampToMap(u);
-  const int bx = FlyBlockX(u.FineX), by = FlyBlockY(u.FineY);
-  int32_t px, py;
-  Repulsion(u, bx, by, px, py);
-
-  int32_t dx = u.FlyDestX - u.FineX, dy = u.FlyDestY - u.FineY;
-  const int32_t m = std::abs(dx) + std::abs(dy);
-  if (m < 128)
-    dx = dy = 0;
+  Steering s = BeginSteering(u);
+  if (s.m < 128)
+    s.dx = s.dy = 0;
   else
-    Limit(dx, dy, 256);
-  int32_t ax = px + (dx >> 3), ay = py + (dy >> 3);
+    Limit(s.dx, s.dy, 256);
+  int32_t ax = s.px + (s.dx >> 3), ay = s.py + (s.dy >> 3);
   Limit(ax, ay, 32);
-  Accelerate(u, ax, ay, bx, by);
+  Accelerate(u, ax, ay, s.bx, s.by);
 
   u.Altitude = 0;
   const int32_t vx = std::abs(u.FlySpeedX), vy = std::abs(u.FlySpeedY);
@@ -480,27 +493,21 @@ void MoveFlyObject(Unit& u) {
 }
 
 void MoveFlyObjectAround(Unit& u) {
-  ClampToMap(u);
-  const int bx = FlyBlockX(u.FineX), by = FlyBlockY(u.FineY);
-  int32_t px, py;
-  Repulsion(u, bx, by, px, py);
-
-  int32_t dx = u.FlyDestX - u.FineX, dy = u.FlyDestY - u.FineY;
-  const int32_t m = std::abs(dx) + std::abs(dy);
-  int32_t ax = px, ay = py;
-  if (m < u.OrbitRadius) {
-    Limit(dx, dy, 256);
-    ax -= dx >> 4;
-    ay -= dy >> 4;
-  } else if (m > u.OrbitRadius + 1024) {
-    Limit(dx, dy, 256);
-    ax += dx >> 3;
-    ay += dy >> 3;
+  Steering s = BeginSteering(u);
+  int32_t ax = s.px, ay = s.py;
+  if (s.m < u.OrbitRadius) {
+    Limit(s.dx, s.dy, 256);
+    ax -= s.dx >> 4;
+    ay -= s.dy >> 4;
+  } else if (s.m > u.OrbitRadius + 1024) {
+    Limit(s.dx, s.dy, 256);
+    ax += s.dx >> 3;
+    ay += s.dy >> 3;
   } else {
     u.FlySpeedX -= u.FlySpeedX >> 3;
     u.FlySpeedY -= u.FlySpeedY >> 3;
   }
-  Accelerate(u, ax, ay, bx, by);
+  Accelerate(u, ax, ay, s.bx, s.by);
 
   u.Altitude = (std::abs(u.FlySpeedX) + std::abs(u.FlySpeedY)) >> 3;
   const int32_t tx = u.FlyDestX - u.FineX, ty = u.FlyDestY - u.FineY;

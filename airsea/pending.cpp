@@ -1,6 +1,8 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "airsea/pending.h"
 
+#include <string>
+
 #include "engine/pending.h"
 #include "units/pending.h"
 #include "units/unit.h"
@@ -17,28 +19,22 @@ int NationNumber(const Nation& n) {
 }
 }  // namespace
 
+using pending::Args;
+
 bool CreateShip(Nation& nation, int x, int y, int typeIndex) {
   if (pending::Recording) pending_airsea::Creations.push_back({'S', NationNumber(nation), x, y, typeIndex});
   return false;
 }
 
-
-void ShipAttackObj(Unit& u, int oid, int priority) {
-  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
-}
+void ShipAttackObj(Unit& u, int oid, int priority) { pending::Call("ShipAttackObj", Args({u.OID, oid, priority})); }
 
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
-  pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
-                                  std::to_string(priority));
+  pending::Call("ShipMoveTo", Args({u.OID, x, y, priority}));
 }
-
-#include "engine/pending.h"
-#include "units/pending.h"
 
 void ShipStepAside(Unit& u, uint8_t dir) {
   if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
-
 
 void GoOnBoardLink(Unit&) {}
 void UnloadLink(Unit&) {}
@@ -46,12 +42,5 @@ void ShipMoveLink(Unit&) {}
 void ShipAttackObjLink(Unit&) {}
 void ShipStepAsideLink(Unit&) {}
 
-
-
-using pending::Args;
-
-bool GoOnBoard(Unit& u, int transport, int p) {
-  return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0;
-}
+bool GoOnBoard(Unit& u, int transport, int p) { return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0; }
 bool UnloadAt(Unit& u, int x, int y) { return pending::Call("UnloadAt", Args({u.OID, x, y})) != 0; }
-

@@ -186,11 +186,11 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
   }
 }
 
-// The calls that show the shape of a frame: the tick is marked by the air
-// map it clears, the map view by its oil spots and the panels by the command
+// The calls that show the shape of a frame: the tick is marked after its
+// unit pass, the map view by its oil spots and the panels by the command
 // panel; a partial redraw pumps between the map view and the panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "BuildCommandPanel",
+  static const std::set<std::string> kept = {"PumpMessages", "GameTick", "DrawOilSpots", "BuildCommandPanel",
                                              "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
@@ -201,7 +201,7 @@ std::vector<std::string> FrameShape() {
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
   const std::vector<std::string> full = {"DrawOilSpots", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearAirMap",       "PumpMessages", "DrawOilSpots", "PumpMessages",
+  const std::vector<std::string> frame = {"GameTick",          "PumpMessages", "DrawOilSpots", "PumpMessages",
                                           "BuildCommandPanel", "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
@@ -209,6 +209,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
       if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
     };
     harness::MarkFrameEnds();
+    harness::MarkTicks();
     pending::StartRecording();
     if (editor)
       EditorLoop();
@@ -236,6 +237,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
       plat::headless::Post(plat::headless::Activate(true));
   };
   harness::MarkFrameEnds();
+  harness::MarkTicks();
   pending::StartRecording();
   GameLoop();
   std::vector<std::string> shape = FrameShape();
@@ -243,7 +245,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   // active frame redraws fully, the next one partially.
   auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ClearAirMap");
+  auto tick = std::find(firstEnd, shape.end(), "GameTick");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
@@ -255,7 +257,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   };
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
   EXPECT_FALSE(partial(second.begin(), second.end()));
-  auto third = std::find(tick + 1, shape.end(), "ClearAirMap");
+  auto third = std::find(tick + 1, shape.end(), "GameTick");
   ASSERT_NE(third, shape.end());
   EXPECT_TRUE(partial(third, shape.end()));
   EXPECT_EQ(frames, 3);
