@@ -60,19 +60,20 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   struct Case {
     int tickBefore;
-    std::vector<std::string> head, city, tail;
+    std::vector<std::string> head;
+    int city;
+    std::vector<std::string> tail;
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
+      {0, {"ProcessGameKeys"}, 1, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ProcessGameKeys"}, {"ProcessCity(0)"}, {"AssignSeekers"}},
-      {12, {"ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
+      {7, {"ProcessGameKeys"}, 0, {"AssignSeekers"}},
+      {12, {"ProcessGameKeys"}, 5, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
     std::vector<std::string> expected = cs.head;
-    expected.insert(expected.end(), cs.city.begin(), cs.city.end());
     expected.insert(expected.end(), {"ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(), {"MarkAirMap"});
@@ -101,18 +102,23 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     a.AskMade = true;
     int asksAtShips = -1;
     bool askMadeAtShips = true;
-    // The statistics, real now, are seen by the record they reset: after
-    // the city step, before the units.
+    // The statistics, real now, are seen by the record they reset: before
+    // the units.
     NationStats[6].MinX = -1;
-    int statsAtCity = 0, statsAtShips = 0;
+    int statsAtShips = 0;
+    // The city step of the tick's nation, seen by the census it redoes:
+    // after the keys, before the units. The others do not run.
+    for (City& c : Cities) c.HighestType = 0xFFFF;
+    uint16_t cityAtKeys = 0, cityAtShips = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e.rfind("ProcessCity", 0) == 0) statsAtCity = NationStats[6].MinX;
       if (e == "ClearAirMap") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
         statsAtShips = NationStats[6].MinX;
+        cityAtShips = Cities[cs.city].HighestType;
       }
       if (e == "ProcessGameKeys") {
+        cityAtKeys = Cities[cs.city].HighestType;
         countAtKeys = MyUnitCount;
         markersAtKeys = RallyMarkers.count;
         indexAtKeys = RandIndex;
@@ -126,7 +132,10 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
     EXPECT_EQ(asksAtShips, 0);
     EXPECT_FALSE(askMadeAtShips);
-    EXPECT_EQ(statsAtCity, -1);
+    EXPECT_EQ(cityAtKeys, 0xFFFF);
+    EXPECT_NE(cityAtShips, 0xFFFF);
+    for (int k = 0; k < 8; k++)
+      if (k != cs.city) EXPECT_EQ(Cities[k].HighestType, 0xFFFF) << "tick " << cs.tickBefore << " city " << k;
     EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
     EXPECT_EQ(countAtKeys, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
@@ -172,20 +181,22 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   RandIndex = 0;
   GameTickNo = 0;
   std::vector<int> draws, stats, seekers;
-  std::vector<std::string> cities;
+  std::vector<int> cities;
   std::vector<int> counts;
   for (int t = 0; t < 130; t++) {
     uint16_t before = RandIndex;
     MyUnitCount = -1;
     NationStats[6].MinX = -1;
+    for (City& c : Cities) c.HighestType = 0xFFFF;
     pending::StartRecording();
     GameTick();
+    for (int k = 0; k < 8; k++)
+      if (Cities[k].HighestType != 0xFFFF && t < 9) cities.push_back(k);
     if (RandIndex != before) draws.push_back(t);
     if (MyUnitCount != -1) counts.push_back(t);
     if (NationStats[6].MinX != -1) stats.push_back(t);
     for (const std::string& e : pending::Trace) {
       if (e == "AssignSeekers") seekers.push_back(t);
-      if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
     }
   }
   EXPECT_EQ(draws, (std::vector<int>{0, 64, 128}));
@@ -196,9 +207,7 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   EXPECT_EQ(seekers, stats);
   // The count keeps its own 16-tick rhythm.
   EXPECT_EQ(counts, (std::vector<int>{0, 16, 32, 48, 64, 80, 96, 112, 128}));
-  EXPECT_EQ(cities, (std::vector<std::string>{"ProcessCity(1)", "ProcessCity(2)", "ProcessCity(3)", "ProcessCity(4)",
-                                              "ProcessCity(5)", "ProcessCity(6)", "ProcessCity(7)", "ProcessCity(0)",
-                                              "ProcessCity(1)"}));
+  EXPECT_EQ(cities, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
   EXPECT_EQ(GameTickNo, 130);
 }
 
