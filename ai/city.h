@@ -96,6 +96,8 @@ struct City {
   void AddUnitItem(Nation& n, int typeIndex, const MonsterType& type, uint16_t producer);
   void AddUpgradeItem(Nation& n, int upgrade, const Upgrade& u, uint16_t producer);
   uint16_t ChooseProduction();
+  // A new last entry of the list, scored by the nation's gold.
+  ProdEntry& AppendEntry(const Nation& n, uint8_t kind, int index, uint16_t producer, int32_t cost);
   // The building project's turn: site, placing, worker.
   void StepProject();
   // Idle raiders set on nation 0's workers and far-reaching units.

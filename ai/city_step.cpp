@@ -257,31 +257,29 @@ void City::BuildProductionList() {
   }
 }
 
+ProdEntry& City::AppendEntry(const Nation& n, uint8_t kind, int index, uint16_t producer, int32_t cost) {
+  ProdEntry& e = ProdList[ProdCount++];
+  e = ProdEntry{};
+  e.Kind = kind;
+  e.Index = static_cast<uint16_t>(index);
+  e.Producer = producer;
+  e.Score = Score(cost, n.NatNum < NumNations ? ResStock[n.NatNum][kGold] : 0);
+  e.Cost = cost;
+  return e;
+}
+
 void City::AddUnitItem(Nation& n, int typeIndex, const MonsterType& type, uint16_t producer) {
   if (ProdCount >= kCityProdList || typeIndex < 0 || typeIndex >= kCityTypes) return;
   if (Units[typeIndex] >= type.MaxAutoAmount || TypeEntry[typeIndex] != kNoEntry) return;
-  ProdEntry& e = ProdList[ProdCount];
-  e = ProdEntry{};
-  e.Kind = ProdEntry::UnitType;
-  e.Index = static_cast<uint16_t>(typeIndex);
-  e.Producer = producer;
-  e.Score = Score(type.Price, ResStock[n.NatNum < NumNations ? n.NatNum : 0][kGold]);
-  e.Cost = type.Price;
+  TypeEntry[typeIndex] = ProdCount;
+  ProdEntry& e = AppendEntry(n, ProdEntry::UnitType, typeIndex, producer, type.Price);
   for (int k = 0; k < 4; k++) e.Useful[k] = type.Useful[k];
-  TypeEntry[typeIndex] = ProdCount++;
 }
 
 void City::AddUpgradeItem(Nation& n, int upgrade, const Upgrade& u, uint16_t producer) {
-  if (ProdCount >= kCityProdList || upgrade < 0 || upgrade >= kCityUpgrades) return;
-  if (UpgradeEntry[upgrade] != kNoEntry) return;
-  ProdEntry& e = ProdList[ProdCount];
-  e = ProdEntry{};
-  e.Kind = ProdEntry::Upgrade;
-  e.Index = static_cast<uint16_t>(upgrade);
-  e.Producer = producer;
-  e.Score = Score(u.Cost, ResStock[n.NatNum < NumNations ? n.NatNum : 0][kGold]);
-  e.Cost = u.Cost;
-  UpgradeEntry[upgrade] = ProdCount++;
+  if (ProdCount >= kCityProdList || upgrade < 0 || upgrade >= kCityUpgrades || UpgradeEntry[upgrade] != kNoEntry) return;
+  UpgradeEntry[upgrade] = ProdCount;
+  AppendEntry(n, ProdEntry::Upgrade, upgrade, producer, u.Cost);
 }
 
 uint16_t City::ChooseProduction() {

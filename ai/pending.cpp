@@ -35,9 +35,6 @@ uint16_t FindIdleSeaWorker(int x, int y, uint8_t nation) {
 
 Crowd* CrowdAt(int16_t) { return nullptr; }
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid) { pending::Call("CrowdAddEnemy", SquadName(crowd) + "," + std::to_string(oid)); }
-void CityAddEnemy(City& city, uint16_t oid) {
-  pending::Call("CityAddEnemy", pending::Args({static_cast<int>(&city - Cities), oid}));
-}
 void ProcessCrowd(Crowd& crowd) { pending::Call("ProcessCrowd", SquadName(crowd)); }
 void CrowdBounds(Crowd& crowd) { pending::Call("CrowdBounds", SquadName(crowd)); }
 bool CrowdAttack(Crowd& crowd, int priority) {

@@ -31,9 +31,8 @@ struct Crowd {
 };
 // The squad a unit's CrowdLink names; none until the squads are built.
 Crowd* CrowdAt(int16_t link);
-// A squad, and a city, learn an enemy unit.
+// A squad learns an enemy unit.
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid);
-void CityAddEnemy(City& city, uint16_t oid);
 // The squad verbs the city step calls.
 void ProcessCrowd(Crowd& crowd);
 void CrowdBounds(Crowd& crowd);

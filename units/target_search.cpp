@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai/pending.h"
+#include "ai/city.h"
 #include "airsea/pending.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
@@ -120,7 +120,7 @@ void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
   const int64_t loss = rest - ((rest * (GameTickNo & 7)) >> 5) + piercing;
 
   Nation* n = v.Owner < NumNations ? &Nations[v.Owner] : nullptr;
-  if (n && n->CityLink && a) CityAddEnemy(*n->CityLink, a->OID);
+  if (n && n->CityLink && a) n->CityLink->CityAddEnemy(a->OID);
   if (n && n->AlarmTimer == 0) {
     n->AlarmTimer = kAlarmPeriod;
     if (v.NNum == LocalNation && loss > 0) PlayOrderSoundOnScreen(v.x, v.y, static_cast<int16_t>(n->AlarmSound));
