@@ -25,6 +25,15 @@ NationStat NationStats[8];
 uint8_t InfluenceMap[64 * 64];
 InfluenceRect InfluenceBox;
 
+int16_t CrowdLinkOf(int nation, int squad) { return static_cast<int16_t>(nation * kCrowdsPerCity + squad); }
+
+Crowd* CrowdAt(int16_t link) {
+  if (link < 0 || link >= NumNations * kCrowdsPerCity) return nullptr;
+  City& c = Cities[link / kCrowdsPerCity];
+  const int squad = link % kCrowdsPerCity;
+  return squad < kCitySquads ? &c.Squads[squad] : &c.Guard;
+}
+
 namespace {
 
 constexpr uint16_t kCentreFlag = 0x8000;
@@ -319,6 +328,21 @@ void DigestCityState(DigestWriter& w) {
     for (uint16_t v : {c.ProjectBuilding, c.ProjectType, c.ProjectProducer, c.ProdCount}) w.U16(v);
     w.U8(c.SiteKind);
     w.Array(c.Enemies, kCityEnemies);
+    for (int k = 0; k < kCrowdsPerCity; k++) {
+      const Crowd& q = k < kCitySquads ? c.Squads[k] : c.Guard;
+      w.Array(q.Spare4, 2);
+      w.U8(q.Nation);
+      w.U8(q.Flags);
+      w.U16(q.MemberCount);
+      w.U16(static_cast<uint16_t>(q.Members.size()));
+      w.Array(q.Members.data(), q.Members.size());
+      for (int32_t v : {q.LastMoveX, q.LastMoveY, q.LastMoveLen}) w.I32(v);
+      w.Array(q.Target, 6);
+      w.Array(q.Box, 6);
+      w.Array(q.Spare74, 2);
+      for (int32_t v : {q.GoalX, q.GoalY, q.Idle, q.Total, q.Mode, q.Spare102, q.LastScore}) w.I32(v);
+      w.Array(q.Enemies, 32);
+    }
   }
   for (const NationStat& s : NationStats)
     for (int32_t v : {s.MinX, s.MinY, s.MaxX, s.MaxY, s.Damage, s.Life, s.Armour, s.Towers, s.NonBuildings,

@@ -110,6 +110,13 @@ struct City {
 extern const char* const CrowdNames[kCitySquads + 1];
 extern City Cities[8];
 
+// A unit's CrowdLink names a squad as nation * 11 + its index, the guard
+// being index 10; kNoLink none.
+constexpr int kCrowdsPerCity = kCitySquads + 1;
+int16_t CrowdLinkOf(int nation, int squad);
+// The squad a link names, or null.
+Crowd* CrowdAt(int16_t link);
+
 // A record as InitNationStats leaves it.
 struct NationStat {
   int32_t MinX = 55255, MinY = 55255, MaxX = 0, MaxY = 0;  // buildings' top-left cells

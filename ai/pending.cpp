@@ -33,7 +33,6 @@ uint16_t FindIdleSeaWorker(int x, int y, uint8_t nation) {
   return static_cast<uint16_t>(pending::Call("FindIdleSeaWorker", pending::Args({x, y, nation}), 0xFFFF));
 }
 
-Crowd* CrowdAt(int16_t) { return nullptr; }
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid) { pending::Call("CrowdAddEnemy", SquadName(crowd) + "," + std::to_string(oid)); }
 void ProcessCrowd(Crowd& crowd) { pending::Call("ProcessCrowd", SquadName(crowd)); }
 void CrowdBounds(Crowd& crowd) { pending::Call("CrowdBounds", SquadName(crowd)); }

@@ -1,9 +1,10 @@
 // Placeholders for computer-opponent work that is not built yet: the
-// building sites and workers, and the army squads.
+// building sites and workers, and the army squads' steps.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct City;
 
@@ -21,16 +22,27 @@ uint16_t FindIdleWorker(int x, int y, uint8_t nation);
 uint16_t FindIdleSeaWorker(int x, int y, uint8_t nation);
 
 // ---- Army squads ----
+// The squad record with the fields a save file keeps; the squads' steps are
+// not built yet, so nothing but a load and the city step's recall fill it.
 struct Crowd {
   enum : uint8_t { Active = 1 << 0 };
   const char* Name = nullptr;
-  uint8_t Flags = 0;
-  int32_t Mode = 0;  // 1 gathered, 2 split off the guard
-  uint16_t Enemies[32] = {};
+  uint8_t Spare4[2] = {};
+  uint8_t Nation = 0;
+  uint8_t Flags = 0;  // Active
   uint16_t MemberCount = 0;
+  std::vector<uint16_t> Members;  // MemberCount OIDs, 0xFFFF a gap
+  int32_t LastMoveX = 0, LastMoveY = 0, LastMoveLen = 0;  // the last change of the target square
+  int32_t Target[6] = {};  // x0, y0, w, h, x1, y1, in 4x4-cell blocks
+  int32_t Box[6] = {};     // the blocks its members occupy, likewise
+  int32_t Spare74[2] = {};
+  int32_t GoalX = 0, GoalY = 0;
+  int32_t Idle = 0, Total = 0;
+  int32_t Mode = 0;  // 1 after gathering, 2 split off the guard
+  int32_t Spare102 = 0;
+  uint16_t Enemies[32] = {};
+  int32_t LastScore = 0;
 };
-// The squad a unit's CrowdLink names; none until the squads are built.
-Crowd* CrowdAt(int16_t link);
 // A squad learns an enemy unit.
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid);
 // The squad verbs the city step calls.

@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/loops.h"
+#include "ui/mainmenu.h"
 #include "ui/pending.h"
 
 PlayerSlot CurSlots[kMaxNetPlayers], NextSlots[kMaxNetPlayers];

@@ -1120,6 +1120,11 @@ void ResetSharedCoefficients() {
 
 void LoadNation(const char* path, uint8_t mask, uint8_t number) {
   if (number >= NumNations) return;
-  NationLoader loader(Nations[number]);
+  LoadNationInto(Nations[number], path, mask, number);
+}
+
+void LoadNationInto(Nation& nation, const char* path, uint8_t mask, uint8_t number) {
+  if (number >= NumNations) return;
+  NationLoader loader(nation);
   loader.Load(path, mask, number);
 }

@@ -18,6 +18,11 @@
 // file name of at most 15 characters (such as one a save file hands back),
 // a file that cannot be opened and one with no header change nothing.
 void LoadNation(const char* path, uint8_t mask, uint8_t number);
+// The same into a nation record of the caller's (the save loader reads a
+// saved game's nation files apart before it touches the game). The shared
+// coefficients below are set all the same.
+struct Nation;
+void LoadNationInto(Nation& nation, const char* path, uint8_t mask, uint8_t number);
 
 // The computer opponent's coefficients shared by all nations: every nation
 // file read sets the keys it has, so the file read last decides them for

@@ -27,6 +27,7 @@
 #include "map/layers.h"
 #include "map/regions.h"
 #include "map/terrain_paint.h"
+#include "ui/mainmenu.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/formation.h"
@@ -79,6 +80,7 @@ uint64_t StateDigest() {
   DigestSpellState(w);
   DigestSelectionState(w);
   DigestWallState(w);
+  DigestStartPosState(w);
   return w.Finish();
 }
 

@@ -273,7 +273,6 @@ int WinMain(void* instance, void*, const char*, int showCmd) {
   LoadTileCompat("tcomp.txt");
   // 3. The settings, then "mode.dat" over them.
   CommandMode = 0;
-  SaveVersion = 15;
   FlyerShadowMode = 2;
   SetDefaultSettings();
   LoadSettingsFile();

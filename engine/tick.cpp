@@ -21,7 +21,7 @@
 #include "map/pending.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "saves/pending.h"
+#include "saves/loadsave.h"
 #include "ui/pending.h"
 #include "units/asks.h"
 #include "units/building.h"

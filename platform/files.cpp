@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +225,10 @@ void SetLastError(uint32_t code) { g_lastError = code; }
 bool FileExists(std::string_view name) { return IsRegular(ResolvePath(name)); }
 
 bool RemoveFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+
+bool RenameFile(std::string_view from, std::string_view to) {
+  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
 
 std::vector<std::string> ListFiles(std::string_view pattern) {
   std::string p(pattern);

@@ -161,6 +161,9 @@ uint32_t LastError();
 void SetLastError(uint32_t code);
 bool FileExists(std::string_view name);
 bool RemoveFile(std::string_view name);
+// Puts the file under the new name, replacing a file there in one step;
+// false (and nothing changed) when it cannot.
+bool RenameFile(std::string_view from, std::string_view to);
 // Names (without directory) in the pattern's directory matching its last
 // component, with * and ? compared case-insensitively, in byte order.
 std::vector<std::string> ListFiles(std::string_view pattern);

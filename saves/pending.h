@@ -3,9 +3,14 @@
 
 #include <cstdint>
 
-extern int SaveVersion;
-void SaveGame(const char* file, const char* name, int32_t key);
+// ---- Clearing the game state ----
+// Empties the nations, the units, the selections, the flyer grid, the shots
+// and the tracked missiles before a load.
+void ClearGameState();
 
 // ---- The save commands ----
 void SaveByCommand(int nation, int32_t key, const char* name);
 void LoadByCommand(int nation, int32_t key, const char* name);
+
+// ---- Clearing the game state before a new game ----
+void ClearGameState();

@@ -19,7 +19,10 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/textmenu.h"
+#include "descriptions/weapon_file.h"
+#include "engine/sound.h"
 #include "engine/tick.h"
+#include "ui/widgets.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/net_fake.h"
@@ -484,6 +487,7 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   RandIndex = 9;
   ShowPipeMenu(LobbyMenu);
   pending::StartRecording();
+  MenuChoice = ChoiceNone;
   ASSERT_TRUE(HostStartGame());
   EXPECT_TRUE(fake::Get().closedToJoins);
   ASSERT_EQ(Sent().size(), 3u);
@@ -493,7 +497,8 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   EXPECT_EQ(PlayerRaces[0], 1);
   EXPECT_EQ(PlayerRaces[1], 0);
   for (int i = 2; i < 8; i++) EXPECT_EQ(PlayerRaces[i], -1);
-  EXPECT_EQ(Count("StartNetGame(0)"), 1);
+  EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
+  EXPECT_EQ(LocalNation, 0);
   EXPECT_FALSE(LobbyMenu.flags & PipeMenu::Shown) << "the players' menu is hidden";
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ(StartReceived, 1);
@@ -517,7 +522,11 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   fake::Deliver(1, StartMsg(1, "PLAINS96.KV", 1, 3, {1, 8, 5}));
   fake::Deliver(1, RaceMsg(1, 1));
   fake::Deliver(8, RaceMsg(8, 7));  // any people but 0 is people
+  // The start loads the nation files, which name sounds and weapons.
+  LoadSoundList("SoundList.txt");
+  LoadWeapons("weapon.nds");
   pending::StartRecording();
+  MenuChoice = ChoiceNone;
   ClientWaitStart();
   EXPECT_EQ(StartReceived, 1);
   EXPECT_EQ(NPlayers, 3);
@@ -525,8 +534,9 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   EXPECT_STREQ(MapName, "PLAINS96.KV");
   EXPECT_EQ(HostPlayerID, 1);
   EXPECT_EQ((std::vector<int>(PlayerRaces, PlayerRaces + 4)), (std::vector<int>{1, 1, 0, -1}));
-  EXPECT_EQ(Count("StartNetGame(2)"), 1);
-  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(MenuChoice, ChoiceSingle) << "the game was started";
+  EXPECT_EQ(LocalNation, 2);
+  for (const auto& box : plat::MessageBoxLog()) ADD_FAILURE() << box.caption << ": " << box.text;
   ASSERT_EQ(Sent().size(), 2u);
   EXPECT_EQ(Sent()[0], RaceMsg(5, 0));
   EXPECT_EQ(Sent()[1], FrameMsg(0, 0));
@@ -572,10 +582,11 @@ TEST_F(LockstepTest, AStartThatCannotBePlayedMakesTheJoinerLeave) {
     EnumPlayersMenu(nullptr);
     plat::ClearMessageBoxLog();
     pending::StartRecording();
+    MenuChoice = ChoiceNone;
     fake::Deliver(1, c.msg);
     ClientWaitStart();
     EXPECT_EQ(StartReceived, 0) << c.what;
-    EXPECT_EQ(Count("StartNetGame(1)"), 0) << c.what;
+    EXPECT_NE(MenuChoice, ChoiceSingle) << c.what;
     EXPECT_EQ(plat::MessageBoxLog().size(), 1u) << c.what;
     ASSERT_EQ(Sent().size(), 1u) << c.what;
     EXPECT_EQ(Sent()[0], LeaveMsg()) << c.what;

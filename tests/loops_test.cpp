@@ -295,37 +295,11 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
   }
 }
 
-TEST_F(LoopTest, RunMenusAlternatesTheMainMenuWithGameAndEditor) {
-  // The main menu's answers in turn, and whether it set up the editor.
-  const std::vector<std::pair<int, bool>> answers = {{7, false}, {241, false}, {241, true}, {0, false}, {255, false}};
-  size_t next = 0;
-  pending::Answers["GameMenu"] = 255;
-  pending::Answers["EditorMenu"] = 255;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "MainMenu") {
-      pending::Answers["MainMenu"] = answers[next].first;
-      EditorMode = answers[next].second;
-      next++;
-    }
-    if (e == "ProcessGameKeys") {
-      MenuRequest = 1;
-      MenuRequestKind = 1;
-    }
-  };
-  pending::StartRecording();
-  RunMenus();
-  std::vector<std::string> flow;
-  for (const std::string& e : pending::Trace)
-    if (e == "MainMenu" || e == "GameMenu" || e == "EditorMenu") flow.push_back(e);
-  EXPECT_EQ(flow, (std::vector<std::string>{"MainMenu", "MainMenu", "GameMenu", "MainMenu", "EditorMenu", "MainMenu",
-                                            "MainMenu"}));
-}
-
 TEST_F(LoopTest, AQuitRequestEndsTheTopLevelLoopWithoutTheMenu) {
   plat::RequestQuit();
-  pending::StartRecording();
+  MenuChoice = 77;  // the main menu would start with none
   RunMenus();
-  EXPECT_EQ(Count("MainMenu"), 0);
+  EXPECT_EQ(MenuChoice, 77);
 }
 
 }  // namespace

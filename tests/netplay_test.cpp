@@ -57,6 +57,12 @@ bool UnitHasOrder(const std::string& line, int unit) {
   return at != std::string::npos && line.substr(line.find(' ', at + 1) - 2, 2) == ",1";
 }
 
+// The first soldier of nation 0 or 1, after the start's own units.
+int Soldier(const std::string& line, int nation) {
+  const std::string both = Field(line, "soldiers");
+  return std::stoi(nation ? both.substr(both.find(',') + 1) : both);
+}
+
 // A frame's line without the player count: in the last frame the machine
 // that ends first leaves, and the other one's last send may find it gone.
 std::string State(const std::string& line) { return line.substr(0, line.find(" players=")); }
@@ -117,10 +123,11 @@ class NetPlayTest : public ::testing::Test {
     EXPECT_EQ(Field(hostLog[11], "sel"), "3,0");
     EXPECT_EQ(Field(hostLog[17], "sel"), "3,0");
     EXPECT_EQ(Field(hostLog[18], "sel"), "3,3");
-    EXPECT_FALSE(UnitHasOrder(hostLog[20], 0));
-    EXPECT_TRUE(UnitHasOrder(hostLog[21], 0));
-    EXPECT_FALSE(UnitHasOrder(hostLog[27], 3));
-    EXPECT_TRUE(UnitHasOrder(hostLog[28], 3));
+    const int first = Soldier(hostLog[0], 0), second = Soldier(hostLog[0], 1);
+    EXPECT_FALSE(UnitHasOrder(hostLog[20], first));
+    EXPECT_TRUE(UnitHasOrder(hostLog[21], first));
+    EXPECT_FALSE(UnitHasOrder(hostLog[27], second));
+    EXPECT_TRUE(UnitHasOrder(hostLog[28], second));
     // They walked.
     EXPECT_NE(hostLog[0].substr(hostLog[0].find(" units")), hostLog[frames - 1].substr(hostLog[frames - 1].find(" units")));
   }
@@ -149,8 +156,8 @@ TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
   EXPECT_EQ(Field(joinLog[306], "players"), "1");
   // Its own soldiers still take their orders, now in the frame they are
   // given, as in single play: the move of frame 307.
-  EXPECT_FALSE(UnitHasOrder(joinLog[306], 3));
-  EXPECT_TRUE(UnitHasOrder(joinLog[307], 3));
+  EXPECT_FALSE(UnitHasOrder(joinLog[306], Soldier(joinLog[0], 1)));
+  EXPECT_TRUE(UnitHasOrder(joinLog[307], Soldier(joinLog[0], 1)));
 }
 
 // A third player that speaks nonsense: messages of every size and kind,

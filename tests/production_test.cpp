@@ -298,3 +298,42 @@ TEST_F(Production, TheSelectionQueriesSumQueuesAndTakeTheHighestProgress) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stocks and prices come from files unchecked: every sum stops at the ends
+// of the 32-bit range.
+TEST_F(Production, StockArithmeticStopsAtTheEndsOfTheRange) {
+  Unit& b = Hall();
+  // A refund onto a full stock.
+  StartProduction(b, kFighter);
+  ResStock[0][1] = ResStock[0][2] = INT32_MAX - 10;
+  CancelProduction(b, kFighter);
+  EXPECT_EQ(ResStock[0][1], INT32_MAX);
+  EXPECT_EQ(ResStock[0][2], INT32_MAX);
+  // A negative price on a full stock.
+  world.types[kWorker].Price = -100;
+  StartProduction(b, kWorker);
+  EXPECT_EQ(ResStock[0][1], INT32_MAX);
+
+  struct Case {
+    int32_t stock, tax, amount, wantStock, wantTax;
+  } cases[] = {
+      {INT32_MAX - 5, 0, 100, INT32_MAX, 0},
+      {INT32_MIN + 5, 0, -100, INT32_MIN, 0},
+      {10, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {-10, 0, 30, 20, 0},
+  };
+  Nation& n = Nations[0];
+  const int32_t taxPercent = n.TaxPercent;
+  for (const Case& c : cases) {
+    ResStock[0][1] = c.stock;
+    n.TaxStock = c.tax;
+    n.TaxPercent = c.tax ? 32768 : 0;
+    EXPECT_EQ(n.AddResource(1, c.amount), c.wantStock) << c.stock << " + " << c.amount;
+    EXPECT_EQ(n.TaxStock, c.wantTax) << c.stock << " + " << c.amount;
+  }
+  n.TaxPercent = taxPercent;
+}
+
+}  // namespace

@@ -33,6 +33,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/menu_clicks.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
@@ -284,18 +285,28 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     // The weapons' set-up (tables, spell slots) comes last, before the display.
     if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
     if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
-    if (e == "MainMenu") seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
-    if (e == "MainMenu") seen["network object made"] = NetObject && NetConn == &NetConnRecord;
-    if (e == "MainMenu") seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
   };
+  // The main menu is up once its first pass took the click on its exit.
+  bool menuUp = false;
+  plat::headless::SetPumpHook([&] {
+    if (menuUp || plat::headless::StepsLeft() != 0) return;
+    menuUp = true;
+    seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
+    seen["network object made"] = NetObject && NetConn == &NetConnRecord;
+    seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
+  });
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
   SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
-  std::vector<std::string> expected = StartupOrder();
-  expected.insert(expected.end(), {"MainMenu"});
-  EXPECT_EQ(pending::Trace, expected);
+  // Then only the main menu's cursor drawing.
+  const std::vector<std::string> order = StartupOrder();
+  ASSERT_GE(pending::Trace.size(), order.size());
+  EXPECT_EQ(std::vector<std::string>(pending::Trace.begin(), pending::Trace.begin() + order.size()), order);
+  for (size_t i = order.size(); i < pending::Trace.size(); i++)
+    EXPECT_TRUE(pending::Trace[i] == "DrawCursorImage" || pending::Trace[i] == "RedrawMouseCursor") << pending::Trace[i];
   for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
                            "commands after the hot zones", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
@@ -327,6 +338,7 @@ TEST_F(ProgramTest, StartsAgainInOneProcessWithTheRandomTableReadAndOnePlayer) {
     RandIndex = 77;
     NPlayers = 0;
     // A second start-up in the same process runs to its end like the first.
+    menu_clicks::Click(menu_clicks::MainMenuItem(255));
     ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
     EXPECT_EQ(NPlayers, 1);
     for (int i = 0; i < kRandTableSize; i++) ASSERT_EQ(RandTable[i], file[2 * i] | (file[2 * i + 1] << 8)) << i;
@@ -349,10 +361,12 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   uint64_t menuAt = 0;
   pending::Hook = [&](const std::string& e) {
     if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
-    if (e == "MainMenu") menuAt = plat::headless::PumpCount();
   };
-  plat::headless::SetPumpHook([] {
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
+  plat::headless::SetPumpHook([&] {
     if (plat::headless::PumpCount() == 500) plat::headless::Post(plat::headless::Activate(true));
+    // The main menu's first pass takes the scripted click.
+    if (!menuAt && plat::headless::StepsLeft() == 0) menuAt = plat::headless::PumpCount();
   });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_GT(menuAt, 500u);
@@ -361,11 +375,14 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
 
 TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   pending::StartRecording();
-  pending::Answers["MainMenu"] = 241;
+  // A single game on the first map of the list.
+  menu_clicks::Click(menu_clicks::MainMenuItem(241));
+  menu_clicks::Click(menu_clicks::SetupOk());
   int frames = 0;
   bool displayDuringLoop = true;
+  harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
-    if (e == "MainMenu") harness::MarkFrameEnds();
+    if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
     if (e != "SpellStep") return;
     frames++;
     displayDuringLoop = displayDuringLoop && plat::DisplayIsOpen() && plat::MainWindowExists();
@@ -375,7 +392,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_EQ(frames, 3);  // the close arrives in the third frame's pacing pumps
   EXPECT_TRUE(displayDuringLoop);
   std::vector<std::string>& t = pending::Trace;
-  EXPECT_EQ(std::count(t.begin(), t.end(), "MainMenu"), 1);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "ClearGameState"), 1);
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.
   auto lastFrame = std::find(t.rbegin(), t.rend(), "SpellStep");
@@ -418,8 +435,11 @@ TEST(GameProgram, RunsHeadlessToTheMenuAndWritesItsSettings) {
   for (const Case& c : cases) {
     harness::TempDir dir(true);
     if (c.before) harness::WriteFile(dir.File("mode.dat"), std::string(c.before));
+    // The window closed from outside in the main menu.
+    harness::WriteFile(dir.File("close.txt"), std::string("close\n"));
     std::string out;
-    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1"}, dir.path(), &out);
+    int status = harness::RunProcess({GAME_BINARY}, {"GAME_HEADLESS=1", "GAME_INPUT_SCRIPT=" + dir.File("close.txt")},
+                                     dir.path(), &out);
     EXPECT_EQ(status, 0) << out;
     auto bytes = harness::ReadFile(dir.File("mode.dat"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.after) << (c.before ? c.before : "(none)");

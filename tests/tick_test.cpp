@@ -16,6 +16,7 @@
 #include "engine/settings.h"
 #include "engine/tick.h"
 #include "map/fog.h"
+#include "map/layers.h"
 #include "map/mapview.h"
 #include "map/pending.h"
 #include "map/layers.h"
@@ -236,6 +237,8 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
     const char* save;  // the expected save call
   };
   const std::string single = "SaveGame(saveAUTO.sav,АВТОСОХРАНЕНИЕ,0)";
+  // No corpse lies anywhere, as on every map.
+  std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
   const Case cases[] = {
       {"single", 1000, false, 1, 0, -1, "SaveGame"},
       {"single across the clock's wrap", 0xFFFD0000u, false, 1, 0, -1, "SaveGame"},
@@ -264,11 +267,18 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
     for (const Step& s : steps) {
       uint32_t now = c.start + s.at;
       plat::headless::SetClock(now);
-      pending::StartRecording();
+      plat::RemoveFile("saveAUTO.sav");
       EndGameFrame();
+      // The autosave's file, by the name and key its header holds.
       std::vector<std::string> saves;
-      for (const std::string& e : pending::Trace)
-        if (e.rfind("SaveGame", 0) == 0) saves.push_back(e);
+      if (plat::FileExists("saveAUTO.sav")) {
+        const std::vector<uint8_t> b = harness::ReadFile(dir->File("saveAUTO.sav"));
+        if (b.size() > 15 && b.size() >= 15u + b[14]) {
+          const std::string name(reinterpret_cast<const char*>(&b[15]));
+          const int32_t key = static_cast<int32_t>(b[8] | b[9] << 8 | b[10] << 16 | static_cast<uint32_t>(b[11]) << 24);
+          saves.push_back("SaveGame(saveAUTO.sav," + name + "," + std::to_string(key) + ")");
+        }
+      }
       // The host's save is a command for the next frame: opcode, nation,
       // key, name length and name.
       std::vector<uint8_t> command(CmdBuf, CmdBuf + CmdLen), expectedCommand;

@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "ui/input.h"
 #include "ui/infopanel.h"
+#include "ui/mainmenu.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"

@@ -1,16 +1,8 @@
 // Placeholders for interface work that is not built yet.
 #include "ui/pending.h"
 
-#include "commands/session.h"
 #include "engine/pending.h"
-#include "platform/platform.h"
 
-// Until the main menu is built the program has nothing to offer: it exits.
-int MainMenu() {
-  // Every game set up from the main menu is a single game.
-  NPlayers = 1;
-  return pending::Call("MainMenu", {}, 255);
-}
 int GameMenu() { return pending::Call("GameMenu", {}, 244); }
 int EditorMenu() { return pending::Call("EditorMenu", {}, 244); }
 void ChooseObjectMenu() { pending::Call("ChooseObjectMenu"); }
@@ -20,7 +12,8 @@ int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
 
 char AutosaveName[32] = "";
 
-void StartNetGame(int ownSlot) { pending::Call("StartNetGame", std::to_string(ownSlot)); }
+void NetworkMenu() { pending::Call("NetworkMenu"); }
+void LoadGameMainMenu() { pending::Call("LoadGameMainMenu"); }
 
 void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
 void InitPanelLayout() { pending::Call("InitPanelLayout"); }

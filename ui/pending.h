@@ -9,8 +9,7 @@
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 
-// ---- Main menu and the in-game and editor dialogs ----
-int MainMenu();
+// ---- The in-game and editor dialogs ----
 int GameMenu();
 int EditorMenu();
 void ChooseObjectMenu();
@@ -21,8 +20,10 @@ int ResourcesMenu();
 // ---- Network dialogs ----
 extern char AutosaveName[];
 
-// ---- Network game start: the map and the nations of every slot ----
-void StartNetGame(int ownSlot);
+// ---- The main menu's network dialog and its load dialog ----
+// Each leaves MenuChoice 241 when a game was set up.
+void NetworkMenu();
+void LoadGameMainMenu();
 
 // ---- Info and command panels ----
 void BuildCommandPanel();

@@ -92,7 +92,7 @@ void PayCosts(const Nation& nation, const MonsterType& t) {
   for (int k = 0; k < 4; k++) {
     const uint8_t kind = t.CostKind[k];
     if (kind == MonsterType::NoCost || kind >= 8 || nation.NatNum >= NumNations) continue;
-    ResStock[nation.NatNum][kind] -= t.CostAmount[k];
+    ResStock[nation.NatNum][kind] = StockSum(ResStock[nation.NatNum][kind], -int64_t{t.CostAmount[k]});
   }
 }
 

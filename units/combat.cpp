@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/city.h"
 #include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"

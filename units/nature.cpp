@@ -168,8 +168,8 @@ void RetileCornersAt(int x, int y) {
 
 int32_t Nation::AddResource(uint8_t kind, int32_t amount) {
   if (NatNum >= 8 || kind >= kResKinds) return 0;
-  if (kind == kGold) TaxStock += static_cast<int32_t>((static_cast<int64_t>(amount) * TaxPercent) >> 15);
-  return ResStock[NatNum][kind] += amount;
+  if (kind == kGold) TaxStock = StockSum(TaxStock, (static_cast<int64_t>(amount) * TaxPercent) >> 15);
+  return ResStock[NatNum][kind] = StockSum(ResStock[NatNum][kind], amount);
 }
 
 bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount) {

@@ -56,6 +56,12 @@ void BuildResourceCorners();
 void RetileCornersAt(int x, int y);
 
 // Whether the nation can pay amount of the kind; an empty cost slot always.
+// Stocks come from map files and prices from nation files unchecked: their
+// sums stop at the ends of the 32-bit range instead of wrapping.
+inline int32_t StockSum(int64_t stock, int64_t amount) {
+  const int64_t v = stock + amount;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 bool HaveResource(uint8_t nation, uint8_t kind, uint16_t amount);
 
 // The kind of the first corner of the cell still holding something, testing

@@ -151,7 +151,7 @@ void StartProduction(Unit& u, int typeIndex) {
   // The order first: an empty pool must not cost the gold.
   const uint16_t slot = NewOrder();
   if (slot == kNoOrder) return;
-  ResStock[u.NNum][1] -= t.Price;
+  ResStock[u.NNum][1] = StockSum(ResStock[u.NNum][1], -int64_t{t.Price});
   Order& o = OrderAt(slot);
   o.priority = 0;
   o.OrderType = OT_Production;
@@ -215,7 +215,10 @@ void CancelProduction(Unit& u, int typeIndex) {
   const MonsterType* t = n ? TypeOf(*n, typeIndex) : nullptr;
   if (!t || u.NNum >= NumNations) return;
   for (int k = 0; k < 4; k++)
-    if (t->CostKind[k] != MonsterType::NoCost && t->CostKind[k] < 8) ResStock[u.NNum][t->CostKind[k]] += t->CostAmount[k];
+    if (t->CostKind[k] != MonsterType::NoCost && t->CostKind[k] < 8) {
+      int32_t& stock = ResStock[u.NNum][t->CostKind[k]];
+      stock = StockSum(stock, t->CostAmount[k]);
+    }
 }
 
 namespace {

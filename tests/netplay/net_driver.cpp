@@ -71,19 +71,18 @@ void GiveCommands(int nation, int frame) {
   if (frame == 800 + offset) CmdDropType(n, datakit::types::kFootman);
 }
 
-// What StartNetGame will do, reduced to the test's map and units; the
-// handshake calls it where it calls the real one.
-int g_ownSlot = -1;
-void SetUpGame(int ownSlot) {
-  g_ownSlot = ownSlot;
-  if (!LoadMapaTerrain(MapName)) return;
+// After the real start (its map, its nations, each player's first unit):
+// the test's soldiers and view.
+int g_firstSoldier[2] = {-1, -1};
+void AddSoldiers(int ownSlot) {
   LocalNation = 0;
   for (int n = 0; n < NPlayers && n < 2; n++)
-    for (const auto& c : kUnitCells[n]) CreateUnit(Nations[n], c[0], c[1], datakit::types::kFootman);
+    for (const auto& c : kUnitCells[n])
+      if (CreateUnit(Nations[n], c[0], c[1], datakit::types::kFootman) == 1 && g_firstSoldier[n] < 0)
+        g_firstSoldier[n] = NewUnitID;
   LocalNation = ownSlot;
   mapx = kUnitCells[ownSlot % 2][0][0];
   mapy = kUnitCells[ownSlot % 2][0][1];
-  ResetForGame();
 }
 
 void StartProgram() {
@@ -156,6 +155,7 @@ bool Join() {
 void LogFrame(FILE* log, int frame, int syncErrors) {
   std::fprintf(log, "%d tick=%d rand=%d digest=%016" PRIx64 " sync=%d sel=%d,%d units", frame, GameTickNo, RandIndex,
                StateDigest(), syncErrors, SelCount[0], SelCount[1]);
+  std::fprintf(log, " soldiers=%d,%d", g_firstSoldier[0], g_firstSoldier[1]);
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
     if (const Unit* u = UnitTable[i]) std::fprintf(log, " %d:%d,%d,%d", i, u->x, u->y, u->LocalOrder != kNoOrder);
   std::fprintf(log, " players=%d\n", NPlayers);
@@ -182,14 +182,11 @@ int main(int argc, char** argv) {
 
   plat::Init(plat::Backend::Headless);
   StartProgram();
-  pending::Hook = [](const std::string& e) {
-    if (e.rfind("StartNetGame(", 0) == 0) SetUpGame(std::atoi(e.c_str() + 13));
-  };
-  if (!(host ? Host(players) : Join()) || g_ownSlot < 0) {
+  if (!(host ? Host(players) : Join())) {
     std::fprintf(stderr, "no network game\n");
     return 2;
   }
-  pending::Hook = nullptr;
+  AddSoldiers(LocalNation);  // the start made the own slot the local nation
 
   std::mt19937 delays(jitter);
   LayoutGameScreen();

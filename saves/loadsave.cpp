@@ -1,0 +1,1223 @@
+#include "saves/loadsave.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <strings.h>
+
+#include "airsea/missiles.h"
+#include "airsea/pending.h"
+#include "airsea/shots.h"
+#include "airsea/spells.h"
+#include "airsea/water.h"
+#include "ai/city.h"
+#include "ai/pending.h"
+#include "commands/selection.h"
+#include "commands/session.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
+#include "descriptions/weapon_file.h"
+#include "engine/files.h"
+#include "engine/random.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "map/regions.h"
+#include "map/relief.h"
+#include "map/terrain_paint.h"
+#include "platform/platform.h"
+#include "saves/pending.h"
+#include "units/graphics.h"
+#include "units/nation.h"
+#include "units/nature.h"
+#include "units/orders.h"
+#include "units/create.h"
+#include "units/unit.h"
+#include "units/unit_step.h"
+#include "ui/pending.h"
+
+char SaveName[kSaveNameSize];
+
+namespace {
+
+constexpr uint32_t kMapMagic = 0x1B46504D;   // "MPF" and 27
+constexpr uint32_t kNationTag = 0x4954414E;  // "NATI"
+constexpr uint32_t kObjectTag = 0x494A424F;  // "OBJI"
+constexpr uint32_t kSelectTag = 0x53454C49;  // "ILES"
+constexpr uint32_t kWallTag = 0x4C4C4157;    // "WALL"
+constexpr int kKeyBytes = 16;
+constexpr int kCrowdMembersMax = 1023;  // what one gathering collects at most
+constexpr int kWallCapacity = 1024;
+// No save of the largest game comes near this; a larger file is not read.
+constexpr uint32_t kMaxSaveFileBytes = 64u << 20;
+
+// ---- The staging image: the file's contents, decoded, before any check ----
+
+struct HeaderImage {
+  int32_t key = 0;
+  uint16_t players = 0;
+  std::string name;
+  int32_t viewX = 1, viewY = 1;
+};
+
+struct MapImage {
+  int32_t w = 0, h = 0;
+  std::vector<uint8_t> tiles;  // w lines of h tiles: column x + 1 in line x
+  std::vector<uint16_t> corpses = std::vector<uint16_t>(kMapCells, kNoUnit);
+};
+
+// The five changeable values of a type and its UnitFlags bits 4..7.
+struct TypeImage {
+  uint8_t flags = 0;
+  uint16_t armour = 0, piercing = 0, basic = 0, life = 0, range = 0;
+};
+
+// A squad: bytes 4 and 5, the nation, the members, bytes 14..105 as
+// 23 integers, the enemies.
+constexpr int kSquadsSaved = kCrowdsPerCity;  // ten attack squads and the guard
+constexpr int kCrowdMiddleInts = 23;
+struct CrowdImage {
+  uint8_t spare[2] = {};
+  uint8_t nation = 0;
+  std::vector<uint16_t> members;
+  int32_t middle[kCrowdMiddleInts] = {};
+  uint16_t enemies[32] = {};
+};
+
+struct CityImage {
+  int32_t area[8] = {};  // centre block x, y; start cell x, y; area x0, y0, x1, y1
+  uint16_t const32 = 0;  // the low two bytes of the first constant
+  uint8_t flagsA = 0;
+  CrowdImage squads[kSquadsSaved];
+  uint16_t enemies[kCityEnemies] = {};
+};
+
+struct UpgradeImage {
+  uint8_t done = 0;
+  uint16_t progress = 0;
+};
+
+struct NationImage {
+  char file[NationFileNameSize] = {};
+  uint8_t mask = 0, number = 0;
+  int32_t nmon = 0;
+  std::vector<TypeImage> types;
+  CityImage city;
+  int32_t units = 0, farms = 0;
+  int32_t upgradeCount = 0;
+  std::vector<UpgradeImage> upgrades;
+  int32_t tax = 0, aiLevel = 0;
+  MagicEntry magic[MaxMagicControl] = {};
+};
+
+struct UnitImage {
+  Unit u;  // the saved ranges, CurAnim, the cargo, the group and OrderPrio
+  std::vector<Order> orders;
+};
+
+struct SelImage {
+  uint8_t flags = 0;
+  std::vector<uint16_t> units, serials;
+};
+
+struct SaveImage {
+  HeaderImage header;
+  MapImage map;
+  NationImage nations[NumNations];
+  uint16_t maxObj = 0;
+  std::vector<UnitImage> units;
+  SelImage sets[kSelSetCount];
+  SelImage selections[kSelNations];
+  int32_t wallCapacity = kWallCapacity;
+  int32_t stock[8][8] = {}, bonus[8][8] = {};
+  uint16_t maxObjAgain = 0;
+  std::vector<uint8_t> kindCount = std::vector<uint8_t>(sizeof KindCount);
+  std::vector<uint8_t> shotUsed = std::vector<uint8_t>(kShotSlots);
+  std::vector<Shot> shots = std::vector<Shot>(kShotSlots);
+  uint8_t spellActive[kSpellSlots] = {};
+  SpellEffect spells[kSpellSlots];
+  uint8_t localNation = 0;
+  uint16_t randIndex = 0;
+  TrackedShot tracked[kTrackedShots];
+  uint16_t nTracked = 0;
+};
+
+// ---- The two directions over one layout ----
+
+void Put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
+  for (int k = 0; k < bytes; k++) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+// Produces the bytes of an image.
+class Writer {
+ public:
+  static constexpr bool kReading = false;
+  explicit Writer(std::vector<uint8_t>& out) : b_(out) {}
+  bool ok = true;
+  SaveSection section = SaveSection::None;
+
+  void U8(uint8_t& v) { b_.push_back(v); }
+  template <class T>
+  void U16(T& v) { Put(b_, static_cast<uint16_t>(v), 2); }
+  template <class T>
+  void U32(T& v) { Put(b_, static_cast<uint32_t>(v), 4); }
+  void Raw(uint8_t* p, size_t n) { b_.insert(b_.end(), p, p + n); }
+  void Key(const char* k) { WriteKey(b_, k); }
+  void KeyNum(const char* k, int n) { WriteKeyNum(b_, k, n); }
+  void Tag(uint32_t tag) { Put(b_, tag, 4); }
+  // Bytes that mean nothing: written as 0, skipped.
+  void Zero(size_t n) { b_.insert(b_.end(), n, 0); }
+  // A count of items of at least `each` bytes, at most max.
+  template <class T>
+  void Count16(T& n, uint32_t, size_t) { Put(b_, static_cast<uint16_t>(n), 2); }
+  template <class T>
+  void Count32(T& n, uint32_t, size_t) { Put(b_, static_cast<uint32_t>(n), 4); }
+  void Check(bool) {}
+  void Sparse(std::vector<uint16_t>& grid, uint16_t def) {
+    if (!WriteSparseGrid(b_, def, grid.data(), static_cast<int>(grid.size()))) ok = false;
+  }
+
+ private:
+  std::vector<uint8_t>& b_;
+};
+
+// Takes the bytes back; after the first failure every read yields 0 and
+// changes nothing, and the section where it happened is kept.
+class Reader {
+ public:
+  static constexpr bool kReading = true;
+  explicit Reader(const std::vector<uint8_t>& in) : b_(in) {}
+  bool ok = true;
+  SaveSection section = SaveSection::None;
+
+  bool Has(size_t n) const { return ok && n <= b_.size() - pos_; }
+  size_t Left() const { return b_.size() - pos_; }
+  bool AtEnd() const { return pos_ == b_.size(); }
+
+  void U8(uint8_t& v) { v = static_cast<uint8_t>(Take(1)); }
+  template <class T>
+  void U16(T& v) { v = static_cast<T>(static_cast<uint16_t>(Take(2))); }
+  template <class T>
+  void U32(T& v) { v = static_cast<T>(Take(4)); }
+  void Raw(uint8_t* p, size_t n) {
+    if (!Need(n)) return;
+    std::memcpy(p, b_.data() + pos_, n);
+    pos_ += n;
+  }
+  void Key(const char*) { Skip(kKeyBytes); }
+  void KeyNum(const char*, int) { Skip(kKeyBytes); }
+  void Tag(uint32_t tag) { Check(Take(4) == tag); }
+  void Zero(size_t n) { Skip(n); }
+  template <class T>
+  void Count16(T& n, uint32_t max, size_t each) { n = static_cast<T>(CountOf(Take(2), max, each)); }
+  template <class T>
+  void Count32(T& n, uint32_t max, size_t each) { n = static_cast<T>(CountOf(Take(4), max, each)); }
+  void Check(bool good) {
+    if (!good) ok = false;
+  }
+  void Sparse(std::vector<uint16_t>& grid, uint16_t) {
+    const uint32_t count = Take(2);
+    const uint16_t def = static_cast<uint16_t>(Take(2));
+    if (!Need(4 * static_cast<size_t>(count))) return;
+    std::fill(grid.begin(), grid.end(), def);
+    int64_t last = -1;
+    for (uint32_t i = 0; i < count && ok; i++) {
+      const uint32_t at = Take(2), value = Take(2);
+      // Listed in index order, each cell once.
+      Check(at < grid.size() && static_cast<int64_t>(at) > last);
+      if (!ok) return;
+      grid[at] = static_cast<uint16_t>(value);
+      last = at;
+    }
+  }
+
+ private:
+  bool Need(size_t n) {
+    if (!Has(n)) ok = false;
+    return ok;
+  }
+  uint32_t Take(int bytes) {
+    if (!Need(static_cast<size_t>(bytes))) return 0;
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; k++) v |= static_cast<uint32_t>(b_[pos_ + k]) << (8 * k);
+    pos_ += static_cast<size_t>(bytes);
+    return v;
+  }
+  void Skip(size_t n) {
+    if (Need(n)) pos_ += n;
+  }
+  // A count from the file: within its table and within what is left of it.
+  uint32_t CountOf(uint32_t n, uint32_t max, size_t each) {
+    Check(n <= max && (each == 0 || n <= Left() / each));
+    return ok ? n : 0;
+  }
+
+  const std::vector<uint8_t>& b_;
+  size_t pos_ = 0;
+};
+
+// A record with its own serialiser: bytes from the value when writing, the
+// value from the bytes when reading (read reports whether they were sound).
+template <class IO, class T, size_t N, class W, class R>
+void Record(IO& io, T& value, W write, R read) {
+  uint8_t bytes[N] = {};
+  if constexpr (!IO::kReading) write(value, bytes);
+  io.Raw(bytes, N);
+  if constexpr (IO::kReading)
+    if (io.ok) io.Check(read(value, bytes));
+}
+
+template <class IO, class T>
+void Resize(IO&, std::vector<T>& v, size_t n) {
+  if constexpr (IO::kReading) v.resize(n);
+}
+
+// ---- The sections ----
+
+template <class IO>
+void HeaderSection(IO& io, HeaderImage& h) {
+  io.section = SaveSection::Header;
+  uint32_t tag = kSaveTag;
+  io.U32(tag);
+  int32_t version = SaveVersion;
+  io.U32(version);
+  io.Check(tag == kSaveTag && version == SaveVersion);
+  io.U32(h.key);
+  io.U16(h.players);
+  uint8_t length = static_cast<uint8_t>(h.name.size() + 1);
+  io.U8(length);
+  io.Check(length >= 1 && length <= kSaveNameSize);
+  uint8_t name[kSaveNameSize] = {};
+  if constexpr (!IO::kReading) std::memcpy(name, h.name.data(), h.name.size());
+  io.Raw(name, io.ok ? length : 0);
+  if constexpr (IO::kReading) {
+    if (io.ok) io.Check(name[length - 1] == 0);
+    if (io.ok) h.name = reinterpret_cast<const char*>(name);
+  }
+  io.U32(h.viewX);
+  io.U32(h.viewY);
+}
+
+template <class IO>
+void MapSection(IO& io, MapImage& m) {
+  io.section = SaveSection::Map;
+  io.Tag(kMapMagic);
+  io.Key("MAPSIZE");
+  io.U32(m.w);
+  io.U32(m.h);
+  io.Check(ValidMapSize(m.w, m.h));
+  if (!io.ok) return;
+  io.Zero(8);
+  io.Key("TILEMAP");
+  Resize(io, m.tiles, static_cast<size_t>(m.w) * m.h);
+  for (int r = 0; r < m.w && io.ok; r++) {
+    io.KeyNum("TMLINE:", r);
+    io.Raw(m.tiles.data() + static_cast<size_t>(r) * m.h, static_cast<size_t>(m.h));
+  }
+  io.Key("DEATHMAP");
+  io.Sparse(m.corpses, kNoUnit);
+}
+
+template <class IO>
+void CrowdBlock(IO& io, CrowdImage& c) {
+  io.U8(c.spare[0]);
+  io.U8(c.spare[1]);
+  io.U8(c.nation);
+  uint16_t n = static_cast<uint16_t>(c.members.size());
+  io.Count16(n, kCrowdMembersMax, 2);
+  Resize(io, c.members, n);
+  for (uint16_t& m : c.members) io.U16(m);
+  for (int32_t& v : c.middle) io.U32(v);
+  for (uint16_t& e : c.enemies) io.U16(e);
+}
+
+template <class IO>
+void NationSection(IO& io, NationImage (&nations)[NumNations]) {
+  io.section = SaveSection::Nations;
+  io.Tag(kNationTag);
+  io.Key(" NATSAVE");
+  uint8_t count = NumNations;
+  io.U8(count);
+  io.Check(count == NumNations);
+  for (int i = 0; i < NumNations && io.ok; i++) {
+    NationImage& n = nations[i];
+    io.KeyNum(" NATION: ", i);
+    io.Raw(reinterpret_cast<uint8_t*>(n.file), sizeof n.file);
+    io.U8(n.mask);
+    io.U8(n.number);
+    io.KeyNum(" MONSAMOUNT :", n.nmon);
+    io.Count32(n.nmon, MaxTypes, 11);
+    Resize(io, n.types, static_cast<size_t>(n.nmon));
+    for (int k = 0; k < n.nmon && io.ok; k++) {
+      TypeImage& t = n.types[k];
+      io.KeyNum(" NMONSTER:", k);
+      io.U8(t.flags);
+      for (uint16_t* v : {&t.armour, &t.piercing, &t.basic, &t.life, &t.range}) io.U16(*v);
+    }
+    io.Key("CITYINFO");
+    CityImage& c = n.city;
+    for (int32_t& v : c.area) io.U32(v);
+    io.U16(c.const32);
+    io.U8(c.flagsA);
+    if (c.flagsA & 2) {
+      for (CrowdImage& s : c.squads) CrowdBlock(io, s);
+      for (uint16_t& e : c.enemies) io.U16(e);
+    }
+    io.Key("UPGRADEINFO");
+    io.U32(n.units);
+    io.U32(n.farms);
+    io.Count32(n.upgradeCount, MaxUpgrades, 3);
+    Resize(io, n.upgrades, static_cast<size_t>(n.upgradeCount));
+    for (UpgradeImage& u : n.upgrades) {
+      io.U8(u.done);
+      io.U16(u.progress);
+    }
+    io.Key("GENERALAI");
+    io.U32(n.tax);
+    io.U32(n.aiLevel);
+    for (MagicEntry& m : n.magic) {
+      io.U16(m.Range);
+      io.U8(m.Cost);
+      io.U8(m.Flags);
+    }
+  }
+}
+
+// Bytes of the smallest unit entry: key, record, CurAnim, NCargo, group,
+// order key, order count, OrderPrio.
+constexpr size_t kMinUnitEntry = kKeyBytes + kUnitSavedSize + 4 + 2 + 1 + kKeyBytes + 2 + 1;
+
+template <class IO>
+void ObjectSection(IO& io, uint16_t& maxObj, std::vector<UnitImage>& units) {
+  io.section = SaveSection::Objects;
+  io.Tag(kObjectTag);
+  io.Key(" OBJECTSINFO");
+  int32_t live = static_cast<int32_t>(units.size());
+  io.Count32(live, kMaxUnits, kMinUnitEntry);
+  io.U16(maxObj);
+  io.Zero(2);
+  Resize(io, units, static_cast<size_t>(live));
+  for (UnitImage& e : units) {
+    if (!io.ok) return;
+    Unit& u = e.u;
+    io.KeyNum(" OBJECT:", u.OID);
+    Record<IO, Unit, kUnitSavedSize>(
+        io, u, [](const Unit& v, uint8_t* b) { WriteUnitBytes(v, *reinterpret_cast<uint8_t(*)[kUnitSavedSize]>(b)); },
+        [](Unit& v, const uint8_t* b) {
+          ReadUnitBytes(v, *reinterpret_cast<const uint8_t(*)[kUnitSavedSize]>(b));
+          return true;
+        });
+    io.U32(u.CurAnim);
+    io.Count16(u.NCargo, kCargoRoom, 2);
+    for (int k = 0; k < u.NCargo; k++) io.U16(u.Cargo[k]);
+    // The aircraft block follows the stored layer, so the file can be read
+    // without the nation files.
+    if (u.Layer == 2)
+      Record<IO, Unit, kAircraftSize>(
+          io, u,
+          [](const Unit& v, uint8_t* b) { WriteAircraftBytes(v, *reinterpret_cast<uint8_t(*)[kAircraftSize]>(b)); },
+          [](Unit& v, const uint8_t* b) {
+            ReadAircraftBytes(v, *reinterpret_cast<const uint8_t(*)[kAircraftSize]>(b));
+            return true;
+          });
+    io.U8(u.GroupLink);
+    io.Key(" ORDERINFO");
+    uint16_t orders = static_cast<uint16_t>(e.orders.size());
+    io.Count16(orders, 0xFFFF, kOrderBytes);
+    Resize(io, e.orders, orders);
+    for (Order& o : e.orders)
+      Record<IO, Order, kOrderBytes>(
+          io, o, [](const Order& v, uint8_t* b) { EncodeOrder(v, *reinterpret_cast<uint8_t(*)[kOrderBytes]>(b)); },
+          [](Order& v, const uint8_t* b) { return DecodeOrder(*reinterpret_cast<const uint8_t(*)[kOrderBytes]>(b), v); });
+    io.U8(u.OrderPrio);
+  }
+}
+
+template <class IO>
+void SelectionSection(IO& io, SelImage (&sets)[kSelSetCount], SelImage (&selections)[kSelNations]) {
+  io.section = SaveSection::Selections;
+  io.Tag(kSelectTag);
+  io.Key(" SELECTINFO");
+  auto list = [&io](SelImage& s, bool flags) {
+    uint16_t n = static_cast<uint16_t>(s.units.size());
+    io.Count16(n, kMaxUnits, 4);
+    if (flags) io.U8(s.flags);
+    Resize(io, s.units, n);
+    Resize(io, s.serials, n);
+    for (uint16_t& v : s.units) io.U16(v);
+    for (uint16_t& v : s.serials) io.U16(v);
+  };
+  for (SelImage& s : sets) list(s, true);
+  for (SelImage& s : selections) list(s, false);
+}
+
+// The wall table; the walls themselves are not built yet, so a game holds
+// none and the section stores an empty table.
+template <class IO>
+void WallSection(IO& io, int32_t& capacity) {
+  io.section = SaveSection::Walls;
+  io.Tag(kWallTag);
+  io.U32(capacity);
+  io.Check(capacity >= 0 && capacity <= 0xFFFF);
+  int32_t sets = 0;
+  io.U32(sets);
+  io.Check(sets == 0);
+  std::vector<uint16_t> none(kMapCells, kNoUnit);
+  io.Sparse(none, kNoUnit);
+  io.Check(std::all_of(none.begin(), none.end(), [](uint16_t v) { return v == kNoUnit; }));
+  io.Sparse(none, kNoUnit);
+  io.Check(std::all_of(none.begin(), none.end(), [](uint16_t v) { return v == kNoUnit; }));
+}
+
+template <class IO>
+void ResourceSection(IO& io, SaveImage& s) {
+  io.section = SaveSection::Resources;
+  io.Key(" RESOURCES");
+  for (auto* table : {&s.stock, &s.bonus})
+    for (auto& row : *table)
+      for (int32_t& v : row) io.U32(v);
+  io.U16(s.maxObjAgain);
+  io.Zero(2);
+  io.Raw(s.kindCount.data(), s.kindCount.size());
+}
+
+template <class IO>
+void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
+  io.section = SaveSection::Shots;
+  io.Key(" ANIMATEINFO");
+  io.Raw(used.data(), used.size());
+  io.Key(" ANIMATEMAIN");
+  for (int s = 0; s < kShotSlots && io.ok; s++) {
+    io.Check(used[s] <= 1);
+    if (!used[s]) continue;
+    io.KeyNum(" ANMOBJECT:", s);
+    // A value the record cannot hold (a shooter past the table, a weapon
+    // below -1) would be read as another: the bytes must read back alike.
+    Record<IO, Shot, kShotBytes>(
+        io, shots[s], [](const Shot& v, uint8_t* b) { WriteShotBytes(v, *reinterpret_cast<uint8_t(*)[kShotBytes]>(b)); },
+        [](Shot& v, const uint8_t* b) {
+          const auto& in = *reinterpret_cast<const uint8_t(*)[kShotBytes]>(b);
+          ReadShotBytes(v, in);
+          uint8_t again[kShotBytes];
+          WriteShotBytes(v, again);
+          return std::memcmp(in, again, kShotBytes) == 0;
+        });
+  }
+}
+
+template <class IO>
+void SpellSection(IO& io, uint8_t (&active)[kSpellSlots], SpellEffect (&spells)[kSpellSlots]) {
+  io.section = SaveSection::Spells;
+  io.Key(" MAGIC");
+  io.Raw(active, kSpellSlots);
+  for (int s = 0; s < kSpellSlots && io.ok; s++) {
+    io.Check(active[s] <= 1);
+    if (!active[s]) continue;
+    io.KeyNum(" MAGOBJ:", s);
+    Record<IO, SpellEffect, kSpellBytes>(
+        io, spells[s],
+        [](const SpellEffect& v, uint8_t* b) { WriteSpellBytes(v, *reinterpret_cast<uint8_t(*)[kSpellBytes]>(b)); },
+        [](SpellEffect& v, const uint8_t* b) {
+          return ReadSpellBytes(v, *reinterpret_cast<const uint8_t(*)[kSpellBytes]>(b));
+        });
+  }
+}
+
+template <class IO>
+void TailSection(IO& io, SaveImage& s) {
+  io.section = SaveSection::Tail;
+  io.U8(s.localNation);
+  io.Zero(3);
+  io.U16(s.randIndex);
+  for (TrackedShot& t : s.tracked) io.U16(t.Slot);
+  for (TrackedShot& t : s.tracked) io.U16(t.Serial);
+  for (TrackedShot& t : s.tracked) io.U8(t.Sent);
+  io.U16(s.nTracked);
+}
+
+// The whole file, in order.
+template <class IO>
+void TransferSave(IO& io, SaveImage& s) {
+  HeaderSection(io, s.header);
+  if (io.ok) MapSection(io, s.map);
+  if (io.ok) NationSection(io, s.nations);
+  if (io.ok) ObjectSection(io, s.maxObj, s.units);
+  if (io.ok) SelectionSection(io, s.sets, s.selections);
+  if (io.ok) WallSection(io, s.wallCapacity);
+  if (io.ok) ResourceSection(io, s);
+  if (io.ok) ShotSection(io, s.shotUsed, s.shots);
+  if (io.ok) SpellSection(io, s.spellActive, s.spells);
+  if (io.ok) TailSection(io, s);
+}
+
+// ---- The present game into an image ----
+
+// Bytes 14..105 of a squad: 23 integers in record order.
+std::array<int32_t*, kCrowdMiddleInts> CrowdMiddle(Crowd& q) {
+  return {&q.LastMoveX, &q.LastMoveY, &q.LastMoveLen, &q.Target[0], &q.Target[1], &q.Target[2], &q.Target[3],
+          &q.Target[4], &q.Target[5], &q.Box[0],      &q.Box[1],     &q.Box[2],    &q.Box[3],    &q.Box[4],
+          &q.Box[5],    &q.Spare74[0], &q.Spare74[1], &q.GoalX,      &q.GoalY,     &q.Idle,      &q.Total,
+          &q.Mode,      &q.Spare102};
+}
+Crowd& SquadOf(City& city, int k) { return k < kCitySquads ? city.Squads[k] : city.Guard; }
+
+// The City fields the save keeps, in record order.
+std::array<int32_t*, 8> CityArea(City& c) {
+  return {&c.CentreX, &c.CentreY, &c.StartX, &c.StartY, &c.AreaX0, &c.AreaY0, &c.AreaX1, &c.AreaY1};
+}
+
+void CaptureCity(City& city, CityImage& c) {
+  const auto area = CityArea(city);
+  for (int k = 0; k < 8; k++) c.area[k] = *area[k];
+  c.const32 = static_cast<uint16_t>(city.Const32);
+  c.flagsA = city.FlagsA & 3;
+  for (int k = 0; k < kSquadsSaved; k++) {
+    Crowd& q = SquadOf(city, k);
+    CrowdImage& e = c.squads[k];
+    std::copy(std::begin(q.Spare4), std::end(q.Spare4), e.spare);
+    e.nation = q.Nation;
+    e.members.assign(q.Members.begin(), q.Members.begin() + std::min<size_t>(q.MemberCount, q.Members.size()));
+    const auto middle = CrowdMiddle(q);
+    for (int i = 0; i < kCrowdMiddleInts; i++) e.middle[i] = *middle[i];
+    std::copy(std::begin(q.Enemies), std::end(q.Enemies), e.enemies);
+  }
+  std::copy(std::begin(city.Enemies), std::end(city.Enemies), c.enemies);
+}
+
+void CaptureGame(const char* name, int32_t key, SaveImage& s) {
+  s.header.key = key;
+  s.header.players = static_cast<uint16_t>(NPlayers);
+  s.header.name.assign(name, strnlen(name, kSaveNameSize - 1));
+  s.header.viewX = mapx;
+  s.header.viewY = mapy;
+
+  MapImage& m = s.map;
+  m.w = msx;
+  m.h = msy;
+  m.tiles.resize(static_cast<size_t>(msx) * msy);
+  for (int r = 0; r < msx; r++) std::memcpy(&m.tiles[static_cast<size_t>(r) * msy], &TileMap[r * kMapSide], msy);
+  m.corpses.assign(CorpseMap, CorpseMap + kMapCells);
+
+  for (int i = 0; i < NumNations; i++) {
+    const Nation& n = Nations[i];
+    NationImage& e = s.nations[i];
+    std::memcpy(e.file, n.FileName, sizeof e.file);
+    e.file[sizeof e.file - 1] = 0;
+    e.mask = n.NatMask;
+    e.number = n.NatNum;
+    e.nmon = std::clamp(n.NMon, 0, MaxTypes);
+    e.types.resize(static_cast<size_t>(e.nmon));
+    for (int k = 0; k < e.nmon; k++) {
+      const MonsterType* t = n.Mon[k];
+      if (!t) continue;
+      e.types[k] = {static_cast<uint8_t>(t->UnitFlags >> 4), t->Armour, t->PiercingDamage, t->BasicDamage, t->Life,
+                    t->Range};
+    }
+    CaptureCity(Cities[i], e.city);
+    e.units = n.NUnits;
+    e.farms = n.NFarms;
+    e.upgradeCount = std::clamp(n.UpgradeCount, 0, MaxUpgrades);
+    e.upgrades.resize(static_cast<size_t>(e.upgradeCount));
+    for (int k = 0; k < e.upgradeCount; k++)
+      if (const Upgrade* u = n.UpgradeList[k]) e.upgrades[k] = {static_cast<uint8_t>(u->Flags & 1), u->Progress};
+    e.tax = n.TaxStock;
+    e.aiLevel = n.AiLevel;
+    std::copy(std::begin(n.MagicControl), std::end(n.MagicControl), e.magic);
+  }
+
+  s.maxObj = MaxObj;
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+    const Unit* u = UnitTable[i];
+    if (!u) continue;
+    UnitImage& e = s.units.emplace_back();
+    e.u = *u;
+    for (uint16_t o = u->LocalOrder; o < kOrderPoolSize && e.orders.size() < kOrderPoolSize; o = OrderAt(o).next)
+      e.orders.push_back(OrderAt(o));
+  }
+
+  for (int i = 0; i < kSelSetCount; i++) {
+    const SelectionSet& set = SelSets[i];
+    SelImage& e = s.sets[i];
+    e.flags = set.Flags;
+    const size_t n = std::min<size_t>({set.Count, set.Units.size(), set.Serials.size()});
+    e.units.assign(set.Units.begin(), set.Units.begin() + static_cast<std::ptrdiff_t>(n));
+    e.serials.assign(set.Serials.begin(), set.Serials.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  for (int i = 0; i < kSelNations; i++) {
+    SelImage& e = s.selections[i];
+    const size_t n = std::min<size_t>({SelCount[i], SelUnits[i].size(), SelSerials[i].size()});
+    e.units.assign(SelUnits[i].begin(), SelUnits[i].begin() + static_cast<std::ptrdiff_t>(n));
+    e.serials.assign(SelSerials[i].begin(), SelSerials[i].begin() + static_cast<std::ptrdiff_t>(n));
+  }
+
+  std::memcpy(s.stock, ResStock, sizeof s.stock);
+  std::memcpy(s.bonus, ResBonus, sizeof s.bonus);
+  s.maxObjAgain = MaxObj;
+  s.kindCount.assign(KindCount, KindCount + sizeof KindCount);
+  s.shotUsed.assign(ShotUsed, ShotUsed + kShotSlots);
+  for (uint8_t& u : s.shotUsed) u = u ? 1 : 0;
+  std::copy(Shots, Shots + kShotSlots, s.shots.begin());
+  for (int i = 0; i < kSpellSlots; i++) {
+    s.spellActive[i] = SpellEffects[i].Active ? 1 : 0;
+    s.spells[i] = SpellEffects[i];
+  }
+  s.localNation = static_cast<uint8_t>(LocalNation);
+  s.randIndex = RandIndex;
+  std::copy(TrackedShots, TrackedShots + kTrackedShots, s.tracked);
+  s.nTracked = NTrackedShots;
+}
+
+// ---- The checks of an image that need nothing but the image ----
+
+bool OnMapCell(const MapImage& m, int x, int y) { return x >= 1 && x <= m.w && y >= 1 && y <= m.h; }
+bool UnitRef(uint16_t oid) { return oid == kNoUnit || oid < kMaxUnits; }
+
+// The index of a unit in the image by slot, -1 when it holds none.
+using SlotIndex = std::vector<int32_t>;
+
+SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
+  const MapImage& m = s.map;
+  if (!OnMapCell(m, s.header.viewX, s.header.viewY)) return SaveSection::Header;
+  for (int i = 0; i < kMapCells; i++) {
+    const uint16_t c = m.corpses[i];
+    if (c != kNoUnit && (c >= kMaxUnits || !OnMapCell(m, i % kMapSide, i / kMapSide))) return SaveSection::Map;
+  }
+
+  for (int i = 0; i < NumNations; i++) {
+    const NationImage& n = s.nations[i];
+    // The file is opened again: only a bare ".nds" name of this directory.
+    const size_t len = strnlen(n.file, sizeof n.file);
+    if (len == sizeof n.file || !IsBareFileName(n.file) || len < 5 || strcasecmp(n.file + len - 4, ".nds") != 0)
+      return SaveSection::Nations;
+    if (n.number != i) return SaveSection::Nations;
+    for (const CrowdImage& c : n.city.squads) {
+      if (!std::all_of(c.members.begin(), c.members.end(), UnitRef)) return SaveSection::Nations;
+      if (!std::all_of(std::begin(c.enemies), std::end(c.enemies), UnitRef)) return SaveSection::Nations;
+    }
+    if (!std::all_of(std::begin(n.city.enemies), std::end(n.city.enemies), UnitRef)) return SaveSection::Nations;
+  }
+
+  bySlot.assign(kMaxUnits, -1);
+  if (s.maxObj > kMaxUnits) return SaveSection::Objects;
+  size_t orders = 0;
+  int last = -1;
+  for (size_t k = 0; k < s.units.size(); k++) {
+    const Unit& u = s.units[k].u;
+    // Slot order, each slot once.
+    if (u.OID <= last || u.OID >= s.maxObj) return SaveSection::Objects;
+    last = u.OID;
+    bySlot[u.OID] = static_cast<int32_t>(k);
+    if (u.NNum >= NumNations || u.Layer > 2 || !OnMapCell(m, u.x, u.y)) return SaveSection::Objects;
+    if (u.GroupLink != kNoGroup && u.GroupLink >= kSelSetCount) return SaveSection::Objects;
+    if (u.NCargo && !u.IsTransport) return SaveSection::Objects;
+    orders += s.units[k].orders.size();
+  }
+  if (orders > kOrderPoolSize) return SaveSection::Objects;
+  // A passenger rides in one transport, which is not itself.
+  std::vector<uint8_t> carried(kMaxUnits);
+  for (const UnitImage& e : s.units)
+    for (int k = 0; k < e.u.NCargo; k++) {
+      const uint16_t p = e.u.Cargo[k];
+      if (p >= kMaxUnits || bySlot[p] < 0 || p == e.u.OID || carried[p]) return SaveSection::Objects;
+      carried[p] = 1;
+    }
+
+  for (const SelImage& e : s.sets)
+    if (!std::all_of(e.units.begin(), e.units.end(), UnitRef)) return SaveSection::Selections;
+  for (const SelImage& e : s.selections)
+    if (!std::all_of(e.units.begin(), e.units.end(), UnitRef)) return SaveSection::Selections;
+
+  if (s.maxObjAgain != s.maxObj) return SaveSection::Resources;
+
+  for (int i = 0; i < kShotSlots; i++) {
+    if (!s.shotUsed[i]) continue;
+    const Shot& sh = s.shots[i];
+    if (sh.ShotWeapon < 0 || sh.ShotWeapon >= NWeapons) return SaveSection::Shots;
+  }
+  for (int i = 0; i < kSpellSlots; i++) {
+    if (!s.spellActive[i]) continue;
+    const SpellEffect& e = s.spells[i];
+    if (!OnMapCell(m, e.CenterX >> 7, e.CenterY >> 7)) return SaveSection::Spells;
+  }
+
+  if (s.localNation >= NumNations || s.randIndex >= kRandTableSize || s.nTracked > kTrackedShots)
+    return SaveSection::Tail;
+  for (const TrackedShot& t : s.tracked)
+    if (t.Slot != kFreeEntry && t.Slot >= kShotSlots) return SaveSection::Tail;
+  return SaveSection::None;
+}
+
+// ---- The checks against the nation files the save names ----
+
+// The ten coefficients every nation file read sets: a check's read of the
+// files must not change them.
+struct SharedCoefficients {
+  int32_t* const fields[10] = {&DEFENCE_HANDLE_ATTACK_PROBABILITY, &DEFENCE_RECALL_PROBABILITY,
+                               &DEFENCE_DIVISION_PROBABILITY,      &HELP_REQUEST_ANSWER_PROBABILITY,
+                               &HELP_REQUEST_RADIUS,               &CROWD_MIN_MEMBERS,
+                               &HANDLE_CROWD_PROBABILITY,          &CROWD_MOVEMENT_C1,
+                               &CROWD_MOVEMENT_C2,                 &CROWD_MOVEMENT_C3};
+  int32_t kept[10] = {};
+  SharedCoefficients() {
+    for (int i = 0; i < 10; i++) kept[i] = *fields[i];
+  }
+  ~SharedCoefficients() {
+    for (int i = 0; i < 10; i++) *fields[i] = kept[i];
+  }
+};
+
+// How a unit stands on the map, by its type.
+enum class Stand : uint8_t { Nowhere, Air, Footprint, Water, Ground };
+
+struct TypeFacts {
+  uint8_t moveFlags = 0, kindFlags = 0;
+  int16_t mainWeapon = kNoWeapon;
+};
+struct NationFacts {
+  std::vector<TypeFacts> types;
+};
+
+Stand StandOf(const Unit& u, const TypeFacts& t) {
+  if (u.Dead || u.Aboard) return Stand::Nowhere;  // a corpse, a passenger
+  // An aircraft, or a ground unit lifted into the air.
+  if (u.Layer == 2) return Stand::Air;
+  // A sea building holds its square like any building.
+  if (t.kindFlags & MonsterType::KF_BUILDING) return Stand::Footprint;
+  if (t.moveFlags & MonsterType::MF_ONWATER) return Stand::Water;
+  return Stand::Ground;
+}
+
+// Reads each nation file into a scratch nation and checks the units
+// against its types: their indexes and animations, an aircraft's layer and
+// block, every cell a unit takes on the map held by one unit only.
+SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations]) {
+  SharedCoefficients keep;
+  std::vector<int32_t> gacSize(NumNations);
+  bool sound = true;
+  for (int i = 0; i < NumNations; i++) {
+    const NationImage& e = s.nations[i];
+    auto n = std::make_unique<Nation>();
+    LoadNationInto(*n, e.file, e.mask, e.number);
+    sound = sound && n->NMon == e.nmon && n->UpgradeCount == e.upgradeCount;
+    for (int k = 0; sound && k < n->NMon; k++) {
+      const MonsterType* t = n->Mon[k];
+      TypeFacts f;
+      if (t) f = {t->MoveFlags, t->KindFlags, t->MainWeapon};
+      facts[i].types.push_back(f);
+    }
+    for (const UnitImage& u : s.units)
+      if (sound && u.u.NNum == i && u.u.CurAnim != kNoAnim)
+        sound = u.u.CurAnim >= 0 && ValidDirEntry(*n, static_cast<uint32_t>(u.u.CurAnim));
+    n->FreeNationData();
+  }
+  if (!sound) return SaveSection::NationFiles;
+
+  std::vector<uint8_t> taken(kMapCells);
+  std::vector<uint8_t> flyers(kFlyGridSide * kFlyGridSide);
+  for (const UnitImage& e : s.units) {
+    const Unit& u = e.u;
+    const NationFacts& nf = facts[u.NNum];
+    if (u.NIndex >= nf.types.size()) return SaveSection::Objects;
+    const TypeFacts& t = nf.types[u.NIndex];
+    // Every unit of an [AIR] type flies; others only while lifted.
+    if ((t.moveFlags & MonsterType::MF_AIR) && u.Layer != 2) return SaveSection::Objects;
+    const Stand stand = StandOf(u, t);
+    if (stand == Stand::Nowhere) continue;
+    if (stand == Stand::Air) {
+      const int bx = (u.FineX - 256) >> 11, by = (u.FineY - 256) >> 11;
+      if (bx < 0 || bx >= kFlyGridSide || by < 0 || by >= kFlyGridSide) return SaveSection::Objects;
+      if (++flyers[by * kFlyGridSide + bx] > kFlyCellRoom) return SaveSection::Objects;
+      continue;
+    }
+    const int side = stand == Stand::Footprint ? u.SizeX : 1;
+    if (side < 1 || !OnMapCell(s.map, u.x + side - 1, u.y + side - 1)) return SaveSection::Objects;
+    for (int y = u.y; y < u.y + side; y++)
+      for (int x = u.x; x < u.x + side; x++)
+        if (taken[y * kMapSide + x]++) return SaveSection::Objects;
+  }
+  return SaveSection::None;
+}
+
+// ---- Applying a checked image ----
+
+void ApplyMap(const SaveImage& s) {
+  const MapImage& m = s.map;
+  std::memset(LLock, 0, sizeof LLock);
+  std::memset(LMap, 0, sizeof LMap);
+  std::memset(WLock, 0, sizeof WLock);
+  std::memset(WMap, 0, sizeof WMap);
+  std::memset(CellLocks, 0, sizeof CellLocks);
+  std::memset(FogMap, 0, sizeof FogMap);
+  std::fill(std::begin(UnitMap), std::end(UnitMap), kNoUnit);
+  std::fill(std::begin(AirMap), std::end(AirMap), kNoUnit);
+  BuildMode = 0;
+  msx = m.w;
+  msy = m.h;
+  for (int r = 0; r < msx; r++) std::memcpy(&TileMap[r * kMapSide], &m.tiles[static_cast<size_t>(r) * msy], msy);
+  std::copy(m.corpses.begin(), m.corpses.end(), CorpseMap);
+  LockTerrain();
+  mapx = s.header.viewX;
+  mapy = s.header.viewY;
+  MiniMapValid = 0;
+  BuildResourceCorners();
+  InitWaterLocks();
+  BuildRegionMap();
+  CornersFromTiles();
+  ResetRelief();
+}
+
+void ApplyCity(City& city, const CityImage& c) {
+  const auto area = CityArea(city);
+  for (int k = 0; k < 8; k++) *area[k] = c.area[k];
+  city.Const32 = static_cast<int32_t>((static_cast<uint32_t>(city.Const32) & 0xFFFF0000u) | c.const32);
+  // No project is under way after a load: what it was building is not
+  // stored, and the city's project fields are those of a new city.
+  city.FlagsA = static_cast<uint8_t>((city.FlagsA & ~3) | (c.flagsA & 2));
+  for (int k = 0; k < kSquadsSaved; k++) {
+    Crowd& q = SquadOf(city, k);
+    const CrowdImage& e = c.squads[k];
+    std::copy(std::begin(e.spare), std::end(e.spare), q.Spare4);
+    q.Nation = e.nation;
+    q.Members = e.members;
+    q.MemberCount = static_cast<uint16_t>(e.members.size());
+    const auto middle = CrowdMiddle(q);
+    for (int i = 0; i < kCrowdMiddleInts; i++) *middle[i] = e.middle[i];
+    std::copy(std::begin(e.enemies), std::end(e.enemies), q.Enemies);
+    // Not stored: a squad is active while it holds members; its last score
+    // starts again.
+    q.Flags = q.MemberCount ? 1 : 0;
+    q.LastScore = 0;
+  }
+  std::copy(std::begin(c.enemies), std::end(c.enemies), city.Enemies);
+}
+
+// Each squad's members link back to it (the links are not stored); a
+// member listed twice belongs to the later list.
+void LinkSquads() {
+  for (int n = 0; n < NumNations; n++)
+    for (int k = 0; k < kSquadsSaved; k++)
+      for (uint16_t oid : SquadOf(Cities[n], k).Members)
+        if (Unit* u = UnitAt(oid)) u->CrowdLink = CrowdLinkOf(n, k);
+}
+
+// False when a nation file no longer gives what the check found.
+bool ApplyNations(const SaveImage& s) {
+  ResetSharedCoefficients();
+  bool same = true;
+  for (int i = 0; i < NumNations; i++) {
+    const NationImage& e = s.nations[i];
+    Nation& n = Nations[i];
+    LoadNation(e.file, e.mask, e.number);
+    Cities[i].InitCity(20, 20, static_cast<uint8_t>(i));
+    same = same && n.NMon == e.nmon && n.UpgradeCount == e.upgradeCount;
+    if (!same) continue;
+    for (int k = 0; k < e.nmon; k++) {
+      MonsterType* t = n.Mon[k];
+      if (!t) continue;
+      const TypeImage& v = e.types[k];
+      t->UnitFlags = static_cast<uint8_t>((t->UnitFlags & 0x0F) | (v.flags << 4));
+      t->Armour = v.armour;
+      t->PiercingDamage = v.piercing;
+      t->BasicDamage = v.basic;
+      t->Life = v.life;
+      t->Range = v.range;
+    }
+    ApplyCity(Cities[i], e.city);
+    n.NUnits = e.units;
+    n.NFarms = e.farms;
+    for (int k = 0; k < e.upgradeCount; k++) {
+      Upgrade* u = n.UpgradeList[k];
+      if (!u) continue;
+      u->Flags = static_cast<uint8_t>((u->Flags & ~1) | (e.upgrades[k].done & 1));
+      u->Progress = e.upgrades[k].progress;
+    }
+    n.TaxStock = e.tax;
+    n.AiLevel = e.aiLevel;
+    std::copy(std::begin(e.magic), std::end(e.magic), n.MagicControl);
+  }
+  return same;
+}
+
+void PlaceUnit(Unit& u, Stand stand) {
+  const int i = u.y * kMapSide + u.x;
+  switch (stand) {
+    case Stand::Nowhere:
+      break;
+    case Stand::Air: {
+      AirMap[i] = u.OID;
+      FlyCell& c = FlyGrid[((u.FineY - 256) >> 11) * kFlyGridSide + ((u.FineX - 256) >> 11)];
+      for (uint16_t& e : c.Units)
+        if (e == kNoUnit) {
+          e = u.OID;
+          c.Count++;
+          break;
+        }
+      break;
+    }
+    case Stand::Footprint:
+      for (int y = u.y; y < u.y + u.SizeX; y++)
+        for (int x = u.x; x < u.x + u.SizeX; x++) {
+          const int c = y * kMapSide + x;
+          if (LLock[c] == 0) IncCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+          LLock[c] = LMap[c] = WMap[c] = WLock[c] = 1;
+          UnitMap[c] = u.OID;
+        }
+      break;
+    case Stand::Water:
+      UnitMap[i] = u.OID;
+      WLock[i] = 1;
+      break;
+    case Stand::Ground:
+      if (LLock[i] == 0) IncCellLocks(u.x, u.y);
+      LLock[i] = 1;
+      UnitMap[i] = u.OID;
+      break;
+  }
+}
+
+void ApplyObjects(const SaveImage& s, const NationFacts (&facts)[NumNations]) {
+  // The pools start empty before any order is restored.
+  ResetOrderPools();
+  MaxObj = s.maxObj;
+  NewUnitID = kNoUnit;
+  for (const UnitImage& e : s.units) {
+    Unit& u = UnitStore[e.u.OID];
+    u = e.u;
+    UnitTable[u.OID] = &u;
+    u.Owner = u.NNum;
+    u.TypeRec = u.NIndex;
+    const TypeFacts& t = facts[u.NNum].types[u.NIndex];
+    // Not stored: the waypoints, the formation, the motion program, the
+    // deferred ring.
+    u.WayX.clear();
+    u.WayY.clear();
+    u.NWay = u.CurWay = 0;
+    u.PathDestX = u.PathDestY = 0;
+    u.PathValid = 0;
+    u.FormLink = kNoLink;
+    u.CrowdLink = kNoLink;
+    u.Motion = kNoBlock;
+    u.MotionPos = 0;
+    u.Reserved118 = 0;
+    u.Deferred = false;
+    for (AnimSlotEntry& a : u.AnimSlot) a = AnimSlotEntry{};
+    u.WeaponRec = t.mainWeapon;
+    SetAnimSlot(u, 0, 0, 0);
+    if (u.Layer == 2) {
+      SetAnimSlot(u, 1, 2, 0);
+      SetAnimSlot(u, 2, 3, 0);
+    }
+    PlaceUnit(u, StandOf(u, t));
+    u.LocalOrder = kNoOrder;
+    uint16_t* link = &u.LocalOrder;
+    for (const Order& o : e.orders) {
+      const uint16_t slot = NewOrder();
+      Order& to = OrderAt(slot);
+      to = o;
+      to.next = kNoOrder;
+      to.defer = 0;
+      *link = slot;
+      link = &to.next;
+    }
+  }
+}
+
+void ApplySelections(const SaveImage& s) {
+  for (int i = 0; i < kSelSetCount; i++) {
+    SelectionSet& set = SelSets[i];
+    set.Units = s.sets[i].units;
+    set.Serials = s.sets[i].serials;
+    set.Count = static_cast<uint16_t>(set.Units.size());
+    set.Flags = s.sets[i].flags;
+  }
+  for (int i = 0; i < kSelNations; i++) {
+    SelUnits[i] = s.selections[i].units;
+    SelSerials[i] = s.selections[i].serials;
+    SelCount[i] = static_cast<uint16_t>(SelUnits[i].size());
+  }
+}
+
+void ApplyRest(const SaveImage& s) {
+  std::memcpy(ResStock, s.stock, sizeof ResStock);
+  std::memcpy(ResBonus, s.bonus, sizeof ResBonus);
+  std::copy(s.kindCount.begin(), s.kindCount.end(), KindCount);
+
+  ClearShotPool();
+  for (int i = 0; i < kShotSlots; i++) {
+    if (!s.shotUsed[i]) continue;
+    Shot sh = s.shots[i];
+    const Unit* shooter = UnitAt(sh.Shooter);
+    sh.ShooterSerial = shooter ? shooter->Serial : 0;
+    // The frame list is rebuilt; the frame count stays as it was saved.
+    Shot frames = sh;
+    SetShotFrames(frames);
+    sh.FrameList = frames.FrameList;
+    Shots[i] = sh;
+    ShotUsed[i] = 1;
+  }
+  for (int i = 0; i < kSpellSlots; i++) {
+    if (s.spellActive[i]) {
+      SpellEffects[i] = s.spells[i];
+      SpellEffects[i].Active = 1;
+    } else {
+      // A free slot's bytes pass on to the next spell cast there: after a
+      // load they are the same everywhere.
+      SpellEffects[i] = SpellEffect{};
+    }
+  }
+  // In network play every machine keeps its own nation.
+  if (NPlayers <= 1) LocalNation = s.localNation;
+  RandIndex = s.randIndex;
+  std::copy(std::begin(s.tracked), std::end(s.tracked), TrackedShots);
+  NTrackedShots = s.nTracked;
+}
+
+const char* RefusalText(SaveSection at) {
+  switch (at) {
+    case SaveSection::File:
+      return "Can't load save file.";
+    case SaveSection::Header:
+      return "Not a saved game of this version.";
+    case SaveSection::Map:
+      return "Incorrect map file format.";
+    case SaveSection::Nations:
+      return "Save file is corrupted.Я не доктор по save- файлам.";
+    case SaveSection::NationFiles:
+      return "The nation files do not match the saved game.";
+    case SaveSection::Objects:
+      return "SAVE file is corrupted. Игры не будет.";
+    default:
+      return "Save file is corrupted.";
+  }
+}
+
+SaveSection ParseAndCheck(const std::vector<uint8_t>& bytes, SaveImage& s, NationFacts (&facts)[NumNations]) {
+  Reader r(bytes);
+  TransferSave(r, s);
+  if (!r.ok) return r.section;
+  if (!r.AtEnd()) return SaveSection::Tail;
+  SlotIndex bySlot;
+  SaveSection at = CheckImage(s, bySlot);
+  if (at != SaveSection::None) return at;
+  return CheckNationFiles(s, facts);
+}
+
+}  // namespace
+
+// ---- Field kinds ----
+
+void WriteKey(std::vector<uint8_t>& out, const char* keyword) {
+  char key[kKeyBytes] = {};
+  std::strncpy(key, keyword, kKeyBytes);
+  out.insert(out.end(), key, key + kKeyBytes);
+}
+
+void WriteKeyNum(std::vector<uint8_t>& out, const char* keyword, int number) {
+  char text[64] = {};
+  std::snprintf(text, sizeof text, "%s %d", keyword, number);
+  WriteKey(out, text);
+}
+
+bool WriteSparseGrid(std::vector<uint8_t>& out, uint16_t def, const uint16_t* grid, int cells) {
+  const int differing = static_cast<int>(std::count_if(grid, grid + cells, [def](uint16_t v) { return v != def; }));
+  if (differing > 0xFFFF) return false;
+  Put(out, static_cast<uint32_t>(differing), 2);
+  Put(out, def, 2);
+  for (int i = 0; i < cells; i++)
+    if (grid[i] != def) {
+      Put(out, static_cast<uint32_t>(i), 2);
+      Put(out, grid[i], 2);
+    }
+  return true;
+}
+
+// ---- Saving ----
+
+namespace {
+void SaveFailMsg(const char* text) {
+  plat::MessageBox(text, "Saving failed...", plat::MB_OK | plat::MB_ICONWARNING);
+}
+}  // namespace
+
+bool SaveBytes(const char* name, int32_t key, std::vector<uint8_t>& out) {
+  auto s = std::make_unique<SaveImage>();
+  CaptureGame(name ? name : "", key, *s);
+  out.clear();
+  Writer w(out);
+  TransferSave(w, *s);
+  return w.ok;
+}
+
+bool SaveGame(const char* file, const char* name, int32_t key) {
+  std::vector<uint8_t> bytes;
+  if (!SaveBytes(name, key, bytes)) {
+    SaveFailMsg("The game holds more than a save file can store.");
+    return false;
+  }
+  // The old save stays whole until the new one is complete.
+  const std::string temp = std::string(file) + ".tmp";
+  FileHandle f = FileOpenWrite(temp.c_str());
+  bool ok = f != InvalidFile;
+  if (ok) ok = FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size() && FileError() == 0;
+  if (f != InvalidFile) FileClose(f);
+  if (ok) ok = plat::RenameFile(temp, file);
+  if (!ok) {
+    plat::RemoveFile(temp);
+    SaveFailMsg("Can't write save file.");
+    return false;
+  }
+  std::snprintf(SaveName, sizeof SaveName, "%s", name ? name : "");
+  return true;
+}
+
+// ---- Loading ----
+
+void LoadFailMsg(const char* text) {
+  plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
+}
+
+SaveSection CheckSaveBytes(const std::vector<uint8_t>& bytes) {
+  auto s = std::make_unique<SaveImage>();
+  NationFacts facts[NumNations];
+  return ParseAndCheck(bytes, *s, facts);
+}
+
+SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
+  auto s = std::make_unique<SaveImage>();
+  NationFacts facts[NumNations];
+  SaveSection at = ParseAndCheck(bytes, *s, facts);
+  if (at != SaveSection::None) {
+    LoadFailMsg(RefusalText(at));
+    return at;
+  }
+  // Rebuilding the resource corners and the cities draws from the shared
+  // table: from the saved position, so that the game loaded is the file's
+  // alone; the position is set back to it at the end.
+  RandIndex = s->randIndex;
+  ClearGameState();
+  ApplyMap(*s);
+  if (!ApplyNations(*s)) {
+    // A nation file changed between the check and now: nothing of the
+    // save can be placed on its types.
+    LoadFailMsg(RefusalText(SaveSection::NationFiles));
+    return SaveSection::NationFiles;
+  }
+  ApplyObjects(*s, facts);
+  LinkSquads();
+  ApplySelections(*s);
+  ApplyRest(*s);
+  std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
+  return SaveSection::None;
+}
+
+bool LoadGame(const char* file) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(file, bytes, kMaxSaveFileBytes)) {
+    LoadFailMsg(RefusalText(SaveSection::File));
+    return false;
+  }
+  return LoadSaveBytes(bytes) == SaveSection::None;
+}

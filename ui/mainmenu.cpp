@@ -1,0 +1,304 @@
+// The main menu, the single-player set-up and the starts of a game.
+#include "ui/mainmenu.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ai/city.h"
+#include "ai/pending.h"
+#include "airsea/missiles.h"
+#include "airsea/weapons.h"
+#include "commands/lockstep.h"
+#include "commands/session.h"
+#include "descriptions/nation_file.h"
+#include "engine/digest.h"
+#include "engine/font.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/tick.h"
+#include "engine/video.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "platform/platform.h"
+#include "saves/pending.h"
+#include "ui/interface.h"
+#include "ui/loops.h"
+#include "ui/pending.h"
+#include "ui/widget_kinds.h"
+#include "ui/widgets.h"
+#include "units/building.h"
+#include "units/create.h"
+#include "units/nation.h"
+#include "units/nature.h"
+
+int RandStartX[8], RandStartY[8];
+
+namespace {
+
+const char kOrcs[] = "ОРКИ";
+const char kPeople[] = "ЛЮДИ";
+constexpr int kFirstUnitType = 1;
+constexpr int kStartBlock = 16;     // a start needs this square free of locks
+constexpr int kStartSpacing = 25;   // |dx| + |dy| to every nation placed before
+constexpr int kStartTries = 4096;   // random draws before the map is scanned
+
+bool IsOrcsLabel(const std::string& text) { return !text.empty() && text[0] == kOrcs[0]; }
+const char* RaceFile(bool orcs) { return orcs ? "orcs.nds" : "PEOPLES.nds"; }
+
+// The framed buttons and the labels of the menus all look alike.
+FramedButton* AddMenuButton(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result) {
+  FramedButton* b = AddFramedButton(set, parent, x, y, text, &Font16g, &Font16y, &Font16y, &PicR164x28p, &PicR164x28e,
+                                    &PicW164x28d);
+  if (b && result >= 0) {
+    b->value = result;
+    b->OnUserClick = ChooseItem;
+  }
+  return b;
+}
+Label* AddMenuLabel(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result) {
+  Label* l = AddLabel(set, parent, x, y, text, &ActiveFont, &PassiveFont, &DisabledFont, AlignCentre);
+  if (l && result >= 0) {
+    l->value = result;
+    l->OnUserClick = ChooseItem;
+  }
+  return l;
+}
+
+// A map file's start cell, kept on the map whatever the file says.
+StartCell StartCellOf(int n) {
+  StartCell c = StartPos[n];
+  c.x = static_cast<uint8_t>(std::clamp<int>(c.x, 1, std::max(msx, 1)));
+  c.y = static_cast<uint8_t>(std::clamp<int>(c.y, 1, std::max(msy, 1)));
+  return c;
+}
+
+bool BlockFree(int x, int y) {
+  for (int dy = 0; dy < kStartBlock; dy++)
+    for (int dx = 0; dx < kStartBlock; dx++)
+      if (LLock[(y + dy) * kMapSide + x + dx]) return false;
+  return true;
+}
+
+bool FarFromOthers(int x, int y) {
+  for (int n = 0; n < 8; n++)
+    if (RandStartX[n] != -1 && std::abs(x - RandStartX[n]) + std::abs(y - RandStartY[n]) < kStartSpacing) return false;
+  return true;
+}
+
+// The nations' ally masks and races of the network and editor starts.
+uint8_t OwnBit(int n) { return static_cast<uint8_t>(1u << n); }
+void LoadRaceNation(int n) { LoadNation(RaceFile(PlayerRaces[n] == 0), OwnBit(n), static_cast<uint8_t>(n)); }
+
+}  // namespace
+
+bool ToggleNationLabel(Widget* w) {
+  auto* b = static_cast<FramedButton*>(w);
+  b->Text = IsOrcsLabel(b->Text) ? kPeople : kOrcs;
+  b->Set(WidgetDirty);
+  return true;
+}
+
+void ClearStartPos() {
+  std::fill(std::begin(RandStartX), std::end(RandStartX), -1);
+  std::fill(std::begin(RandStartY), std::end(RandStartY), -1);
+}
+
+void RandomStartPos(int& x, int& y) {
+  const int spanX = std::max(msx - kStartBlock, 0), spanY = std::max(msy - kStartBlock, 0);
+  for (int tries = 0; tries < kStartTries; tries++) {
+    const int r1 = GetRandom() & 0x7FFF;
+    const int r2 = GetRandom() & 0x7FFF;
+    x = r1 * spanX / 32768;
+    y = r2 * spanY / 32768;
+    if (FarFromOthers(x, y) && BlockFree(x, y)) return;
+  }
+  // A crowded map: the first cell that fits both rules, else one that is at
+  // least free, else the map's first cell.
+  for (int pass = 0; pass < 2; pass++)
+    for (y = 0; y < spanY; y++)
+      for (x = 0; x < spanX; x++)
+        if ((pass == 1 || FarFromOthers(x, y)) && BlockFree(x, y)) return;
+  x = y = 1;
+}
+
+void ListMapFiles(ItemList* list) {
+  for (const std::string& name : plat::ListFiles("*.kv")) ItemListAdd(list, name.c_str(), 0);
+}
+void ListMapFiles2(ItemList* list) { ListMapFiles(list); }
+
+void CentreView(int sx, int sy) {
+  mapx = std::max(sx - (smaplx >> 1), 1);
+  mapy = std::max(sy - (smaply >> 1), 1);
+  if (mapx + smaplx >= msx) mapx = msx - smaplx - 1;
+  if (mapy + smaply >= msy) mapy = msy - smaply - 1;
+  // A map narrower than the view shows from its first cell.
+  mapx = std::max(mapx, 1);
+  mapy = std::max(mapy, 1);
+}
+
+int MainMenu() {
+  for (;;) {
+    SetClipWindow(0, 0, ModeWidth, ScreenHeight, ImagePitch);
+    NPlayers = 1;
+    MenuChoice = ChoiceNone;
+    FillRect(0, 0, ModeWidth, ScreenHeight, 0);
+    LoadPalette("015w.pal");
+    DrawBpx(&MenuBackPicture, (ModeWidth - MenuBackPicture.Width()) >> 1,
+            (ScreenHeight - MenuBackPicture.Height()) >> 1);
+    ScreenModeMenu = 1;
+    CopyToScreen();
+
+    WidgetSet set((ModeWidth - PanelPicW) >> 1, ScreenHeight - PanelPicH - 80);
+    AddPictureButton(&set, nullptr, 0, 0, &PicPanel1, &PicPanel1, &PicPanel1);
+    AddMenuButton(&set, nullptr, 60, 220, "ВЫХОД", ChoiceExit);
+    const int cx = PanelPicW >> 1;
+    AddMenuLabel(&set, nullptr, cx, 30, "Одиночная игра", ChoiceSingle);
+    AddMenuLabel(&set, nullptr, cx, 65, "Игра по сети", ChoiceNetwork);
+    AddMenuLabel(&set, nullptr, cx, 100, "Загрузить игру", ChoiceLoad);
+    AddMenuLabel(&set, nullptr, cx, 135, "Редактор карты", ChoiceEditor);
+    AddMenuLabel(&set, nullptr, cx, 170, "Видео", ChoiceVideo);
+    RunDialog(&set);
+
+    if (MenuChoice == ChoiceSingle) SinglePlayerMenu();
+    if (MenuChoice == ChoiceEditor) {
+      NewEditorMap(0);
+      MenuChoice = ChoiceSingle;
+    }
+    if (MenuChoice == ChoiceLoad) LoadGameMainMenu();
+    if (MenuChoice == ChoiceVideo) {
+      RunVideoPlayer();
+      continue;  // a fresh menu
+    }
+    if (MenuChoice == ChoiceNetwork) NetworkMenu();
+    return MenuChoice;
+  }
+}
+
+namespace {
+
+void StartSingleGame(const char* map, const FramedButton* const races[8], const TickBox* const ticked[8]) {
+  ClearGameState();
+  LoadMapaTerrain(map);
+  LocalNation = 0;
+  std::memcpy(ResStock, StartRes, sizeof ResStock);
+  for (int n = 0; n < 8; n++) {
+    LoadNation(RaceFile(IsOrcsLabel(races[n]->Text)), n == 0 ? 1 : 254, static_cast<uint8_t>(n));
+    const StartCell s = StartCellOf(n);
+    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
+    const bool plays = n == 0 || ticked[n]->State;
+    // Only a ticked opponent is played by the computer, whatever an earlier
+    // game left in its City.
+    Cities[n].FlagsA = static_cast<uint8_t>((Cities[n].FlagsA & ~kCityComputer) | (plays && n ? kCityComputer : 0));
+    if (!plays) continue;
+    CreateUnit(Nations[n], s.x, s.y, kFirstUnitType);
+    if (n == LocalNation) CentreView(s.x, s.y);
+  }
+  LoadMapaObjects(map);
+  PlacingObject = 0;
+  ResetTrackedShots();
+  MenuChoice = ChoiceSingle;
+  InitWeapons();
+  ResetForGame();
+}
+
+}  // namespace
+
+void SinglePlayerMenu() {
+  WidgetSet set(((ModeWidth - 352) >> 1) - 130, ((ScreenHeight - 352) >> 1) + 64);
+  PictureButton* mapBox = AddPictureButton(&set, nullptr, 372, 0, &PicY288x256, &PicY288x256, &PicY288x256);
+  AddMenuLabel(&set, mapBox, 518, 20, "Выберите карту", -1);
+  ItemList* list = AddScrolledList(&set, mapBox, 397, 60);
+  list->Scroll->Pos = 0;
+  PictureButton* players = AddPictureButton(&set, nullptr, 0, 0, &PicY352x352, &PicY352x352, &PicY352x352);
+  AddLabel(&set, mapBox, 70, 20, "Вы:", &ActiveFont, &ActiveFont, &ActiveFont, AlignCentre);
+  AddLabel(&set, mapBox, 165, 58, "ПРОТИВНИКИ:", &PassiveFont, &PassiveFont, &PassiveFont, AlignCentre);
+  FramedButton* races[8] = {};
+  TickBox* ticked[8] = {};
+  races[0] = AddMenuButton(&set, players, 110, 22, kOrcs, -1);
+  races[0]->OnUserClick = ToggleNationLabel;
+  for (int n = 1; n < 8; n++) {
+    const int y = 90 + 30 * (n - 1);
+    ticked[n] = AddTickBox(&set, players, 70, y, "", 0, 1, &PicChk1On, &PicChk1Off, &Font16w, &Font16g);
+    races[n] = AddMenuButton(&set, players, 110, y, kOrcs, -1);
+    races[n]->OnUserClick = ToggleNationLabel;
+  }
+  FramedButton* ok = AddMenuButton(&set, players, 10, 310, "OK", ChoiceOk);
+  AddMenuButton(&set, players, 180, 310, "ОТМЕНА", ChoiceCancel);
+  ListMapFiles(list);
+
+  // OK only while a map is chosen: an empty list selects a line that is
+  // not there.
+  auto chosen = [list] { return ItemListGet(list, list->SelIndex); };
+  RunDialog(&set, [&] {
+    if (chosen())
+      ok->Set(WidgetEnabled);
+    else
+      ok->Clear(WidgetEnabled);
+    MarkWidgetsDirty(&set);
+  });
+  if (MenuChoice != ChoiceOk) return;
+  const ListItem* map = chosen();
+  if (!map) {
+    MenuChoice = ChoiceCancel;
+    return;
+  }
+  StartSingleGame(map->Text.c_str(), races, ticked);
+}
+
+void StartNetGame(int ownSlot) {
+  RandIndex = 0;
+  ClearStartPos();
+  ClearGameState();
+  LoadMapaTerrain(MapName);
+  std::memcpy(ResStock, StartRes, sizeof ResStock);
+  LocalNation = 0;
+  for (int n = 0; n < 8; n++) {
+    LoadRaceNation(n);
+    LocalNation = ownSlot;
+    const StartCell s = StartCellOf(n);
+    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
+    if (n >= NPlayers) continue;
+    CreateUnit(Nations[n], s.x + 5, s.y + 5, kFirstUnitType);
+    if (n == LocalNation) CentreView(s.x, s.y);
+  }
+  LoadMapaObjects(MapName);
+  PlacingObject = 0;
+  MenuChoice = ChoiceSingle;
+  InitWeapons();
+  ResetForGame();
+  ResetTrackedShots();
+}
+
+void NewEditorMap(int ownSlot) {
+  RandIndex = 0;
+  ClearStartPos();
+  ClearGameState();
+  NewMap(240, 240);
+  LocalNation = 0;
+  for (int n = 0; n < 8; n++) {
+    LoadRaceNation(n);
+    LocalNation = ownSlot;
+    int x = 0, y = 0;
+    RandomStartPos(x, y);
+    Cities[n].InitCity(x + 4, y + 4, static_cast<uint8_t>(n));
+    if (n >= NPlayers) continue;
+    RandStartX[n] = x;
+    RandStartY[n] = y;
+    CreateUnit(Nations[n], x, y, kFirstUnitType);
+    if (n == LocalNation) CentreView(x, y);
+  }
+  MenuChoice = ChoiceSingle;
+  InitWeapons();
+  ResetForEditor();
+  ResetTrackedShots();
+}
+
+void DigestStartPosState(DigestWriter& w) {
+  for (int n = 0; n < 8; n++) {
+    w.I32(RandStartX[n]);
+    w.I32(RandStartY[n]);
+  }
+}

@@ -1,0 +1,42 @@
+// The main menu, the single-player set-up, and the three starts of a game
+// (single player, network, a new map in the editor): each clears the game
+// state, makes or reads a map, loads all eight nations, gives the playing
+// ones their first unit and centres the view on this machine's start.
+#pragma once
+
+#include <cstdint>
+
+class DigestWriter;
+struct ItemList;
+struct Widget;
+
+// The start cells RandomStartPos gave the nations placed so far; -1 none.
+extern int RandStartX[8], RandStartY[8];
+
+// Shows the main menu until a choice ends it: 255 exit, 241 a game or the
+// editor is set up, anything else shows the menu again.
+int MainMenu();
+// Leaves MenuChoice 241 when a game was started, 246 when cancelled.
+void SinglePlayerMenu();
+// The network game on this machine, which plays the slot ownSlot.
+void StartNetGame(int ownSlot);
+// A new blank map in the editor.
+void NewEditorMap(int ownSlot);
+
+// The nation buttons' click: "ОРКИ" and "ЛЮДИ" in turn.
+bool ToggleNationLabel(Widget* w);
+
+void ClearStartPos();
+// A cell whose 16 x 16 block from it is free of ground locks and that lies
+// at least 25 cells (|dx| + |dy|) from every nation placed so far.
+void RandomStartPos(int& x, int& y);
+
+// Every "*.kv" file of the current directory, value 0. The second serves
+// the editor's map dialogs.
+void ListMapFiles(ItemList* list);
+void ListMapFiles2(ItemList* list);
+
+// The view on a start cell, kept inside the map.
+void CentreView(int sx, int sy);
+
+void DigestStartPosState(DigestWriter& w);
