@@ -55,5 +55,3 @@ void SaveByCommand(int nation, int32_t key, const char* name) {
 void LoadByCommand(int nation, int32_t key, const char* name) {
   pending::Call("LoadByCommand", std::to_string(nation) + "," + std::to_string(key) + "," + name);
 }
-
-void ClearGameState() { pending::Call("ClearGameState"); }

@@ -11,6 +11,3 @@ void ClearGameState();
 // ---- The save commands ----
 void SaveByCommand(int nation, int32_t key, const char* name);
 void LoadByCommand(int nation, int32_t key, const char* name);
-
-// ---- Clearing the game state before a new game ----
-void ClearGameState();
