@@ -37,6 +37,7 @@
 #include "units/create.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
+#include "units/walls.h"
 #include "ui/pending.h"
 
 char SaveName[kSaveNameSize];
@@ -47,10 +48,8 @@ constexpr uint32_t kMapMagic = 0x1B46504D;   // "MPF" and 27
 constexpr uint32_t kNationTag = 0x4954414E;  // "NATI"
 constexpr uint32_t kObjectTag = 0x494A424F;  // "OBJI"
 constexpr uint32_t kSelectTag = 0x53454C49;  // "ILES"
-constexpr uint32_t kWallTag = 0x4C4C4157;    // "WALL"
 constexpr int kKeyBytes = 16;
 constexpr int kCrowdMembersMax = 1023;  // what one gathering collects at most
-constexpr int kWallCapacity = 1024;
 // No save of the largest game comes near this; a larger file is not read.
 constexpr uint32_t kMaxSaveFileBytes = 64u << 20;
 
@@ -131,7 +130,7 @@ struct SaveImage {
   std::vector<UnitImage> units;
   SelImage sets[kSelSetCount];
   SelImage selections[kSelNations];
-  int32_t wallCapacity = kWallCapacity;
+  WallTable walls;
   int32_t stock[8][8] = {}, bonus[8][8] = {};
   uint16_t maxObjAgain = 0;
   std::vector<uint8_t> kindCount = std::vector<uint8_t>(sizeof KindCount);
@@ -179,6 +178,8 @@ class Writer {
   void Sparse(std::vector<uint16_t>& grid, uint16_t def) {
     if (!WriteSparseGrid(b_, def, grid.data(), static_cast<int>(grid.size()))) ok = false;
   }
+  // The present walls (the image holds none when writing).
+  void Walls(WallTable&, int, int) { PutWallSection(b_); }
 
  private:
   std::vector<uint8_t>& b_;
@@ -232,6 +233,13 @@ class Reader {
       grid[at] = static_cast<uint16_t>(value);
       last = at;
     }
+  }
+  void Walls(WallTable& walls, int w, int h) {
+    size_t at = pos_;
+    if (ok && ParseWallSection(b_.data(), b_.size(), at, w, h, walls))
+      pos_ = at;
+    else
+      ok = false;
   }
 
  private:
@@ -454,22 +462,12 @@ void SelectionSection(IO& io, SelImage (&sets)[kSelSetCount], SelImage (&selecti
   for (SelImage& s : selections) list(s, false);
 }
 
-// The wall table; the walls themselves are not built yet, so a game holds
-// none and the section stores an empty table.
+// The wall table, by the walls' own reader and writer (map files hold the
+// same section).
 template <class IO>
-void WallSection(IO& io, int32_t& capacity) {
+void WallSection(IO& io, WallTable& walls, const MapImage& m) {
   io.section = SaveSection::Walls;
-  io.Tag(kWallTag);
-  io.U32(capacity);
-  io.Check(capacity >= 0 && capacity <= 0xFFFF);
-  int32_t sets = 0;
-  io.U32(sets);
-  io.Check(sets == 0);
-  std::vector<uint16_t> none(kMapCells, kNoUnit);
-  io.Sparse(none, kNoUnit);
-  io.Check(std::all_of(none.begin(), none.end(), [](uint16_t v) { return v == kNoUnit; }));
-  io.Sparse(none, kNoUnit);
-  io.Check(std::all_of(none.begin(), none.end(), [](uint16_t v) { return v == kNoUnit; }));
+  io.Walls(walls, m.w, m.h);
 }
 
 template <class IO>
@@ -546,7 +544,7 @@ void TransferSave(IO& io, SaveImage& s) {
   if (io.ok) NationSection(io, s.nations);
   if (io.ok) ObjectSection(io, s.maxObj, s.units);
   if (io.ok) SelectionSection(io, s.sets, s.selections);
-  if (io.ok) WallSection(io, s.wallCapacity);
+  if (io.ok) WallSection(io, s.walls, s.map);
   if (io.ok) ResourceSection(io, s);
   if (io.ok) ShotSection(io, s.shotUsed, s.shots);
   if (io.ok) SpellSection(io, s.spellActive, s.spells);
@@ -1208,6 +1206,7 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   ApplyObjects(*s, facts);
   LinkSquads();
   ApplySelections(*s);
+  ApplyWallTable(std::move(s->walls));
   ApplyRest(*s);
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
   return SaveSection::None;

@@ -13,6 +13,7 @@
 #include "engine/pending.h"
 #include "units/create.h"
 #include "units/nation.h"
+#include "units/walls.h"
 
 // Until the clearing is built: what a nation's description gave it.
 void Nation::FreeNationData() {
@@ -37,7 +38,7 @@ void Nation::FreeNationData() {
 
 // Until the clearing is built: what the save loader needs emptied.
 void ClearGameState() {
-  pending::Call("ClearGameState", "");
+  pending::Call("ClearGameState");
   for (Nation& n : Nations) n.FreeNationData();
   ClearUnitTable();
   ClearSelections();
@@ -45,6 +46,7 @@ void ClearGameState() {
     c.Count = 0;
     std::fill(std::begin(c.Units), std::end(c.Units), 0xFFFF);
   }
+  ClearWalls();
   ClearShotPool();
   ClearTrackedShots();
 }

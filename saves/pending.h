@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // ---- Clearing the game state ----
-// Empties the nations, the units, the selections, the flyer grid, the shots
-// and the tracked missiles before a load.
+// Empties the nations, the units, the selections, the flyer grid, the walls,
+// the shots and the tracked missiles before a load and a new game.
 void ClearGameState();
 
 // ---- The save commands ----

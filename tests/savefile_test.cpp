@@ -23,6 +23,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/selection.h"
+#include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
@@ -42,6 +43,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -186,6 +188,13 @@ class SaveFile : public play::PlayTest {
     dying = Create(1, kit::kArcher);
     Die(*UnitTable[dying]);
 
+    // A wall (of the cells that are wall ground).
+    FindCell(false, 4, x, y);
+    const uint8_t cells[] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + 1),
+                             static_cast<uint8_t>(y), static_cast<uint8_t>(x + 2), static_cast<uint8_t>(y)};
+    wall = CreateWallSet(0, 0, 3, cells);
+    ASSERT_GE(wall, 0);
+
     // A shot, a tracked missile, a spell.
     const Unit& s = *UnitTable[ship];
     ShootCell(0, s.x * 128 + 64, s.y * 128 + 64, 12, s.NMask, ship, s.x + 5, s.y + 2);
@@ -230,7 +239,7 @@ class SaveFile : public play::PlayTest {
   }
 
   uint16_t footman = 0, farm = 0, ship = 0, seaBuilding = 0, transport = 0, flyer = 0, dying = 0, warrior = 0;
-  int missile = -1;
+  int missile = -1, wall = -1;
 };
 
 TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
@@ -290,6 +299,10 @@ TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
   EXPECT_EQ(UnitTable[warrior]->CrowdLink, CrowdLinkOf(5, 2));
   EXPECT_EQ(CrowdAt(UnitTable[warrior]->CrowdLink), &squad);
   EXPECT_EQ(Cities[5].Enemies[3], footman);
+  const WallSet* w = WallSetAt(wall);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->Count, 1);
+  EXPECT_EQ(WallSetMap[w->Cells[0].y * kMapSide + w->Cells[0].x], wall);
 }
 
 TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
@@ -370,6 +383,70 @@ TEST_F(SaveFile, HeaderAndMapSectionBytes) {
   ASSERT_NE(line, std::string::npos);
   EXPECT_EQ(line, size + 32 + 16 + (16 + 128));
   EXPECT_EQ(b[line + 16 + 4], TileMap[1 * 256 + 4]);
+}
+
+// A computer nation's city and squads, where the format puts them.
+TEST_F(SaveFile, CityAndSquadBytes) {
+  BuildScenario();
+  const Bytes b = Save();
+  size_t city = 0;
+  for (int n = 0; n <= 5; n++) city = FindKey(b, "CITYINFO", city + 1);
+  ASSERT_NE(city, std::string::npos);
+  city += 16;
+  const City& c = Cities[5];
+  const int32_t area[8] = {c.CentreX, c.CentreY, c.StartX, c.StartY, c.AreaX0, c.AreaY0, c.AreaX1, c.AreaY1};
+  for (int k = 0; k < 8; k++) EXPECT_EQ(static_cast<int32_t>(Get16(b, city + 4 * k) | Get16(b, city + 4 * k + 2) << 16), area[k]);
+  EXPECT_EQ(Get16(b, city + 32), 32);  // the first constant
+  EXPECT_EQ(b[city + 34], 2);           // run by the computer, no project
+  const size_t emptySquad = 2 + 1 + 2 + 92 + 64;
+  const size_t squad = city + 35 + 2 * emptySquad;
+  EXPECT_EQ(b[squad + 2], 5);
+  EXPECT_EQ(Get16(b, squad + 3), 2);
+  EXPECT_EQ(Get16(b, squad + 5), warrior);
+  EXPECT_EQ(Get16(b, squad + 7), 0xFFFF);
+  EXPECT_EQ(Get16(b, squad + 9), 3);  // the last move's x
+  EXPECT_EQ(Get16(b, squad + 9 + 4 * 18), 0xFFFC);  // the goal's y
+  EXPECT_EQ(Get16(b, squad + 9 + 92), footman);  // the first enemy
+  // The city's enemies after the guard.
+  const size_t enemies = squad + (emptySquad + 4) + 8 * emptySquad;
+  EXPECT_EQ(Get16(b, enemies + 6), footman);
+  EXPECT_EQ(FindKey(b, "UPGRADEINFO", city), enemies + 64);
+}
+
+TEST_F(SaveFile, ATransportWithEighteenPassengersKeepsThemAll) {
+  Unit& boat = Ship(0, kit::kTransport);
+  std::vector<uint16_t> riders;
+  for (int k = 0; k < kCargoRoom; k++) {
+    Unit& p = *UnitTable[Create(0, kit::kFootman)];
+    const int c = p.y * kMapSide + p.x;
+    UnitMap[c] = kNoUnit;
+    LLock[c] = 0;
+    DecCellLocks(p.x, p.y);
+    p.Aboard = true;
+    boat.Cargo[boat.NCargo++] = p.OID;
+    riders.push_back(p.OID);
+  }
+  const uint16_t oid = boat.OID;
+  const Bytes file = Save();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  const Unit& back = *UnitTable[oid];
+  ASSERT_EQ(back.NCargo, kCargoRoom);
+  EXPECT_EQ(std::vector<uint16_t>(back.Cargo.begin(), back.Cargo.end()), riders);
+  EXPECT_EQ(Save(), file);
+}
+
+// In network play each machine keeps its own nation; alone, the saved one
+// comes back.
+TEST_F(SaveFile, TheMachinesNationComesBackOnlyInSinglePlay) {
+  LocalNation = 3;
+  const Bytes file = Save();
+  LocalNation = 1;
+  NPlayers = 2;
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(LocalNation, 1);
+  NPlayers = 1;
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(LocalNation, 3);
 }
 
 // ---- Damaged files ----
