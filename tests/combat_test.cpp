@@ -158,6 +158,32 @@ TEST_F(Combat, AttackObjHandsShipsAndFlyersOnAndReportsAnEmptyPool) {
   EXPECT_EQ(a.LocalOrder, kNoOrder);
 }
 
+// The strike with an additional weapon goes to the ship's or the flyer's
+// own attack; the verbs that fire at a cell refuse them.
+TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
+  types[0].Range = 6;
+  types[0].NMoreWeapons = 1;
+  types[0].MainWeapon = 0;
+  Unit& ship = Put(1, 0, 10, 10);
+  Unit& flyer = Put(2, 0, 11, 10);
+  Put(3, 1, 14, 10);
+  ship.IsShip = true;
+  flyer.Layer = 2;
+  flyer.HoldGround = true;
+  AttackWith(ship, 3, 0, 16);
+  AttackWith(flyer, 3, 0, 6);
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)", "FlyAttackObj(2,3,6)"}));
+  EXPECT_TRUE(flyer.HoldGround);
+  for (Unit* u : {&ship, &flyer}) {
+    FireAt(*u, 14, 10, 0, 16);
+    AttackPoint(*u, 14, 10, 16);
+    ShootWall(*u, 14, 10, 16);
+    EXPECT_EQ(u->LocalOrder, kNoOrder);
+    EXPECT_FALSE(u->HoldGround) << "a player's order ends the hold all the same";
+  }
+  EXPECT_EQ(pending::Trace.size(), 2u);
+}
+
 // The aim cell is the footprint cell nearest to the attacker: it walks
 // until that cell is next to it, then strikes it.
 TEST_F(Combat, AimingAtAThreeByThreeFootprint) {

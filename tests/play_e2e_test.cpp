@@ -34,6 +34,7 @@
 #include "ui/mapmouse.h"
 #include "ui/pending.h"
 #include "units/building.h"
+#include "units/combat.h"
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/nature.h"
@@ -100,6 +101,16 @@ FigureInBox Figure(const Unit& u) {
 
 constexpr uint8_t kBand = 254, kSelFrame = 251;
 
+// The view from the map's left edge at row 41 with the mouse resting in
+// it, and the game loop's first full redraw.
+void ViewFromRow41(PlayTest& t) {
+  Post(MouseMove(600, 400));
+  PumpMessages();
+  mapx = 1;
+  mapy = 41;
+  t.FirstFrame();
+}
+
 TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   StartGame("plains96.kv");
   using datakit::types::kFootman;
@@ -113,11 +124,7 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
 
   // The mouse rests in the middle of the screen (at the edge it would
   // scroll the view); the view shows the soldiers and the open field east.
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   ASSERT_EQ((std::vector<int>{smapx, smapy, smaplx, smaply}), (std::vector<int>{160, 0, 27, 24}));
   for (int f = 0; f < 3; f++) Frame();  // the soldiers look round
 
@@ -279,11 +286,7 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   const int fx = 6, fy = 47;  // in the worker's sight: a site in the fog is refused
   ASSERT_TRUE(CanPlace(n, kFarm, fx, fy));
 
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   for (int f = 0; f < 3; f++) Frame();
   // The worker picked with a click.
   Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
@@ -397,11 +400,7 @@ TEST_F(PlayTest, ProjectilesFlyAndEndInTheRealFrames) {
   Unit& archer = *UnitTable[NewUnitID];
   ASSERT_EQ(CreateUnit(Nations[1], 12, 46, kFootman), 1);
   Unit& target = *UnitTable[NewUnitID];
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   const MonsterType& type = *archer.Type();
   ShootAt(archer.WeaponRec, (archer.x * 32 + 16) * 4, (archer.y * 32 + 16) * 4, type.ShotSpeed, archer.NMask,
           archer.OID, target.x, target.y, target.OID);
@@ -439,11 +438,7 @@ TEST_F(PlayTest, AWallDraggedWithTheToolIsRaisedAndTornDown) {
   using namespace datakit::types;
   ASSERT_EQ(CreateUnit(Nations[LocalNation], 5, 50, kWorker), 1);
   Unit& worker = *UnitTable[NewUnitID];
-  Post(MouseMove(600, 400));
-  PumpMessages();
-  mapx = 1;
-  mapy = 41;
-  FirstFrame();
+  ViewFromRow41(*this);
   for (int f = 0; f < 3; f++) Frame();
   Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
   Frame();
@@ -507,6 +502,45 @@ TEST_F(PlayTest, AWallDraggedWithTheToolIsRaisedAndTornDown) {
   }
   EXPECT_EQ(WallSetMap[wy * kMapSide + 5], kNoWall);
   EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::AssertCount(), 0);
+}
+
+// A ranged unit against a melee one that walks at it, in the real frames
+// with the kit's types and weapons: the archer finds the worker by itself
+// (its search reaches 5 cells, its bow 3), shoots it as it comes, strikes
+// it in melee once it is next to it, and kills it.
+TEST_F(PlayTest, AnArcherKillsAWorkerWalkingAtIt) {
+  StartGame("plains96.kv");
+  InitWeapons();
+  using namespace datakit::types;
+  ASSERT_EQ(CreateUnit(Nations[0], 6, 50, kArcher), 1);
+  Unit& archer = *UnitTable[NewUnitID];
+  ASSERT_EQ(CreateUnit(Nations[1], 18, 50, kWorker), 1);
+  Unit& worker = *UnitTable[NewUnitID];
+  ViewFromRow41(*this);
+  AttackObj(worker, archer.OID, 16);
+  ASSERT_TRUE(worker.AttackMode);
+  // The worker's life after each blow, and how far off it was.
+  std::vector<int> lives, distances;
+  int frames = 0;
+  for (; frames < 500 && !worker.Dead; frames++) {
+    const int life = worker.Life;
+    Frame();
+    if (worker.Life != life) {
+      lives.push_back(worker.Life);
+      distances.push_back(archer.CellDistance(worker.x, worker.y));
+    }
+  }
+  ASSERT_TRUE(worker.Dead) << "after " << frames << " frames";
+  // An arrow two cells off, then blows: 9 each, shot or struck (the
+  // archer's 3 basic against no armour and 6 piercing).
+  EXPECT_EQ(lives, (std::vector<int>{24, 15, 6, 0}));
+  EXPECT_EQ(distances, (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_GT(archer.Life, 0);
+  EXPECT_EQ(archer.EnemyID, worker.OID);
+  for (frames = 0; frames < 10 && archer.LocalOrder != kNoOrder; frames++) Frame();
+  EXPECT_EQ(archer.LocalOrder, kNoOrder) << "its target dead, the attack ends";
+  EXPECT_FALSE(archer.AttackMode);
   EXPECT_EQ(plat::AssertCount(), 0);
 }
 

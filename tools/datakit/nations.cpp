@@ -99,25 +99,26 @@ constexpr const char* kOrcsNames[kTypeCount] = {
 
 // The weapon of each shooting type: speed, reload, letters (A air, S ships,
 // U submarines, W water only, P direct, T splash, F burning), weapon of
-// each people (the looks of types.h).
+// each people (the looks of types.h). A shot hurts only by P or T: every
+// aimed weapon but the healer's has P.
 struct Shooter {
   int type, speed, reload;
   const char* letters;
   int peoplesWeapon, orcsWeapon;
 };
 constexpr Shooter kShooters[] = {
-    {kArcher, 64, 16, "AS", kArrow, kAxe},
-    {kRanger, 64, 14, "AS", kArrow, kAxe},
+    {kArcher, 64, 16, "ASP", kArrow, kAxe},
+    {kRanger, 64, 14, "ASP", kArrow, kAxe},
     {kCatapult, 32, 40, "ST", kBoulder, kBoulder},
-    {kMage, 48, 20, "AS", kMagicBolt, kMagicBolt},
+    {kMage, 48, 20, "ASP", kMagicBolt, kMagicBolt},
     {kHealer, 48, 20, "A", kMagicBolt, kMagicBolt},
-    {kDestroyer, 48, 24, "AS", kCannonBall, kCannonBall},
+    {kDestroyer, 48, 24, "ASP", kCannonBall, kCannonBall},
     {kBattleship, 40, 32, "ST", kShipShell, kShipShell},
-    {kSubmarine, 32, 30, "SUW", kTorpedo, kTorpedo},
-    {kFlyer, 40, 20, "ASF", kFireball, kFireball},
+    {kSubmarine, 32, 30, "SUWP", kTorpedo, kTorpedo},
+    {kFlyer, 40, 20, "ASFP", kFireball, kFireball},
     {kBomber, 24, 40, "TF", kBomb, kBomb},
-    {kSaucer, 80, 12, "AS", kLightning, kLightning},
-    {kGuardTower, 64, 16, "AS", kArrow, kAxe},
+    {kSaucer, 80, 12, "ASP", kLightning, kLightning},
+    {kGuardTower, 64, 16, "ASP", kArrow, kAxe},
     {kCannonTower, 40, 32, "ST", kCannonBall, kCannonBall},
     {kMissileDefence, 96, 20, "A", kInterceptor, kInterceptor},
     {kLongGun, 32, 60, "PT", kShipShell, kShipShell},
