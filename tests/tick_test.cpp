@@ -14,6 +14,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
@@ -61,20 +62,26 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   struct Case {
     int tickBefore;
-    std::vector<std::string> head;
     int city;
     std::vector<std::string> tail;
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ProcessGameKeys"}, 1, {}},
+      {0, 1, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ProcessGameKeys"}, 0, {"AssignSeekers"}},
-      {12, {"ProcessGameKeys"}, 5, {}},
+      {7, 0, {"AssignSeekers"}},
+      {12, 5, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
-    std::vector<std::string> expected = cs.head;
+    // The tick's city is the computer's, so that its step shows in the
+    // trace by its squads; the census it redoes shows that no other runs.
+    for (City& c : Cities) {
+      c.FlagsA = 0;
+      c.HighestType = 0xFFFF;
+    }
+    Cities[cs.city].FlagsA = kCityComputer;
+    std::vector<std::string> expected(kCitySquads, "ProcessCrowd");
     expected.insert(expected.end(), {"ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(), {"MarkAirMap"});
@@ -83,8 +90,13 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    int countAtKeys = 0, markersAtKeys = -1;
-    uint16_t indexAtKeys = 0;
+    // Seen at the city step, which follows the keys: its first squad.
+    int countAtCity = 0, markersAtCity = -1;
+    uint16_t indexAtCity = 0;
+    // A key that does nothing waits: it is taken before the city step.
+    bool keyAtCity = true;
+    LastKey = 'Y';
+    KeyWaiting = 1;
     // Last tick's markers, and a wall of the local nation: the wall pass
     // lights its cell after the flyers.
     RallyMarkers.count = 7;
@@ -103,26 +115,24 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     a.AskMade = true;
     int asksAtShips = -1;
     bool askMadeAtShips = true;
-    // The statistics, real now, are seen by the record they reset: before
-    // the units.
+    // The statistics, real now, are seen by the record they reset: after
+    // the city step, before the units.
     NationStats[6].MinX = -1;
-    int statsAtShips = 0;
-    // The city step of the tick's nation, seen by the census it redoes:
-    // after the keys, before the units. The others do not run.
-    for (City& c : Cities) c.HighestType = 0xFFFF;
-    uint16_t cityAtKeys = 0, cityAtShips = 0;
+    int statsAtCity = 0, statsAtShips = 0;
+    bool atCity = false;
     pending::Hook = [&](const std::string& e) {
+      if (e == "ProcessCrowd" && !atCity) {
+        atCity = true;
+        statsAtCity = NationStats[6].MinX;
+        countAtCity = MyUnitCount;
+        markersAtCity = RallyMarkers.count;
+        indexAtCity = RandIndex;
+        keyAtCity = KeyWaiting;
+      }
       if (e == "ClearAirMap") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
         statsAtShips = NationStats[6].MinX;
-        cityAtShips = Cities[cs.city].HighestType;
-      }
-      if (e == "ProcessGameKeys") {
-        cityAtKeys = Cities[cs.city].HighestType;
-        countAtKeys = MyUnitCount;
-        markersAtKeys = RallyMarkers.count;
-        indexAtKeys = RandIndex;
       }
       if (e == "MarkAirMap") fogAtAir = FogMap[12 * kMapSide + 12];
     };
@@ -133,23 +143,24 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
     EXPECT_EQ(asksAtShips, 0);
     EXPECT_FALSE(askMadeAtShips);
-    EXPECT_EQ(cityAtKeys, 0xFFFF);
-    EXPECT_NE(cityAtShips, 0xFFFF);
-    for (int k = 0; k < 8; k++)
-      if (k != cs.city) EXPECT_EQ(Cities[k].HighestType, 0xFFFF) << "tick " << cs.tickBefore << " city " << k;
+    EXPECT_EQ(statsAtCity, -1);
     EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
-    EXPECT_EQ(countAtKeys, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
-    // The markers are emptied before the keys and refilled in the second
+    EXPECT_EQ(countAtCity, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    // The markers are emptied before the city step and refilled in the second
     // pass: the selected unit of the local nation with a rally point.
-    EXPECT_EQ(markersAtKeys, 0);
+    EXPECT_EQ(markersAtCity, 0);
     EXPECT_EQ(RallyMarkers.count, 1);
     EXPECT_EQ(RallyMarkers.x[0], 5);
     EXPECT_EQ(RallyMarkers.y[0], 6);
     EXPECT_EQ(fogAtAir, 0);
     EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
-    // The sample is drawn before the keys.
-    EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    // The sample is drawn before the city step (which has drawn twice by its
+    // squads), and the key is taken.
+    EXPECT_EQ(indexAtCity, (cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) + 2) << "tick " << cs.tickBefore;
+    EXPECT_FALSE(keyAtCity);
+    for (int k = 0; k < 8; k++)
+      EXPECT_EQ(Cities[k].HighestType != 0xFFFF, k == cs.city) << "tick " << cs.tickBefore << " city " << k;
   }
 }
 
@@ -182,7 +193,7 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   RandIndex = 0;
   GameTickNo = 0;
   std::vector<int> draws, stats, seekers;
-  std::vector<int> cities;
+  std::vector<int> cities;  // the city whose census ran, in the first ticks
   std::vector<int> counts;
   for (int t = 0; t < 130; t++) {
     uint16_t before = RandIndex;
