@@ -70,6 +70,7 @@ uint64_t StateDigest() {
   DigestOilSpotState(w);
   DigestNationState(w);
   DigestCityState(w);
+  DigestCityStepState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);

@@ -108,8 +108,8 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
-      // The city step follows the key commands in the tick.
-      const bool afterKeys = e.rfind("ProcessCity", 0) == 0;
+      // The tick's unit pass follows the key commands.
+      const bool afterKeys = e == "GameTick";
       if (afterKeys && frames == 0) {
         MenuRequest = 1;
         MenuRequestKind = c.kind;
@@ -118,6 +118,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
       if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
     harness::MarkFrameEnds();
+    harness::MarkTicks();
     pending::StartRecording();
     if (c.editor)
       EditorLoop();
