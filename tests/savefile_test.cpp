@@ -15,6 +15,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
@@ -526,6 +527,10 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
       {"handler 28", SaveSection::Objects, [&](Bytes& b) { b[walkerOrders + 2 + 7] = 28; }},
       {"group 80", SaveSection::Objects,
        [&](Bytes& b) { b[walkerOrders - 16 - 1] = 80; }},
+      {"one order more than stored", SaveSection::None,
+       [&](Bytes& b) { Put16(b, walkerOrders, Get16(b, walkerOrders) + 1); }},
+      {"one group member more than stored", SaveSection::None,
+       [&](Bytes& b) { Put16(b, selections + 20, Get16(b, selections + 20) + 1); }},
       {"a selection tag", SaveSection::Selections, [&](Bytes& b) { b[selections] = 'X'; }},
       {"a selected unit 8192", SaveSection::Selections, [&](Bytes& b) { Put16(b, selections + 20 + 3, 8192); }},
       {"a wall tag", SaveSection::Walls, [&](Bytes& b) { b[walls] = 'X'; }},

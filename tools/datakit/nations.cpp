@@ -145,11 +145,8 @@ constexpr SpellSetting kSpellSettings[kSpellCount] = {
     {50, 4, false}, {10, 8, true},  {70, 12, true}, {80, 6, false}};
 
 // The pictures of the command panel: each people's icon set holds the
-// types' portraits at their type index; the orders, spells and upgrades
-// take the sprite numbers after them (pictures the icon sets may add).
-constexpr int kOrderSpriteFirst = kTypeCount;  // + order icon number
-constexpr int kSpellSpriteFirst = 64;          // + spell code
-constexpr int kUpgradeSpriteFirst = 80;        // + upgrade number
+// types' portraits at their type index, then the order, spell and upgrade
+// pictures (kOrderSpriteFirst and on, types.h).
 
 // Upgrades: identifier, owner, time, cost, kind, names and the type data.
 struct UpgradeDef {
@@ -177,6 +174,7 @@ const UpgradeDef kUpgrades[] = {
     {"UPG_LIFT", kMageTower, 150, 1800, 4, "Подъём", "Подъём", "8", true},
 };
 constexpr int kUpgradeCount = sizeof kUpgrades / sizeof kUpgrades[0];
+static_assert(kUpgradeCount <= kUpgradeSprites);
 
 const char* kLinks[][2] = {
     {"UPG_ATTACK1", "UPG_ATTACK2"},
@@ -316,6 +314,7 @@ constexpr OrderIcon kOrderIcons[] = {
     {"I_BACK", "/e", "Назад"},
 };
 constexpr int kOrderIconCount = sizeof kOrderIcons / sizeof kOrderIcons[0];
+static_assert(kOrderIconCount + 3 <= kOrderSprites && kSpellCount <= kSpellSprites);
 
 // The worker's two build pages and the sea worker's page.
 const std::vector<int> kBuildPage1 = {kFarm,       kBarracks,  kLumberMill, kSmithy, kShipyard, kTownCentre,
@@ -630,7 +629,10 @@ std::string NationFile(People people) {
   return out.str();
 }
 
-// The plan: build up the town, then an army by groups, then research.
+// The plan. The computer takes the last step whose conditions hold, so each
+// step repeats what the town still needs from the ones before it: workers
+// and farms first, then a barracks with fighters and raiders (knights),
+// research, a bigger town and a fleet.
 std::string PlanFile() {
   Text out;
   out.Line("// Default.ai: the computer opponent's plan, for both peoples");
@@ -638,40 +640,60 @@ std::string PlanFile() {
   out.Line("ARMY 4 FOOTMAN ARCHER BRUTE KNIGHT");
   out.Line("TOWNS 3 TOWN KEEP CASTLE");
   out.Line("FLEET 2 DESTROYER BATTLESHIP");
+  out.Line("/ a town: workers and a second farm");
   out.Line("#REQ");
   out.Line("TOWNS 1");
   out.Line("#TODO");
-  out.Line("WORKER 6 100 80");
-  out.Line("FARM 2 100 60");
+  out.Line("WORKER 5 100 90");
+  out.Line("FARM 2 100 50");
   out.Line("#ENDREQ");
+  out.Line("/ five workers: a barracks");
   out.Line("#REQ");
-  out.Line("FARM 2");
+  out.Line("TOWNS 1");
+  out.Line("WORKER 5");
   out.Line("#TODO");
-  out.Line("BARRACKS 1 100 50");
-  out.Line("LUMBERMILL 1 100 40");
-  out.Line("WORKER 10 100 80");
+  out.Line("BARRACKS 1 100 60");
+  out.Line("FARM 2 100 50");
+  out.Line("WORKER 8 100 60");
   out.Line("#ENDREQ");
+  out.Line("/ a barracks: fighters, a lumber mill and a smithy, research");
   out.Line("#REQ");
+  out.Line("TOWNS 1");
+  out.Line("WORKER 5");
   out.Line("BARRACKS 1");
   out.Line("#TODO");
-  out.Line("ARMY FOOTMAN 8 100 50");
-  out.Line("ARMY ARCHER 8 100 40");
-  out.Line("SMITHY 1 100 30");
+  out.Line("ARMY FOOTMAN 6 100 50");
+  out.Line("WORKER 10 100 40");
+  out.Line("LUMBERMILL 1 100 30");
+  out.Line("SMITHY 1 100 20");
+  out.Line("ARMY ARCHER 6 100 40");
+  out.Line("KNIGHT 3 100 40");
   out.Line("UPG_ATTACK1 1 100 20");
   out.Line("#ENDREQ");
+  out.Line("/ an army: raiders, research, a keep and a shipyard");
   out.Line("#REQ");
-  out.Line("ARMY 10");
+  out.Line("BARRACKS 1");
   out.Line("SMITHY 1");
+  out.Line("ARMY 8");
   out.Line("#TODO");
+  out.Line("KNIGHT 4 100 50");
+  out.Line("UPG_ATTACK1 1 100 30");
+  out.Line("UPG_ARMOUR1 1 100 30");
+  out.Line("ARMY FOOTMAN 12 100 40");
+  out.Line("ARMY ARCHER 12 100 40");
+  out.Line("WORKER 14 100 30");
   out.Line("UPG_KEEP 1 100 10");
   out.Line("SHIPYARD 1 100 20");
-  out.Line("ARMY BRUTE 4 120 30");
   out.Line("#ENDREQ");
+  out.Line("/ a shipyard: a fleet");
   out.Line("#REQ");
   out.Line("SHIPYARD 1");
+  out.Line("ARMY 10");
   out.Line("#TODO");
   out.Line("TANKER 2 100 30");
   out.Line("FLEET DESTROYER 4 100 20");
+  out.Line("ARMY BRUTE 4 100 30");
+  out.Line("ARMY FOOTMAN 16 100 30");
   out.Line("#ENDREQ");
   out.Line("#END");
   return out.str();
