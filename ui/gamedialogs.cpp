@@ -19,7 +19,7 @@
 #include "map/mapfiles.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
-#include "saves/pending.h"
+#include "saves/clear.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
