@@ -9,13 +9,9 @@
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 
-// ---- The in-game and editor dialogs ----
-int GameMenu();
-int EditorMenu();
-void ChooseObjectMenu();
-void PasswordMenu();
-void HelpMenu();
-int ResourcesMenu();
+// ---- The save and load dialogs of the game menu ----
+void LoadGameMenu();
+void SaveGameMenu();
 
 // ---- Network dialogs ----
 extern char AutosaveName[];
