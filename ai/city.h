@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
+#include "ai/crowd.h"
 #include "ai/pending.h"
+#include "ai/sites.h"
 #include "units/nation.h"
 
 class DigestWriter;
@@ -72,6 +74,9 @@ struct City {
   void UpdateTech();
   // Remembers an attacker of the nation.
   void CityAddEnemy(uint16_t oid);
+
+  // The best site for a w by h building of the site kind (sites.cpp).
+  bool FindBuildSite(int& x, int& y, int w, int h, int kind);
 };
 extern City Cities[8];
 

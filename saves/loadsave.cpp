@@ -50,7 +50,6 @@ constexpr uint32_t kNationTag = 0x4954414E;  // "NATI"
 constexpr uint32_t kObjectTag = 0x494A424F;  // "OBJI"
 constexpr uint32_t kSelectTag = 0x53454C49;  // "ILES"
 constexpr int kKeyBytes = 16;
-constexpr int kCrowdMembersMax = 1023;  // what one gathering collects at most
 // No save of the largest game comes near this; a larger file is not read.
 constexpr uint32_t kMaxSaveFileBytes = 64u << 20;
 
