@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ai/city.h"
-#include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/spells.h"
@@ -35,6 +35,7 @@
 #include "units/unit_step.h"
 
 void (*AfterUnitPass)() = nullptr;
+void (*BeforeCityStep)(int nation) = nullptr;
 int GameTickNo = 0;
 int TickStart = 0;
 int FpsCount = 0, FpsSecond = 0, FPS = 0;
@@ -50,14 +51,6 @@ constexpr uint32_t kFirstAutosaveDelayMs = 180000;
 constexpr int kMaxFrameDelayMs = 100;
 
 int Now() { return static_cast<int>(plat::TickCount()); }
-
-// Every unit slot in use below MaxObj, in index order. The bound and the
-// entry are read again for each slot: a step may create or end units.
-template <typename F>
-void ForEachUnit(F step) {
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
-    if (Unit* u = UnitTable[i]) step(u);
-}
 
 void ResetTools() {
   HillPen = 3;
@@ -88,7 +81,8 @@ void GameTick() {
 
   ProcessGameKeys();
   int k = GameTickNo & 7;
-  ProcessCity(Cities[k]);
+  if (BeforeCityStep) BeforeCityStep(k);
+  Cities[k].ProcessCity();
   if (k == 0) CountNationStats();
 
   ClearAsks();
@@ -142,6 +136,7 @@ void EndGameFrame() {
 void ResetForGame() {
   ResetTools();
   ClearFormGroup();
+  ClearInfluence();
   EditorMode = 0;
   FogOn = 1;
   EditorHelp = 0;
@@ -156,6 +151,7 @@ void ResetForGame() {
 void ResetForEditor() {
   ResetTools();
   ClearFormGroup();
+  ClearInfluence();
   EditorMode = 1;
   FogOn = 0;
   EditorHelp = 1;

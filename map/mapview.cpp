@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ai/city.h"
-#include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/shots.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"

@@ -8,13 +8,13 @@
 
 #include <strings.h>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/water.h"
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "commands/selection.h"
 #include "commands/session.h"
 #include "descriptions/monster_type.h"

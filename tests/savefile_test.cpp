@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ai/city.h"
-#include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
