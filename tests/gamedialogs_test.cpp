@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
 #include "engine/keycommands.h"
 #include "engine/pending.h"
 #include "map/fog.h"
@@ -140,13 +141,14 @@ TEST_F(GameDialogTest, TheGameMenusItems) {
   // help close it; the way out answers 255.
   pending::StartRecording();
   Idle();
-  Click(Item(70));   // save: nothing given
-  Click(Item(110));  // load: nothing given
+  Click(Item(70));  // save, cancelled: nothing given
+  Click(Button(180, 315));
+  Click(Item(110));  // load, cancelled
+  Click(Button(180, 315));
   Click(Item(30));
   EXPECT_EQ(GameMenu(), ChoiceExit);
-  EXPECT_EQ(Count("SaveGameMenu"), 1);
-  EXPECT_EQ(Count("LoadGameMenu"), 1);
   EXPECT_EQ(DialogDone, 0);
+  EXPECT_EQ(CmdLen, 0);
 
   // The options dialog on the map view's centre: its "ВЫХОД" ends it.
   Idle();
@@ -157,13 +159,12 @@ TEST_F(GameDialogTest, TheGameMenusItems) {
   EXPECT_EQ(plat::headless::StepsLeft(), 0u);
 
   // A save that gave its command closes the menu with the save's item.
-  pending::Hook = [](const std::string& e) {
-    if (e == "SaveGameMenu") DialogDone = 1;
-  };
+  std::strcpy(SaveName, "S");
   Idle();
   Click(Item(70));
+  Click(Button(10, 315));
   EXPECT_EQ(GameMenu(), ChoiceSave);
-  pending::Hook = nullptr;
+  EXPECT_GT(CmdLen, 0);
 
   Idle();
   Click(Item(190));

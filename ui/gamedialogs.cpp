@@ -25,6 +25,7 @@
 #include "ui/mainmenu.h"
 #include "ui/mapmouse.h"
 #include "ui/options.h"
+#include "ui/savedialogs.h"
 #include "ui/pending.h"
 #include "ui/textpage.h"
 #include "ui/widget_kinds.h"

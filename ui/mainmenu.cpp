@@ -26,6 +26,7 @@
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/pending.h"
+#include "ui/savedialogs.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 #include "units/building.h"

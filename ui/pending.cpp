@@ -3,10 +3,7 @@
 
 #include "engine/pending.h"
 
-void LoadGameMenu() { pending::Call("LoadGameMenu"); }
-void SaveGameMenu() { pending::Call("SaveGameMenu"); }
 
 char AutosaveName[32] = "";
 
 void NetworkMenu() { pending::Call("NetworkMenu"); }
-void LoadGameMainMenu() { pending::Call("LoadGameMainMenu"); }

@@ -9,14 +9,9 @@
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 
-// ---- The save and load dialogs of the game menu ----
-void LoadGameMenu();
-void SaveGameMenu();
-
 // ---- Network dialogs ----
 extern char AutosaveName[];
 
-// ---- The main menu's network dialog and its load dialog ----
-// Each leaves MenuChoice 241 when a game was set up.
+// ---- The main menu's network dialog ----
+// Leaves MenuChoice 241 when a game was set up.
 void NetworkMenu();
-void LoadGameMainMenu();
