@@ -28,6 +28,7 @@
 #include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
+#include "units/upgrade.h"
 
 uint8_t CmdDone[kMaxUnits];
 uint8_t PresenceMap[kPresenceSide * kPresenceSide];

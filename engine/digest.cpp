@@ -36,6 +36,7 @@
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "units/upgrade.h"
 #include "units/walls.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
@@ -68,6 +69,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestUpgradeState(w);
   DigestCityState(w);
   DigestUnitState(w);
   DigestOrderState(w);

@@ -145,6 +145,7 @@ class ExecutorTest : public ::testing::Test {
       if (o.OrderType == OT_BuildOrRepair)
         calls.push_back("build(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
       if (o.OrderType == OT_Production) calls.push_back("produce(" + num(i) + "," + num(o.Word(11)) + ")");
+      if (o.OrderType == OT_Upgrade) calls.push_back("research(" + num(i) + "," + num(o.Word(13)) + ")");
       if (o.OrderType == OT_Harvest)
         calls.push_back("harvest(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
                         "," + num(o.priority) + ")");
@@ -211,7 +212,18 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
       {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
       {"land", [] { CmdLand(0); }, {}, {"LandFlyObject(1)", "LandFlyObject(2)"}},
-      {"upgrade", [] { CmdUpgrade(0, 0); }, {}, {"StartUpgrade(1,0)", "StartUpgrade(2,0)"}},
+      {"upgrade: only the ready building that researches it",
+       [&] {
+         hall.NUpgrades = 1;
+         hall.Upgrades = {0};
+         upgrade.Flags = Upgrade::Enabled;
+         Unit& b = UnitStore[2];
+         b.TypeRec = b.NIndex = 2;
+         b.capBuilding = true;
+         CmdUpgrade(0, 0);
+       },
+       {},
+       {"research(2,0)"}},
       {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"harvest(1,9,8,2,16)", "harvest(2,9,8,2,16)"}},
       {"oil", [] { CmdOilHarvest(0, 77); }, {}, {"OrderOilHarvest(1,77,16)", "OrderOilHarvest(2,77,16)"}},
       {"repair taken: a second repair finds no one",

@@ -7,7 +7,6 @@
 #include "airsea/pending.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
-#include "descriptions/pending.h"
 #include "engine/pending.h"
 #include "engine/sound.h"
 #include "engine/random.h"
@@ -181,7 +180,7 @@ void InitUnit(Unit& u, const MonsterType& t) {
   if (t.FireFlags & MonsterType::FF_TAKES_GOLD) u.DepotFlags |= 2;
   if (t.FireFlags & MonsterType::FF_TAKES_WOOD) u.DepotFlags |= 4;
   u.Lifter = kNoUnit;
-  u.Regenerates = TypeRegenerates(t);
+  u.Regenerates = t.Regenerates;
   u.SeekWalls = u.AIUnit = false;
   u.Defender = t.SpecialFlags & MonsterType::SF_ANTINUCLEAR;
   if (u.Defender) {

@@ -20,6 +20,7 @@
 #include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
+#include "units/upgrade.h"
 
 Pool<Order, kOrderPoolSize> OrderPool;
 Pool<PathBlock, kPathPoolSize> PathPool;

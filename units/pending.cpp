@@ -10,14 +10,12 @@ using pending::Args;
 
 void SeaBuildLink(Unit&) {}
 void OilHarvestLink(Unit&) {}
-void UpgradeLink(Unit&) {}
 
 uint16_t ResMap[128 * 128];
 void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }
 
 void DrawOilSpots() { pending::Call("DrawOilSpots"); }
 
-void StartUpgrade(Unit& u, int upgrade) { pending::Call("StartUpgrade", Args({u.OID, upgrade})); }
 bool OrderOilHarvest(Unit& u, int platform, int p) {
   return pending::Call("OrderOilHarvest", Args({u.OID, platform, p})) != 0;
 }

@@ -12,7 +12,6 @@ struct Unit;
 // ---- Order handlers not built yet ----
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
-void UpgradeLink(Unit& u);
 
 // ---- The oil spots ----
 class DigestWriter;
@@ -23,8 +22,6 @@ extern uint16_t ResMap[128 * 128];
 void DrawOilSpots();
 
 // ---- Verbs of the orders still to come (the command executor's calls) ----
-// Research.
-void StartUpgrade(Unit& u, int upgrade);
 // Oil.
 bool OrderOilHarvest(Unit& u, int platform, int priority);
 // A ship worker's build or repair of a sea building.
