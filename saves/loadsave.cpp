@@ -38,6 +38,7 @@
 #include "units/unit.h"
 #include "units/unit_step.h"
 #include "units/walls.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 
 char SaveName[kSaveNameSize];
@@ -672,6 +673,10 @@ void CaptureGame(const char* name, int32_t key, SaveImage& s) {
 
 bool OnMapCell(const MapImage& m, int x, int y) { return x >= 1 && x <= m.w && y >= 1 && y <= m.h; }
 bool UnitRef(uint16_t oid) { return oid == kNoUnit || oid < kMaxUnits; }
+bool Within(int32_t v, int32_t bound) { return v >= -bound && v <= bound; }
+// A shot's position in 1/32768 cell, and a spell's radius, front, limit and
+// timer: far beyond anything play reaches, well inside the arithmetic.
+constexpr int32_t kMaxShotPos = 1 << 30, kMaxSpellReach = 1 << 20;
 
 // The index of a unit in the image by slot, -1 when it holds none.
 using SlotIndex = std::vector<int32_t>;
@@ -734,11 +739,16 @@ SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
     if (!s.shotUsed[i]) continue;
     const Shot& sh = s.shots[i];
     if (sh.ShotWeapon < 0 || sh.ShotWeapon >= NWeapons) return SaveSection::Shots;
+    // The step rounds the position to a cell with an addition.
+    if (!Within(sh.PosX, kMaxShotPos) || !Within(sh.PosY, kMaxShotPos)) return SaveSection::Shots;
   }
   for (int i = 0; i < kSpellSlots; i++) {
     if (!s.spellActive[i]) continue;
     const SpellEffect& e = s.spells[i];
     if (!OnMapCell(m, e.CenterX >> 7, e.CenterY >> 7)) return SaveSection::Spells;
+    // The steps grow these and strike as many points as they say.
+    for (int32_t v : {e.Radius, e.Limit, e.Timer, e.Front})
+      if (!Within(v, kMaxSpellReach)) return SaveSection::Spells;
   }
 
   if (s.localNation >= NumNations || s.randIndex >= kRandTableSize || s.nTracked > kTrackedShots)
@@ -777,6 +787,10 @@ struct TypeFacts {
 struct NationFacts {
   std::vector<TypeFacts> types;
 };
+
+// The flyer-grid block of a fine position (in 64 bits: the position comes
+// from the file).
+int64_t FlyBlock(int32_t fine) { return (int64_t{fine} - 256) >> 11; }
 
 Stand StandOf(const Unit& u, const TypeFacts& t) {
   if (u.Dead || u.Aboard) return Stand::Nowhere;  // a corpse, a passenger
@@ -825,7 +839,7 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
     const Stand stand = StandOf(u, t);
     if (stand == Stand::Nowhere) continue;
     if (stand == Stand::Air) {
-      const int bx = (u.FineX - 256) >> 11, by = (u.FineY - 256) >> 11;
+      const int64_t bx = FlyBlock(u.FineX), by = FlyBlock(u.FineY);
       if (bx < 0 || bx >= kFlyGridSide || by < 0 || by >= kFlyGridSide) return SaveSection::Objects;
       if (++flyers[by * kFlyGridSide + bx] > kFlyCellRoom) return SaveSection::Objects;
       continue;
@@ -946,7 +960,7 @@ void PlaceUnit(Unit& u, Stand stand) {
       break;
     case Stand::Air: {
       AirMap[i] = u.OID;
-      FlyCell& c = FlyGrid[((u.FineY - 256) >> 11) * kFlyGridSide + ((u.FineX - 256) >> 11)];
+      FlyCell& c = FlyGrid[FlyBlock(u.FineY) * kFlyGridSide + FlyBlock(u.FineX)];
       for (uint16_t& e : c.Units)
         if (e == kNoUnit) {
           e = u.OID;
@@ -1175,12 +1189,6 @@ bool SaveGame(const char* file, const char* name, int32_t key) {
 
 void LoadFailMsg(const char* text) {
   plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
-}
-
-SaveSection CheckSaveBytes(const std::vector<uint8_t>& bytes) {
-  auto s = std::make_unique<SaveImage>();
-  NationFacts facts[NumNations];
-  return ParseAndCheck(bytes, *s, facts);
 }
 
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {

@@ -53,10 +53,8 @@ enum class SaveSection : uint8_t {
   Spells,
   Tail,
 };
-// Parses and checks the bytes of a save without touching the game; the
-// section that failed, None when the bytes could be loaded.
-SaveSection CheckSaveBytes(const std::vector<uint8_t>& bytes);
-// Loads from bytes in memory as LoadGame does from a file.
+// Loads from bytes in memory as LoadGame does from a file: the section whose
+// check failed, None when the game now holds the save.
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes);
 
 // ---- The field kinds of the format ----

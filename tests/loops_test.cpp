@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
+#include "commands/selection.h"
 #include "commands/session.h"
+#include "descriptions/monster_type.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -15,12 +21,15 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/net_fake.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/unit_fixture.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/widget_kinds.h"
+#include "ui/cmdpanel.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
@@ -99,11 +108,13 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessGameKeys" && frames == 0) {
+      // The city step follows the key commands in the tick.
+      const bool afterKeys = e.rfind("ProcessCity", 0) == 0;
+      if (afterKeys && frames == 0) {
         MenuRequest = 1;
         MenuRequestKind = c.kind;
       }
-      if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
+      if (afterKeys && frames == 1) requestCleared = MenuRequest == 0;
       if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
     harness::MarkFrameEnds();
@@ -182,16 +193,39 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
   }
 }
 
-// The calls that show the shape of a frame (of the tick's own calls only the
-// key commands are kept, as the tick's mark). The map view is marked by its
-// oil spots, the info panel by its clearing of the hot zones, the mouse pass
-// by the panel's hot zones, and the flush of the widgets by the cursor it
-// draws first.
+// The panels call no stand-in: they are seen by the hot zones they clear.
+// A zone off the screen is planted at every traced step; when it is gone at
+// the next one, "Panels" goes into the trace between the two.
+constexpr int kWatchZone = 4321;
+bool WatchZonePlanted() {
+  for (const HotZone& z : HotZones)
+    if (z.used && z.id == kWatchZone) return true;
+  return false;
+}
+std::function<void(const std::string&)> WatchPanels(std::function<void(const std::string&)> inner) {
+  AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+  auto seen = std::make_shared<size_t>(pending::Trace.size());
+  return [inner, seen](const std::string& e) {
+    if (pending::Recording && !WatchZonePlanted()) {
+      std::vector<std::string>& t = pending::Trace;
+      // This step's own entry, if it made one, comes after the panels.
+      if (t.size() > *seen && t.back() == e)
+        t.insert(t.end() - 1, "Panels");
+      else
+        t.insert(t.end(), {"Panels", e});
+      AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+    }
+    *seen = pending::Trace.size();
+    if (inner) inner(e);
+  };
+}
+
+// The calls that show the shape of a frame: the tick is marked by the air
+// map it clears, the map view by its oil spots and the panels by the hot
+// zones they clear; a partial redraw pumps between the map view and the
+// panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
-                                             "ProcessHotZones",
-                                             "ClearHotZones",     "BuildCommandPanel",
-                                             "DrawCursorImage",   "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "Panels", "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -199,26 +233,22 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots",      "ClearHotZones",     "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots", "Panels"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
-                                          "PumpMessages",      "ClearHotZones",
-                                          "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
-                                          "PumpMessages",      "SpellStep",
-                                          "PumpMessages"};
+  const std::vector<std::string> frame = {"ClearAirMap", "PumpMessages", "DrawOilSpots", "PumpMessages",
+                                          "Panels",      "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
-    pending::Hook = [&](const std::string& e) {
-      if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
-    };
     harness::MarkFrameEnds();
     pending::StartRecording();
+    pending::Hook = WatchPanels([&](const std::string& e) {
+      if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
+    });
     if (editor)
       EditorLoop();
     else
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
-    if (!editor) expected.push_back("ProcessHotZones");  // the editor's start has no mouse pass
     expected.push_back("PumpMessages");
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -230,7 +260,9 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
 
 TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
-  pending::Hook = [&](const std::string& e) {
+  harness::MarkFrameEnds();
+  pending::StartRecording();
+  pending::Hook = WatchPanels([&](const std::string& e) {
     if (e == "SpellStep") {
       frames++;
       if (frames == 1) plat::headless::Post(plat::headless::Activate(false));
@@ -238,25 +270,28 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
     }
     if (e == "PumpMessages" && !AppActive && ++inactivePumps == 5)
       plat::headless::Post(plat::headless::Activate(true));
-  };
-  harness::MarkFrameEnds();
-  pending::StartRecording();
+  });
   GameLoop();
   std::vector<std::string> shape = FrameShape();
   // After the first frame's end: inactive frames only pump; the first
   // active frame redraws fully, the next one partially.
   auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ProcessGameKeys");
+  auto tick = std::find(firstEnd, shape.end(), "ClearAirMap");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
-  EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
-  EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
-  auto third = std::find(tick + 1, shape.end(), "ProcessGameKeys");
+  // A full redraw goes from the map view to the panels without a pump.
+  auto partial = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
+    auto view = std::find(from, to, "DrawOilSpots");
+    return view != to && view + 1 != to && view[1] == "PumpMessages";
+  };
+  EXPECT_EQ(std::count(second.begin(), second.end(), "Panels"), 1);
+  EXPECT_FALSE(partial(second.begin(), second.end()));
+  auto third = std::find(tick + 1, shape.end(), "ClearAirMap");
   ASSERT_NE(third, shape.end());
-  EXPECT_EQ(std::count(third, shape.end(), "DrawCursorImage"), 1);
+  EXPECT_TRUE(partial(third, shape.end()));
   EXPECT_EQ(frames, 3);
 }
 
@@ -268,31 +303,49 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     int lpSeen, rpSeen, lpAfter, rpAfter;
   };
   using namespace plat::headless;
+  // A button of the command panel under the mouse, the mouse pass's first
+  // taker of clicks: a selected building's entry, which produces on the left
+  // button and cancels on the right.
+  LayoutGameScreen();
+  MonsterType barracks = unitfix::BuildingType(400, 4, 3, 3), footman = unitfix::GroundType(50, 2);
+  footman.UnitFlags |= MonsterType::UF_ENABLED;
+  unitfix::ResetUnits();
+  unitfix::SetNation(0, {&barracks, &footman});
+  Nations[0].ProduceList[0] = {1};
+  Unit& b = unitfix::PutUnit(0, 0, 10, 10);
+  b.Ready = true;
+  LocalNation = 0;
+  SelUnits[0] = {0};
+  SelSerials[0] = {b.Serial};
+  SelCount[0] = 1;
+  const int x = CmdGridX + 20, y = CmdGridY + 20;
   const Case cases[] = {
-      {"left click", {LeftDown(300, 300), LeftUp(300, 300)}, 1, 0, 0, 0},
-      {"right click", {RightDown(300, 300), RightUp(301, 300)}, 0, 1, 0, 0},
-      {"left held", {LeftDown(300, 300)}, 1, 0, 1, 0},
-      {"both clicked", {LeftDown(300, 300), RightDown(310, 300), LeftUp(320, 300), RightUp(330, 300)}, 1, 1, 0, 0},
+      {"left click", {LeftDown(x, y), LeftUp(x, y)}, 1, 0, 0, 0},
+      {"right click", {RightDown(x, y), RightUp(x + 1, y)}, 0, 1, 0, 0},
+      // Taken by the zone, so no longer kept while held.
+      {"left held", {LeftDown(x, y)}, 1, 0, 0, 0},
+      {"both clicked", {LeftDown(x, y), RightDown(x + 2, y), LeftUp(x + 4, y), RightUp(x + 6, y)}, 1, 1, 0, 0},
       {"nothing", {}, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     lp = rp = LeftHeld = RightHeld = 0;
     EndInputPass();
     for (const plat::Msg& m : c.input) Post(m);
-    int lpSeen = -1, rpSeen = -1;
-    pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessHotZones") {  // the mouse pass, before it acts on a click
-        lpSeen = lp;
-        rpSeen = rp;
-      }
-    };
+    ClearCommands();
     RedrawFrame();
-    pending::Hook = nullptr;
+    int lpSeen = 0, rpSeen = 0;
+    Command cmd;
+    for (int at = 0; at < CmdLen && DecodeCommand(CmdBuf, CmdLen, at, cmd) == CmdScan::Command; at += cmd.size) {
+      lpSeen += cmd.op == OP_PRODUCE;
+      rpSeen += cmd.op == OP_CANCEL_PRODUCTION;
+    }
     EXPECT_EQ(lpSeen, c.lpSeen) << c.what;
     EXPECT_EQ(rpSeen, c.rpSeen) << c.what;
     EXPECT_EQ(lp, c.lpAfter) << c.what;
     EXPECT_EQ(rp, c.rpAfter) << c.what;
   }
+  unitfix::ResetUnits();
+  for (Nation& n : Nations) n.NMon = 0;
 }
 
 TEST_F(LoopTest, AQuitRequestEndsTheTopLevelLoopWithoutTheMenu) {

@@ -461,7 +461,7 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
   BuildScenario();
   const Bytes good = Save();
   const uint64_t before = StateDigest();
-  const uint16_t transportOid = transport, footmanOid = footman;
+  const uint16_t transportOid = transport, footmanOid = footman, flyerOid = flyer;
 
   auto at = [&](const std::string& key) {
     const size_t p = FindKey(good, key);
@@ -516,6 +516,11 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
        [&](Bytes& b) { Put16(b, boat, Get16(b, firstUnit)); }},
       {"a type past the nation's", SaveSection::Objects, [&](Bytes& b) { Put16(b, walker + 2, 2000); }},
       {"a unit off the map", SaveSection::Objects, [&](Bytes& b) { b[walker + 61 - 27] = 200; }},
+      {"an aircraft far off the flyer grid", SaveSection::Objects,
+       [&](Bytes& b) {
+         const size_t air = FindKey(b, " OBJECT: " + std::to_string(flyerOid)) + 16;
+         Put32(b, air + 83 + 4 + 2, 0x80000000u);  // FineX
+       }},
       {"19 passengers", SaveSection::Objects, [&](Bytes& b) { Put16(b, boat + 83 + 4, 19); }},
       {"a passenger that is no unit", SaveSection::Objects, [&](Bytes& b) { Put16(b, boat + 83 + 6, 8000); }},
       {"handler 28", SaveSection::Objects, [&](Bytes& b) { b[walkerOrders + 2 + 7] = 28; }},
@@ -525,6 +530,10 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
       {"a selected unit 8192", SaveSection::Selections, [&](Bytes& b) { Put16(b, selections + 20 + 3, 8192); }},
       {"a wall tag", SaveSection::Walls, [&](Bytes& b) { b[walls] = 'X'; }},
       {"spell 10", SaveSection::Spells, [&](Bytes& b) { b[spell + spellHandlerAt] = 10; }},
+      {"a spell of endless reach", SaveSection::Spells,
+       [&](Bytes& b) { Put32(b, spell + 24, 0x7FFFFFF0u); }},
+      {"a shot at the end of the numbers", SaveSection::Shots,
+       [&](Bytes& b) { Put32(b, Find(b, " ANMOBJECT:", shots) + 16 + 4, 0x7FFFFFF0u); }},
       {"a spell flag of 2", SaveSection::Spells, [&](Bytes& b) { b[spells + 16 + 63] = 2; }},
       {"a shot flag of 2", SaveSection::Shots, [&](Bytes& b) { b[shots + 16 + 8191] = 2; }},
       {"a shot of no weapon", SaveSection::Shots,

@@ -19,6 +19,7 @@
 #include "engine/cursor.h"
 #include "engine/sound.h"
 #include "engine/font.h"
+#include "engine/hotzones.h"
 #include "engine/random.h"
 #include "engine/pending.h"
 #include "engine/textmenu.h"
@@ -34,6 +35,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
+#include "ui/cmdpanel.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
@@ -142,36 +144,41 @@ TEST_F(WindowTest, AButtonMessageKeepsTheOtherButtonsHeldFlag) {
 }
 
 TEST_F(WindowTest, MouseMovesStoreThePositionAndDrawTheCursorOnlyWhenItCanBe) {
-  pending::StartRecording();
+  // A drawing of the cursor moves its last drawn place to the mouse.
+  auto drawnAt = [](int x) { return CursorOldX == x; };
+  CursorSet = nullptr;
+  CursorOldX = -1;
   // No display, no image, no cursor set: the position is taken, nothing drawn.
   Post(plat::headless::MouseMove(50, 60, plat::MK_LBUTTON));
   PumpMessages();
   EXPECT_EQ(mx, 50);
   EXPECT_EQ(my, 60);
   EXPECT_EQ(LeftHeld, 1);  // a move corrects the held flags
+  EXPECT_FALSE(drawnAt(50));
 
-  uint8_t image[16];
-  OffscreenBuf = image;
-  CursorSet = reinterpret_cast<RlcSet*>(image);
+  ASSERT_TRUE(InitDirectDraw());
+  LoadMouseCursor("cursor_y.rlc");
+  ASSERT_NE(CursorSet, nullptr);
   Post(plat::headless::MouseMove(51, 60));
   PumpMessages();
+  EXPECT_FALSE(drawnAt(51));  // the display is not ready yet
   DisplayReady = 1;
   Post(plat::headless::MouseMove(52, 60));
+  PumpMessages();
+  EXPECT_TRUE(drawnAt(52));
+  std::vector<uint8_t> screen = plat::DisplaySnapshot();
+  EXPECT_NE(screen[static_cast<size_t>(61) * plat::DisplayWidth() + 53], 0);  // the arrow below its tip
   // The same place again: neither stored (the held flag stays) nor drawn.
+  CursorOldX = -1;
   Post(plat::headless::MouseMove(52, 60, plat::MK_LBUTTON));
   PumpMessages();
-  int draws = 0;
-  for (const std::string& e : pending::Trace) draws += e == "DrawMouseCursor";
-  EXPECT_EQ(draws, 1);
-  EXPECT_EQ(mx, 52);
+  EXPECT_FALSE(drawnAt(52));
   EXPECT_EQ(LeftHeld, 0);
   ReleaseDisplay();
   Post(plat::headless::MouseMove(53, 60));
   PumpMessages();
-  draws = 0;
-  for (const std::string& e : pending::Trace) draws += e == "DrawMouseCursor";
-  EXPECT_EQ(draws, 1);
-  OffscreenBuf = nullptr;
+  EXPECT_FALSE(drawnAt(53));
+  EXPECT_EQ(mx, 53);
   CursorSet = nullptr;
 }
 
@@ -225,67 +232,11 @@ TEST_F(WindowTest, KeysActivationAndOutsideClose) {
 
 class ProgramTest : public harness::GameTest {};
 
-std::vector<std::string> StartupOrder() {
-  // Only the calls of work not built yet leave a trace; the built loaders
-  // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"ClearHotZones"};
-  v.insert(v.end(), {
-                     "LoadMouseCursor(cursor_y.rlc)",
-                     "InitPanelLayout"});
-  return v;
-}
 
 TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
-  // What the built loaders have done by the time each neighbouring step runs.
+  // Every step of the start-up is built: what the loaders have left by the
+  // time the main menu is up.
   std::map<std::string, bool> seen;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
-    if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
-    if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
-    if (e == "LoadMouseCursor(cursor_y.rlc)") {
-      // The sound device and list come before the game data.
-      seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
-                                                SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
-      seen["commands emptied, then the interface"] =
-          CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
-      const std::pair<GlyphFont*, RlcSet*> fonts[] = {
-          {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
-          {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
-          {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
-      bool made = XrCross && ImgRlx;
-      for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
-      seen["fonts on their sets before the menus"] = made;
-      // The four text menus, shifted and in the highlight font.
-      seen["text menus before the sound"] =
-          PipeMenuCount(GameTextMenu) == 5 && PipeMenuCount(OptionsTextMenu) == 3 &&
-          std::string(PipeMenuItem(OptionsTextMenu, 2)) == "MAIN MENU" && PipeMenuCount(MainTextMenu) == 1 &&
-          PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
-          GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
-    }
-    // "info.dat" comes between the resource kinds and the cursor.
-    if (e == "LoadMouseCursor(cursor_y.rlc)")
-      seen["resource kinds, darkness and walls before the cursor"] =
-          ResourceKind[kGold].Defined != 0 &&
-          std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
-          WallTiles[1][0][0] != 0;
-    // The lock table, then the start map (the kit's is 128 wide).
-    if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
-    if (e == "InitPanelLayout") {
-      // A nation load unlinks its city: the cities came after the nations.
-      bool all = true;
-      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
-      seen["nations before the cities"] = all;
-      // The nation files could name the weapons: the weapon file, and the
-      // sprite sets its looks draw from, came first.
-      seen["weapons before the nations"] = NWeapons > 0 && Nations[0].Mon[0] && MonSprites[0] &&
-                                          std::any_of(Nations[0].Mon, Nations[0].Mon + Nations[0].NMon,
-                                                      [](MonsterType* t) { return t && t->MainWeapon >= 0; });
-    }
-    if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    // The weapons' set-up (tables, spell slots) comes last, before the display.
-    if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
-    if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
-  };
   // The main menu is up once its first pass took the click on its exit.
   bool menuUp = false;
   plat::headless::SetPumpHook([&] {
@@ -294,25 +245,57 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
     seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
+    seen["cache, fog levels and hot zones set up"] =
+        LitTileCache != nullptr && (FogLevels[8191] != 0 || FogLevels[0] != 0) && !HotZones[5].used;
+    // The sound device and list come before the game data.
+    seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
+                                              SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
+    seen["commands emptied, then the interface"] =
+        CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
+    const std::pair<GlyphFont*, RlcSet*> fonts[] = {
+        {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
+        {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
+        {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
+    bool made = XrCross && ImgRlx;
+    for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
+    seen["fonts on their sets before the menus"] = made;
+    // The four text menus, shifted and in the highlight font.
+    seen["text menus before the sound"] =
+        PipeMenuCount(GameTextMenu) == 5 && PipeMenuCount(OptionsTextMenu) == 3 &&
+        std::string(PipeMenuItem(OptionsTextMenu, 2)) == "MAIN MENU" && PipeMenuCount(MainTextMenu) == 1 &&
+        PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
+        GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
+    seen["resource kinds, darkness and walls"] =
+        ResourceKind[kGold].Defined != 0 &&
+        std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
+        WallTiles[1][0][0] != 0;
+    // The lock table, the start map (the kit's is 128 wide), the cursor.
+    seen["locks, map and cursor"] = TileFlags[8] != 0 && msx > 0 && CursorSet && CursorSet->count >= 4;
+    // A nation load unlinks its city: the cities came after the nations.
+    bool all = true;
+    for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
+    seen["nations before the cities"] = all;
+    // The nation files could name the weapons: the weapon file, and the
+    // sprite sets its looks draw from, came first.
+    seen["weapons before the nations"] = NWeapons > 0 && Nations[0].Mon[0] && MonSprites[0] &&
+                                        std::any_of(Nations[0].Mon, Nations[0].Mon + Nations[0].NMon,
+                                                    [](MonsterType* t) { return t && t->MainWeapon >= 0; });
+    seen["remap tables and the panel set up"] = RemapTables[0][176] != 0 && OpenSubmenu == -1;
   });
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
+  HotZones[5].used = true;  // and the hot zones
+  OpenSubmenu = 4;  // and the panel's submenu is closed
   SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-  pending::Hook = nullptr;
-  // Then only the main menu's cursor drawing.
-  const std::vector<std::string> order = StartupOrder();
-  ASSERT_GE(pending::Trace.size(), order.size());
-  EXPECT_EQ(std::vector<std::string>(pending::Trace.begin(), pending::Trace.begin() + order.size()), order);
-  for (size_t i = order.size(); i < pending::Trace.size(); i++)
-    EXPECT_TRUE(pending::Trace[i] == "DrawCursorImage" || pending::Trace[i] == "RedrawMouseCursor") << pending::Trace[i];
-  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
-                           "commands after the hot zones", "commands emptied, then the interface",
+  // Nothing runs a stand-in: the start-up, the main menu's drawing and its
+  // cursor are built.
+  EXPECT_TRUE(pending::Trace.empty());
+  for (const char* what : {"cache, fog levels and hot zones set up", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
-                           "resource kinds, darkness and walls before the cursor",
-                           "locks and map before the cursor", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
+                           "resource kinds, darkness and walls", "locks, map and cursor", "weapons before the nations",
+                           "nations before the cities", "remap tables and the panel set up", "weapons set up",
                            "network object made",
                            "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -359,11 +342,14 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // Deactivated before the message loop runs: only messages are handled
   // until the program is active again.
   uint64_t menuAt = 0;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
-  };
+  bool deactivated = false;
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   plat::headless::SetPumpHook([&] {
+    // Behind the window's first activation.
+    if (!deactivated && plat::MainWindowExists()) {
+      deactivated = true;
+      plat::headless::Post(plat::headless::Activate(false));
+    }
     if (plat::headless::PumpCount() == 500) plat::headless::Post(plat::headless::Activate(true));
     // The main menu's first pass takes the scripted click.
     if (!menuAt && plat::headless::StepsLeft() == 0) menuAt = plat::headless::PumpCount();
