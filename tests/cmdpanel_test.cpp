@@ -123,6 +123,7 @@ TEST_F(CmdPanelTest, AWorkersButtonsAndItsBuildMenu) {
                                                      {7, ImmediateOrderClick, 7}}));
   EXPECT_EQ(Buttons()[0].hint, "Идти");
   EXPECT_EQ(CmdEntryCount, 0) << "a worker's panel is complete";
+  Picture("cmdpanel_worker.png");
 
   // The build menu: every enabled building of the page, then the way back.
   SubmenuClick(build);
@@ -451,6 +452,7 @@ TEST_F(CmdPanelTest, ACastNeedsTheMagicItCosts) {
   Select({m});
   Panels();
   EXPECT_EQ(CasterMagic, 77);
+  Picture("cmdpanel_mage.png");
 }
 
 TEST_F(CmdPanelTest, MapClicksEncodeTheirOrders) {
