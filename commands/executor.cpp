@@ -24,6 +24,7 @@
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/production.h"

@@ -35,6 +35,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 #include "units/upgrade.h"
 #include "units/walls.h"

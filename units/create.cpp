@@ -82,16 +82,14 @@ void RemovePassengers(Unit& t) {
   t.NCargo = 0;
 }
 
-// A ship's cells: a sea building's SizeX square, any other ship its cell.
+// A ship's anchor cell. A ship off the grid (a tanker inside its
+// platform) holds no cell, so it gives none back.
 void ReleaseWater(const Unit& u) {
-  int side = GroundSide(u);
-  for (int y = u.y; y < u.y + side; y++)
-    for (int x = u.x; x < u.x + side; x++) {
-      if (!OnMap(x, y)) continue;
-      int i = y * kMapSide + x;
-      WLock[i] = WMap[i] = 0;
-      UnitMap[i] = kNoUnit;
-    }
+  if (!OnMap(u.x, u.y)) return;
+  const int i = u.y * kMapSide + u.x;
+  if (UnitMap[i] != u.OID) return;
+  WLock[i] = WMap[i] = 0;
+  UnitMap[i] = kNoUnit;
 }
 
 // Death of a flyer: out of the grid, three explosions, out of AirMap.
@@ -321,7 +319,7 @@ void Die(Unit& u) {
   DropKindCount(u);
   if (u.NCargo != 0) RemovePassengers(u);
 
-  if (u.IsShip) {
+  if (u.IsShip && !u.capBuilding) {
     ReleaseWater(u);
   } else if (u.Layer == 2) {
     FlyerDies(u);
@@ -356,7 +354,7 @@ void EraseUnit(Unit& u) {
   DropKindCount(u);
   if (u.NCargo != 0) RemovePassengers(u);
 
-  if (u.IsShip) {
+  if (u.IsShip && !u.capBuilding) {
     ReleaseWater(u);
   } else if (u.Layer == 2) {
     RemoveFromFlyCell(u);
@@ -366,6 +364,9 @@ void EraseUnit(Unit& u) {
     u.AnimSpeed = 1;
     u.Dead = true;
     return;  // the flyer step frees the slot after that animation
+  } else if (u.IsShip) {
+    // A water building's square goes back to what its tiles hold.
+    RelockArea(u.x, u.y, GroundSide(u), GroundSide(u));
   } else {
     int side = GroundSide(u);
     for (int y = u.y; y < u.y + side; y++)

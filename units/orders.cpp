@@ -16,6 +16,7 @@
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/production.h"
