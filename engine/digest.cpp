@@ -72,6 +72,7 @@ uint64_t StateDigest() {
   DigestNationState(w);
   DigestUpgradeState(w);
   DigestCityState(w);
+  DigestCityStepState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);

@@ -88,7 +88,7 @@ void GameTick() {
 
   ProcessGameKeys();
   int k = GameTickNo & 7;
-  ProcessCity(Cities[k]);
+  Cities[k].ProcessCity();
   if (k == 0) CountNationStats();
 
   ClearAsks();

@@ -108,8 +108,8 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
-      // The city step follows the key commands in the tick.
-      const bool afterKeys = e.rfind("ProcessCity", 0) == 0;
+      // The flyers' pass follows the key commands in the tick.
+      const bool afterKeys = e == "ClearAirMap";
       if (afterKeys && frames == 0) {
         MenuRequest = 1;
         MenuRequestKind = c.kind;

@@ -62,19 +62,26 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   struct Case {
     int tickBefore;
-    std::vector<std::string> head, city, tail;
+    int city;
+    std::vector<std::string> tail;
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {}, {"ProcessCity(1)"}, {}},
+      {0, 1, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {}, {"ProcessCity(0)"}, {"AssignSeekers"}},
-      {12, {}, {"ProcessCity(5)"}, {}},
+      {7, 0, {"AssignSeekers"}},
+      {12, 5, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
-    std::vector<std::string> expected = cs.head;
-    expected.insert(expected.end(), cs.city.begin(), cs.city.end());
+    // The tick's city is the computer's, so that its step shows in the
+    // trace by its squads; the census it redoes shows that no other runs.
+    for (City& c : Cities) {
+      c.FlagsA = 0;
+      c.HighestType = 0xFFFF;
+    }
+    Cities[cs.city].FlagsA = kCityComputer;
+    std::vector<std::string> expected(kCitySquads, "ProcessCrowd");
     expected.insert(expected.end(), {"ClearAirMap"});
     for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
     expected.insert(expected.end(), {"MarkAirMap"});
@@ -83,7 +90,7 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    // Seen at the city step, which follows the keys.
+    // Seen at the city step, which follows the keys: its first squad.
     int countAtCity = 0, markersAtCity = -1;
     uint16_t indexAtCity = 0;
     // A key that does nothing waits: it is taken before the city step.
@@ -112,8 +119,10 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     // the city step, before the units.
     NationStats[6].MinX = -1;
     int statsAtCity = 0, statsAtShips = 0;
+    bool atCity = false;
     pending::Hook = [&](const std::string& e) {
-      if (e.rfind("ProcessCity", 0) == 0) {
+      if (e == "ProcessCrowd" && !atCity) {
+        atCity = true;
         statsAtCity = NationStats[6].MinX;
         countAtCity = MyUnitCount;
         markersAtCity = RallyMarkers.count;
@@ -146,9 +155,12 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(RallyMarkers.y[0], 6);
     EXPECT_EQ(fogAtAir, 0);
     EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
-    // The sample is drawn before the city step, and the key is taken.
-    EXPECT_EQ(indexAtCity, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    // The sample is drawn before the city step (which has drawn twice by its
+    // squads), and the key is taken.
+    EXPECT_EQ(indexAtCity, (cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) + 2) << "tick " << cs.tickBefore;
     EXPECT_FALSE(keyAtCity);
+    for (int k = 0; k < 8; k++)
+      EXPECT_EQ(Cities[k].HighestType != 0xFFFF, k == cs.city) << "tick " << cs.tickBefore << " city " << k;
   }
 }
 
@@ -181,20 +193,22 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   RandIndex = 0;
   GameTickNo = 0;
   std::vector<int> draws, stats, seekers;
-  std::vector<std::string> cities;
+  std::vector<int> cities;  // the city whose census ran, in the first ticks
   std::vector<int> counts;
   for (int t = 0; t < 130; t++) {
     uint16_t before = RandIndex;
     MyUnitCount = -1;
     NationStats[6].MinX = -1;
+    for (City& c : Cities) c.HighestType = 0xFFFF;
     pending::StartRecording();
     GameTick();
+    for (int k = 0; k < 8; k++)
+      if (Cities[k].HighestType != 0xFFFF && t < 9) cities.push_back(k);
     if (RandIndex != before) draws.push_back(t);
     if (MyUnitCount != -1) counts.push_back(t);
     if (NationStats[6].MinX != -1) stats.push_back(t);
     for (const std::string& e : pending::Trace) {
       if (e == "AssignSeekers") seekers.push_back(t);
-      if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
     }
   }
   EXPECT_EQ(draws, (std::vector<int>{0, 64, 128}));
@@ -205,9 +219,7 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   EXPECT_EQ(seekers, stats);
   // The count keeps its own 16-tick rhythm.
   EXPECT_EQ(counts, (std::vector<int>{0, 16, 32, 48, 64, 80, 96, 112, 128}));
-  EXPECT_EQ(cities, (std::vector<std::string>{"ProcessCity(1)", "ProcessCity(2)", "ProcessCity(3)", "ProcessCity(4)",
-                                              "ProcessCity(5)", "ProcessCity(6)", "ProcessCity(7)", "ProcessCity(0)",
-                                              "ProcessCity(1)"}));
+  EXPECT_EQ(cities, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
   EXPECT_EQ(GameTickNo, 130);
 }
 
