@@ -74,12 +74,6 @@ void RefreshUnits(uint8_t nation, int typeIndex, const MonsterType& t) {
   }
 }
 
-int NewSide(MonsterType& t) {
-  if (t.SizeX == 0) t.SizeX = 1;
-  if (t.SizeY == 0) t.SizeY = 1;
-  return t.SizeX;
-}
-
 bool IsFarmType(const MonsterType* t) { return t && (t->UnitFlags & MonsterType::UF_FARM); }
 
 // The building becomes a unit of type t where it stands, as if it were made
@@ -89,38 +83,23 @@ void Convert(Unit& u, Nation& n, int typeIndex) {
   if (!t || !ConversionFits(u, typeIndex)) return;
   const bool wasFarm = u.Ready && IsFarmType(u.Type());
   const int oldSide = GroundSide(u);
-  const int side = NewSide(*t);
   ClearOrders(u);
   InitUnit(u, *t);
   u.TypeRec = u.NIndex = static_cast<uint16_t>(typeIndex);
-  u.NoSearchVictim = t->UnitFlags & MonsterType::UF_NOSEARCHVICTIM;
-  u.NoAnswer = t->UnitFlags & MonsterType::UF_NOANSWER;
-  u.NeedNoHelp = t->UnitFlags & MonsterType::UF_NEEDNOHELP;
-  u.Teleport = t->MoveFlags & MonsterType::MF_TELEPORT;
-  u.SeeRange = t->Vision;
-  u.SearchTries = t->SearchTries;
-  u.LightMode = t->LightMode;
-  u.LightRange = t->LightRange;
-  u.DangerZone = t->DangerZone;
-  u.ShotDX = t->WeaponCenterX;
-  u.ShotDY = t->WeaponCenterY;
-  u.ReloadTime = static_cast<uint8_t>(t->DelayTime);
-  u.IsTown = t->UnitFlags & MonsterType::UF_TOWN;
-  u.Worker = t->BuildFlags & MonsterType::BF_CANBUILD;
-  u.Mobile = !(t->KindFlags & MonsterType::KF_BUILDING);
+  // The unit stays counted under its kind where it stands.
+  const uint8_t kind = u.UnitKind;
+  CopyTypeFields(u, *t);
+  u.UnitKind = kind;
   u.Ready = true;
   u.WorkTarget = kNoUnit;
   u.WorkState = u.Carried = u.Charges = 0;
   u.MoveAnim = 1;
   u.GroupLink = kNoGroup;
-  u.SizeX = t->SizeX;
-  u.SizeY = t->SizeY;
-  if (side != oldSide) {
+  if (GroundSide(u) != oldSide) {
     // The old square goes back to the terrain, the new one is held.
     RelockArea(u.x, u.y, oldSide, oldSide);
     LockGround(u);
   }
-  u.Life = u.MaxLife = t->Life;
   for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
   SetAnimSlot(u, kSlotStand, 0, 0);
   StartAnim(u, kSlotStand);
@@ -133,7 +112,6 @@ void Convert(Unit& u, Nation& n, int typeIndex) {
   u.SubX = u.SubY = 0;
   u.IdleTicks = 100;
   u.Dead = false;
-  u.WeaponRec = t->MainWeapon;
   // Death counts a ready farm off: the count follows what the building is.
   const bool isFarm = IsFarmType(t);
   if (wasFarm && !isFarm) n.NFarms--;
