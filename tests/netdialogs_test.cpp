@@ -272,7 +272,7 @@ TEST_F(NetMachine, DISABLED_SetsUpByClicks) {
   }
   const double end = Seconds() + 120;
   double nextTry = 0;
-  int passesAlone = 0;
+  int passesAlone = 0, frames = 0;
   bool marked = false, started = false, recorded = false;
   std::string lines;
   harness::TracePumps();
@@ -286,8 +286,10 @@ TEST_F(NetMachine, DISABLED_SetsUpByClicks) {
         << "\nboxes=" << plat::MessageBoxLog().size() << "\ndigest=" << StateDigest() << "\ntick=" << GameTickNo
         << "\n";
       lines = s.str();
-      plat::PostMsg(plat::WM_CLOSE);
     }
+    // The other machine has passed its first frame once this one is some
+    // frames further (each frame waits for the other's): leave then.
+    if (e == "SpellStep" && ++frames == 30) plat::PostMsg(plat::WM_CLOSE);
     if (e != "PumpMessages" || recorded) return;
     if (Seconds() > end) plat::RequestQuit();
     if (plat::headless::StepsLeft() != 0 || !NetConn) return;
