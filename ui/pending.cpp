@@ -2,8 +2,3 @@
 #include "ui/pending.h"
 
 #include "engine/pending.h"
-
-
-char AutosaveName[32] = "";
-
-void NetworkMenu() { pending::Call("NetworkMenu"); }

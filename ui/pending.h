@@ -8,10 +8,3 @@
 #include "ui/interface.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
-
-// ---- Network dialogs ----
-extern char AutosaveName[];
-
-// ---- The main menu's network dialog ----
-// Leaves MenuChoice 241 when a game was set up.
-void NetworkMenu();
