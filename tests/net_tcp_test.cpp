@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
