@@ -18,11 +18,6 @@ int NationNumber(const Nation& n) {
 }
 }  // namespace
 
-bool CreateShip(Nation& nation, int x, int y, int typeIndex) {
-  if (pending::Recording) pending_airsea::Creations.push_back({'S', NationNumber(nation), x, y, typeIndex});
-  return false;
-}
-
 bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
   if (pending::Recording) pending_airsea::Creations.push_back({'F', NationNumber(nation), x, y, typeIndex});
   return false;
@@ -32,16 +27,8 @@ void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::
 
 void LiftObject(Unit& u, uint16_t lifter) { pending::Call("LiftObject", pending::Args({u.OID, lifter})); }
 
-void ShipAttackObj(Unit& u, int oid, int priority) {
-  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
-}
 void FlyAttackObj(Unit& u, int oid, int priority) {
   pending::Call("FlyAttackObj", pending::Args({u.OID, oid, priority}));
-}
-
-void ShipMoveTo(Unit& u, int x, int y, int priority) {
-  pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
-                                  std::to_string(priority));
 }
 
 void FlyMoveTo(Unit& u, int x, int y, int priority) {
@@ -73,18 +60,10 @@ void ProcessFlyObject(Unit* unit) {
 void MarkAirMap() { pending::Call("MarkAirMap"); }
 void AssignSeekers() { pending::Call("AssignSeekers"); }
 
-void ShipStepAside(Unit& u, uint8_t dir) {
-  if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
-}
 
 
 void FlyMoveLink(Unit&) {}
 void FlyAttackObjLink(Unit&) {}
-void GoOnBoardLink(Unit&) {}
-void UnloadLink(Unit&) {}
-void ShipMoveLink(Unit&) {}
-void ShipAttackObjLink(Unit&) {}
-void ShipStepAsideLink(Unit&) {}
 void FlySeekLink(Unit&) {}
 
 
@@ -93,8 +72,4 @@ void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
 void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
 using pending::Args;
 
-bool GoOnBoard(Unit& u, int transport, int p) {
-  return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0;
-}
-bool UnloadAt(Unit& u, int x, int y) { return pending::Call("UnloadAt", Args({u.OID, x, y})) != 0; }
 void LandFlyObject(Unit& u) { pending::Call("LandFlyObject", std::to_string(u.OID)); }

@@ -8,24 +8,21 @@
 struct Nation;
 struct Unit;
 
-// The creators of ships and aircraft; true when a unit was made.
-bool CreateShip(Nation& nation, int x, int y, int typeIndex);
+// The creator of aircraft; true when a unit was made.
 bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex);
 
 // Takes a dying or erased flyer out of its flyer-grid cell: every entry
 // holding its OID is freed and the cell's count lowered for each.
 void RemoveFromFlyCell(const Unit& u);
 
-// The move verbs of ships and aircraft.
-void ShipMoveTo(Unit& u, int x, int y, int priority);
+// The move verb of aircraft.
 void FlyMoveTo(Unit& u, int x, int y, int priority);
 
 // Lifts a unit of a type that can fly up into the air (lifter: the OID of
 // the spell's caster).
 void LiftObject(Unit& u, uint16_t lifter);
 
-// ---- The attack verbs of ships and aircraft ----
-void ShipAttackObj(Unit& u, int oid, int priority);
+// ---- The attack verb of aircraft ----
 void FlyAttackObj(Unit& u, int oid, int priority);
 
 // ---- Test support: what the placeholders were asked ----
@@ -69,27 +66,16 @@ void ProcessFlyObject(Unit* unit);
 void MarkAirMap();
 void AssignSeekers();
 
-// ---- Ships ----
-// Asks a ship blocking another's way to step aside (dir: the asker's facing).
-void ShipStepAside(Unit& u, uint8_t dir);
-
 // Aircraft drawn in the full and the half view.
 void ShowFlyObjects();
 void ShowFlyObjectsHalf();
 
-// ---- Order handlers of aircraft, ships and transports ----
+// ---- Order handlers of aircraft ----
 void FlyMoveLink(Unit& u);
 void FlyAttackObjLink(Unit& u);
-void GoOnBoardLink(Unit& u);
-void UnloadLink(Unit& u);
-void ShipMoveLink(Unit& u);
-void ShipAttackObjLink(Unit& u);
-void ShipStepAsideLink(Unit& u);
 void FlySeekLink(Unit& u);
 
 
 
-// ---- Verbs of flyers and transports (the command executor's calls) ----
-bool GoOnBoard(Unit& u, int transport, int priority);
-bool UnloadAt(Unit& u, int x, int y);
+// ---- Verbs of flyers (the command executor's calls) ----
 void LandFlyObject(Unit& u);

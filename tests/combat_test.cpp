@@ -144,7 +144,9 @@ TEST_F(Combat, AttackObjHandsShipsAndFlyersOnAndReportsAnEmptyPool) {
   flyer.Layer = 2;
   AttackObj(ship, 3, 16);
   AttackObj(flyer, 3, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)", "FlyAttackObj(2,3,6)"}));
+  ASSERT_NE(ship.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(ship.LocalOrder).DoLink, H_ShipAttackObjLink);
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"FlyAttackObj(2,3,6)"}));
   EXPECT_FALSE(ship.HoldGround) << "a player's order ends the hold";
   EXPECT_TRUE(flyer.HoldGround);
 
@@ -172,8 +174,11 @@ TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
   flyer.HoldGround = true;
   AttackWith(ship, 3, 0, 16);
   AttackWith(flyer, 3, 0, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)", "FlyAttackObj(2,3,6)"}));
+  ASSERT_NE(ship.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(ship.LocalOrder).DoLink, H_ShipAttackObjLink);
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"FlyAttackObj(2,3,6)"}));
   EXPECT_TRUE(flyer.HoldGround);
+  ClearOrders(ship);
   for (Unit* u : {&ship, &flyer}) {
     FireAt(*u, 14, 10, 0, 16);
     AttackPoint(*u, 14, 10, 16);
@@ -181,7 +186,7 @@ TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
     EXPECT_EQ(u->LocalOrder, kNoOrder);
     EXPECT_FALSE(u->HoldGround) << "a player's order ends the hold all the same";
   }
-  EXPECT_EQ(pending::Trace.size(), 2u);
+  EXPECT_EQ(pending::Trace.size(), 1u);
 }
 
 // The aim cell is the footprint cell nearest to the attacker: it walks

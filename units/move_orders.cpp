@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "airsea/pending.h"
+#include "airsea/ships.h"
 #include "descriptions/monster_type.h"
 #include "engine/random.h"
 #include "map/layers.h"
