@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "ai/city.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -81,6 +82,7 @@ uint64_t StateDigest() {
   DigestSelectionState(w);
   DigestWallState(w);
   DigestStartPosState(w);
+  DigestFlyerState(w);
   return w.Finish();
 }
 

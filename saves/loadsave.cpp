@@ -8,8 +8,8 @@
 
 #include <strings.h>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/water.h"

@@ -4,6 +4,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "airsea/weapons.h"
@@ -421,4 +422,5 @@ void ClearUnitTable() {
   std::fill(std::begin(KindCount), std::end(KindCount), 0);
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
   ClearFormGroup();
+  ClearFlyGrid();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "descriptions/monster_type.h"

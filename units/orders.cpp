@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "airsea/transport.h"
