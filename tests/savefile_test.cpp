@@ -106,8 +106,8 @@ class SaveFile : public play::PlayTest {
     return NewUnitID;
   }
 
-  // A unit set up by hand, as the creators of ships and aircraft leave one
-  // (those creators are not built yet).
+  // A ship set up by hand, as its creator would leave it (the ship creator
+  // is not built yet).
   static Unit& Hand(int nation, int type, int x, int y) {
     const int slot = LowestFreeSlot();
     Unit& u = OpenSlot(slot);
