@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ai/city.h"
-#include "ai/pending.h"
+#include "ai/crowd.h"
 #include "airsea/water.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
