@@ -139,10 +139,13 @@ void City::CountOwnUnits() {
     if (::Finished(*u)) Finished[t]++;
     if (!u->capBuilding) NonBuildings++;
     if (u->Ready && u->LocalOrder == kNoOrder) {
+      // The cell itself against the area's figures, as the rule has it:
+      // taken as blocks, every idle warrior of the town would be moved on
+      // each step, and a squad standing there would never count as idle
+      // and never march.
       const MonsterType* type = u->Type();
-      const int bx = u->x >> 2, by = u->y >> 2;
-      if (type && (type->MoveFlags & MonsterType::MF_WARRIORS) && AreaX0 <= bx && bx <= AreaX1 && AreaY0 <= by &&
-          by <= AreaY1)
+      if (type && (type->MoveFlags & MonsterType::MF_WARRIORS) && AreaX0 <= u->x && u->x <= AreaX1 &&
+          AreaY0 <= u->y && u->y <= AreaY1)
         StepAside(*u, 0);
       Idle[t]++;
       IdleUnit[t] = u->OID;

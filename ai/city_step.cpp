@@ -30,6 +30,10 @@ namespace {
 
 constexpr int kWorkerType = 1, kFarmType = 20;
 constexpr int kRaiderKind = 5;
+// Above a call for help (0), which the attack verb keeps to the help
+// radius: a raid is sent across the map, and at 0 every one farther than
+// 12 cells was refused. The chase limit still holds.
+constexpr int kRaidPriority = 1;
 constexpr int kProjectPriority = 120;
 constexpr int kOilSiteRadius = 128;
 const char* const kGuardName = CrowdNames[kCitySquads];
@@ -337,7 +341,7 @@ void City::SendRaiders() {
     Unit* u = UnitTable[i];
     if (!sent || !u || u->NNum != NationNo || u->UnitKind != kRaiderKind || u->LocalOrder != kNoOrder) continue;
     const uint16_t target = PickRaidTarget();
-    if (target != kNoEntry) AttackObj(*u, target, 0);
+    if (target != kNoEntry) AttackObj(*u, target, kRaidPriority);
   }
 }
 

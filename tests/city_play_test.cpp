@@ -97,7 +97,8 @@ TEST_F(CityPlay, AComputerNationGrowsByItsPlanAndPlaysTheSameTwice) {
   ASSERT_EQ(again.digests.size(), first.digests.size());
   size_t same = 0;
   while (same < first.digests.size() && first.digests[same] == again.digests[same]) same++;
-  EXPECT_EQ(same, first.digests.size()) << "the runs part after tick " << same;
+  // Digest k is taken after tick 8k + 1.
+  EXPECT_EQ(same, first.digests.size()) << "the runs part at digest " << same << ", tick " << 8 * same + 1;
   EXPECT_TRUE(plat::MessageBoxLog().empty());
 }
 

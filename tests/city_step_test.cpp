@@ -641,6 +641,23 @@ TEST_F(CityStep, IdleRaidersAttackNationZerosWorkersAndLongRangeUnits) {
   EXPECT_EQ(city().PickRaidTarget(), kNoEntry);
 }
 
+// A raid goes beyond the radius in which allies answer a call for help, as
+// far as the chase limit.
+TEST_F(CityStep, ARaidReachesBeyondTheHelpRadiusUpToTheChaseLimit) {
+  Nations[0].NMon = kTypes;
+  for (int t = 0; t < kTypes; t++) Nations[0].Mon[t] = &types[t];
+  ASSERT_EQ(HELP_REQUEST_RADIUS, 12);
+  for (int16_t& r : RandTable) r = 0;
+  for (const auto [dx, raided] : {std::pair{30, true}, std::pair{50, true}, std::pair{51, false}}) {
+    unitfix::ResetUnits();
+    ResetOrderPools();
+    Place(0, kKnight, 5, 20);
+    Place(1, kWorker, 5 + dx, 20, 0);
+    city().SendRaiders();
+    EXPECT_EQ(RunningType(UnitStore[0]) == OT_Attack, raided) << dx << " cells";
+  }
+}
+
 // The tick runs the city of nation GameTickNo & 7 before it renews the
 // statistics, so a city's level follows the figures of the round before.
 TEST_F(CityStep, TheTickRunsTheCityBeforeTheStatistics) {

@@ -142,9 +142,12 @@ TEST_F(CityTest, CensusCountsUnitsFinishedAndIdleOnesAndThePlannedBuilding) {
   Place(2, 1, 12, 10, false);
   Unit& busy = Place(3, 1, 14, 10);
   fixture::Push(busy, OT_Move, H_MoveLink, 16);
-  Unit& guard = Place(4, 2, 30, 30);  // a warrior idle in the city area
+  // The area's figures (blocks 7..9 round the start) are compared with the
+  // cells themselves: a warrior idle in the town's own blocks stays put.
+  Unit& guard = Place(4, 2, 8, 9);  // a warrior idle in the city area
   guard.IdleTicks = 3;
-  Place(5, 2, 60, 60);                // idle outside it
+  Place(5, 2, 60, 60);              // idle outside it
+  Unit& home = Place(8, 2, 30, 30);  // idle in the town's blocks
   Unit& hall = Place(6, 4, 20, 20);
   hall.capBuilding = true;
   Place(7, 5, 21, 21).NNum = 3;       // another nation's
@@ -156,15 +159,16 @@ TEST_F(CityTest, CensusCountsUnitsFinishedAndIdleOnesAndThePlannedBuilding) {
   EXPECT_EQ(c.Finished[1], 2);
   EXPECT_EQ(c.Idle[1], 2);
   EXPECT_EQ(c.IdleUnit[1], 2);
-  EXPECT_EQ(c.Units[2], 2);
+  EXPECT_EQ(c.Units[2], 3);
   EXPECT_EQ(c.Units[3], 1) << "the planned building counts before it is laid";
   EXPECT_EQ(c.Units[5], 0);
-  EXPECT_EQ(c.NonBuildings, 5);
+  EXPECT_EQ(c.NonBuildings, 6);
   EXPECT_EQ(c.HighestType, 4);
   EXPECT_EQ(c.TypeEntry[0], kNoEntry);
   ASSERT_NE(guard.LocalOrder, kNoOrder);
   EXPECT_EQ(OrderAt(guard.LocalOrder).OrderType, OT_StepAside);
   EXPECT_EQ(UnitStore[5].LocalOrder, kNoOrder);
+  EXPECT_EQ(home.LocalOrder, kNoOrder);
   city().FlagsB |= kBuildingLaid;
   city().CountOwnUnits();
   EXPECT_EQ(city().Units[3], 0);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
 #include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
@@ -23,7 +27,9 @@
 #include "ui/mapmouse.h"
 #include "ui/cmdpanel.h"
 #include "ui/pending.h"
+#include "units/create.h"
 #include "units/orders.h"
+#include "units/unit.h"
 
 namespace play {
 
@@ -51,6 +57,23 @@ class PlayTest : public harness::GameTest {
     GameTickNo = 0;
   }
 
+  // The nations played by the computer from their start cells,
+  // each town centre standing as if its city had laid it (the kit's plan
+  // begins from a town, and the city flags the blocks round what it lays)
+  // with three workers beside it. The types are the kit's.
+  void SeatComputerNations(std::initializer_list<int> nations) {
+    constexpr int kWorker = 1, kTownCentre = 28;
+    for (int k : nations) {
+      const int sx = StartPos[k].x, sy = StartPos[k].y;
+      Cities[k].InitCity(sx, sy, static_cast<uint8_t>(k));
+      Cities[k].FlagsA |= kCityComputer;
+      Nation& n = Nations[k];
+      ASSERT_EQ(CreateUnit(n, sx, sy, kTownCentre), 1) << "nation " << k;
+      SetBlockFlags(sx, sy, static_cast<uint8_t>(k));
+      for (int w = 0; w < 3; w++) ASSERT_EQ(CreateUnit(n, sx + 5, sy + w, kWorker), 1) << "nation " << k;
+    }
+  }
+
   // The game loop's first full redraw, then one active frame of it.
   void FirstFrame() {
     LayoutGameScreen();
@@ -72,6 +95,32 @@ class PlayTest : public harness::GameTest {
   static int ScreenY(int y) { return smapy + 32 * (y - mapy) + 16; }
   // The off-screen image the frame was drawn into.
   static uint8_t Px(int x, int y) { return DrawBase[static_cast<size_t>(y) * ImagePitch + x]; }
+};
+
+// Each nation's losses, looked at after every frame: a unit counts once,
+// when its slot is seen to hold it no longer alive (dead, freed or reused).
+struct Losses {
+  int of[8] = {};
+  void Look() {
+    top = std::max<int>(top, MaxObj);
+    for (int i = 0; i < top; i++) {
+      const Unit* u = i < MaxObj ? UnitTable[i] : nullptr;
+      const uint32_t alive = u && !u->Dead ? u->Serial + 1u : 0;
+      if (seen[i] != 0 && seen[i] != alive) of[nation[i] & 7]++;
+      seen[i] = alive;
+      if (alive) nation[i] = u->NNum;
+    }
+  }
+  int Total() const {
+    int sum = 0;
+    for (int n : of) sum += n;
+    return sum;
+  }
+
+ private:
+  int top = 0;  // the slots ever used
+  std::vector<uint32_t> seen = std::vector<uint32_t>(kMaxUnits);
+  std::vector<uint8_t> nation = std::vector<uint8_t>(kMaxUnits);
 };
 
 }  // namespace play

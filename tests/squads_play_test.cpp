@@ -1,9 +1,11 @@
 // End to end: two computer nations on a map of the kit with the kit's data
-// and plan, played by their city steps alone: both build towns, nation 1's
-// squads march on nation 0 (every computer squad is drawn to nation 0's
-// town), and a rerun plays the same.
+// and plan, played by their city steps alone through the game's own frames:
+// both build towns, the other nation's squads march on nation 0 (every
+// computer squad is drawn to nation 0's town) and fight there, units die on
+// both sides, and a rerun plays the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -13,22 +15,23 @@
 #include "engine/random.h"
 #include "platform/platform.h"
 #include "tests/play_fixture.h"
-#include "tools/datakit/types.h"
-#include "units/create.h"
-#include "units/nature.h"
 #include "units/unit.h"
 
 namespace {
 
-using namespace datakit::types;
+// The other nation: three eighths of the way round the ring of start cells,
+// far enough for both towns to grow before the armies meet.
+constexpr int kFar = 3;
 
 class SquadsPlay : public play::PlayTest {
  protected:
   struct Run {
     std::vector<uint64_t> digests;  // every 64 ticks
-    int buildings[2] = {};
-    int attackers = 0;      // nation 1's squads ever active
-    bool reached = false;   // a squad of nation 1 stood within 3 blocks of its goal
+    int buildings[8] = {};          // the most each nation had standing at once
+    bool squadOut = false;          // a squad of the other nation was active
+    bool reached = false;           // ... and stood within 3 blocks of nation 0's centre
+    bool fought = false;            // ... and had an enemy listed
+    play::Losses losses;
   };
 
   Run Play(int ticks) {
@@ -38,53 +41,53 @@ class SquadsPlay : public play::PlayTest {
     StartProgram();
     StartGame("plains96.kv");
     InitWeapons();
-    LocalNation = 7;
-    for (int k = 0; k < 2; k++) {
-      const int sx = StartPos[k].x, sy = StartPos[k].y;
-      Cities[k].InitCity(sx, sy, static_cast<uint8_t>(k));
-      Cities[k].FlagsA |= kCityComputer;
-      Nation& n = Nations[k];
-      // The town centre stands as if the city had laid it.
-      EXPECT_EQ(CreateUnit(n, sx, sy, kTownCentre), 1);
-      SetBlockFlags(sx, sy, static_cast<uint8_t>(k));
-      for (int w = 0; w < 3; w++) EXPECT_EQ(CreateUnit(n, sx + 5, sy + w, kWorker), 1);
-    }
-    // Nation 1 starts with an army for its guard to split squads from.
-    int army = 0;
-    for (int i = 0; i < 64 && army < 30; i++)
-      army += CreateUnit(Nations[1], StartPos[1].x - 8 + i % 8, StartPos[1].y - 8 + i / 8, kFootman);
-    EXPECT_EQ(army, 30);
-    bool squadSeen = false;
+    // The fog is only the player's view: off, the frames draw faster and
+    // the game plays the same.
+    FogOn = 0;
+    SeatComputerNations({0, kFar});
+    FirstFrame();
     for (int t = 0; t < ticks; t++) {
-      GameTick();
+      // The whole frame: its map view moves the shots, its end runs the
+      // spells and rebuilds the map the target search reads.
+      Frame();
+      run.losses.Look();
       if (t % 64 == 0) run.digests.push_back(StateDigest());
-      for (const Crowd& q : Cities[1].Squads)
-        if ((q.Flags & Crowd::Active) && !squadSeen) squadSeen = true, run.attackers++;
-      for (const Crowd& q : Cities[1].Squads)
-        if ((q.Flags & Crowd::Active) && std::abs(q.Target[0] - q.GoalX) <= 3 && std::abs(q.Target[1] - q.GoalY) <= 3)
+      for (const Crowd& q : Cities[kFar].Squads) {
+        if (!(q.Flags & Crowd::Active)) continue;
+        run.squadOut = true;
+        if (std::abs(q.Target[0] - StartPos[0].x / 4) <= 3 && std::abs(q.Target[1] - StartPos[0].y / 4) <= 3)
           run.reached = true;
+        for (uint16_t e : q.Enemies) run.fought = run.fought || e != kNoUnit;
+      }
+      if (t % 256 == 0) {
+        int standing[8] = {};
+        for (int i = 0; i < MaxObj; i++)
+          if (const Unit* u = UnitTable[i]; u && u->capBuilding && !u->Dead) standing[u->NNum & 7]++;
+        for (int k = 0; k < 8; k++) run.buildings[k] = std::max(run.buildings[k], standing[k]);
+      }
     }
     run.digests.push_back(StateDigest());
-    for (int i = 0; i < MaxObj; i++) {
-      const Unit* u = UnitTable[i];
-      if (u && u->NNum < 2 && u->capBuilding && !u->Dead) run.buildings[u->NNum]++;
-    }
     return run;
   }
 };
 
-TEST_F(SquadsPlay, TwoComputerNationsBuildAndMarchAndPlayTheSameTwice) {
+TEST_F(SquadsPlay, TwoComputerNationsBuildMarchAndFightAndPlayTheSameTwice) {
   constexpr int kTicks = 20000;
   const Run first = Play(kTicks);
   ASSERT_FALSE(HasFailure());
   EXPECT_GE(first.buildings[0], 3) << "nation 0 built a town";
-  EXPECT_GE(first.buildings[1], 3) << "nation 1 built a town";
-  EXPECT_GT(first.attackers, 0) << "nation 1 sent out a squad";
+  EXPECT_GE(first.buildings[kFar], 3) << "the other nation built a town";
+  EXPECT_TRUE(first.squadOut) << "the other nation sent out a squad";
   EXPECT_TRUE(first.reached) << "a squad stood at nation 0's town";
+  EXPECT_TRUE(first.fought) << "the squad took on enemies";
+  EXPECT_GT(first.losses.of[0], 0) << "nation 0 lost units";
+  EXPECT_GT(first.losses.of[kFar], 0) << "the other nation lost units";
   EXPECT_EQ(plat::AssertCount(), 0);
 
   const Run again = Play(kTicks);
   EXPECT_EQ(again.digests, first.digests);
+  EXPECT_EQ(again.losses.of[0], first.losses.of[0]);
+  EXPECT_EQ(again.losses.of[kFar], first.losses.of[kFar]);
   EXPECT_TRUE(plat::MessageBoxLog().empty());
 }
 

@@ -59,7 +59,7 @@ constexpr Values kValues[kTypeCount] = {
     /* LUMBERMILL */ {2, 600, 0, 150, 600, 450, 0, 1, 20, 0, 0},
     /* FOUNDRY */ {2, 750, 0, 175, 700, 400, 400, 1, 20, 0, 0},
     /* MAGETOWER */ {2, 500, 0, 125, 1000, 200, 0, 1, 20, 0, 0},
-    /* SMITHY */ {2, 775, 0, 200, 800, 450, 100, 1, 20, 0, 0},
+    /* SMITHY */ {2, 775, 0, 200, 800, 450, 0, 1, 20, 0, 0},
     /* REFINERY */ {2, 600, 0, 225, 800, 350, 200, 1, 20, 0, 0},
     /* OILPLATFORM */ {2, 650, 0, 200, 700, 450, 0, 1, 20, 0, 0},
     /* KEEP */ {3, 1400, 0, 200, 2000, 1000, 200, 1, 20, 0, 0},
@@ -668,7 +668,7 @@ std::string PlanFile() {
   out.Line("WORKER 10 100 40");
   out.Line("LUMBERMILL 1 100 30");
   out.Line("SMITHY 1 100 20");
-  out.Line("ARMY ARCHER 6 100 40");
+  out.Line("ARMY ARCHER 10 100 40");
   out.Line("KNIGHT 3 100 40");
   out.Line("UPG_ATTACK1 1 100 20");
   out.Line("#ENDREQ");
@@ -696,6 +696,16 @@ std::string PlanFile() {
   out.Line("FLEET DESTROYER 4 100 20");
   out.Line("ARMY BRUTE 4 100 30");
   out.Line("ARMY FOOTMAN 16 100 30");
+  out.Line("#ENDREQ");
+  out.Line("/ a standing army: enough for the guard to send squads out");
+  out.Line("#REQ");
+  out.Line("BARRACKS 1");
+  out.Line("SMITHY 1");
+  out.Line("ARMY 14");
+  out.Line("#TODO");
+  out.Line("ARMY FOOTMAN 40 100 60");
+  out.Line("ARMY ARCHER 60 100 60");
+  out.Line("WORKER 16 100 30");
   out.Line("#ENDREQ");
   out.Line("#END");
   return out.str();
