@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/city.h"
+#include "airsea/shots.h"
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -86,6 +87,17 @@ class PlayTest : public harness::GameTest {
     PumpMessages();
     RedrawFrame();
     PumpMessages();
+    EndGameFrame();
+    MenuRequest = 0;
+  }
+  // A frame's play without its pictures, for the long plays: the tick, the
+  // shots' flight that the frame's map view runs once after each tick, and
+  // the frame's end (commands, the map the target search reads, spells).
+  // Nothing else the drawing does changes the game.
+  void PlayFrame() {
+    PumpMessages();
+    GameTick();
+    ProcessShots();
     EndGameFrame();
     MenuRequest = 0;
   }

@@ -1,5 +1,5 @@
 // End to end: two computer nations on a map of the kit with the kit's data
-// and plan, played by their city steps alone through the game's own frames:
+// and plan, played by their city steps alone, frame by frame:
 // both build towns, the other nation's squads march on nation 0 (every
 // computer squad is drawn to nation 0's town) and fight there, units die on
 // both sides, and a rerun plays the same.
@@ -41,15 +41,10 @@ class SquadsPlay : public play::PlayTest {
     StartProgram();
     StartGame("plains96.kv");
     InitWeapons();
-    // The fog is only the player's view: off, the frames draw faster and
-    // the game plays the same.
-    FogOn = 0;
     SeatComputerNations({0, kFar});
     FirstFrame();
     for (int t = 0; t < ticks; t++) {
-      // The whole frame: its map view moves the shots, its end runs the
-      // spells and rebuilds the map the target search reads.
-      Frame();
+      PlayFrame();
       run.losses.Look();
       if (t % 64 == 0) run.digests.push_back(StateDigest());
       for (const Crowd& q : Cities[kFar].Squads) {

@@ -29,6 +29,7 @@ struct Config {
   double startCx;                // centre of the ring of start cells, as a share of the width
   int hills, oilSpots;
   int gold, wood, oil;           // start resources of every nation
+  int mine = 3;                  // gold vertices along each side of a mine
 };
 
 struct Map {
@@ -112,12 +113,13 @@ Map Build(const Config& cfg) {
     for (int cy = s[1] + 2 - kClear; cy <= s[1] + 2 + kClear; cy++)
       for (int cx = s[0] + 2 - kClear; cx <= s[0] + 2 + kClear; cx++)
         if (cx >= 0 && cx < cw && cy >= 0 && cy < ch) clear[static_cast<size_t>(cy) * cw + cx] = 1;
+  const int wider = cfg.mine - 3;  // a larger mine reaches further right and down
   for (auto& s : m.start) {
     const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
-    if (gx - kMineClear < 0 || gy - kMineClear < 0 || gx + kMineClear >= cw || gy + kMineClear >= ch)
+    if (gx - kMineClear < 0 || gy - kMineClear < 0 || gx + kMineClear + wider >= cw || gy + kMineClear + wider >= ch)
       Fail("a gold mine off the map", cfg.name);
-    for (int cy = gy - kMineClear; cy <= gy + kMineClear; cy++)
-      for (int cx = gx - kMineClear; cx <= gx + kMineClear; cx++) clear[static_cast<size_t>(cy) * cw + cx] = 1;
+    for (int cy = gy - kMineClear; cy <= gy + kMineClear + wider; cy++)
+      for (int cx = gx - kMineClear; cx <= gx + kMineClear + wider; cx++) clear[static_cast<size_t>(cy) * cw + cx] = 1;
   }
 
   std::vector<int> band(m.kind.size());
@@ -157,8 +159,8 @@ Map Build(const Config& cfg) {
     }
   for (auto& s : m.start) {
     const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
-    for (int cy = gy - kMineDesert; cy <= gy + kMineDesert; cy++)
-      for (int cx = gx - kMineDesert; cx <= gx + kMineDesert; cx++) m.Kind(cx, cy) = tiles::kDesertKind;
+    for (int cy = gy - kMineDesert; cy <= gy + kMineDesert + wider; cy++)
+      for (int cx = gx - kMineDesert; cx <= gx + kMineDesert + wider; cx++) m.Kind(cx, cy) = tiles::kDesertKind;
   }
 
   Lcg gen(cfg.seed * 31u + 7u);
@@ -172,9 +174,10 @@ Map Build(const Config& cfg) {
     }
   for (auto& s : m.start) {
     const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
-    auto gold = [&](int vx, int vy) { return vx >= gx && vx <= gx + 2 && vy >= gy && vy <= gy + 2; };
-    for (int y = gy - 1; y <= gy + 2; y++)
-      for (int x = gx - 1; x <= gx + 2; x++) {
+    const int last = cfg.mine - 1;
+    auto gold = [&](int vx, int vy) { return vx >= gx && vx <= gx + last && vy >= gy && vy <= gy + last; };
+    for (int y = gy - 1; y <= gy + last; y++)
+      for (int x = gx - 1; x <= gx + last; x++) {
         const int mask = gold(x, y) | gold(x + 1, y) << 1 | gold(x, y + 1) << 2 | gold(x + 1, y + 1) << 3;
         m.Tile(x, y) = static_cast<uint8_t>(tiles::kGoldFirst + mask - 1);
       }
@@ -275,7 +278,8 @@ constexpr Config kStartMap{"map13h.mpf",   96,  96,  13,   0.22, 0.34, 0.66, 0.0
 constexpr Config kMaps[] = {
     {"plains96.kv",   96,  96,  101,  0.20, 0.33, 0.69, 0.0,  0.5, 6,    0,   2000, 1000, 0},
     {"coast128.kv",  128, 128, 202,  0.30, 0.40, 0.68, 0.9,  0.6, 10,   8,   2000, 1500, 1000},
-    {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   5000, 3000, 2000},
+    // A wide map is played long: its mines are larger.
+    {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   5000, 3000, 2000, 7},
 };
 
 void WriteMaps(const std::string& dir) {
