@@ -36,37 +36,3 @@ std::string Args(std::initializer_list<int> values);
 struct RlcSet;
 
 struct GlyphFont;
-
-// ---- Key commands ----
-extern uint8_t NationSwitchMode, FreePlacement;
-// The flee-or-fight switch (Caps Lock).
-extern uint8_t FleeMode;
-void ProcessGameKeys();
-
-// ---- Mouse cursor and hot zones (DrawMouseCursor is in engine/cursor.h) ----
-extern RlcSet* CursorSet;
-void LoadMouseCursor(const char* file);
-// The panels' clickable rectangles: a bare table until the cursor work
-// brings the real one; ClearHotZones still marks its call in the trace.
-constexpr int kHotZones = 64;
-struct HotZone {
-  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // inclusive bounds
-  int32_t id = -1;                         // -1: a free slot
-  uint8_t pressed = 0;
-  void (*left)(int id) = nullptr;
-  void (*right)(int id) = nullptr;
-  std::string hint;
-};
-extern HotZone HotZones[kHotZones];
-void ClearHotZones();
-// The first free slot, or -1 when all 64 are taken.
-int AddHotZone(int x, int y, int w, int h, void (*left)(int), void (*right)(int), int id, const char* hint);
-int AddHotZoneL(int x, int y, int w, int h, void (*left)(int), int id, const char* hint);
-// The cursor's sprite and hot spot; 0 is the arrow.
-extern int CursorFrame, CursorHotX, CursorHotY;
-// The panel buttons under the mouse take the click latches.
-void ProcessHotZones();
-// The cursor drawn into the image (so copied rectangles carry it), and
-// refreshed on the screen after a flush.
-void DrawCursorImage();
-void RedrawMouseCursor();

@@ -1,3 +1,5 @@
+#include "engine/hotzones.h"
+#include "engine/keycommands.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
 

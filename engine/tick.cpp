@@ -1,3 +1,4 @@
+#include "engine/keycommands.h"
 #include "engine/tick.h"
 
 #include <algorithm>

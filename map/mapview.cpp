@@ -1,3 +1,4 @@
+#include "engine/keycommands.h"
 #include "map/mapview.h"
 
 #include <algorithm>

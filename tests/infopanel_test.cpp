@@ -13,6 +13,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/sound.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/session.h"
+#include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -15,6 +16,7 @@
 #include "map/layers.h"
 #include "map/pending.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/net_fake.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
@@ -99,11 +101,13 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessGameKeys" && frames == 0) {
+      // The city step follows the key commands in the tick.
+      const bool afterKeys = e.rfind("ProcessCity", 0) == 0;
+      if (afterKeys && frames == 0) {
         MenuRequest = 1;
         MenuRequestKind = c.kind;
       }
-      if (e == "ProcessGameKeys" && frames == 1) requestCleared = MenuRequest == 0;
+      if (afterKeys && frames == 1) requestCleared = MenuRequest == 0;
       if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
     harness::MarkFrameEnds();
@@ -182,16 +186,12 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
   }
 }
 
-// The calls that show the shape of a frame (of the tick's own calls only the
-// key commands are kept, as the tick's mark). The map view is marked by its
-// oil spots, the info panel by its clearing of the hot zones, the mouse pass
-// by the panel's hot zones, and the flush of the widgets by the cursor it
-// draws first.
+// The calls that show the shape of a frame: the tick is marked by the air
+// map it clears, the map view by its oil spots and the panels by the command
+// panel; a partial redraw pumps between the map view and the panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages",      "ProcessGameKeys",   "DrawOilSpots",
-                                             "ProcessHotZones",
-                                             "ClearHotZones",     "BuildCommandPanel",
-                                             "DrawCursorImage",   "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "BuildCommandPanel",
+                                             "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -199,13 +199,10 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots",      "ClearHotZones",     "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots", "BuildCommandPanel"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ProcessGameKeys",   "PumpMessages",      "DrawOilSpots",
-                                          "PumpMessages",      "ClearHotZones",
-                                          "BuildCommandPanel", "ProcessHotZones",   "DrawCursorImage",
-                                          "PumpMessages",      "SpellStep",
-                                          "PumpMessages"};
+  const std::vector<std::string> frame = {"ClearAirMap",       "PumpMessages", "DrawOilSpots", "PumpMessages",
+                                          "BuildCommandPanel", "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     pending::Hook = [&](const std::string& e) {
@@ -218,7 +215,6 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
     else
       GameLoop();
     std::vector<std::string> expected(full.begin(), full.end());
-    if (!editor) expected.push_back("ProcessHotZones");  // the editor's start has no mouse pass
     expected.push_back("PumpMessages");
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -247,16 +243,21 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   // active frame redraws fully, the next one partially.
   auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ProcessGameKeys");
+  auto tick = std::find(firstEnd, shape.end(), "ClearAirMap");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
+  // A full redraw goes from the map view to the panels without a pump.
+  auto partial = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
+    auto view = std::find(from, to, "DrawOilSpots");
+    return view != to && view + 1 != to && view[1] == "PumpMessages";
+  };
   EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
-  EXPECT_EQ(std::count(second.begin(), second.end(), "DrawCursorImage"), 0);
-  auto third = std::find(tick + 1, shape.end(), "ProcessGameKeys");
+  EXPECT_FALSE(partial(second.begin(), second.end()));
+  auto third = std::find(tick + 1, shape.end(), "ClearAirMap");
   ASSERT_NE(third, shape.end());
-  EXPECT_EQ(std::count(third, shape.end(), "DrawCursorImage"), 1);
+  EXPECT_TRUE(partial(third, shape.end()));
   EXPECT_EQ(frames, 3);
 }
 
@@ -271,7 +272,8 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
   const Case cases[] = {
       {"left click", {LeftDown(300, 300), LeftUp(300, 300)}, 1, 0, 0, 0},
       {"right click", {RightDown(300, 300), RightUp(301, 300)}, 0, 1, 0, 0},
-      {"left held", {LeftDown(300, 300)}, 1, 0, 1, 0},
+      // Taken by the zone, so no longer kept while held.
+      {"left held", {LeftDown(300, 300)}, 1, 0, 0, 0},
       {"both clicked", {LeftDown(300, 300), RightDown(310, 300), LeftUp(320, 300), RightUp(330, 300)}, 1, 1, 0, 0},
       {"nothing", {}, 0, 0, 0, 0},
   };
@@ -279,12 +281,13 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     lp = rp = LeftHeld = RightHeld = 0;
     EndInputPass();
     for (const plat::Msg& m : c.input) Post(m);
-    int lpSeen = -1, rpSeen = -1;
-    pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessHotZones") {  // the mouse pass, before it acts on a click
-        lpSeen = lp;
-        rpSeen = rp;
-      }
+    // A command panel button under the mouse: the mouse pass's first taker
+    // of clicks.
+    static int lpSeen, rpSeen;
+    lpSeen = rpSeen = 0;
+    pending::Hook = [](const std::string& e) {
+      if (e == "BuildCommandPanel")
+        AddHotZone(250, 250, 100, 100, [](int) { lpSeen = 1; }, [](int) { rpSeen = 1; }, 0, nullptr);
     };
     RedrawFrame();
     pending::Hook = nullptr;

@@ -134,7 +134,8 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   std::vector<std::string> flow;
   bool editorState = false;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessGameKeys" && !MenuRequest) {
+    // The tick's air map comes after its keys: as if F12 was pressed.
+    if (e == "ClearAirMap" && !MenuRequest) {
       MenuRequest = 1;
       MenuRequestKind = 1;
     }

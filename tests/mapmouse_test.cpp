@@ -9,6 +9,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/selection.h"
+#include "engine/cursor.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

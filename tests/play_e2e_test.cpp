@@ -143,8 +143,9 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
     Post(MouseMove(x, y, plat::MK_LBUTTON));
     Frame();
     EXPECT_EQ(SelCount[LocalNation], selected[step - 1]) << step;
-    // The band's frame, from the press to the mouse, is on the screen.
-    for (auto [px, py] : {std::pair{x0, y0}, {x, y}, {(x0 + x) / 2, y0}, {x0, (y0 + y) / 2}, {x, (y0 + y) / 2}})
+    // The band's frame, from the press to the mouse, is on the screen (the
+    // cursor covers the mouse's own pixel and those right of it and below).
+    for (auto [px, py] : {std::pair{x0, y0}, {x - 1, y}, {(x0 + x) / 2, y0}, {x0, (y0 + y) / 2}, {x, (y0 + y) / 2}})
       EXPECT_EQ(Px(px, py), kBand) << step << " at " << px << "," << py;
   }
   Post(LeftUp(x1, y1));
@@ -186,6 +187,8 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   }
   EXPECT_EQ(strays, 0);
   ASSERT_TRUE(arrived()) << "after " << frames << " frames";
+  // The cursor goes to the panels, off the cells looked at below.
+  Post(MouseMove(80, 400));
   for (int f = 0; f < 4; f++) Frame();
   EXPECT_EQ(mapx, 1);  // no edge scroll on the way
   EXPECT_EQ(mapy, 41);

@@ -19,6 +19,7 @@
 #include "engine/cursor.h"
 #include "engine/sound.h"
 #include "engine/font.h"
+#include "engine/hotzones.h"
 #include "engine/random.h"
 #include "engine/pending.h"
 #include "engine/textmenu.h"
@@ -142,36 +143,41 @@ TEST_F(WindowTest, AButtonMessageKeepsTheOtherButtonsHeldFlag) {
 }
 
 TEST_F(WindowTest, MouseMovesStoreThePositionAndDrawTheCursorOnlyWhenItCanBe) {
-  pending::StartRecording();
+  // A drawing of the cursor moves its last drawn place to the mouse.
+  auto drawnAt = [](int x) { return CursorOldX == x; };
+  CursorSet = nullptr;
+  CursorOldX = -1;
   // No display, no image, no cursor set: the position is taken, nothing drawn.
   Post(plat::headless::MouseMove(50, 60, plat::MK_LBUTTON));
   PumpMessages();
   EXPECT_EQ(mx, 50);
   EXPECT_EQ(my, 60);
   EXPECT_EQ(LeftHeld, 1);  // a move corrects the held flags
+  EXPECT_FALSE(drawnAt(50));
 
-  uint8_t image[16];
-  OffscreenBuf = image;
-  CursorSet = reinterpret_cast<RlcSet*>(image);
+  ASSERT_TRUE(InitDirectDraw());
+  LoadMouseCursor("cursor_y.rlc");
+  ASSERT_NE(CursorSet, nullptr);
   Post(plat::headless::MouseMove(51, 60));
   PumpMessages();
+  EXPECT_FALSE(drawnAt(51));  // the display is not ready yet
   DisplayReady = 1;
   Post(plat::headless::MouseMove(52, 60));
+  PumpMessages();
+  EXPECT_TRUE(drawnAt(52));
+  std::vector<uint8_t> screen = plat::DisplaySnapshot();
+  EXPECT_NE(screen[static_cast<size_t>(61) * plat::DisplayWidth() + 53], 0);  // the arrow below its tip
   // The same place again: neither stored (the held flag stays) nor drawn.
+  CursorOldX = -1;
   Post(plat::headless::MouseMove(52, 60, plat::MK_LBUTTON));
   PumpMessages();
-  int draws = 0;
-  for (const std::string& e : pending::Trace) draws += e == "DrawMouseCursor";
-  EXPECT_EQ(draws, 1);
-  EXPECT_EQ(mx, 52);
+  EXPECT_FALSE(drawnAt(52));
   EXPECT_EQ(LeftHeld, 0);
   ReleaseDisplay();
   Post(plat::headless::MouseMove(53, 60));
   PumpMessages();
-  draws = 0;
-  for (const std::string& e : pending::Trace) draws += e == "DrawMouseCursor";
-  EXPECT_EQ(draws, 1);
-  OffscreenBuf = nullptr;
+  EXPECT_FALSE(drawnAt(53));
+  EXPECT_EQ(mx, 53);
   CursorSet = nullptr;
 }
 
@@ -228,21 +234,16 @@ class ProgramTest : public harness::GameTest {};
 std::vector<std::string> StartupOrder() {
   // Only the calls of work not built yet leave a trace; the built loaders
   // between them are checked by what they left (see the test).
-  std::vector<std::string> v = {"ClearHotZones"};
-  v.insert(v.end(), {
-                     "LoadMouseCursor(cursor_y.rlc)",
-                     "InitPanelLayout"});
-  return v;
+  return {"InitPanelLayout"};
 }
 
 TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   // What the built loaders have done by the time each neighbouring step runs.
   std::map<std::string, bool> seen;
   pending::Hook = [&](const std::string& e) {
-    if (e == "ClearHotZones") seen["cache before the hot zones"] = LitTileCache != nullptr;
-    if (e == "ClearHotZones") seen["fog levels before the hot zones"] = FogLevels[8191] != 0 || FogLevels[0] != 0;
-    if (e == "ClearHotZones") seen["commands after the hot zones"] = CmdLen == 99;
-    if (e == "LoadMouseCursor(cursor_y.rlc)") {
+    if (e == "InitPanelLayout") {
+      seen["cache, fog levels and hot zones set up"] =
+          LitTileCache != nullptr && (FogLevels[8191] != 0 || FogLevels[0] != 0) && !HotZones[5].used;
       // The sound device and list come before the game data.
       seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
                                                 SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
@@ -262,14 +263,15 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
           PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
           GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
     }
-    // "info.dat" comes between the resource kinds and the cursor.
-    if (e == "LoadMouseCursor(cursor_y.rlc)")
-      seen["resource kinds, darkness and walls before the cursor"] =
+    if (e == "InitPanelLayout")
+      seen["resource kinds, darkness and walls before the panel"] =
           ResourceKind[kGold].Defined != 0 &&
           std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
           WallTiles[1][0][0] != 0;
-    // The lock table, then the start map (the kit's is 128 wide).
-    if (e == "LoadMouseCursor(cursor_y.rlc)") seen["locks and map before the cursor"] = TileFlags[8] != 0 && msx > 0;
+    // The lock table, the start map (the kit's is 128 wide), the cursor.
+    if (e == "InitPanelLayout")
+      seen["locks, map and cursor before the panel"] =
+          TileFlags[8] != 0 && msx > 0 && CursorSet && CursorSet->count >= 4 && mx == 0 && my == 0;
     if (e == "InitPanelLayout") {
       // A nation load unlinks its city: the cities came after the nations.
       bool all = true;
@@ -297,21 +299,18 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   });
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
+  HotZones[5].used = true;  // and the hot zones
+  mx = 40;  // and the cursor's load puts the mouse at 0, 0
   SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   pending::Hook = nullptr;
-  // Then only the main menu's cursor drawing.
-  const std::vector<std::string> order = StartupOrder();
-  ASSERT_GE(pending::Trace.size(), order.size());
-  EXPECT_EQ(std::vector<std::string>(pending::Trace.begin(), pending::Trace.begin() + order.size()), order);
-  for (size_t i = order.size(); i < pending::Trace.size(); i++)
-    EXPECT_TRUE(pending::Trace[i] == "DrawCursorImage" || pending::Trace[i] == "RedrawMouseCursor") << pending::Trace[i];
-  for (const char* what : {"cache before the hot zones", "fog levels before the hot zones",
-                           "commands after the hot zones", "commands emptied, then the interface",
+  // Then nothing: the main menu's drawing and its cursor are built.
+  EXPECT_EQ(pending::Trace, StartupOrder());
+  for (const char* what : {"cache, fog levels and hot zones set up", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
-                           "resource kinds, darkness and walls before the cursor",
-                           "locks and map before the cursor", "weapons before the nations", "nations before the cities",
+                           "resource kinds, darkness and walls before the panel",
+                           "locks, map and cursor before the panel", "weapons before the nations", "nations before the cities",
                            "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
                            "network object made",
                            "message lines placed"})

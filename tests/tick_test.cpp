@@ -14,6 +14,7 @@
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
@@ -65,10 +66,10 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {"ProcessGameKeys"}, {"ProcessCity(1)"}, {}},
+      {0, {}, {"ProcessCity(1)"}, {}},
       // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {"ProcessGameKeys"}, {"ProcessCity(0)"}, {"AssignSeekers"}},
-      {12, {"ProcessGameKeys"}, {"ProcessCity(5)"}, {}},
+      {7, {}, {"ProcessCity(0)"}, {"AssignSeekers"}},
+      {12, {}, {"ProcessCity(5)"}, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
@@ -82,8 +83,13 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    int countAtKeys = 0, markersAtKeys = -1;
-    uint16_t indexAtKeys = 0;
+    // Seen at the city step, which follows the keys.
+    int countAtCity = 0, markersAtCity = -1;
+    uint16_t indexAtCity = 0;
+    // A key that does nothing waits: it is taken before the city step.
+    bool keyAtCity = true;
+    LastKey = 'Y';
+    KeyWaiting = 1;
     // Last tick's markers, and a wall of the local nation: the wall pass
     // lights its cell after the flyers.
     RallyMarkers.count = 7;
@@ -107,16 +113,17 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     NationStats[6].MinX = -1;
     int statsAtCity = 0, statsAtShips = 0;
     pending::Hook = [&](const std::string& e) {
-      if (e.rfind("ProcessCity", 0) == 0) statsAtCity = NationStats[6].MinX;
+      if (e.rfind("ProcessCity", 0) == 0) {
+        statsAtCity = NationStats[6].MinX;
+        countAtCity = MyUnitCount;
+        markersAtCity = RallyMarkers.count;
+        indexAtCity = RandIndex;
+        keyAtCity = KeyWaiting;
+      }
       if (e == "ClearAirMap") {
         asksAtShips = NAsks;
         askMadeAtShips = a.AskMade;
         statsAtShips = NationStats[6].MinX;
-      }
-      if (e == "ProcessGameKeys") {
-        countAtKeys = MyUnitCount;
-        markersAtKeys = RallyMarkers.count;
-        indexAtKeys = RandIndex;
       }
       if (e == "MarkAirMap") fogAtAir = FogMap[12 * kMapSide + 12];
     };
@@ -130,17 +137,18 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(statsAtCity, -1);
     EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
-    EXPECT_EQ(countAtKeys, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
-    // The markers are emptied before the keys and refilled in the second
+    EXPECT_EQ(countAtCity, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    // The markers are emptied before the city step and refilled in the second
     // pass: the selected unit of the local nation with a rally point.
-    EXPECT_EQ(markersAtKeys, 0);
+    EXPECT_EQ(markersAtCity, 0);
     EXPECT_EQ(RallyMarkers.count, 1);
     EXPECT_EQ(RallyMarkers.x[0], 5);
     EXPECT_EQ(RallyMarkers.y[0], 6);
     EXPECT_EQ(fogAtAir, 0);
     EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
-    // The sample is drawn before the keys.
-    EXPECT_EQ(indexAtKeys, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    // The sample is drawn before the city step, and the key is taken.
+    EXPECT_EQ(indexAtCity, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    EXPECT_FALSE(keyAtCity);
   }
 }
 

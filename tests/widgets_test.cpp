@@ -254,10 +254,7 @@ TEST_F(UiTest, FlushCopiesExactlyTheDirtyRectangles) {
   Make(&set, {"child", 50, 50, 99, 79, E, "D", 0});            // clean, redrawn with its parent
   Make(&set, {"edge", 780, 590, 830, 640, E | D, ""});         // dirty, past the screen's corner
   Make(&set, {"clean", 400, 300, 450, 350, E, ""});
-  pending::StartRecording();
   FlushWidgets(&set);
-  // The cursor is drawn into the image before the copies and refreshed after.
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"DrawCursorImage", "RedrawMouseCursor"}));
   const std::vector<uint8_t> screen = plat::DisplaySnapshot();
   int wrong = 0;
   for (int y = 0; y < 600; y++)

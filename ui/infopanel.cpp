@@ -13,7 +13,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/font.h"
-#include "engine/pending.h"
+#include "engine/hotzones.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/sound.h"

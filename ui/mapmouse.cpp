@@ -1,3 +1,5 @@
+#include "engine/cursor.h"
+#include "engine/hotzones.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 

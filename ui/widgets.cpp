@@ -1,3 +1,4 @@
+#include "engine/cursor.h"
 #include "ui/widgets.h"
 
 #include "engine/pending.h"
