@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -19,13 +20,14 @@
 #include "map/mapview.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
-#include "airsea/weapons.h"
-#include "units/create.h"
-#include "units/nation.h"
 #include "platform/platform.h"
+#include "tools/datakit/types.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/pending.h"
+#include "units/create.h"
+#include "units/nation.h"
+#include "units/nature.h"
 #include "units/orders.h"
 
 namespace fs = std::filesystem;
@@ -41,12 +43,18 @@ void RemoveWorkDir() {
   fs::remove_all(WorkDir, ec);
 }
 
+}  // namespace
+
+namespace fuzz {
+
 void Die(const char* what) {
   std::fprintf(stderr, "fuzz frame: %s\n", what);
   std::exit(1);
 }
 
-}  // namespace
+}  // namespace fuzz
+
+using fuzz::Die;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!plat::Init(plat::Backend::Headless)) Die("no headless platform");
@@ -126,6 +134,19 @@ bool StartGame(const char* map, bool kitMap) {
   ResetForGame();
   GameTickNo = 0;
   return true;
+}
+
+void PopulateGame() {
+  using namespace datakit::types;
+  const int kinds[] = {kWorker, kWorker, kFootman, kArcher, kKnight, kCatapult, kMage, kFarm, kBarracks};
+  for (int n = 0; n < 2; n++) {
+    for (int k = 0; k < kResKinds; k++) ResStock[n][k] = 20000;
+    const StartCell s = StartPos[n];
+    int placed = 0;
+    for (int d = 2; d < 12 && placed < static_cast<int>(std::size(kinds)); d += 2)
+      for (int dx = -d; dx <= d && placed < static_cast<int>(std::size(kinds)); dx += 2)
+        if (CreateUnit(Nations[n], s.x + dx, s.y + d, kinds[placed]) == 1) placed++;
+  }
 }
 
 void EndInput() { plat::ClearMessageBoxLog(); }

@@ -35,6 +35,13 @@ bool StartGame(const char* map = "plains96.kv", bool kitMap = true);
 // (tests/fuzz/seeds.sh runs every target so once).
 void Seed(const char* name, const std::vector<uint8_t>& bytes);
 
+// Units of several kinds round the start cells of nations 0 and 1, and
+// stocks to spend, so commands and saves have something to act on.
+void PopulateGame();
+
+// The frame cannot go on: says why and ends the process.
+[[noreturn]] void Die(const char* what);
+
 // After each input: the box log emptied (it would grow without end).
 void EndInput();
 
