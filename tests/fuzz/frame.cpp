@@ -96,11 +96,6 @@ void Seed(const char* name, const std::vector<uint8_t>& bytes) {
   if (!out) Die("cannot write a seed");
 }
 
-void RestoreFile(const char* name) {
-  const std::vector<uint8_t> bytes = KitFile(name);
-  WriteInput(name, bytes.data(), bytes.size());
-}
-
 void StartProgram() {
   BufPitch = 1600;
   BufRows = 1200;

@@ -17,8 +17,6 @@ namespace fuzz {
 
 // Writes the input as the named file of the data copy.
 void WriteInput(const char* name, const uint8_t* data, size_t size);
-// Puts the named file of the kit's data back as it was.
-void RestoreFile(const char* name);
 // The bytes of a file of the kit's data.
 std::vector<uint8_t> KitFile(const char* name);
 
