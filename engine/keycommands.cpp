@@ -9,6 +9,7 @@
 #include "map/terrain_paint.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "ui/cmdpanel.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/pending.h"

@@ -18,6 +18,7 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "ui/loops.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/building.h"
 #include "units/create.h"

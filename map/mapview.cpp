@@ -33,6 +33,7 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/building.h"
 #include "units/graphics.h"

@@ -38,6 +38,7 @@
 #include "units/unit.h"
 #include "units/unit_step.h"
 #include "units/walls.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 
 char SaveName[kSaveNameSize];

@@ -2,11 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
+#include "commands/selection.h"
 #include "commands/session.h"
+#include "descriptions/monster_type.h"
 #include "engine/hotzones.h"
 #include "engine/pending.h"
 #include "engine/screen.h"
@@ -20,9 +25,11 @@
 #include "platform/net_fake.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "tests/unit_fixture.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/widget_kinds.h"
+#include "ui/cmdpanel.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
@@ -186,12 +193,39 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
   }
 }
 
+// The panels call no stand-in: they are seen by the hot zones they clear.
+// A zone off the screen is planted at every traced step; when it is gone at
+// the next one, "Panels" goes into the trace between the two.
+constexpr int kWatchZone = 4321;
+bool WatchZonePlanted() {
+  for (const HotZone& z : HotZones)
+    if (z.used && z.id == kWatchZone) return true;
+  return false;
+}
+std::function<void(const std::string&)> WatchPanels(std::function<void(const std::string&)> inner) {
+  AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+  auto seen = std::make_shared<size_t>(pending::Trace.size());
+  return [inner, seen](const std::string& e) {
+    if (pending::Recording && !WatchZonePlanted()) {
+      std::vector<std::string>& t = pending::Trace;
+      // This step's own entry, if it made one, comes after the panels.
+      if (t.size() > *seen && t.back() == e)
+        t.insert(t.end() - 1, "Panels");
+      else
+        t.insert(t.end(), {"Panels", e});
+      AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+    }
+    *seen = pending::Trace.size();
+    if (inner) inner(e);
+  };
+}
+
 // The calls that show the shape of a frame: the tick is marked by the air
-// map it clears, the map view by its oil spots and the panels by the command
-// panel; a partial redraw pumps between the map view and the panels.
+// map it clears, the map view by its oil spots and the panels by the hot
+// zones they clear; a partial redraw pumps between the map view and the
+// panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "BuildCommandPanel",
-                                             "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "Panels", "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -199,17 +233,17 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots", "BuildCommandPanel"};
+  const std::vector<std::string> full = {"DrawOilSpots", "Panels"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearAirMap",       "PumpMessages", "DrawOilSpots", "PumpMessages",
-                                          "BuildCommandPanel", "PumpMessages", "SpellStep",    "PumpMessages"};
+  const std::vector<std::string> frame = {"ClearAirMap", "PumpMessages", "DrawOilSpots", "PumpMessages",
+                                          "Panels",      "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
-    pending::Hook = [&](const std::string& e) {
-      if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
-    };
     harness::MarkFrameEnds();
     pending::StartRecording();
+    pending::Hook = WatchPanels([&](const std::string& e) {
+      if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
+    });
     if (editor)
       EditorLoop();
     else
@@ -226,7 +260,9 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
 
 TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
-  pending::Hook = [&](const std::string& e) {
+  harness::MarkFrameEnds();
+  pending::StartRecording();
+  pending::Hook = WatchPanels([&](const std::string& e) {
     if (e == "SpellStep") {
       frames++;
       if (frames == 1) plat::headless::Post(plat::headless::Activate(false));
@@ -234,9 +270,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
     }
     if (e == "PumpMessages" && !AppActive && ++inactivePumps == 5)
       plat::headless::Post(plat::headless::Activate(true));
-  };
-  harness::MarkFrameEnds();
-  pending::StartRecording();
+  });
   GameLoop();
   std::vector<std::string> shape = FrameShape();
   // After the first frame's end: inactive frames only pump; the first
@@ -253,7 +287,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
     auto view = std::find(from, to, "DrawOilSpots");
     return view != to && view + 1 != to && view[1] == "PumpMessages";
   };
-  EXPECT_EQ(std::count(second.begin(), second.end(), "BuildCommandPanel"), 1);
+  EXPECT_EQ(std::count(second.begin(), second.end(), "Panels"), 1);
   EXPECT_FALSE(partial(second.begin(), second.end()));
   auto third = std::find(tick + 1, shape.end(), "ClearAirMap");
   ASSERT_NE(third, shape.end());
@@ -269,33 +303,49 @@ TEST_F(LoopTest, TheMapPassSeesClicksTheWidgetPassEnded) {
     int lpSeen, rpSeen, lpAfter, rpAfter;
   };
   using namespace plat::headless;
+  // A button of the command panel under the mouse, the mouse pass's first
+  // taker of clicks: a selected building's entry, which produces on the left
+  // button and cancels on the right.
+  LayoutGameScreen();
+  MonsterType barracks = unitfix::BuildingType(400, 4, 3, 3), footman = unitfix::GroundType(50, 2);
+  footman.UnitFlags |= MonsterType::UF_ENABLED;
+  unitfix::ResetUnits();
+  unitfix::SetNation(0, {&barracks, &footman});
+  Nations[0].ProduceList[0] = {1};
+  Unit& b = unitfix::PutUnit(0, 0, 10, 10);
+  b.Ready = true;
+  LocalNation = 0;
+  SelUnits[0] = {0};
+  SelSerials[0] = {b.Serial};
+  SelCount[0] = 1;
+  const int x = CmdGridX + 20, y = CmdGridY + 20;
   const Case cases[] = {
-      {"left click", {LeftDown(300, 300), LeftUp(300, 300)}, 1, 0, 0, 0},
-      {"right click", {RightDown(300, 300), RightUp(301, 300)}, 0, 1, 0, 0},
+      {"left click", {LeftDown(x, y), LeftUp(x, y)}, 1, 0, 0, 0},
+      {"right click", {RightDown(x, y), RightUp(x + 1, y)}, 0, 1, 0, 0},
       // Taken by the zone, so no longer kept while held.
-      {"left held", {LeftDown(300, 300)}, 1, 0, 0, 0},
-      {"both clicked", {LeftDown(300, 300), RightDown(310, 300), LeftUp(320, 300), RightUp(330, 300)}, 1, 1, 0, 0},
+      {"left held", {LeftDown(x, y)}, 1, 0, 0, 0},
+      {"both clicked", {LeftDown(x, y), RightDown(x + 2, y), LeftUp(x + 4, y), RightUp(x + 6, y)}, 1, 1, 0, 0},
       {"nothing", {}, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     lp = rp = LeftHeld = RightHeld = 0;
     EndInputPass();
     for (const plat::Msg& m : c.input) Post(m);
-    // A command panel button under the mouse: the mouse pass's first taker
-    // of clicks.
-    static int lpSeen, rpSeen;
-    lpSeen = rpSeen = 0;
-    pending::Hook = [](const std::string& e) {
-      if (e == "BuildCommandPanel")
-        AddHotZone(250, 250, 100, 100, [](int) { lpSeen = 1; }, [](int) { rpSeen = 1; }, 0, nullptr);
-    };
+    ClearCommands();
     RedrawFrame();
-    pending::Hook = nullptr;
+    int lpSeen = 0, rpSeen = 0;
+    Command cmd;
+    for (int at = 0; at < CmdLen && DecodeCommand(CmdBuf, CmdLen, at, cmd) == CmdScan::Command; at += cmd.size) {
+      lpSeen += cmd.op == OP_PRODUCE;
+      rpSeen += cmd.op == OP_CANCEL_PRODUCTION;
+    }
     EXPECT_EQ(lpSeen, c.lpSeen) << c.what;
     EXPECT_EQ(rpSeen, c.rpSeen) << c.what;
     EXPECT_EQ(lp, c.lpAfter) << c.what;
     EXPECT_EQ(rp, c.rpAfter) << c.what;
   }
+  unitfix::ResetUnits();
+  for (Nation& n : Nations) n.NMon = 0;
 }
 
 TEST_F(LoopTest, AQuitRequestEndsTheTopLevelLoopWithoutTheMenu) {

@@ -26,6 +26,7 @@
 #include "tests/unit_fixture.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/create.h"
 #include "units/graphics.h"

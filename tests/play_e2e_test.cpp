@@ -15,6 +15,8 @@
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
+#include "engine/hotzones.h"
+#include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -30,8 +32,10 @@
 #include "tests/harness/harness.h"
 #include "tests/play_fixture.h"
 #include "tools/datakit/types.h"
+#include "ui/cmdpanel.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/building.h"
 #include "units/combat.h"
@@ -269,8 +273,19 @@ TEST_F(PlayTest, BandSelectThreeSoldiersAndSendThemAcrossTheMap) {
   EXPECT_EQ(plat::AssertCount(), 0);
 }
 
-// A worker picked with a click builds a farm placed with the mouse; a
-// barracks then trains a fighter, who walks to its rally point.
+int CmdButtonX(int cell) { return CmdGridX + (cell % CmdGridCols) * PanelCellW + PanelCellW / 2; }
+int CmdButtonY(int cell) { return CmdGridY + (cell / CmdGridCols) * PanelCellH + PanelCellH / 2; }
+// The left handler of the command panel's button at a cell, as last built.
+void (*CmdPanelButton(int cell))(int) {
+  for (const HotZone& z : HotZones)
+    if (z.used && z.x1 <= CmdButtonX(cell) && CmdButtonX(cell) <= z.x2 && z.y1 <= CmdButtonY(cell) &&
+        CmdButtonY(cell) <= z.y2)
+      return z.left;
+  return nullptr;
+}
+// A worker picked with a click builds a farm chosen on the command panel and
+// placed with the mouse; a barracks then trains a fighter chosen on its
+// panel, who walks to its rally point.
 TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   StartGame("plains96.kv");
   using namespace datakit::types;
@@ -284,6 +299,14 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   };
   ASSERT_TRUE(produces(kWorker, kFarm) && produces(kWorker, kBarracks) && produces(kBarracks, kFootman));
   ResStock[LocalNation][1] = ResStock[LocalNation][2] = 5000;
+  // A click at a screen point, pressed and released between two frames.
+  const auto clickAt = [&](int x, int y) {
+    Post(MouseMove(x, y));
+    Frame();
+    Post(LeftDown(x, y));
+    Post(LeftUp(x, y));
+    Frame();
+  };
   ASSERT_EQ(CreateUnit(n, 5, 50, kWorker), 1);
   Unit& worker = *UnitTable[NewUnitID];
   const int fx = 6, fy = 47;  // in the worker's sight: a site in the fog is refused
@@ -298,11 +321,20 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   Post(LeftUp(ScreenX(worker.x), ScreenY(worker.y)));
   Frame();
   ASSERT_EQ(SelCount[LocalNation], 1);
-  // The farm placed as the command panel's build button leaves the mode.
-  BuildMode = 1;
-  BuildNation = static_cast<uint8_t>(LocalNation);
-  BuildType = kFarm;
-  BuildSizeX = BuildSizeY = 2;
+  // The build menu opened on the command panel (built from the selection
+  // at the start of the next frame), and its farm button.
+  Frame();
+  EXPECT_EQ(CmdPanelButton(5), SubmenuClick);
+  clickAt(CmdButtonX(5), CmdButtonY(5));
+  ASSERT_NE(OpenSubmenu, -1);
+  Frame();
+  ASSERT_EQ(CmdPanelButton(0), ProduceIconClick);
+  clickAt(CmdButtonX(0), CmdButtonY(0));
+  ASSERT_EQ(BuildMode, 1);
+  EXPECT_EQ(BuildType, kFarm);
+  EXPECT_EQ(std::pair(BuildSizeX, BuildSizeY), std::pair(2, 2));
+  EXPECT_EQ(CmdLen, 0) << "the button only arms the placement";
+  // The farm placed by a click on the map, which leaves the mode.
   Post(MouseMove(ScreenX(fx), ScreenY(fy)));
   Frame();
   Post(LeftDown(ScreenX(fx), ScreenY(fy)));
@@ -361,7 +393,12 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   ASSERT_EQ(SelCount[LocalNation], 1);
   ASSERT_EQ(SelUnits[LocalNation][0], barracksId);
   const int gold = ResStock[LocalNation][1];
-  CmdProduce(static_cast<uint8_t>(LocalNation), kFootman);
+  // The barracks' panel: its rally button, then what it trains.
+  Frame();
+  ASSERT_EQ(CmdPanelButton(0), EnterMapClickMode);
+  ASSERT_EQ(CmdPanelButton(1), ProduceRowClick);
+  ASSERT_EQ(CmdEntries[0].index, kFootman);
+  clickAt(CmdButtonX(1), CmdButtonY(1));
   Frame();
   EXPECT_EQ(ResStock[LocalNation][1], gold - n.Mon[kFootman]->Price);
   EXPECT_EQ(QueueCount(barracks, kFootman), 1);

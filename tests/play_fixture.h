@@ -19,6 +19,7 @@
 #include "tests/harness/harness.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/orders.h"
 

@@ -35,6 +35,7 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
+#include "ui/cmdpanel.h"
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
@@ -231,63 +232,11 @@ TEST_F(WindowTest, KeysActivationAndOutsideClose) {
 
 class ProgramTest : public harness::GameTest {};
 
-std::vector<std::string> StartupOrder() {
-  // Only the calls of work not built yet leave a trace; the built loaders
-  // between them are checked by what they left (see the test).
-  return {"InitPanelLayout"};
-}
 
 TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
-  // What the built loaders have done by the time each neighbouring step runs.
+  // Every step of the start-up is built: what the loaders have left by the
+  // time the main menu is up.
   std::map<std::string, bool> seen;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "InitPanelLayout") {
-      seen["cache, fog levels and hot zones set up"] =
-          LitTileCache != nullptr && (FogLevels[8191] != 0 || FogLevels[0] != 0) && !HotZones[5].used;
-      // The sound device and list come before the game data.
-      seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
-                                                SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
-      seen["commands emptied, then the interface"] =
-          CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
-      const std::pair<GlyphFont*, RlcSet*> fonts[] = {
-          {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
-          {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
-          {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
-      bool made = XrCross && ImgRlx;
-      for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
-      seen["fonts on their sets before the menus"] = made;
-      // The four text menus, shifted and in the highlight font.
-      seen["text menus before the sound"] =
-          PipeMenuCount(GameTextMenu) == 5 && PipeMenuCount(OptionsTextMenu) == 3 &&
-          std::string(PipeMenuItem(OptionsTextMenu, 2)) == "MAIN MENU" && PipeMenuCount(MainTextMenu) == 1 &&
-          PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
-          GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
-    }
-    if (e == "InitPanelLayout")
-      seen["resource kinds, darkness and walls before the panel"] =
-          ResourceKind[kGold].Defined != 0 &&
-          std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
-          WallTiles[1][0][0] != 0;
-    // The lock table, the start map (the kit's is 128 wide), the cursor.
-    if (e == "InitPanelLayout")
-      seen["locks, map and cursor before the panel"] =
-          TileFlags[8] != 0 && msx > 0 && CursorSet && CursorSet->count >= 4 && mx == 0 && my == 0;
-    if (e == "InitPanelLayout") {
-      // A nation load unlinks its city: the cities came after the nations.
-      bool all = true;
-      for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
-      seen["nations before the cities"] = all;
-      // The nation files could name the weapons: the weapon file, and the
-      // sprite sets its looks draw from, came first.
-      seen["weapons before the nations"] = NWeapons > 0 && Nations[0].Mon[0] && MonSprites[0] &&
-                                          std::any_of(Nations[0].Mon, Nations[0].Mon + Nations[0].NMon,
-                                                      [](MonsterType* t) { return t && t->MainWeapon >= 0; });
-    }
-    if (e == "InitPanelLayout") seen["remap before panel"] = RemapTables[0][176] != 0;
-    // The weapons' set-up (tables, spell slots) comes last, before the display.
-    if (e == "InitPanelLayout") seen["no display before weapons"] = !plat::DisplayIsOpen() && SpellEffects[5].Active;
-    if (e == "InitPanelLayout") seen["network after the weapons"] = !NetObject && !NetConn;
-  };
   // The main menu is up once its first pass took the click on its exit.
   bool menuUp = false;
   plat::headless::SetPumpHook([&] {
@@ -296,22 +245,57 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
     seen["weapons set up"] = SinTab[64] == 255 && !SpellEffects[5].Active;
     seen["network object made"] = NetObject && NetConn == &NetConnRecord;
     seen["message lines placed"] = MsgX == smapx && MsgY == smapy + 32 * smaply - 20;
+    seen["cache, fog levels and hot zones set up"] =
+        LitTileCache != nullptr && (FogLevels[8191] != 0 || FogLevels[0] != 0) && !HotZones[5].used;
+    // The sound device and list come before the game data.
+    seen["sound list before the game data"] = SoundDev == &GameSound && SoundOn && NSoundIds > 0 &&
+                                              SoundNames[0] == "UnitClick" && SoundBuffers[0][0] != 0;
+    seen["commands emptied, then the interface"] =
+        CmdLen == 0 && PicPanel1.Loaded() && PassiveFont.set == FontSetPassive && PlayerName[0] != 0;
+    const std::pair<GlyphFont*, RlcSet*> fonts[] = {
+        {&Font64dc9, Rlc64dc9}, {&Font64dc4, Rlc64dc4}, {&Font16dr1, Rlc16dr1}, {&Font16dr1b, Rlc16dr1b},
+        {&Font32r, Rlc32r},     {&Font32g, Rlc32g},     {&Font32w, Rlc32w},     {&Font16r, Rlc16r},
+        {&Font16y, Rlc16y},     {&Font16w, Rlc16w},     {&Font16g, Rlc16g}};
+    bool made = XrCross && ImgRlx;
+    for (const auto& [font, set] : fonts) made = made && set && font->set == set && font->first == 0;
+    seen["fonts on their sets before the menus"] = made;
+    // The four text menus, shifted and in the highlight font.
+    seen["text menus before the sound"] =
+        PipeMenuCount(GameTextMenu) == 5 && PipeMenuCount(OptionsTextMenu) == 3 &&
+        std::string(PipeMenuItem(OptionsTextMenu, 2)) == "MAIN MENU" && PipeMenuCount(MainTextMenu) == 1 &&
+        PipeMenuCount(CreditsTextMenu) == 1 && GameTextMenu.flags == 6 && GameTextMenu.normal == &Font64dc4 &&
+        GameTextMenu.highlight == &Font64dc9 && MainTextMenu.normal == &Font16dr1b;
+    seen["resource kinds, darkness and walls"] =
+        ResourceKind[kGold].Defined != 0 &&
+        std::any_of(&DarkW[0][0], &DarkW[0][0] + 32 * 256, [](uint8_t v) { return v != 0; }) &&
+        WallTiles[1][0][0] != 0;
+    // The lock table, the start map (the kit's is 128 wide), the cursor.
+    seen["locks, map and cursor"] = TileFlags[8] != 0 && msx > 0 && CursorSet && CursorSet->count >= 4;
+    // A nation load unlinks its city: the cities came after the nations.
+    bool all = true;
+    for (int n = 0; n < 8; n++) all = all && Nations[n].NMon > 0 && Nations[n].CityLink == &Cities[n];
+    seen["nations before the cities"] = all;
+    // The nation files could name the weapons: the weapon file, and the
+    // sprite sets its looks draw from, came first.
+    seen["weapons before the nations"] = NWeapons > 0 && Nations[0].Mon[0] && MonSprites[0] &&
+                                        std::any_of(Nations[0].Mon, Nations[0].Mon + Nations[0].NMon,
+                                                    [](MonsterType* t) { return t && t->MainWeapon >= 0; });
+    seen["remap tables and the panel set up"] = RemapTables[0][176] != 0 && OpenSubmenu == -1;
   });
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   CmdLen = 99;  // left over: the start empties the command buffer
   HotZones[5].used = true;  // and the hot zones
-  mx = 40;  // and the cursor's load puts the mouse at 0, 0
+  OpenSubmenu = 4;  // and the panel's submenu is closed
   SpellEffects[5].Active = 1;  // and frees every spell slot
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
-  pending::Hook = nullptr;
-  // Then nothing: the main menu's drawing and its cursor are built.
-  EXPECT_EQ(pending::Trace, StartupOrder());
+  // Nothing runs a stand-in: the start-up, the main menu's drawing and its
+  // cursor are built.
+  EXPECT_TRUE(pending::Trace.empty());
   for (const char* what : {"cache, fog levels and hot zones set up", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
-                           "resource kinds, darkness and walls before the panel",
-                           "locks, map and cursor before the panel", "weapons before the nations", "nations before the cities",
-                           "remap before panel", "no display before weapons", "network after the weapons", "weapons set up",
+                           "resource kinds, darkness and walls", "locks, map and cursor", "weapons before the nations",
+                           "nations before the cities", "remap tables and the panel set up", "weapons set up",
                            "network object made",
                            "message lines placed"})
     EXPECT_TRUE(seen[what]) << what;
@@ -358,11 +342,14 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
   // Deactivated before the message loop runs: only messages are handled
   // until the program is active again.
   uint64_t menuAt = 0;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "InitPanelLayout") plat::headless::Post(plat::headless::Activate(false));
-  };
+  bool deactivated = false;
   menu_clicks::Click(menu_clicks::MainMenuItem(255));
   plat::headless::SetPumpHook([&] {
+    // Behind the window's first activation.
+    if (!deactivated && plat::MainWindowExists()) {
+      deactivated = true;
+      plat::headless::Post(plat::headless::Activate(false));
+    }
     if (plat::headless::PumpCount() == 500) plat::headless::Post(plat::headless::Activate(true));
     // The main menu's first pass takes the scripted click.
     if (!menuAt && plat::headless::StepsLeft() == 0) menuAt = plat::headless::PumpCount();

@@ -25,6 +25,7 @@
 #include "ui/mainmenu.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/create.h"
 #include "units/nation.h"

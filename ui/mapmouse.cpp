@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "ui/input.h"
 #include "ui/loops.h"
+#include "ui/cmdpanel.h"
 #include "ui/pending.h"
 #include "units/nation.h"
 #include "units/nature.h"

@@ -14,14 +14,3 @@ char AutosaveName[32] = "";
 
 void NetworkMenu() { pending::Call("NetworkMenu"); }
 void LoadGameMainMenu() { pending::Call("LoadGameMainMenu"); }
-
-void BuildCommandPanel() { pending::Call("BuildCommandPanel"); }
-void InitPanelLayout() { pending::Call("InitPanelLayout"); }
-
-// ---- Command panel ----
-uint8_t BuildMode;
-
-uint16_t BuildType = 0;
-uint8_t BuildNation = 0;
-int BuildSizeX = 1, BuildSizeY = 1;
-FrameEntry BuildSprite;

@@ -24,17 +24,3 @@ extern char AutosaveName[];
 // Each leaves MenuChoice 241 when a game was set up.
 void NetworkMenu();
 void LoadGameMainMenu();
-
-// ---- Info and command panels ----
-void BuildCommandPanel();
-void InitPanelLayout();
-
-// ---- Command panel: a building waits to be placed ----
-#include "units/graphics.h"
-extern uint8_t BuildMode;
-// The building's type index, its nation, its footprint and the frame its
-// preview shows.
-extern uint16_t BuildType;
-extern uint8_t BuildNation;
-extern int BuildSizeX, BuildSizeY;
-extern FrameEntry BuildSprite;

@@ -146,6 +146,9 @@ bool Join() {
   ScreenModeMenu = 1;
   while (ScreenModeMenu != 0 && Seconds() < end) {
     ClientWaitStart();
+    // The start fixed the players and their slots: the lobby's list must
+    // not recount them after it.
+    if (ScreenModeMenu == 0) break;
     EnumPlayersMenu(names);
     NetIdle(5);
   }

@@ -145,11 +145,8 @@ constexpr SpellSetting kSpellSettings[kSpellCount] = {
     {50, 4, false}, {10, 8, true},  {70, 12, true}, {80, 6, false}};
 
 // The pictures of the command panel: each people's icon set holds the
-// types' portraits at their type index; the orders, spells and upgrades
-// take the sprite numbers after them (pictures the icon sets may add).
-constexpr int kOrderSpriteFirst = kTypeCount;  // + order icon number
-constexpr int kSpellSpriteFirst = 64;          // + spell code
-constexpr int kUpgradeSpriteFirst = 80;        // + upgrade number
+// types' portraits at their type index, then the order, spell and upgrade
+// pictures (kOrderSpriteFirst and on, types.h).
 
 // Upgrades: identifier, owner, time, cost, kind, names and the type data.
 struct UpgradeDef {
@@ -177,6 +174,7 @@ const UpgradeDef kUpgrades[] = {
     {"UPG_LIFT", kMageTower, 150, 1800, 4, "Подъём", "Подъём", "8", true},
 };
 constexpr int kUpgradeCount = sizeof kUpgrades / sizeof kUpgrades[0];
+static_assert(kUpgradeCount <= kUpgradeSprites);
 
 const char* kLinks[][2] = {
     {"UPG_ATTACK1", "UPG_ATTACK2"},
@@ -316,6 +314,7 @@ constexpr OrderIcon kOrderIcons[] = {
     {"I_BACK", "/e", "Назад"},
 };
 constexpr int kOrderIconCount = sizeof kOrderIcons / sizeof kOrderIcons[0];
+static_assert(kOrderIconCount + 3 <= kOrderSprites && kSpellCount <= kSpellSprites);
 
 // The worker's two build pages and the sea worker's page.
 const std::vector<int> kBuildPage1 = {kFarm,       kBarracks,  kLumberMill, kSmithy, kShipyard, kTownCentre,

@@ -159,6 +159,13 @@ inline constexpr const char* kSpriteSetName[kSpriteSetCount] = {"hum_unit", "hum
                                                                 "orc_bldg", "orc_icon", "shots"};
 inline constexpr int kPortraitW = 46, kPortraitH = 38;
 constexpr int IconSet(People p) { return p == kHumans ? kSetHumanIcons : kSetOrcIcons; }
+// The command panel's pictures in each icon set after the portraits: the
+// order and menu icons, the spells by code, the upgrades by number.
+inline constexpr int kOrderSpriteFirst = kTypeCount, kOrderSprites = 16;
+inline constexpr int kSpellSpriteFirst = 64, kSpellSprites = 16;
+inline constexpr int kUpgradeSpriteFirst = 80, kUpgradeSprites = 16;
+static_assert(kOrderSpriteFirst + kOrderSprites <= kSpellSpriteFirst &&
+              kSpellSpriteFirst + kSpellSprites <= kUpgradeSpriteFirst);
 
 // ---- Weapon looks: type n of the weapons' collection is weapon n ----
 inline constexpr const char* kWeaponCollection = "weapons";

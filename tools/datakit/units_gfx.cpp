@@ -1217,10 +1217,121 @@ void WriteWeapons(const std::string& dir, SpriteSets& ss) {
   col.Write(dir, kWeaponCollection);
 }
 
+// ---- The command panel's pictures ----
+
+// A button picture: the portraits' back and rim round a symbol drawn in a
+// 46 x 38 frame centred on (23, 19).
+template <class Draw>
+Sprite Button(Draw draw) {
+  Sprite fig(kPortraitW, kPortraitH);
+  Pen g{fig, 0, 0, 1};
+  draw(g);
+  Outline(fig);
+  Sprite s(kPortraitW, kPortraitH);
+  for (int y = 0; y < s.h; y++)
+    for (int x = 0; x < s.w; x++) {
+      const bool rim = x == 0 || y == 0 || x == s.w - 1 || y == s.h - 1;
+      s.at(x, y) = rim ? kPortraitRim : fig.at(x, y) ? fig.at(x, y) : kPortraitBack;
+    }
+  return s;
+}
+
+void Arrow(Pen& g, P from, P to, double w, uint8_t c) {
+  const P d = (to - from) * (1.0 / std::sqrt(Dot(to - from, to - from)));
+  g.Line(from, to - d * 4, w, c);
+  g.Poly({to, to - d * 7 + Perp(d) * 5, to - d * 7 - Perp(d) * 5}, c);
+}
+void Sword(Pen& g, P hilt, P tip) {
+  const P d = (tip - hilt) * (1.0 / std::sqrt(Dot(tip - hilt, tip - hilt)));
+  g.Line(hilt, tip, 3, kMetal);
+  g.Line(hilt + Perp(d) * 5, hilt - Perp(d) * 5, 2.5, kGold);
+  g.Line(hilt, hilt - d * 5, 2.5, kWood);
+}
+void House(Pen& g, P c, double w, double h, uint8_t roof) {
+  g.Rect(c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2, Rock(18));
+  g.Poly({c + P{-w / 2 - 3, -h / 2}, c + P{w / 2 + 3, -h / 2}, c + P{0, -h / 2 - 8}}, roof);
+  g.Rect(c.x - 2, c.y + h / 2 - 6, c.x + 2, c.y + h / 2, kWoodDark);
+}
+
+// The order and menu icons in the nation files' order: move, stop, attack,
+// patrol, hold, harvest, repair, unload, shoot the ground, launch, rally
+// point, wall, back; then the three build menus.
+Sprite OrderPicture(int i) {
+  const P c{23, 19};
+  return Button([&](Pen& g) {
+    switch (i) {
+      case 0: Arrow(g, {10, 28}, {36, 10}, 4, N1); break;
+      case 1: g.Rect(14, 10, 32, 28, kBlood); g.Rect(18, 14, 28, 24, Grey(8)); break;
+      case 2: Sword(g, {12, 30}, {34, 8}); Sword(g, {34, 30}, {12, 8}); break;
+      case 3: Arrow(g, {8, 14}, {36, 14}, 3, N1); Arrow(g, {38, 25}, {10, 25}, 3, N2); break;
+      case 4: g.Poly({{14, 8}, {32, 8}, {32, 20}, {23, 31}, {14, 20}}, N1); g.Line({23, 10}, {23, 27}, 2, kGold); break;
+      case 5: g.Disc({16, 25}, 6, kGold); g.Line({24, 8}, {36, 30}, 3, kWood); g.Line({18, 10}, {32, 8}, 3, kMetal); break;
+      case 6: g.Line({12, 30}, {28, 14}, 4, kWood); g.Rect(24, 7, 36, 15, kMetal); break;
+      case 7: Arrow(g, {23, 6}, {23, 32}, 4, N1); g.Line({10, 33}, {36, 33}, 2, kWood); break;
+      case 8: g.Disc(c, 12, kBlood); g.Disc(c, 9, Grey(8)); g.Disc(c, 5, kBlood); g.Disc(c, 2, Grey(8)); break;
+      case 9: g.Poly({{23, 4}, {29, 14}, {29, 28}, {17, 28}, {17, 14}}, Grey(7)); g.Disc({23, 32}, 4, kFire); break;
+      case 10: g.Line({16, 6}, {16, 33}, 2, kWood); g.Poly({{17, 7}, {34, 12}, {17, 18}}, N1); break;
+      case 11:
+        for (int r = 0; r < 3; r++)
+          for (int k = 0; k < 3; k++) g.Rect(9 + k * 10 + (r % 2) * 4, 10 + r * 7, 17 + k * 10 + (r % 2) * 4, 16 + r * 7, Rock(20));
+        break;
+      case 12: Arrow(g, {36, 19}, {9, 19}, 4, N1); break;
+      case 13: House(g, {23, 23}, 20, 14, N1); break;
+      case 14: g.Rect(17, 12, 29, 33, Rock(18)); g.Poly({{14, 12}, {32, 12}, {23, 3}}, N1); break;
+      default: House(g, {23, 19}, 18, 10, N1); g.Rect(6, 28, 40, 33, WaterC(20)); break;
+    }
+  });
+}
+
+// A spell: its colour as a burst, ring or bolt, by code.
+Sprite SpellPicture(int k) {
+  const P c{23, 19};
+  static const uint8_t kColour[] = {kFire, kFire, WaterC(28), kGlow, Grey(3), kFire, pal::kYellow, WaterC(31), kGlow};
+  const uint8_t col = kColour[k % (sizeof kColour)];
+  return Button([&](Pen& g) {
+    switch (k % 3) {
+      case 0: g.Disc(c, 13, col); g.Disc(c, 9, kPortraitBack); g.Disc(c, 4, col); break;
+      case 1:
+        for (int i = 0; i < 5; i++) g.Line({10.0 + 6 * i, 6}, {6.0 + 6 * i, 32}, 2, col);
+        break;
+      default: g.Poly({{26, 4}, {16, 20}, {24, 20}, {18, 34}, {32, 15}, {24, 15}}, col); break;
+    }
+  });
+}
+
+// An upgrade: a blade, an arrow, a shield or a tower, and a plus.
+Sprite UpgradePicture(int u) {
+  return Button([&](Pen& g) {
+    switch (u % 4) {
+      case 0: Sword(g, {12, 30}, {30, 8}); break;
+      case 1: Arrow(g, {10, 30}, {32, 8}, 2.5, kWood); break;
+      case 2: g.Poly({{10, 8}, {28, 8}, {28, 20}, {19, 31}, {10, 20}}, N1); break;
+      default: g.Rect(12, 12, 26, 33, Rock(18)); g.Poly({{9, 12}, {29, 12}, {19, 3}}, N1); break;
+    }
+    g.Rect(31, 22, 43, 26, kGold);
+    g.Rect(35, 18, 39, 30, kGold);
+  });
+}
+
+void AddPanelPictures(SpriteSets& ss, People p) {
+  std::vector<Sprite>& set = ss.sets[IconSet(p)];
+  const auto pad = [&](int to) {
+    while (static_cast<int>(set.size()) < to) set.emplace_back(1, 1);
+  };
+  pad(kOrderSpriteFirst);
+  for (int i = 0; i < kOrderSprites; i++) set.push_back(OrderPicture(i));
+  pad(kSpellSpriteFirst);
+  for (int k = 0; k < kSpellSprites; k++) set.push_back(SpellPicture(k));
+  pad(kUpgradeSpriteFirst);
+  for (int u = 0; u < kUpgradeSprites; u++) set.push_back(UpgradePicture(u));
+}
+
 void WriteUnitGraphics(const std::string& dir) {
   SpriteSets ss;
   WritePeople(dir, ss, kHumans);
   WritePeople(dir, ss, kOrcs);
+  AddPanelPictures(ss, kHumans);
+  AddPanelPictures(ss, kOrcs);
   WriteWeapons(dir, ss);
   std::string list;
   for (int i = 0; i < kSpriteSetCount; i++) {
