@@ -315,11 +315,7 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   ViewFromRow41(*this);
   for (int f = 0; f < 3; f++) Frame();
   // The worker picked with a click.
-  Post(MouseMove(ScreenX(worker.x), ScreenY(worker.y)));
-  Frame();
-  Post(LeftDown(ScreenX(worker.x), ScreenY(worker.y)));
-  Post(LeftUp(ScreenX(worker.x), ScreenY(worker.y)));
-  Frame();
+  clickAt(ScreenX(worker.x), ScreenY(worker.y));
   ASSERT_EQ(SelCount[LocalNation], 1);
   // The build menu opened on the command panel (built from the selection
   // at the start of the next frame), and its farm button.
@@ -385,11 +381,7 @@ TEST_F(PlayTest, AWorkerBuildsAFarmAndABarracksTrainsAFighter) {
   ASSERT_TRUE(barracks.Ready);
   barracks.DestX = rx;
   barracks.DestY = ry;
-  Post(MouseMove(ScreenX(bx + 1), ScreenY(by + 1)));
-  Frame();
-  Post(LeftDown(ScreenX(bx + 1), ScreenY(by + 1)));
-  Post(LeftUp(ScreenX(bx + 1), ScreenY(by + 1)));
-  Frame();
+  clickAt(ScreenX(bx + 1), ScreenY(by + 1));
   ASSERT_EQ(SelCount[LocalNation], 1);
   ASSERT_EQ(SelUnits[LocalNation][0], barracksId);
   const int gold = ResStock[LocalNation][1];

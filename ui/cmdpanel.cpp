@@ -203,6 +203,16 @@ void CastClick(int, int x, int y) {
   CastAt(Code, x, y);
 }
 
+// The next left click on the map goes to the handler, under a cursor of
+// its own.
+void ArmMapClick(int cursor, int hotY, void (*handler)(int, int, int)) {
+  CursorFrame = cursor;
+  CursorHotX = 16;
+  CursorHotY = hotY;
+  MapClickMode = 1;
+  MapClickHandler = handler;
+}
+
 uint16_t UnitOnCell(int x, int y) { return PickUnitAt(x * 32 + 16, y * 32 + 16); }
 
 }  // namespace
@@ -367,22 +377,12 @@ void ImmediateOrderClick(int code) {
   }
 }
 
-void EnterMapClickMode(int code) {
-  CursorFrame = 2;
-  CursorHotX = 16;
-  CursorHotY = 15;
-  MapClickMode = 1;
-  MapClickHandler = MapClickHandlerFor(code);
-}
+void EnterMapClickMode(int code) { ArmMapClick(2, 15, MapClickHandlerFor(code)); }
 
 void EnterCastMode(int code) {
   if (!LocalOk() || code < 0 || code >= MaxSpellCodes) return;
   if (CasterMagic < Nations[LocalNation].MagicCost[code]) return;
-  CursorFrame = 3;
-  CursorHotX = 16;
-  CursorHotY = 16;
-  MapClickMode = 1;
-  MapClickHandler = CastHandlerFor(code);
+  ArmMapClick(3, 16, CastHandlerFor(code));
 }
 
 void UpgradeIconClick(int upgrade) {

@@ -168,7 +168,8 @@ void DrawSelectionInfo() {
   if (ReplyPending && !SelUnits[nation].empty() && !SelSerials[nation].empty()) {
     const Unit* first = LiveUnit(SelUnits[nation][0], SelSerials[nation][0]);
     if (first && !first->Dead) {
-      if (const MonsterType* t = first->Type()) PlayOrderSound(first->x, first->y, ReplyKind == 0 ? t->ClickSound : t->OrderSound);
+      if (const MonsterType* t = first->Type())
+        PlayOrderSound(first->x, first->y, ReplyKind == 0 ? t->ClickSound : t->OrderSound);
       ReplyPending = 0;
     }
   }
@@ -180,8 +181,11 @@ void DrawSelectionInfo() {
     const SummaryRow& row = SummaryRows[r];
     const int x = InfoGridX + (r % InfoGridCols) * PanelCellW, y = InfoGridY + (r / InfoGridCols) * PanelCellH;
     const Unit* u = UnitAt(row.Unit);
+    // The portrait is looked up as the unit's animation slot would take it,
+    // without writing the slot: drawing changes no simulation state.
     FrameEntry f;
-    if (u && row.Type && u->Owner < NumNations && TypeKindFrame(Nations[u->Owner], *row.Type, kPortraitAnimKind, true, false, f))
+    if (u && row.Type && u->Owner < NumNations &&
+        TypeKindFrame(Nations[u->Owner], *row.Type, kPortraitAnimKind, true, false, f))
       DrawPanelPicture(x, y, f, nation);
     FrameRect(x, y, PanelCellW - 2, PanelCellH - 2, 15);
     HLine(x + 1, y + PanelCellH - 6, x + PanelCellW - 4, 15);
