@@ -15,7 +15,7 @@
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
-#include "saves/pending.h"
+#include "saves/catalogue.h"
 #include "units/building.h"
 #include "units/combat.h"
 #include "units/create.h"

@@ -134,6 +134,10 @@ struct MonsterType {
   uint16_t PiercingDamage = 0;
   uint16_t BasicDamage = 0;
   uint16_t Range = 0;
+
+  // Releases the name and the upgrade and button lists, their counts 0
+  // (defined with the clearing of the game state).
+  void FreeTypeData();
 };
 
 // Gives a freshly declared type its defaults; the name, kind, price, build

@@ -31,7 +31,6 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "saves/pending.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"

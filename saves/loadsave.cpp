@@ -29,7 +29,7 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "saves/pending.h"
+#include "saves/clear.h"
 #include "units/graphics.h"
 #include "units/nation.h"
 #include "units/nature.h"
@@ -1218,6 +1218,20 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   ApplyRest(*s);
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
   return SaveSection::None;
+}
+
+bool ReadSaveHeader(const char* file, int32_t& key, std::string& name) {
+  // The longest header: tag, version, key, players, length, name, view.
+  constexpr uint32_t kHeaderMaxBytes = 4 + 4 + 4 + 2 + 1 + kSaveNameSize + 4 + 4;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(file, bytes, kHeaderMaxBytes)) return false;
+  Reader r(bytes);
+  HeaderImage h;
+  HeaderSection(r, h);
+  if (!r.ok) return false;
+  key = h.key;
+  name = h.name;
+  return true;
 }
 
 bool LoadGame(const char* file) {

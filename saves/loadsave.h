@@ -29,6 +29,10 @@ bool SaveGame(const char* file, const char* name, int32_t key);
 // True when the file was a save of this version whose every part checked
 // out, and the game now holds it; false leaves the game as it was.
 bool LoadGame(const char* file);
+// The key and name of a save of this version (tag, version and a name of at
+// most 127 characters ending within its length); false for any other file.
+// Reads only the header.
+bool ReadSaveHeader(const char* file, int32_t& key, std::string& name);
 // The box of a refused load: "Loading failed...", OK.
 void LoadFailMsg(const char* text);
 

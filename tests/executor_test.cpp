@@ -20,6 +20,8 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "saves/loadsave.h"
+#include "tests/harness/harness.h"
 #include "tests/unit_fixture.h"
 #include "units/orders.h"
 #include "units/production.h"
@@ -286,7 +288,6 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
        },
        {},
        {}},
-      {"save", [] { CmdSaveGame(0, 77, "Save 1"); }, {}, {"SaveByCommand(0,77,Save 1)"}},
       {"high group move", [] { CmdGroupMoveHigh(0, 9, 8); }, {}, {"move(1,8,8,1)", "move(2,9,8,1)"}},
       {"nation 1 commands its own selection", [] { CmdMoveAll(1, 9, 8); }, {}, {"move(3,9,8,16)"}},
   };
@@ -554,9 +555,12 @@ TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {
       {"a parent", "a..b", false},
       {"a byte 0 inside", std::string("ab\0cd", 5), false},
   };
+  // The saves go to a directory of their own.
+  harness::TempDir here(false);
   for (int op : {OP_SAVE_GAME, OP_LOAD_GAME}) {
     for (const Case& c : cases) {
       SetUp();
+      plat::RemoveFile("save0.sav");
       GameTickNo = 500;
       RandIndex = 77;
       const uint8_t head[] = {static_cast<uint8_t>(op), 2, 0x10, 0, 0, 0, static_cast<uint8_t>(c.name.size())};
@@ -564,9 +568,16 @@ TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {
       std::memcpy(bytes.data(), head, sizeof head);
       std::memcpy(bytes.data() + sizeof head, c.name.data(), c.name.size());
       Raw(bytes);
-      const std::string call = std::string(op == OP_SAVE_GAME ? "SaveByCommand" : "LoadByCommand") + "(2,16," +
-                               c.name + ")";
-      EXPECT_EQ(Run(), c.taken ? Calls{call} : Calls{}) << c.what;
+      Run();
+      // A save goes to the first free file under its name and key; a load
+      // finds no save of that name here, so nothing is loaded, but the
+      // reset still shows it ran.
+      int32_t key = 0;
+      std::string saved;
+      const bool wrote = ReadSaveHeader("save0.sav", key, saved);
+      EXPECT_EQ(wrote, c.taken && op == OP_SAVE_GAME) << c.what;
+      if (wrote) EXPECT_EQ(saved, c.name) << c.what;
+      if (wrote) EXPECT_EQ(key, 16) << c.what;
       // A load starts every machine's tick count and random index anew.
       const bool reset = c.taken && op == OP_LOAD_GAME;
       EXPECT_EQ(GameTickNo, reset ? 0 : 500) << c.what;

@@ -25,6 +25,7 @@
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
 #include "ui/widgets.h"
+#include "units/antibug.h"
 #include "units/nation.h"
 #include "units/unit.h"
 
@@ -48,6 +49,13 @@ class MenuProgramTest : public harness::GameTest {
     if (oid == 0xFFFF || !UnitTable[oid]) return -1;
     return UnitTable[oid]->NNum;
   }
+  // Whether the area is in the registry of the consistency checks, which
+  // every game start empties before its nations register their tables.
+  static bool Guarded(const void* area) {
+    for (int i = 0; i < GuardCount; i++)
+      if (GuardAreas[i].area == area) return true;
+    return false;
+  }
   std::string Settings() {
     const std::vector<uint8_t> bytes = harness::ReadFile(dir->File("mode.dat"));
     return std::string(bytes.begin(), bytes.end());
@@ -68,7 +76,11 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
     uint8_t cityFlags[8] = {};
     int msx = 0, mapx = 0, mapy = 0, local = -1;
     uint8_t editor = 1;
+    bool guarded = true;
   } seen;
+  // A guarded area of an earlier game: the game's start clears it.
+  static int32_t guarded = 0;
+  GuardMemory(&guarded, 4);
   int frames = 0;
   harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
@@ -87,6 +99,7 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
       seen.mapy = mapy;
       seen.local = LocalNation;
       seen.editor = EditorMode;
+      seen.guarded = Guarded(&guarded);
     }
     if (frames == 2) plat::PostMsg(plat::WM_CLOSE);
   };
@@ -105,7 +118,7 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
   // unticked ones are loaded but have no unit and no computer player.
   for (int n = 0; n < 8; n++) EXPECT_EQ(seen.onStart[n], n < 2 ? n : -1) << n;
   for (int n = 0; n < 8; n++) EXPECT_EQ(seen.cityFlags[n] & 2, n == 1 ? 2 : 0) << n;
-  EXPECT_EQ(Count("ClearGameState"), 1);
+  EXPECT_FALSE(seen.guarded) << "the game state was cleared at the start";
   for (int n = 0; n < 8; n++) {
     EXPECT_EQ(Cities[n].StartX, StartPos[n].x + 4) << n;
     EXPECT_EQ(Cities[n].StartY, StartPos[n].y + 4) << n;
@@ -133,6 +146,11 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   pending::Answers["EditorMenu"] = 255;
   std::vector<std::string> flow;
   bool editorState = false;
+  // Each start clears the game state: a guarded area registered before it
+  // is gone in the game and in the editor.
+  static int32_t guarded = 0;
+  GuardMemory(&guarded, 4);
+  bool guardedInGame = true, guardedInEditor = true;
   pending::Hook = [&](const std::string& e) {
     // The tick's air map comes after its keys: as if F12 was pressed.
     if (e == "ClearAirMap" && !MenuRequest) {
@@ -140,11 +158,16 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
       MenuRequestKind = 1;
     }
     if (e == "GameMenu" || e == "EditorMenu") flow.push_back(e + (EditorMode ? " in the editor" : ""));
-    if (e == "GameMenu") Click(MainMenuItem(252));
+    if (e == "GameMenu") {
+      guardedInGame = Guarded(&guarded);
+      GuardMemory(&guarded, 4);
+      Click(MainMenuItem(252));
+    }
     if (e == "EditorMenu") {
       // A blank map with nation 0 alone on its random start.
       editorState = msx == 240 && msy == 240 && RandStartX[0] != -1 && RandStartX[1] == -1 &&
                     NationOn(RandStartX[0], RandStartY[0]) == 0 && NPlayers == 1;
+      guardedInEditor = Guarded(&guarded);
       Click(MainMenuItem(255));
     }
   };
@@ -152,7 +175,8 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(flow, (std::vector<std::string>{"GameMenu", "EditorMenu in the editor"}));
   EXPECT_TRUE(editorState);
-  EXPECT_EQ(Count("ClearGameState"), 2);
+  EXPECT_FALSE(guardedInGame);
+  EXPECT_FALSE(guardedInEditor);
   EXPECT_EQ(Settings(), "1024 768 0 0 0 0 50");
 }
 
@@ -163,10 +187,12 @@ TEST_F(MenuProgramTest, WithoutMapFilesOkStartsNothing) {
   Click(SetupOk());
   Click(SetupCancel());
   Click(MainMenuItem(255));
+  static int32_t guarded = 0;
+  GuardMemory(&guarded, 4);
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(plat::headless::StepsLeft(), 0u);
-  EXPECT_EQ(Count("ClearGameState"), 0);
+  EXPECT_TRUE(Guarded(&guarded)) << "nothing started, nothing cleared";
   EXPECT_EQ(Count("SpellStep"), 0);
 }
 

@@ -40,6 +40,7 @@
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
 #include "ui/loops.h"
+#include "units/antibug.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
 #include "units/graphics.h"
@@ -366,6 +367,9 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   menu_clicks::Click(menu_clicks::SetupOk());
   int frames = 0;
   bool displayDuringLoop = true;
+  // A guarded area of an earlier game: the game's start clears it.
+  static int32_t guarded = 0;
+  GuardMemory(&guarded, 4);
   harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
@@ -378,7 +382,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   EXPECT_EQ(frames, 3);  // the close arrives in the third frame's pacing pumps
   EXPECT_TRUE(displayDuringLoop);
   std::vector<std::string>& t = pending::Trace;
-  EXPECT_EQ(std::count(t.begin(), t.end(), "ClearGameState"), 1);
+  for (int i = 0; i < GuardCount; i++) EXPECT_NE(GuardAreas[i].area, &guarded) << "the game's start clears the registry";
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.
   auto lastFrame = std::find(t.rbegin(), t.rend(), "SpellStep");

@@ -23,7 +23,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "platform/platform.h"
-#include "saves/pending.h"
+#include "saves/clear.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/pending.h"
