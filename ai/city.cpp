@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "commands/executor.h"
 #include "descriptions/monster_type.h"

@@ -14,6 +14,8 @@
 #include "units/nation.h"
 
 class DigestWriter;
+struct MonsterType;
+struct Upgrade;
 
 constexpr int kCityTypes = MaxCensusTypes;  // type indexes the census counts
 constexpr int kCityUpgrades = MaxUpgrades;  // upgrade indexes of the list table
@@ -21,6 +23,17 @@ constexpr int kCityEnemies = 32;
 constexpr int kCityProdList = 100;
 constexpr int kCitySquads = 10;
 constexpr uint16_t kNoEntry = 0xFFFF;
+
+// One entry of the production list: something the nation can make now.
+struct ProdEntry {
+  enum : uint8_t { UnitType = 0, Upgrade = 1 };
+  uint8_t Kind = UnitType;
+  uint16_t Index = 0;           // type or upgrade index
+  uint16_t Producer = 0xFFFF;   // the idle unit that makes it; 0xFFFF none
+  uint8_t Score = 0;            // low byte of cost * 256 / the gold stock
+  int32_t Cost = 0;             // stored, not read
+  int32_t Useful[4] = {};       // a type's [USEFUL_FOR_...] values; stored, not read
+};
 
 // City flags A and B.
 enum : uint8_t { kCityProject = 1 << 0, kCityComputer = 1 << 1 };
@@ -72,7 +85,29 @@ struct City {
   void UpdateTech();
   // Remembers an attacker of the nation.
   void CityAddEnemy(uint16_t oid);
+
+  // ---- The city step (city_step.cpp) ----
+  // Every 8 ticks: the census, bonuses and availability for every nation,
+  // and for a computer-run one its whole turn.
+  void ProcessCity();
+  // What the nation can make now, and the entry the plan picks (0xFFFF
+  // none).
+  void BuildProductionList();
+  void AddUnitItem(Nation& n, int typeIndex, const MonsterType& type, uint16_t producer);
+  void AddUpgradeItem(Nation& n, int upgrade, const Upgrade& u, uint16_t producer);
+  uint16_t ChooseProduction();
+  // A new last entry of the list, scored by the nation's gold.
+  ProdEntry& AppendEntry(const Nation& n, uint8_t kind, int index, uint16_t producer, int32_t cost);
+  // The building project's turn: site, placing, worker.
+  void StepProject();
+  // Idle raiders set on nation 0's workers and far-reaching units.
+  void SendRaiders();
+  uint16_t PickRaidTarget();
+  // The best site for a w by h building of the site kind.
+  bool FindBuildSite(int& x, int& y, int w, int h, int kind);
 };
+// The squads' names: attack squads 0..9, then the guard.
+extern const char* const CrowdNames[kCitySquads + 1];
 extern City Cities[8];
 
 // A unit's CrowdLink names a squad as nation * 11 + its index, the guard
@@ -121,3 +156,5 @@ void SetBlockFlags(int nation, int x, int y, uint16_t flags);
 void DrawBlockInfo(int x, int y);
 
 void DigestCityState(DigestWriter& w);
+// The production lists and the plan's group sums.
+void DigestCityStepState(DigestWriter& w);

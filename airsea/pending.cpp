@@ -1,13 +1,14 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "airsea/pending.h"
 
+#include <string>
+
 #include "engine/pending.h"
 #include "units/pending.h"
 #include "units/unit.h"
 
 namespace pending_airsea {
 std::vector<Created> Creations;
-std::vector<uint16_t> FlyCellRemovals;
 }  // namespace pending_airsea
 
 namespace {
@@ -18,83 +19,28 @@ int NationNumber(const Nation& n) {
 }
 }  // namespace
 
+using pending::Args;
+
 bool CreateShip(Nation& nation, int x, int y, int typeIndex) {
   if (pending::Recording) pending_airsea::Creations.push_back({'S', NationNumber(nation), x, y, typeIndex});
   return false;
 }
 
-bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
-  if (pending::Recording) pending_airsea::Creations.push_back({'F', NationNumber(nation), x, y, typeIndex});
-  return false;
-}
-
-void RemoveFromFlyCell(const Unit& u) { if (pending::Recording) pending_airsea::FlyCellRemovals.push_back(u.OID); }
-
-void LiftObject(Unit& u, uint16_t lifter) { pending::Call("LiftObject", pending::Args({u.OID, lifter})); }
-
-void ShipAttackObj(Unit& u, int oid, int priority) {
-  pending::Call("ShipAttackObj", pending::Args({u.OID, oid, priority}));
-}
-void FlyAttackObj(Unit& u, int oid, int priority) {
-  pending::Call("FlyAttackObj", pending::Args({u.OID, oid, priority}));
-}
+void ShipAttackObj(Unit& u, int oid, int priority) { pending::Call("ShipAttackObj", Args({u.OID, oid, priority})); }
 
 void ShipMoveTo(Unit& u, int x, int y, int priority) {
-  pending::Call("ShipMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
-                                  std::to_string(priority));
+  pending::Call("ShipMoveTo", Args({u.OID, x, y, priority}));
 }
-
-void FlyMoveTo(Unit& u, int x, int y, int priority) {
-  pending::Call("FlyMoveTo", std::to_string(u.OID) + "," + std::to_string(x) + "," + std::to_string(y) + "," +
-                                 std::to_string(priority));
-}
-#include "engine/pending.h"
-#include "units/pending.h"
-
-FlyCell::FlyCell() {
-  for (uint16_t& e : Units) e = 0xFFFF;
-}
-FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
-
-uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>*,
-                            std::vector<uint16_t>*, uint8_t mark, bool (*filter)(const Unit&, int), int value) {
-  std::string args;
-  for (int v : {nation, x0, y0, x1, y1, static_cast<int>(mark)}) args += std::to_string(v) + ",";
-  args += filter ? "filter " + std::to_string(value) : std::string("no filter");
-  return static_cast<uint16_t>(pending::Call("SelectFlyObjectsIf", args));
-}
-
-uint8_t FlyerShadowMode = 0;
-void ClearAirMap() { pending::Call("ClearAirMap"); }
-// Called for every unit every tick: build the trace entry only when someone listens.
-void ProcessFlyObject(Unit* unit) {
-  if (pending::Recording || pending::Hook) pending::Call("ProcessFlyObject", std::to_string(unit->OID));
-}
-void MarkAirMap() { pending::Call("MarkAirMap"); }
-void AssignSeekers() { pending::Call("AssignSeekers"); }
 
 void ShipStepAside(Unit& u, uint8_t dir) {
   if (pending::Recording) pending::Call("ShipStepAside", std::to_string(u.OID) + "," + std::to_string(dir));
 }
 
-
-void FlyMoveLink(Unit&) {}
-void FlyAttackObjLink(Unit&) {}
 void GoOnBoardLink(Unit&) {}
 void UnloadLink(Unit&) {}
 void ShipMoveLink(Unit&) {}
 void ShipAttackObjLink(Unit&) {}
 void ShipStepAsideLink(Unit&) {}
-void FlySeekLink(Unit&) {}
 
-
-
-void ShowFlyObjects() { pending::Call("ShowFlyObjects"); }
-void ShowFlyObjectsHalf() { pending::Call("ShowFlyObjectsHalf"); }
-using pending::Args;
-
-bool GoOnBoard(Unit& u, int transport, int p) {
-  return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0;
-}
+bool GoOnBoard(Unit& u, int transport, int p) { return pending::Call("GoOnBoard", Args({u.OID, transport, p})) != 0; }
 bool UnloadAt(Unit& u, int x, int y) { return pending::Call("UnloadAt", Args({u.OID, x, y})) != 0; }
-void LandFlyObject(Unit& u) { pending::Call("LandFlyObject", std::to_string(u.OID)); }

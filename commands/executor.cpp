@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
@@ -183,7 +184,7 @@ void CellRectSelect(int nation, uint8_t op, int x0, int y0, int x1, int y1, uint
   for (int x = x0; x <= x1; x++)
     for (int y = y0; y <= y1; y++) ground += candidate(x, y) != nullptr;
   const bool flyers = op == OP_SELECT_RECT;
-  const size_t flying = flyers ? SelectFlyObjectsIf(nation, px0, py0, px1, py1, nullptr, nullptr, 0, nullptr, 0) : 0;
+  const size_t flying = flyers ? SelectFlyObjects(nation, px0, py0, px1, py1, nullptr, nullptr, 0) : 0;
   if (ground + flying == 0) return;
 
   std::vector<uint16_t>& units = SelUnits[nation];
@@ -198,7 +199,7 @@ void CellRectSelect(int nation, uint8_t op, int x0, int y0, int x1, int y1, uint
       serials.push_back(u->Serial);
       u->Selected = true;
     }
-  if (flying > 0) SelectFlyObjectsIf(nation, px0, py0, px1, py1, &units, &serials, 1, nullptr, 0);
+  if (flying > 0) SelectFlyObjects(nation, px0, py0, px1, py1, &units, &serials, 1);
   const size_t n = std::min({units.size(), serials.size(), static_cast<size_t>(0xFFFF)});
   units.resize(n);
   serials.resize(n);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "engine/digest.h"
 #include "map/layers.h"

@@ -80,6 +80,8 @@ void PlanReader::Clear() {
     n_.AiReqList[s] = {};
     n_.AiTodoList[s] = {};
   }
+  // A step of the old plan means nothing in the new one.
+  n_.AiStep = -1;
 }
 
 void PlanReader::Read() {

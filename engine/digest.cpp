@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "ai/city.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -69,6 +70,7 @@ uint64_t StateDigest() {
   DigestOilSpotState(w);
   DigestNationState(w);
   DigestCityState(w);
+  DigestCityStepState(w);
   DigestUnitState(w);
   DigestOrderState(w);
   DigestAskState(w);
@@ -80,6 +82,7 @@ uint64_t StateDigest() {
   DigestSelectionState(w);
   DigestWallState(w);
   DigestStartPosState(w);
+  DigestFlyerState(w);
   return w.Finish();
 }
 

@@ -7,6 +7,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"

@@ -5,6 +5,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/spells.h"
@@ -51,14 +52,6 @@ constexpr int kMaxFrameDelayMs = 100;
 
 int Now() { return static_cast<int>(plat::TickCount()); }
 
-// Every unit slot in use below MaxObj, in index order. The bound and the
-// entry are read again for each slot: a step may create or end units.
-template <typename F>
-void ForEachUnit(F step) {
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
-    if (Unit* u = UnitTable[i]) step(u);
-}
-
 void ResetTools() {
   HillPen = 3;
   PaintPen = 2;
@@ -88,7 +81,7 @@ void GameTick() {
 
   ProcessGameKeys();
   int k = GameTickNo & 7;
-  ProcessCity(Cities[k]);
+  Cities[k].ProcessCity();
   if (k == 0) CountNationStats();
 
   ClearAsks();

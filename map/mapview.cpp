@@ -10,6 +10,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/shots.h"
 #include "airsea/pending.h"
 #include "commands/cmdbuf.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
@@ -84,10 +84,7 @@ void ClearGameState() {
   // the formation group.
   ClearUnitTable();
   ClearSelections();
-  for (FlyCell& c : FlyGrid) {
-    c.Count = 0;
-    std::fill(std::begin(c.Units), std::end(c.Units), 0xFFFF);
-  }
+  ClearFlyGrid();
   ClearWalls();
   ClearShotPool();
   // Entries freed by their own rule (zeroed ones would name shot slot 0),

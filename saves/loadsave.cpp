@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"

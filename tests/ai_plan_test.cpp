@@ -211,7 +211,9 @@ TEST_F(AiPlan, AReadReplacesTheOldPlanAndAMissingFileKeepsIt) {
   Load("#DEFGRP\nA 1 WORKER\nB 1 FARM\n#REQ\nFARM 1\n#TODO\nWORKER 2 100 100\n#ENDREQ\n#REQ\nB 2\n#ENDREQ\n");
   ASSERT_EQ(n().AiStepCount, 2);
   n().AiGroupTotal[1] = 9;
+  n().AiStep = 1;
   Nation& p = Load("#DEFGRP\nC 1 ARCHER\n#REQ\nC 1\n#ENDREQ\n");
+  EXPECT_EQ(p.AiStep, -1) << "no step of the new plan is chosen yet";
   EXPECT_EQ(p.AiGroupCount, 1);
   EXPECT_TRUE(p.AiGroupList[1].empty());
   EXPECT_EQ(p.AiGroupSize[1], 0);

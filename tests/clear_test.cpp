@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"

@@ -144,7 +144,12 @@ TEST_F(Combat, AttackObjHandsShipsAndFlyersOnAndReportsAnEmptyPool) {
   flyer.Layer = 2;
   AttackObj(ship, 3, 16);
   AttackObj(flyer, 3, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)", "FlyAttackObj(2,3,6)"}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)"}));
+  ASSERT_NE(flyer.LocalOrder, kNoOrder) << "the flyer takes its own attack";
+  EXPECT_EQ(OrderAt(flyer.LocalOrder).OrderType, OT_Attack);
+  EXPECT_EQ(flyer.EnemyID, 3);
+  EXPECT_TRUE(flyer.Circling);
+  EXPECT_FALSE(flyer.AttackMode) << "not the ground attack";
   EXPECT_FALSE(ship.HoldGround) << "a player's order ends the hold";
   EXPECT_TRUE(flyer.HoldGround);
 
@@ -172,16 +177,20 @@ TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
   flyer.HoldGround = true;
   AttackWith(ship, 3, 0, 16);
   AttackWith(flyer, 3, 0, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)", "FlyAttackObj(2,3,6)"}));
+  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)"}));
+  ASSERT_NE(flyer.LocalOrder, kNoOrder) << "the flyer takes its own attack";
+  EXPECT_EQ(OrderAt(flyer.LocalOrder).DoLink, H_FlyAttackObjLink);
+  EXPECT_EQ(flyer.EnemyID, 3);
   EXPECT_TRUE(flyer.HoldGround);
   for (Unit* u : {&ship, &flyer}) {
+    const uint16_t before = u->LocalOrder;
     FireAt(*u, 14, 10, 0, 16);
     AttackPoint(*u, 14, 10, 16);
     ShootWall(*u, 14, 10, 16);
-    EXPECT_EQ(u->LocalOrder, kNoOrder);
+    EXPECT_EQ(u->LocalOrder, before);
     EXPECT_FALSE(u->HoldGround) << "a player's order ends the hold all the same";
   }
-  EXPECT_EQ(pending::Trace.size(), 2u);
+  EXPECT_EQ(pending::Trace.size(), 1u);
 }
 
 // The aim cell is the footprint cell nearest to the attacker: it walks

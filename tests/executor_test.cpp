@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "airsea/flyers.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/lockstep.h"
@@ -127,7 +128,11 @@ class ExecutorTest : public ::testing::Test {
   // "attack(oid,target,priority)" and the like.
   static Calls Run() {
     std::vector<uint16_t> before(MaxObj);
-    for (int i = 0; i < MaxObj; i++) before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
+    std::vector<uint8_t> layer(MaxObj);
+    for (int i = 0; i < MaxObj; i++) {
+      before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
+      layer[i] = UnitTable[i] ? UnitTable[i]->Layer : 0;
+    }
     pending::StartRecording();
     ExecuteCommands();
     pending::Recording = false;
@@ -135,6 +140,7 @@ class ExecutorTest : public ::testing::Test {
     for (const std::string& e : pending::Trace) calls.push_back(e);
     for (int i = 0; i < MaxObj && i < static_cast<int>(before.size()); i++) {
       const Unit* u = UnitTable[i];
+      if (u && layer[i] == 2 && u->Layer == 0) calls.push_back("landed(" + std::to_string(i) + ")");
       if (!u || u->LocalOrder == kNoOrder || u->LocalOrder == before[i]) continue;
       const Order& o = OrderAt(u->LocalOrder);
       auto num = [](int v) { return std::to_string(v); };
@@ -182,6 +188,12 @@ class ExecutorTest : public ::testing::Test {
     }
     return calls;
   }
+  // Up in the air, held by unit 3, so that a land command shows.
+  void Lift(uint16_t oid) {
+    soldier.SpecialFlags |= MonsterType::SF_CANFLYUP;
+    LiftObject(UnitStore[oid], 3);
+    ASSERT_EQ(UnitStore[oid].Layer, 2);
+  }
   static void Raw(const std::vector<uint8_t>& bytes) {
     std::memcpy(CmdBuf, bytes.data(), bytes.size());
     CmdLen = static_cast<int>(bytes.size());
@@ -212,7 +224,14 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
        {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},
       {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
       {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
-      {"land", [] { CmdLand(0); }, {}, {"LandFlyObject(1)", "LandFlyObject(2)"}},
+      {"land",
+       [this] {
+         Lift(1);
+         Lift(2);
+         CmdLand(0);
+       },
+       {},
+       {"landed(1)", "landed(2)"}},
       {"upgrade", [] { CmdUpgrade(0, 0); }, {}, {"StartUpgrade(1,0)", "StartUpgrade(2,0)"}},
       {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"harvest(1,9,8,2,16)", "harvest(2,9,8,2,16)"}},
       {"oil", [] { CmdOilHarvest(0, 77); }, {}, {"OrderOilHarvest(1,77,16)", "OrderOilHarvest(2,77,16)"}},
@@ -517,12 +536,13 @@ TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
   for (const Case& c : cases) {
     SetUp();
     Put(1, 0, 5, 5);
+    Lift(1);
     Select(0, {1});
     std::vector<uint8_t> bytes = c.bytes;
     if (!c.cutShort) bytes.insert(bytes.end(), {OP_LAND, 0});
     Raw(bytes);
     std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0x55);
-    EXPECT_EQ(Run(), c.cutShort ? Calls{} : Calls{"LandFlyObject(1)"}) << c.what;
+    EXPECT_EQ(Run(), c.cutShort ? Calls{} : Calls{"landed(1)"}) << c.what;
     EXPECT_EQ(Selection(0), std::vector<uint16_t>{1}) << c.what;
     EXPECT_TRUE(UnitStore[1].Selected) << c.what;
     for (const SelectionSet& set : SelSets) EXPECT_EQ(set.Count, 0) << c.what;
@@ -534,9 +554,10 @@ TEST_F(ExecutorTest, MalformedBuffersHaveNoEffect) {
 
 TEST_F(ExecutorTest, NonCommandsAreSteppedOverOneByteAtATime) {
   Put(1, 0, 5, 5);
+  Lift(1);
   Select(0, {1});
-  Raw({27, 28, 200, OP_MOVE_ALL, 0, 9, 8, 0, 44, 27, OP_LAND, 0, 28});
-  EXPECT_EQ(Run(), (Calls{"LandFlyObject(1)", "move(1,9,8,16)"}));
+  Raw({27, 28, 200, OP_LAND, 0, 0, 44, 27, OP_MOVE_ALL, 0, 9, 8, 28});
+  EXPECT_EQ(Run(), (Calls{"landed(1)", "move(1,9,8,16)"}));
 }
 
 TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {

@@ -285,7 +285,9 @@ class HarvestPlay : public play::PlayTest {
 
 TEST_F(HarvestPlay, TripsFromTheMineRaiseStockAndTaxAndEmptyItsCorners) {
   using namespace datakit::types;
-  Unit& hall = Make(kTownCentre, sx, sy);
+  // A keep: the nation's city step gives every load of gold the bonus of
+  // a finished first town hall, 15.
+  Unit& hall = Make(kKeep, sx, sy);
   ASSERT_TRUE(hall.capBuilding);
   ASSERT_EQ(hall.DepotFlags, 6);
   Unit& w = Make(kWorker, sx + 5, sy + 5);
@@ -294,7 +296,6 @@ TEST_F(HarvestPlay, TripsFromTheMineRaiseStockAndTaxAndEmptyItsCorners) {
   // out within the trips.
   for (int y = gy; y <= gy + 2; y++) CornerAmount[y * kMapSide + gx] = 3;
   const uint8_t westCell = TileMap[(gx - 2) * kMapSide + (gy - 1)];  // cell (gx - 1, gy)
-  ResBonus[0][kGold] = 3;
   ASSERT_TRUE(OrderHarvest(w, gx, gy, kGold, 16));
 
   int trips = 0, gold = ResStock[0][kGold], tax = Nations[0].TaxStock, left = MineLeft();
@@ -309,7 +310,7 @@ TEST_F(HarvestPlay, TripsFromTheMineRaiseStockAndTaxAndEmptyItsCorners) {
         << "trip " << trips;
     ASSERT_GE(load, 10) << trips;
     EXPECT_TRUE(Touches(w, hall)) << trips;
-    const int delivered = load * 10 + 3;
+    const int delivered = load * 10 + 15;
     EXPECT_EQ(ResStock[0][kGold] - gold, delivered) << trips;
     EXPECT_EQ(Nations[0].TaxStock - tax, delivered * 3277 >> 15) << trips;
     EXPECT_EQ(left - MineLeft(), load) << "every unit carried came from a corner";
@@ -364,7 +365,7 @@ TEST_F(HarvestPlay, WoodGoesPastAGoldOnlyDepotToOneThatTakesIt) {
         return ResStock[0][kWood] != wood;
       },
       8000));
-  EXPECT_EQ(ResStock[0][kWood] - wood, load * 10);
+  EXPECT_EQ(ResStock[0][kWood] - wood, load * 10 + 15) << "with the finished mill's bonus";
   EXPECT_EQ(ResStock[0][kGold], gold);
   EXPECT_TRUE(Touches(w, mill));
   EXPECT_FALSE(Touches(w, hall));

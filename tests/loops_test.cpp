@@ -108,8 +108,8 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
-      // The city step follows the key commands in the tick.
-      const bool afterKeys = e.rfind("ProcessCity", 0) == 0;
+      // The tick's unit pass follows the key commands.
+      const bool afterKeys = e == "GameTick";
       if (afterKeys && frames == 0) {
         MenuRequest = 1;
         MenuRequestKind = c.kind;
@@ -118,6 +118,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
       if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
     };
     harness::MarkFrameEnds();
+    harness::MarkTicks();
     pending::StartRecording();
     if (c.editor)
       EditorLoop();
@@ -220,12 +221,12 @@ std::function<void(const std::string&)> WatchPanels(std::function<void(const std
   };
 }
 
-// The calls that show the shape of a frame: the tick is marked by the air
-// map it clears, the map view by its oil spots and the panels by the hot
+// The calls that show the shape of a frame: the tick is marked after its
+// unit pass, the map view by its oil spots and the panels by the hot
 // zones they clear; a partial redraw pumps between the map view and the
 // panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages", "ClearAirMap", "DrawOilSpots", "Panels", "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages", "GameTick", "DrawOilSpots", "Panels", "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -235,11 +236,12 @@ std::vector<std::string> FrameShape() {
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
   const std::vector<std::string> full = {"DrawOilSpots", "Panels"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"ClearAirMap", "PumpMessages", "DrawOilSpots", "PumpMessages",
-                                          "Panels",      "PumpMessages", "SpellStep",    "PumpMessages"};
+  const std::vector<std::string> frame = {"GameTick", "PumpMessages", "DrawOilSpots", "PumpMessages",
+                                          "Panels",   "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
     harness::MarkFrameEnds();
+    harness::MarkTicks();
     pending::StartRecording();
     pending::Hook = WatchPanels([&](const std::string& e) {
       if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
@@ -261,6 +263,7 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
 TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
   harness::MarkFrameEnds();
+  harness::MarkTicks();
   pending::StartRecording();
   pending::Hook = WatchPanels([&](const std::string& e) {
     if (e == "SpellStep") {
@@ -277,7 +280,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   // active frame redraws fully, the next one partially.
   auto firstEnd = std::find(shape.begin(), shape.end(), "SpellStep");
   ASSERT_NE(firstEnd, shape.end());
-  auto tick = std::find(firstEnd, shape.end(), "ClearAirMap");
+  auto tick = std::find(firstEnd, shape.end(), "GameTick");
   ASSERT_NE(tick, shape.end());
   for (auto it = firstEnd + 1; it != tick; ++it) EXPECT_EQ(*it, "PumpMessages");
   EXPECT_GE(inactivePumps, 5);
@@ -289,7 +292,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   };
   EXPECT_EQ(std::count(second.begin(), second.end(), "Panels"), 1);
   EXPECT_FALSE(partial(second.begin(), second.end()));
-  auto third = std::find(tick + 1, shape.end(), "ClearAirMap");
+  auto third = std::find(tick + 1, shape.end(), "GameTick");
   ASSERT_NE(third, shape.end());
   EXPECT_TRUE(partial(third, shape.end()));
   EXPECT_EQ(frames, 3);

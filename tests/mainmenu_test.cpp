@@ -152,8 +152,8 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   GuardMemory(&guarded, 4);
   bool guardedInGame = true, guardedInEditor = true;
   pending::Hook = [&](const std::string& e) {
-    // The tick's air map comes after its keys: as if F12 was pressed.
-    if (e == "ClearAirMap" && !MenuRequest) {
+    // The tick's unit pass comes after its keys: as if F12 was pressed.
+    if (e == "GameTick" && !MenuRequest) {
       MenuRequest = 1;
       MenuRequestKind = 1;
     }
@@ -171,6 +171,7 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
       Click(MainMenuItem(255));
     }
   };
+  harness::MarkTicks();
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(flow, (std::vector<std::string>{"GameMenu", "EditorMenu in the editor"}));

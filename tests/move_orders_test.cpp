@@ -149,7 +149,7 @@ TEST_F(MoveOrders, MoveRefusalsAndHandOvers) {
       {"equal priority", 16, 16, true, false, false, false, true, false, nullptr},
       {"a building", 16, 0, false, false, false, false, false, false, nullptr},
       {"a ship", 16, 0, true, true, false, false, false, false, "ShipMoveTo(1,40,40,16)"},
-      {"an aircraft", 16, 0, true, false, true, false, false, false, "FlyMoveTo(1,40,40,16)"},
+      {"an aircraft flies its own move", 16, 0, true, false, true, false, true, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +166,10 @@ TEST_F(MoveOrders, MoveRefusalsAndHandOvers) {
     std::vector<std::string> want;
     if (c.handedTo) want.push_back(c.handedTo);
     EXPECT_EQ(pending::Trace, want);
+    if (c.air && Running(u)) {
+      EXPECT_EQ(Running(u)->DoLink, H_FlyMoveLink);
+      EXPECT_EQ(u.FlyDestX, 40 * 512 + 256);
+    }
   }
 }
 

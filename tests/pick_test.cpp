@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "airsea/pending.h"
+#include "airsea/flyers.h"
 #include "commands/pick.h"
 #include "map/layers.h"
 #include "units/create.h"

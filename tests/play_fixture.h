@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -61,6 +62,8 @@ class PlayTest : public harness::GameTest {
   void StartGame(const char* map) {
     ASSERT_TRUE(LoadMapaTerrain(map));
     ResetForGame();
+    // No opponent ticked: the computer runs no nation unless a test asks.
+    for (City& c : Cities) c.FlagsA &= static_cast<uint8_t>(~kCityComputer);
     LocalNation = 0;
     GameTickNo = 0;
   }

@@ -15,6 +15,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"

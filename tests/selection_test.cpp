@@ -14,8 +14,8 @@ namespace {
 
 using namespace unitfix;
 
-constexpr uint8_t kSoldierKind = 2, kArcherKind = 1, kFarmKind = 3;
-constexpr int kSoldier = 0, kArcher = 1, kFarm = 2;  // type indexes, the same in both nations
+constexpr uint8_t kSoldierKind = 2, kArcherKind = 1, kFarmKind = 3, kPlaneKind = 6;
+constexpr int kSoldier = 0, kArcher = 1, kFarm = 2, kPlane = 3;  // type indexes, the same in both nations
 
 void EmptySelections() {
   for (int n = 0; n < kSelNations; n++) {
@@ -26,8 +26,8 @@ void EmptySelections() {
   for (SelectionSet& s : SelSets) InitSelectionSet(s);
 }
 
-// A 20 by 20 land map; nations 0 and 1 each with a soldier, an archer and a
-// 2 x 2 farm.
+// A 20 by 20 land map; nations 0 and 1 each with a soldier, an archer, a
+// 2 x 2 farm and an aircraft.
 class Selection : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -37,8 +37,10 @@ class Selection : public ::testing::Test {
     soldier = GroundType(60, kSoldierKind);
     archer = GroundType(40, kArcherKind);
     farm = BuildingType(400, kFarmKind, 2, 2);
-    SetNation(0, {&soldier, &archer, &farm});
-    SetNation(1, {&soldier, &archer, &farm});
+    plane = GroundType(50, kPlaneKind);
+    plane.MoveFlags |= MonsterType::MF_AIR;
+    SetNation(0, {&soldier, &archer, &farm, &plane});
+    SetNation(1, {&soldier, &archer, &farm, &plane});
     ClearLogs();
     EmptySelections();
   }
@@ -48,7 +50,7 @@ class Selection : public ::testing::Test {
     return NewUnitID;
   }
 
-  MonsterType soldier, archer, farm;
+  MonsterType soldier, archer, farm, plane;
 };
 
 std::vector<uint16_t> Selected(int nation) {
@@ -74,12 +76,6 @@ std::vector<uint16_t> Selected(int nation) {
                                            << entries;
   }
   return ::testing::AssertionSuccess();
-}
-
-std::string FlyCall(int nation, int x0, int y0, int x1, int y1, int mark, UnitFilter filter, int value) {
-  return "SelectFlyObjectsIf(" + std::to_string(nation) + "," + std::to_string(x0) + "," + std::to_string(y0) +
-         "," + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(mark) + "," +
-         (filter ? "filter " + std::to_string(value) : std::string("no filter")) + ")";
 }
 
 TEST_F(Selection, SelectInRect) {
@@ -136,6 +132,15 @@ TEST_F(Selection, SelectInRect) {
       {"a filtered keep keeps the old ones", {{0, kSoldier, 5, 5}, {0, kArcher, 6, 5}}, {{170, 170, 170, 170}},
        {160, 160, 223, 191}, IsKind, kArcherKind, true, {0, 1}},
       {"the top-left corner", {{0, kSoldier, 1, 1}, {0, kSoldier, 3, 3}}, {}, {0, 0, 40, 40}, nullptr, 0, false, {0}},
+      // A flyer's box: 40 pixels either side of its centre, 30 above, 50 below.
+      {"flyers come behind the ground units", {{0, kPlane, 5, 5}, {0, kSoldier, 6, 5}, {1, kPlane, 5, 5}}, {},
+       {160, 160, 223, 191}, nullptr, 0, false, {1, 0}},
+      {"a flyer taken by its box, beyond its cell", {{0, kPlane, 5, 5}}, {}, {210, 220, 300, 300}, nullptr, 0, false,
+       {0}},
+      {"the filter passes flyers too", {{0, kPlane, 5, 5}, {0, kArcher, 6, 5}}, {}, {160, 160, 223, 191}, IsKind,
+       kArcherKind, false, {1}},
+      {"keep takes no flyer twice", {{0, kPlane, 5, 5}}, {{170, 170, 170, 170}}, {170, 170, 170, 170}, nullptr, 0,
+       true, {0}},
       {"a rectangle past the map's edges", {{0, kSoldier, 20, 20}, {0, kSoldier, 1, 1}}, {}, {0, 0, 65535, 65535},
        nullptr, 0, false, {1, 0}},
   };
@@ -149,26 +154,17 @@ TEST_F(Selection, SelectInRect) {
     }
     for (const Rect& r : c.before) SelectInRect(0, r.x0, r.y0, r.x1, r.y1, nullptr, 0, false);
 
-    pending::StartRecording();
     SelectInRect(0, c.rect.x0, c.rect.y0, c.rect.x1, c.rect.y1, c.filter, c.value, c.keep);
-    pending::Recording = false;
 
     std::vector<uint16_t> want;
     for (int i : c.want) want.push_back(oids[i]);
     EXPECT_EQ(Selected(0), want) << c.name;
     EXPECT_TRUE(FlagsFollowSelections()) << c.name;
-    // Flyers are counted, then appended behind the ground units.
-    const Rect& r = c.rect;
-    EXPECT_EQ(pending::Trace, (std::vector<std::string>{FlyCall(0, r.x0, r.y0, r.x1, r.y1, 0, c.filter, c.value),
-                                                        FlyCall(0, r.x0, r.y0, r.x1, r.y1, 1, c.filter, c.value)}))
-        << c.name;
   }
 }
 
 TEST_F(Selection, TheCountIsWhatWasWritten) {
   uint16_t a = Make(0, kSoldier, 5, 5);
-  // The flyers' count promises three that the filling then does not write.
-  pending::Answers["SelectFlyObjectsIf"] = 3;
   SelectInRect(0, 160, 160, 191, 191, nullptr, 0, false);
   EXPECT_EQ(Selected(0), std::vector<uint16_t>{a});
   EXPECT_TRUE(FlagsFollowSelections());

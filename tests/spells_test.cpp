@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "airsea/flyers.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"
 #include "engine/tick.h"
@@ -373,11 +374,15 @@ TEST_F(Spells, PointsBeyondTheMapTouchNothing) {
 
 TEST_F(Spells, TheLiftingRingLiftsWhatItMeetsForItsCaster) {
   // Angle 0 and radius Front: the unit on (10, 11) is met by the radii 128..255.
+  kind.SpecialFlags |= MonsterType::SF_CANFLYUP;
   Mage();
-  Place(5, 1, 10, 11);
+  Unit& u = Place(5, 1, 10, 11);
   CastSpell(9, 0, 10, 10, 1);
   while (Running()) RunSpells();
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "LiftObject(5,1)"), 128);
+  EXPECT_EQ(u.Layer, 2);
+  EXPECT_EQ(u.Lifter, 1) << "the caster holds it up";
+  EXPECT_EQ(UnitMap[Cell(10, 11)], 0xFFFF);
+  EXPECT_EQ(FlyGrid[(11 >> 2) * kFlyGridSide + (10 >> 2)].Count, 1);
 }
 
 TEST_F(Spells, TheNuclearBlastKillsWhatItMeets) {

@@ -55,35 +55,35 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   UnitTable[0] = &a, UnitTable[2] = &b, UnitTable[3] = &c, UnitTable[5] = &d, UnitTable[7] = &beyond;
   MaxObj = 6;
   LocalNation = 3;
-  auto each = [](const char* name) {
-    std::vector<std::string> v;
-    for (int i : {0, 2, 3, 5}) v.push_back(std::string(name) + "(" + std::to_string(i) + ")");
-    return v;
-  };
   struct Case {
     int tickBefore;
-    std::vector<std::string> head, city, tail;
+    int city;
+    std::vector<std::string> tail;
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, {}, {"ProcessCity(1)"}, {}},
-      // Tick 7 becomes 8: nation 0's city, the statistics and the seekers.
-      {7, {}, {"ProcessCity(0)"}, {"AssignSeekers"}},
-      {12, {}, {"ProcessCity(5)"}, {}},
+      {0, 1, {}},
+      // Tick 7 becomes 8: nation 0's city, then the statistics and the
+      // seekers (seen through what they changed).
+      {7, 0, {}},
+      {12, 5, {}},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
-    std::vector<std::string> expected = cs.head;
-    expected.insert(expected.end(), cs.city.begin(), cs.city.end());
-    expected.insert(expected.end(), {"ClearAirMap"});
-    for (auto& e : each("ProcessFlyObject")) expected.push_back(e);
-    expected.insert(expected.end(), {"MarkAirMap"});
+    // The tick's city is the computer's, so that its step shows in the
+    // trace by its squads; the census it redoes shows that no other runs.
+    for (City& c : Cities) {
+      c.FlagsA = 0;
+      c.HighestType = 0xFFFF;
+    }
+    Cities[cs.city].FlagsA = kCityComputer;
+    std::vector<std::string> expected(kCitySquads, "ProcessCrowd");
     expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    // Seen at the city step, which follows the keys.
+    // Seen at the city step, which follows the keys: its first squad.
     int countAtCity = 0, markersAtCity = -1;
     uint16_t indexAtCity = 0;
     // A key that does nothing waits: it is taken before the city step.
@@ -101,41 +101,28 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     WallSystem[0].Count = 1;
     WallSystem[0].Nation = 3;
     FogMap[12 * kMapSide + 12] = 0;
-    int fogAtAir = -1;
-    // Asks left from before are gone by the time the ships step (the rally
-    // markers are added in the ships' pass, which the flyers follow).
-    NAsks = 2;
-    a.AskMade = true;
-    int asksAtShips = -1;
-    bool askMadeAtShips = true;
     // The statistics, real now, are seen by the record they reset: after
     // the city step, before the units.
     NationStats[6].MinX = -1;
-    int statsAtCity = 0, statsAtShips = 0;
+    int statsAtCity = 0;
+    bool atCity = false;
     pending::Hook = [&](const std::string& e) {
-      if (e.rfind("ProcessCity", 0) == 0) {
+      if (e == "ProcessCrowd" && !atCity) {
+        atCity = true;
         statsAtCity = NationStats[6].MinX;
         countAtCity = MyUnitCount;
         markersAtCity = RallyMarkers.count;
         indexAtCity = RandIndex;
         keyAtCity = KeyWaiting;
       }
-      if (e == "ClearAirMap") {
-        asksAtShips = NAsks;
-        askMadeAtShips = a.AskMade;
-        statsAtShips = NationStats[6].MinX;
-      }
-      if (e == "MarkAirMap") fogAtAir = FogMap[12 * kMapSide + 12];
     };
     pending::StartRecording();
     GameTick();
     pending::Hook = nullptr;
     EXPECT_EQ(pending::Trace, expected) << "tick " << cs.tickBefore;
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
-    EXPECT_EQ(asksAtShips, 0);
-    EXPECT_FALSE(askMadeAtShips);
     EXPECT_EQ(statsAtCity, -1);
-    EXPECT_EQ(statsAtShips, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
+    EXPECT_EQ(NationStats[6].MinX, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
     EXPECT_EQ(countAtCity, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
     // The markers are emptied before the city step and refilled in the second
@@ -144,35 +131,33 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     EXPECT_EQ(RallyMarkers.count, 1);
     EXPECT_EQ(RallyMarkers.x[0], 5);
     EXPECT_EQ(RallyMarkers.y[0], 6);
-    EXPECT_EQ(fogAtAir, 0);
     EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
-    // The sample is drawn before the city step, and the key is taken.
-    EXPECT_EQ(indexAtCity, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    // The sample is drawn before the city step (which has drawn twice by its
+    // squads), and the key is taken.
+    EXPECT_EQ(indexAtCity, (cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) + 2) << "tick " << cs.tickBefore;
     EXPECT_FALSE(keyAtCity);
+    for (int k = 0; k < 8; k++)
+      EXPECT_EQ(Cities[k].HighestType != 0xFFFF, k == cs.city) << "tick " << cs.tickBefore << " city " << k;
   }
 }
 
 TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
+  // The passes of the tick walk the table this way.
   Unit a, b, c;
-  a.OID = 0;
-  b.OID = 1;
-  c.OID = 2;
+  a.OID = 0, b.OID = 1, c.OID = 2;
   UnitTable[0] = &a;
   UnitTable[1] = &b;
   MaxObj = 2;
-  pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessFlyObject(0)") {
+  std::vector<int> seen;
+  ForEachUnit([&](Unit* u) {
+    seen.push_back(u->OID);
+    if (u == &a) {
       UnitTable[2] = &c;  // a creation raises MaxObj
       MaxObj = 3;
       UnitTable[1] = nullptr;  // a death frees the slot
     }
-  };
-  pending::StartRecording();
-  GameTick();
-  pending::Hook = nullptr;
-  auto has = [](const char* e) { return std::count(pending::Trace.begin(), pending::Trace.end(), e) == 1; };
-  EXPECT_TRUE(has("ProcessFlyObject(2)"));
-  EXPECT_FALSE(has("ProcessFlyObject(1)"));
+  });
+  EXPECT_EQ(seen, (std::vector<int>{0, 2}));
 }
 
 TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
@@ -180,34 +165,30 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
   RandTable[3] = -2;  // the third draw, at tick 128
   RandIndex = 0;
   GameTickNo = 0;
-  std::vector<int> draws, stats, seekers;
-  std::vector<std::string> cities;
+  std::vector<int> draws, stats;
+  std::vector<int> cities;  // the city whose census ran, in the first ticks
   std::vector<int> counts;
   for (int t = 0; t < 130; t++) {
     uint16_t before = RandIndex;
     MyUnitCount = -1;
     NationStats[6].MinX = -1;
+    for (City& c : Cities) c.HighestType = 0xFFFF;
     pending::StartRecording();
     GameTick();
+    for (int k = 0; k < 8; k++)
+      if (Cities[k].HighestType != 0xFFFF && t < 9) cities.push_back(k);
     if (RandIndex != before) draws.push_back(t);
     if (MyUnitCount != -1) counts.push_back(t);
     if (NationStats[6].MinX != -1) stats.push_back(t);
-    for (const std::string& e : pending::Trace) {
-      if (e == "AssignSeekers") seekers.push_back(t);
-      if (e.rfind("ProcessCity", 0) == 0 && t < 9) cities.push_back(e);
-    }
   }
   EXPECT_EQ(draws, (std::vector<int>{0, 64, 128}));
   EXPECT_EQ(SyncRandSample, -2);
   EXPECT_EQ(SyncIndexSample, 3);
   EXPECT_EQ(RandIndex, 3);
   EXPECT_EQ(stats, (std::vector<int>{7, 15, 23, 31, 39, 47, 55, 63, 71, 79, 87, 95, 103, 111, 119, 127}));
-  EXPECT_EQ(seekers, stats);
   // The count keeps its own 16-tick rhythm.
   EXPECT_EQ(counts, (std::vector<int>{0, 16, 32, 48, 64, 80, 96, 112, 128}));
-  EXPECT_EQ(cities, (std::vector<std::string>{"ProcessCity(1)", "ProcessCity(2)", "ProcessCity(3)", "ProcessCity(4)",
-                                              "ProcessCity(5)", "ProcessCity(6)", "ProcessCity(7)", "ProcessCity(0)",
-                                              "ProcessCity(1)"}));
+  EXPECT_EQ(cities, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 1}));
   EXPECT_EQ(GameTickNo, 130);
 }
 

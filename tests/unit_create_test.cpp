@@ -227,10 +227,8 @@ TEST_F(Units, WaterAndAirTypesGoToTheirCreators) {
   plane.MoveFlags |= MonsterType::MF_AIR;
   SetNation(3, {&soldier, &boat, &plane});
   EXPECT_EQ(CreateUnit(Nations[3], 8, 9, 1), 0);
-  EXPECT_EQ(CreateUnit(Nations[3], 10, 11, 2), 0);
-  ASSERT_EQ(pending_airsea::Creations.size(), 2u);
+  ASSERT_EQ(pending_airsea::Creations.size(), 1u);
   EXPECT_EQ(pending_airsea::Creations[0].kind, 'S');
-  EXPECT_EQ(pending_airsea::Creations[1].kind, 'F');
   const pending_airsea::Created& s = pending_airsea::Creations[0];
   EXPECT_EQ(s.nation, 3);
   EXPECT_EQ(s.x, 8);
@@ -239,6 +237,9 @@ TEST_F(Units, WaterAndAirTypesGoToTheirCreators) {
   EXPECT_EQ(NewUnitID, 0xFFFF);
   EXPECT_EQ(UnitTable[0], nullptr);
   EXPECT_EQ(RandIndex, 0);
+  ASSERT_EQ(CreateUnit(Nations[3], 10, 11, 2), 1);
+  EXPECT_EQ(UnitTable[0]->Layer, 2);
+  EXPECT_EQ(UnitMap[Cell(10, 11)], 0xFFFF);
 }
 
 // Everything of the record that code can see: the saved range and the rest.
@@ -568,12 +569,16 @@ TEST_F(Units, AFlyerExplodesAndLeavesItsSlot) {
   Nations[0].NUnits = 1;
   AirMap[Cell(10, 5)] = 0;
   AirMap[Cell(3, 3)] = 44;
+  FlyCell& cell = FlyGrid[FlyBlockY(u.FineY) * kFlyGridSide + FlyBlockX(u.FineX)];
+  cell.Units[3] = 0;
+  cell.Count = 1;
   uint16_t r = RandIndex;
   RandTable[r + 1] = 0x0010;  // first explosion's row
   RandTable[r + 2] = 0x01F0;  // and its column
   RandTable[r + 3] = 0x0200;  // the big explosion, 60 above the point
   Die(u);
-  EXPECT_EQ(pending_airsea::FlyCellRemovals, (std::vector<uint16_t>{0}));
+  EXPECT_EQ(cell.Count, 0);
+  EXPECT_EQ(cell.Units[3], 0xFFFF);
   ASSERT_EQ(LiveShots().size(), 3u);
   EXPECT_EQ(LiveShots()[0]->ShotWeapon, kExpl2Weapon);
   EXPECT_EQ(LiveShots()[0]->PosX >> 8, 5376 / 4 + 0xF0 - 128);
@@ -594,10 +599,15 @@ TEST_F(Units, AnErasedFlyerKeepsItsSlotForItsLastAnimation) {
   InitUnit(u, soldier);
   u.Layer = 2;
   u.x = 10, u.y = 5;
+  u.FineX = 5376, u.FineY = 2816;
   Nations[0].NUnits = 1;
+  FlyCell& cell = FlyGrid[FlyBlockY(u.FineY) * kFlyGridSide + FlyBlockX(u.FineX)];
+  cell.Units[0] = 0;
+  cell.Count = 1;
   uint16_t r = RandIndex;
   EraseUnit(u);
-  EXPECT_EQ(pending_airsea::FlyCellRemovals, (std::vector<uint16_t>{0}));
+  EXPECT_EQ(cell.Count, 0);
+  EXPECT_EQ(cell.Units[0], 0xFFFF);
   EXPECT_TRUE(LiveShots().empty());
   EXPECT_EQ(RandIndex, r);
   EXPECT_TRUE(u.Dead);

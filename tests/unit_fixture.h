@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
@@ -93,6 +94,7 @@ inline void ResetUnits() {
   std::fill(UnitTable, UnitTable + kMaxUnits, nullptr);
   MaxObj = 0;
   std::memset(KindCount, 0, sizeof KindCount);
+  ClearFlyGrid();
   for (Nation& n : Nations) {
     n.NUnits = n.NFarms = 0;
     n.CityLink = nullptr;
@@ -136,7 +138,6 @@ inline std::vector<const Shot*> LiveShots() {
 inline void ClearLogs() {
   UseBareWeapons();
   pending_airsea::Creations.clear();
-  pending_airsea::FlyCellRemovals.clear();
   SoundRequests.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();

@@ -4,6 +4,7 @@
 
 #include "ai/city.h"
 #include "ai/pending.h"
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
@@ -198,73 +199,63 @@ void InitUnit(Unit& u, const MonsterType& t) {
   u.PathDestX = u.PathDestY = 0;
 }
 
-int CreateUnit(Nation& nation, int x, int y, int typeIndex) {
-  NewUnitID = kNoUnit;
-  int owner = NationIndex(nation);
-  if (owner < 0 || typeIndex < 0 || typeIndex >= nation.NMon || typeIndex >= 2048) return 0;
-  MonsterType* type = nation.Mon[typeIndex];
-  if (!type) return 0;
-  if (type->MoveFlags & MonsterType::MF_ONWATER) return CreateShip(nation, x, y, typeIndex) ? 1 : 0;
-  if (type->MoveFlags & MonsterType::MF_AIR) return CreateFlyObject(nation, x, y, typeIndex) ? 1 : 0;
+void CopyTypeFields(Unit& u, MonsterType& type) {
+  u.Teleport = type.MoveFlags & MonsterType::MF_TELEPORT;
+  u.UnitKind = type.Kind;
+  u.SeeRange = type.Vision;
+  u.SearchTries = type.SearchTries;
+  u.LightMode = type.LightMode;
+  u.LightRange = type.LightRange;
+  u.DangerZone = type.DangerZone;
+  u.NoSearchVictim = type.UnitFlags & MonsterType::UF_NOSEARCHVICTIM;
+  u.NoAnswer = type.UnitFlags & MonsterType::UF_NOANSWER;
+  u.NeedNoHelp = type.UnitFlags & MonsterType::UF_NEEDNOHELP;
+  u.ShotDX = type.WeaponCenterX;
+  u.ShotDY = type.WeaponCenterY;
+  u.ReloadTime = static_cast<uint8_t>(type.DelayTime);
+  u.IsTown = type.UnitFlags & MonsterType::UF_TOWN;
+  u.Worker = type.BuildFlags & MonsterType::BF_CANBUILD;
+  u.Mobile = !(type.KindFlags & MonsterType::KF_BUILDING);
+  if (type.SizeX == 0) type.SizeX = 1;
+  if (type.SizeY == 0) type.SizeY = 1;
+  u.SizeX = type.SizeX;
+  u.SizeY = type.SizeY;
+  u.Life = u.MaxLife = type.Life;
+  u.WeaponRec = type.MainWeapon;
+}
 
-  bool building = type->KindFlags & MonsterType::KF_BUILDING;
-  if (!GroundFree(x, y, building ? std::max<int>(type->SizeX, 1) : 1)) return 0;
-  int slot = LowestFreeSlot();
-  if (slot < 0) return 0;
-
-  Unit& u = OpenSlot(slot);
+void OpenUnit(Unit& u, Nation& nation, MonsterType& type, int typeIndex, int x, int y) {
+  const int slot = static_cast<int>(&u - UnitStore);
   NewUnitID = static_cast<uint16_t>(slot);
-  PlayOrderSound(x, y, static_cast<int16_t>(type->BornSound));
-  if (uint8_t* c = KindCounter(nation.NatNum, static_cast<uint8_t>(x), static_cast<uint8_t>(y), type->Kind)) ++*c;
-  InitUnit(u, *type);
+  PlayOrderSound(x, y, static_cast<int16_t>(type.BornSound));
+  if (uint8_t* c = KindCounter(nation.NatNum, static_cast<uint8_t>(x), static_cast<uint8_t>(y), type.Kind)) ++*c;
+  InitUnit(u, type);
+  CopyTypeFields(u, type);
 
-  u.Layer = 0;
   u.Teleporting = false;
-  u.Teleport = type->MoveFlags & MonsterType::MF_TELEPORT;
   u.IsShip = false;
-  u.UnitKind = type->Kind;
-  u.SeeRange = type->Vision;
-  u.SearchTries = type->SearchTries;
-  u.LightMode = type->LightMode;
-  u.LightRange = type->LightRange;
-  u.DangerZone = type->DangerZone;
-  u.NoSearchVictim = type->UnitFlags & MonsterType::UF_NOSEARCHVICTIM;
-  u.NoAnswer = type->UnitFlags & MonsterType::UF_NOANSWER;
-  u.NeedNoHelp = type->UnitFlags & MonsterType::UF_NEEDNOHELP;
-  u.Owner = static_cast<uint8_t>(owner);
+  u.Owner = static_cast<uint8_t>(NationIndex(nation));
   u.Ready = true;
-  u.ShotDX = type->WeaponCenterX;
-  u.ShotDY = type->WeaponCenterY;
-  u.ReloadTime = static_cast<uint8_t>(type->DelayTime);
   u.Reload = 0;
   u.WorkTarget = kNoUnit;
-  u.IsTown = type->UnitFlags & MonsterType::UF_TOWN;
   u.WorkState = u.Carried = u.Charges = 0;
   u.NNum = nation.NatNum;
   u.NIndex = static_cast<uint16_t>(typeIndex);
   u.IdleAnim = 0;
   u.MoveAnim = 1;
-  u.Worker = type->BuildFlags & MonsterType::BF_CANBUILD;
   u.GroupLink = kNoGroup;
-  u.Mobile = !building;
-  if (type->SizeX == 0) type->SizeX = 1;
-  if (type->SizeY == 0) type->SizeY = 1;
-  u.SizeX = type->SizeX;
-  u.SizeY = type->SizeY;
   u.FormMark = false;
   u.Spare33_0 = false;
   u.FormLink = kNoLink;
   u.OID = static_cast<uint16_t>(slot);
   u.Selected = false;
   u.Spare31_1 = false;
-  u.Life = u.MaxLife = type->Life;
   u.TypeRec = static_cast<uint16_t>(typeIndex);
   u.x = static_cast<uint8_t>(x);
   u.y = static_cast<uint8_t>(y);
   u.CrowdLink = kNoLink;
   u.Deferred = false;
 
-  LockGround(u);
   u.Facing = static_cast<uint8_t>(GetRandom() & 7);
   for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
   SetAnimSlot(u, 0, 0, 0);
@@ -281,7 +272,6 @@ int CreateUnit(Nation& nation, int x, int y, int typeIndex) {
   u.Reserved78 = 0;
   u.IdleTicks = 100;
   u.Dead = false;
-  u.WeaponRec = type->MainWeapon;
   u.NMask = nation.NatMask;
   u.Engaged = false;
   u.EnemyDist = 5000;
@@ -289,6 +279,26 @@ int CreateUnit(Nation& nation, int x, int y, int typeIndex) {
   u.HoldGround = false;
   u.EnemyID = kNoUnit;
   u.Fleeing = false;
+}
+
+int CreateUnit(Nation& nation, int x, int y, int typeIndex) {
+  NewUnitID = kNoUnit;
+  int owner = NationIndex(nation);
+  if (owner < 0 || typeIndex < 0 || typeIndex >= nation.NMon || typeIndex >= 2048) return 0;
+  MonsterType* type = nation.Mon[typeIndex];
+  if (!type) return 0;
+  if (type->MoveFlags & MonsterType::MF_ONWATER) return CreateShip(nation, x, y, typeIndex) ? 1 : 0;
+  if (type->MoveFlags & MonsterType::MF_AIR) return CreateFlyObject(nation, x, y, typeIndex) ? 1 : 0;
+
+  bool building = type->KindFlags & MonsterType::KF_BUILDING;
+  if (!GroundFree(x, y, building ? std::max<int>(type->SizeX, 1) : 1)) return 0;
+  int slot = LowestFreeSlot();
+  if (slot < 0) return 0;
+
+  Unit& u = OpenSlot(slot);
+  OpenUnit(u, nation, *type, typeIndex, x, y);
+  u.Layer = 0;
+  LockGround(u);
 
   // A nation without a city is a human player's.
   if (nation.CityLink && (nation.CityLink->FlagsA & kCityComputer)) {
@@ -410,4 +420,5 @@ void ClearUnitTable() {
   std::fill(std::begin(KindCount), std::end(KindCount), 0);
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
   ClearFormGroup();
+  ClearFlyGrid();
 }

@@ -44,6 +44,14 @@ void FreeUnitData(Unit& u);
 void ClearUnitTable();
 
 // ---- Shared by every creator ----
+// The fields a unit takes from its type (flags, sizes, life, weapon); a
+// change of type repeats them. A type's zero size becomes 1.
+void CopyTypeFields(Unit& u, MonsterType& type);
+// The common set-up of a new unit in a slot just opened, as unit typeIndex
+// of the nation on cell (x, y): NewUnitID, the birth sound, KindCount,
+// InitUnit, the type's fields, a random Facing, animation slot 0 started, no
+// orders. The layer, the map and the computer-nation marks are the caller's.
+void OpenUnit(Unit& u, Nation& nation, MonsterType& type, int typeIndex, int x, int y);
 // The lowest free slot, or -1 when all are taken.
 int LowestFreeSlot();
 // Takes the free slot: its record reset to the zeroed record (nothing of its

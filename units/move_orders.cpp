@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "descriptions/monster_type.h"
 #include "engine/random.h"

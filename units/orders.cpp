@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"

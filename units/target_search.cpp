@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/city.h"
+#include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"

@@ -142,6 +142,14 @@ extern Unit* UnitTable[kMaxUnits];
 // One more than the highest slot taken since the map was loaded.
 extern uint16_t MaxObj;
 
+// Every unit slot in use below MaxObj, in index order. The bound and the
+// entry are read again for each slot: a step may create or end units.
+template <typename F>
+void ForEachUnit(F step) {
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (Unit* u = UnitTable[i]) step(u);
+}
+
 // Units per nation, 4x4-cell block and kind: nation n, cell (x, y), kind k
 // at n * 40960 + (y / 4) * 640 + (x / 4) * 10 + k. Byte counters that wrap.
 constexpr int kKindCountPerNation = 4096 * kUnitKinds;

@@ -119,6 +119,13 @@ void MarkFrameEnds() {
   probe.Handler = kFlashRingStep;
 }
 
+void MarkTicks() {
+  AfterUnitPass = [] {
+    CheckAsks();
+    pending::Call("GameTick");
+  };
+}
+
 void GameTest::SetUp() {
   plat::Init(plat::Backend::Headless);
   // Every tick a test runs checks the move asks after the unit pass.

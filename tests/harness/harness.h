@@ -32,6 +32,9 @@ void TracePumps();
 // replaced by one that only records itself. Lasts until the slot is cleared
 // (a game set-up) or the fixture ends.
 void MarkFrameEnds();
+// Marks every game tick in the placeholders' trace as "GameTick", after its
+// unit pass (the move asks still checked). Lasts until the fixture ends.
+void MarkTicks();
 
 // A temporary directory, optionally holding a copy of the data, entered
 // while it lives; the previous directory is restored and the copy removed.

@@ -629,7 +629,10 @@ std::string NationFile(People people) {
   return out.str();
 }
 
-// The plan: build up the town, then an army by groups, then research.
+// The plan. The computer takes the last step whose conditions hold, so each
+// step repeats what the town still needs from the ones before it: workers
+// and farms first, then a barracks with fighters and raiders (knights),
+// research, a bigger town and a fleet.
 std::string PlanFile() {
   Text out;
   out.Line("// Default.ai: the computer opponent's plan, for both peoples");
@@ -637,40 +640,60 @@ std::string PlanFile() {
   out.Line("ARMY 4 FOOTMAN ARCHER BRUTE KNIGHT");
   out.Line("TOWNS 3 TOWN KEEP CASTLE");
   out.Line("FLEET 2 DESTROYER BATTLESHIP");
+  out.Line("/ a town: workers and a second farm");
   out.Line("#REQ");
   out.Line("TOWNS 1");
   out.Line("#TODO");
-  out.Line("WORKER 6 100 80");
-  out.Line("FARM 2 100 60");
+  out.Line("WORKER 5 100 90");
+  out.Line("FARM 2 100 50");
   out.Line("#ENDREQ");
+  out.Line("/ five workers: a barracks");
   out.Line("#REQ");
-  out.Line("FARM 2");
+  out.Line("TOWNS 1");
+  out.Line("WORKER 5");
   out.Line("#TODO");
-  out.Line("BARRACKS 1 100 50");
-  out.Line("LUMBERMILL 1 100 40");
-  out.Line("WORKER 10 100 80");
+  out.Line("BARRACKS 1 100 60");
+  out.Line("FARM 2 100 50");
+  out.Line("WORKER 8 100 60");
   out.Line("#ENDREQ");
+  out.Line("/ a barracks: fighters, a lumber mill and a smithy, research");
   out.Line("#REQ");
+  out.Line("TOWNS 1");
+  out.Line("WORKER 5");
   out.Line("BARRACKS 1");
   out.Line("#TODO");
-  out.Line("ARMY FOOTMAN 8 100 50");
-  out.Line("ARMY ARCHER 8 100 40");
-  out.Line("SMITHY 1 100 30");
+  out.Line("ARMY FOOTMAN 6 100 50");
+  out.Line("WORKER 10 100 40");
+  out.Line("LUMBERMILL 1 100 30");
+  out.Line("SMITHY 1 100 20");
+  out.Line("ARMY ARCHER 6 100 40");
+  out.Line("KNIGHT 3 100 40");
   out.Line("UPG_ATTACK1 1 100 20");
   out.Line("#ENDREQ");
+  out.Line("/ an army: raiders, research, a keep and a shipyard");
   out.Line("#REQ");
-  out.Line("ARMY 10");
+  out.Line("BARRACKS 1");
   out.Line("SMITHY 1");
+  out.Line("ARMY 8");
   out.Line("#TODO");
+  out.Line("KNIGHT 4 100 50");
+  out.Line("UPG_ATTACK1 1 100 30");
+  out.Line("UPG_ARMOUR1 1 100 30");
+  out.Line("ARMY FOOTMAN 12 100 40");
+  out.Line("ARMY ARCHER 12 100 40");
+  out.Line("WORKER 14 100 30");
   out.Line("UPG_KEEP 1 100 10");
   out.Line("SHIPYARD 1 100 20");
-  out.Line("ARMY BRUTE 4 120 30");
   out.Line("#ENDREQ");
+  out.Line("/ a shipyard: a fleet");
   out.Line("#REQ");
   out.Line("SHIPYARD 1");
+  out.Line("ARMY 10");
   out.Line("#TODO");
   out.Line("TANKER 2 100 30");
   out.Line("FLEET DESTROYER 4 100 20");
+  out.Line("ARMY BRUTE 4 100 30");
+  out.Line("ARMY FOOTMAN 16 100 30");
   out.Line("#ENDREQ");
   out.Line("#END");
   return out.str();

@@ -1,0 +1,735 @@
+#include "airsea/flyers.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "airsea/pending.h"
+#include "airsea/spells.h"
+#include "airsea/weapons.h"
+#include "descriptions/monster_type.h"
+#include "engine/digest.h"
+#include "engine/pending.h"
+#include "engine/random.h"
+#include "engine/rlc.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "map/mapview.h"
+#include "platform/platform.h"
+#include "ui/loops.h"
+#include "units/create.h"
+#include "units/graphics.h"
+#include "units/nation.h"
+#include "units/orders.h"
+#include "units/pending.h"
+#include "units/target_search.h"
+#include "units/unit.h"
+#include "units/unit_step.h"
+
+FlyCell::FlyCell() {
+  for (uint16_t& e : Units) e = kNoUnit;
+}
+FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
+int32_t MoverAltitude = 0;
+uint8_t FlyerShadowMode = 0;
+
+namespace {
+
+constexpr int32_t kOrbitRadius = 3072;
+constexpr int kMaxDrawn = 1024;
+
+// Seek order parameters by record offset.
+constexpr int kSeekX = 11, kSeekY = 12, kSeekCountdown = 13, kSeekTarget = 14, kSeekSerial = 16;
+
+int32_t CellCentre(int c) { return c * 512 + 256; }
+
+bool InGrid(int bx, int by) { return bx >= 0 && by >= 0 && bx < kFlyGridSide && by < kFlyGridSide; }
+
+FlyCell* CellAt(int bx, int by) { return InGrid(bx, by) ? &FlyGrid[by * kFlyGridSide + bx] : nullptr; }
+
+FlyCell* CellOf(const Unit& u) { return CellAt(FlyBlockX(u.FineX), FlyBlockY(u.FineY)); }
+
+bool Full(const FlyCell* c) { return !c || c->Count >= kFlyCellRoom; }
+
+void AddToCell(FlyCell& c, uint16_t oid) {
+  for (uint16_t& e : c.Units)
+    if (e == kNoUnit) {
+      e = oid;
+      c.Count++;
+      return;
+    }
+}
+
+void RemoveFromCell(FlyCell& c, uint16_t oid) {
+  for (uint16_t& e : c.Units)
+    if (e == oid) {
+      e = kNoUnit;
+      if (c.Count > 0) c.Count--;
+    }
+}
+
+// A live flyer in the slot an entry names (entries and stored targets may
+// name slots beyond the table).
+Unit* Flyer(uint16_t oid) {
+  Unit* u = UnitAt(oid);
+  return u && u->Layer == 2 ? u : nullptr;
+}
+
+bool OnMapCell(int x, int y) { return x >= 0 && y >= 0 && x < kMapSide && y < kMapSide; }
+
+// Direction 0..255 of (dx, dy), 0 east, 64 south; the caller makes sure
+// that one of them is non-zero.
+uint8_t DirectionOf(int32_t dx, int32_t dy) {
+  const int64_t ax = std::llabs(static_cast<int64_t>(dx)), ay = std::llabs(static_cast<int64_t>(dy));
+  int t = ax > ay ? AtanTab[(ay * 256) / ax] : 64 - AtanTab[(ax * 256) / ay];
+  if (dx < 0) t = 128 - t;
+  if (dy < 0) t = 256 - t;
+  return static_cast<uint8_t>(t & 255);
+}
+
+// Turns the heading toward t by at most `rate` per tick.
+void TurnToward(Unit& u, uint8_t t, int rate) {
+  int d = (t - u.Heading) & 255;
+  if (d < 128)
+    u.Heading = d < rate ? t : static_cast<uint8_t>(u.Heading + rate);
+  else
+    u.Heading = 256 - d < rate ? t : static_cast<uint8_t>(u.Heading - rate);
+  u.Facing = static_cast<uint8_t>(((u.Heading + 80) & 255) >> 5);
+}
+
+// Keeps a fine position on the map: cell 1 at the low edges, msx - 1 or
+// msy - 1 at the high ones.
+void ClampToMap(Unit& u) {
+  if (FlyBlockX(u.FineX) < 0) u.FineX = 768;
+  if (FlyBlockY(u.FineY) < 0) u.FineY = 768;
+  if (FlyBlockX(u.FineX) >= msx >> 2) u.FineX = msx * 512 - 256;
+  if (FlyBlockY(u.FineY) >= msy >> 2) u.FineY = msy * 512 - 256;
+}
+
+// Repulsion from the unit's block and its four neighbours.
+void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
+  MoverAltitude = u.Altitude;
+  px = py = 0;
+  auto add = [&](int cx, int cy) {
+    if (const FlyCell* c = CellAt(cx, cy)) {
+      int32_t ox = 0, oy = 0;
+      c->FlyRepulsion(u.FineX, u.FineY, ox, oy, u.OID);
+      px += ox;
+      py += oy;
+    }
+  };
+  add(bx, by);
+  if (bx > 0) add(bx - 1, by);
+  if (by > 0) add(bx, by - 1);
+  if (bx <= msx >> 2) add(bx + 1, by);
+  if (by <= msy >> 2) add(bx, by + 1);
+}
+
+// Scales (x, y) down to the length `limit` (sum of absolute values) when it
+// is longer.
+void Limit(int32_t& x, int32_t& y, int32_t limit) {
+  const int32_t n = std::abs(x) + std::abs(y);
+  if (n > limit) {
+    x = static_cast<int32_t>(static_cast<int64_t>(x) * limit / n);
+    y = static_cast<int32_t>(static_cast<int64_t>(y) * limit / n);
+  }
+}
+
+// The opening of a steering step: the position back on the map, its
+// block, the repulsion there and the raw desire toward the destination.
+struct Steering {
+  int bx, by;
+  int32_t px, py;  // repulsion
+  int32_t dx, dy, m;  // destination - position, and its length
+};
+Steering BeginSteering(Unit& u) {
+  ClampToMap(u);
+  Steering s;
+  s.bx = FlyBlockX(u.FineX);
+  s.by = FlyBlockY(u.FineY);
+  Repulsion(u, s.bx, s.by, s.px, s.py);
+  s.dx = u.FlyDestX - u.FineX;
+  s.dy = u.FlyDestY - u.FineY;
+  s.m = std::abs(s.dx) + std::abs(s.dy);
+  return s;
+}
+
+// The rest of a steering step: the velocity change toward a, the stop
+// rule, the move and the change of block.
+void Accelerate(Unit& u, int32_t ax, int32_t ay, int bx, int by) {
+  int32_t gx = ax - (u.FlySpeedX >> 3), gy = ay - (u.FlySpeedY >> 3);
+  Limit(gx, gy, 32);
+  u.FlySpeedX += gx;
+  u.FlySpeedY += gy;
+  if (gx == 0 && gy == 0 && std::abs(u.FlySpeedX) < 8 && std::abs(u.FlySpeedY) < 8) u.FlySpeedX = u.FlySpeedY = 0;
+
+  const int32_t oldX = u.FineX, oldY = u.FineY;
+  u.FineX += u.FlySpeedX;
+  u.FineY += u.FlySpeedY;
+  ClampToMap(u);
+  const int nbx = FlyBlockX(u.FineX), nby = FlyBlockY(u.FineY);
+  if (nbx == bx && nby == by) return;
+  FlyCell* to = CellAt(nbx, nby);
+  if (Full(to)) {
+    // A full block stops the flyer at its border; it keeps pressing.
+    u.FineX = oldX;
+    u.FineY = oldY;
+    return;
+  }
+  if (FlyCell* from = CellAt(bx, by)) RemoveFromCell(*from, u.OID);
+  AddToCell(*to, u.OID);
+}
+
+// The cell from the fine position; the unit's KindCount entry follows it
+// into another 4 x 4 block, so that death and landing take it from where
+// it is.
+void SettleCell(Unit& u) {
+  const uint8_t nx = static_cast<uint8_t>(u.FineX >> 9), ny = static_cast<uint8_t>(u.FineY >> 9);
+  if ((nx >> 2) != (u.x >> 2) || (ny >> 2) != (u.y >> 2)) {
+    if (uint8_t* c = KindCounter(u.NNum, u.x, u.y, u.UnitKind)) --*c;
+    if (uint8_t* c = KindCounter(u.NNum, nx, ny, u.UnitKind)) ++*c;
+  }
+  u.x = nx;
+  u.y = ny;
+}
+
+// The flyer-specific set-up shared by creation and lifting.
+void StartFlying(Unit& u) {
+  u.Layer = 2;
+  u.IsShip = false;
+  u.Altitude = 0;
+  u.OrbitRadius = kOrbitRadius;
+  u.Circling = false;
+  SetAnimSlot(u, 1, 2, 0);
+  SetAnimSlot(u, 2, 3, 0);
+}
+
+void PlaceAt(Unit& u, int x, int y) {
+  u.FineX = u.FlyDestX = CellCentre(x);
+  u.FineY = u.FlyDestY = CellCentre(y);
+}
+
+// The verbs' common opening: the running order's type before the change
+// decides IdleTicks.
+uint16_t GiveFlyOrder(Unit& u, int priority, uint8_t type, uint8_t handler) {
+  const uint8_t before = u.LocalOrder != kNoOrder ? OrderAt(u.LocalOrder).OrderType : 0;
+  const uint16_t slot = GiveOrder(u, priority, VerbNeed::Mobile, VerbLink::Replace, type, handler);
+  if (slot == kNoOrder) return kNoOrder;
+  if (before != OT_Move) u.IdleTicks = 0;
+  return slot;
+}
+
+void EndAttack(Unit& u) {
+  FreeMotion(u);
+  DropRunningOrder(u);
+  u.Circling = false;
+}
+
+bool Hostile(const Unit& u, const Unit& t) { return (t.NMask & u.NMask) == 0; }
+
+// The seeker's catch becomes a unit of its type's UfoType. Refused (false)
+// for a type index the nation has no type for and for a loaded transport,
+// whose passengers the new set-up would lose.
+bool Transform(Unit& t) {
+  const MonsterType* old = t.Type();
+  if (!old || t.Owner >= NumNations) return false;
+  Nation& n = Nations[t.Owner];
+  const int index = old->UfoType;
+  if (index >= n.NMon || index >= MaxTypes || !n.Mon[index] || t.NCargo != 0) return false;
+  MonsterType& type = *n.Mon[index];
+  FreeUnitData(t);
+  if (uint8_t* c = KindCounter(t.NNum, t.x, t.y, t.UnitKind)) --*c;
+  InitUnit(t, type);
+  CopyTypeFields(t, type);
+  if (uint8_t* c = KindCounter(t.NNum, t.x, t.y, t.UnitKind)) ++*c;
+  t.NIndex = t.TypeRec = static_cast<uint16_t>(index);
+  for (AnimSlotEntry& s : t.AnimSlot) s = AnimSlotEntry{};
+  SetAnimSlot(t, 0, 0, 0);
+  StartAnim(t, 0);
+  t.OrderPrio = 0;
+  t.AnimTick = 0;
+  t.AnimSpeed = 10;
+  t.Countdown = 0;
+  t.SubX = t.SubY = 0;
+  t.IdleTicks = 100;
+  t.Dead = false;
+  return true;
+}
+
+void DrawFlyers(bool half) {
+  const int shift = half ? 5 : 4, cell = half ? 16 : 32;
+  auto range = [](int from, int size, int& lo, int& hi) {
+    lo = std::max(0, (from >> 2) - 1);
+    hi = ((from + size) >> 2) + ((from + size) % 4 != 0 ? 2 : 1);
+    hi = std::min(hi, kFlyGridSide - 1);
+  };
+  int bx0, bx1, by0, by1;
+  range(mapx, smaplx, bx0, bx1);
+  range(mapy, smaply, by0, by1);
+
+  uint16_t found[kMaxDrawn];
+  int32_t height[kMaxDrawn];
+  bool drawn[kMaxDrawn] = {};
+  int count = 0;
+  for (int by = by0; by <= by1; by++)
+    for (int bx = bx0; bx <= bx1; bx++)
+      for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units)
+        if (const Unit* u = Flyer(e); u && count < kMaxDrawn) {
+          found[count] = e;
+          height[count++] = u->Altitude;
+        }
+
+  // Lowest first, the first found among equals: a repeated minimum search.
+  for (int k = 0; k < count; k++) {
+    int best = -1;
+    for (int i = 0; i < count; i++)
+      if (!drawn[i] && (best < 0 || height[i] < height[best])) best = i;
+    drawn[best] = true;
+    const Unit& u = UnitStore[found[best]];
+    const int sx = (u.FineX >> shift) - mapx * cell - cell / 2, sy = (u.FineY >> shift) - mapy * cell - cell / 2;
+    if (sx <= -64 || sx >= smaplx * 32 + 64 || sy <= -64 || sy >= smaply * 32 + 64) continue;
+    FrameEntry f;
+    if (u.Owner >= NumNations || u.CurAnim < 0 ||
+        !DirFrame(Nations[u.Owner], static_cast<uint32_t>(u.CurAnim), u.AnimFrame, f) || f.Sprite >= MirrorSprite)
+      continue;
+    if (u.Selected) DrawFlySelection(u);
+    const int h = half ? u.Altitude >> 1 : u.Altitude;
+    const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY;
+    RlcSet** sets = half ? MonSpritesHalf : MonSprites;
+    if (f.Set < MaxSpriteSets && sets[f.Set]) {
+      const int x = smapx + sx + (u.Mirrored ? cell - dx : dx) - (half ? 2 : 4);
+      DrawRlcShadow(x, smapy + sy + dy + h + cell, sets[f.Set], f.Sprite + (u.Mirrored ? MirrorSprite : 0));
+    }
+    DrawAnimFrame(smapx + sx, smapy + sy - h, f, u.Mirrored, u.NNum, half);
+  }
+}
+
+}  // namespace
+
+int FlyBlockX(int32_t fineX) { return (fineX - 256) >> 11; }
+int FlyBlockY(int32_t fineY) { return (fineY - 256) >> 11; }
+
+void FlyCell::FlyRepulsion(int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) const {
+  outX = outY = 0;
+  if (Count == 0) return;
+  for (uint16_t e : Units) {
+    if (e == kNoUnit || e == own) continue;
+    const Unit* o = Flyer(e);
+    if (!o || std::abs(o->Altitude - MoverAltitude) >= 8) continue;
+    int32_t ox = o->FineX, oy = o->FineY;
+    // Two at one point push as if the other stood just right and below.
+    if (ox == x0 && oy == y0) {
+      ox += 3;
+      oy += 3;
+    }
+    const int32_t s = std::abs(x0 - ox) + std::abs(y0 - oy);
+    if (s > 0 && s < 1360) {
+      outX += (x0 - ox) * 32 / s;
+      outY += (y0 - oy) * 32 / s;
+    }
+  }
+}
+
+void RemoveFromFlyCell(const Unit& u) {
+  if (FlyCell* c = CellOf(u)) RemoveFromCell(*c, u.OID);
+}
+
+void ClearFlyGrid() {
+  for (FlyCell& c : FlyGrid) c = FlyCell();
+}
+
+bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
+  NewUnitID = kNoUnit;
+  FlyCell* cell = CellAt(x >> 2, y >> 2);
+  if (Full(cell) || x < 0 || y < 0) return false;
+  const int slot = LowestFreeSlot();
+  if (slot < 0) return false;
+  if (typeIndex < 0 || typeIndex >= nation.NMon || typeIndex >= MaxTypes || !nation.Mon[typeIndex]) return false;
+  MonsterType& type = *nation.Mon[typeIndex];
+
+  Unit& u = OpenSlot(slot);
+  AddToCell(*cell, static_cast<uint16_t>(slot));
+  OpenUnit(u, nation, type, typeIndex, x, y);
+  PlaceAt(u, x, y);
+  u.FlySpeedX = u.FlySpeedY = 0;
+  u.Heading = static_cast<uint8_t>(GetRandom() & 255);
+  StartFlying(u);
+  nation.NUnits++;
+  if (type.SpecialFlags & MonsterType::SF_UFO) FlySeek(u);
+  return true;
+}
+
+void LiftObject(Unit& u, uint16_t lifter) {
+  const MonsterType* type = u.Type();
+  if (lifter == kNoUnit || u.Layer == 2 || !type || !(type->SpecialFlags & MonsterType::SF_CANFLYUP)) return;
+  u.Lifter = lifter;
+  ClearOrders(u);
+  FreeMotion(u);
+  FlyCell* cell = CellAt(u.x >> 2, u.y >> 2);
+  if (Full(cell)) return;  // stays on the ground, orderless
+  if (OnMapCell(u.x, u.y)) {
+    const int i = u.y * kMapSide + u.x;
+    if (LLock[i] != 0) {
+      DecCellLocks(u.x, u.y);
+      LLock[i] = 0;
+    }
+    UnitMap[i] = kNoUnit;
+  }
+  AddToCell(*cell, u.OID);
+  PlaceAt(u, u.x, u.y);
+  u.FlySpeedX = 0;
+  u.FlySpeedY = -128;  // a jump northward
+  u.Heading = static_cast<uint8_t>(u.Facing * 32 + 16);
+  u.Ready = true;
+  u.Reload = 0;
+  u.WorkTarget = kNoUnit;
+  for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
+  SetAnimSlot(u, 0, 0, 0);
+  StartAnim(u, 0);
+  u.OrderPrio = 0;
+  u.AnimTick = 0;
+  u.SubX = u.SubY = 0;
+  u.Reserved78 = 0;
+  u.IdleTicks = 100;
+  u.Dead = false;
+  u.EnemyDist = 5000;
+  u.AttackMode = u.Fleeing = false;
+  u.EnemyID = kNoUnit;
+  StartFlying(u);
+}
+
+void LandFlyObject(Unit& u) {
+  const MonsterType* type = u.Type();
+  if (u.Layer != 2 || !type || !(type->SpecialFlags & MonsterType::SF_CANFLYUP)) return;
+  for (int k = 0; k < 4; k++) {
+    const int r1 = GetRandom();
+    const int r2 = GetRandom();
+    SpawnSmoke((u.FineX >> 2) + (r2 & 255) - 128, (u.FineY >> 2) + (r1 & 255) - 128);
+  }
+  if (!OnMapCell(u.x, u.y)) return;
+  const int i = u.y * kMapSide + u.x;
+  if (LLock[i] != 0) {
+    Die(u);
+    return;
+  }
+  ClearOrders(u);
+  FreeMotion(u);
+  RemoveFromFlyCell(u);
+  u.Layer = 0;
+  AirMap[i] = kNoUnit;
+  UnitMap[i] = u.OID;
+  LLock[i] = 1;
+  IncCellLocks(u.x, u.y);
+}
+
+void ProcessFlyObject(Unit* unit) {
+  if (!unit || unit->Layer != 2) return;
+  Unit& u = *unit;
+  if (u.NNum == LocalNation) LightUnit(u);
+
+  if (u.Lifter != kNoUnit) {
+    // A lifter that died lets go as one that vanished does.
+    Unit* l = UnitAt(u.Lifter);
+    if (!l || l->Dead || l->Magic == 0) {
+      LandFlyObject(u);
+      return;
+    }
+    if ((GameTickNo & 31) == 0) l->Magic--;
+    if (l->Magic < 8) {
+      LandFlyObject(u);
+      return;
+    }
+  }
+
+  const uint8_t tick = u.AnimTick;
+  if (u.Circling)
+    MoveFlyObjectAround(u);
+  else
+    MoveFlyObject(u);
+  u.AnimTick = tick;
+
+  if (u.Dead) u.AnimSpeed = 1;
+  if (!AnimCycleEnds(u)) return;
+
+  if (u.Dead) {
+    UnitTable[u.OID] = nullptr;
+    return;
+  }
+  if (!u.NoSearchVictim) SearchVictim(u);
+  if (u.Life == 0) {
+    Die(u);
+    return;
+  }
+  StartAnim(u, 0);
+  if (u.LocalOrder == kNoOrder) {
+    u.OrderPrio = 0;
+    u.FlyDestX = u.FineX;
+    u.FlyDestY = u.FineY;
+  } else {
+    RunHandler(OrderAt(u.LocalOrder), u);
+  }
+}
+
+void MoveFlyObject(Unit& u) {
+  Steering s = BeginSteering(u);
+  if (s.m < 128)
+    s.dx = s.dy = 0;
+  else
+    Limit(s.dx, s.dy, 256);
+  int32_t ax = s.px + (s.dx >> 3), ay = s.py + (s.dy >> 3);
+  Limit(ax, ay, 32);
+  Accelerate(u, ax, ay, s.bx, s.by);
+
+  u.Altitude = 0;
+  const int32_t vx = std::abs(u.FlySpeedX), vy = std::abs(u.FlySpeedY);
+  if (vx > 32 || vy > 32) {
+    u.Altitude = (vx + vy) >> 3;
+    TurnToward(u, DirectionOf(u.FlySpeedX, u.FlySpeedY), 5);
+  }
+  SettleCell(u);
+  const uint8_t frame = u.AnimFrame;
+  StartAnim(u, 0);
+  u.AnimFrame = frame;
+  u.AnimSpeed = 2;
+}
+
+void MoveFlyObjectAround(Unit& u) {
+  Steering s = BeginSteering(u);
+  int32_t ax = s.px, ay = s.py;
+  if (s.m < u.OrbitRadius) {
+    Limit(s.dx, s.dy, 256);
+    ax -= s.dx >> 4;
+    ay -= s.dy >> 4;
+  } else if (s.m > u.OrbitRadius + 1024) {
+    Limit(s.dx, s.dy, 256);
+    ax += s.dx >> 3;
+    ay += s.dy >> 3;
+  } else {
+    u.FlySpeedX -= u.FlySpeedX >> 3;
+    u.FlySpeedY -= u.FlySpeedY >> 3;
+  }
+  Accelerate(u, ax, ay, s.bx, s.by);
+
+  u.Altitude = (std::abs(u.FlySpeedX) + std::abs(u.FlySpeedY)) >> 3;
+  const int32_t tx = u.FlyDestX - u.FineX, ty = u.FlyDestY - u.FineY;
+  if (std::abs(tx) > 32 || std::abs(ty) > 32) TurnToward(u, DirectionOf(tx, ty), 16);
+  SettleCell(u);
+  u.AnimSpeed = 2;
+}
+
+// ---- Orders ----
+
+void FlyMoveTo(Unit& u, int x, int y, int priority) {
+  const uint16_t slot = GiveFlyOrder(u, priority, OT_Move, H_FlyMoveLink);
+  if (slot == kNoOrder) return;
+  Order& o = OrderAt(slot);
+  o.SetByte(11, static_cast<uint8_t>(x));
+  o.SetByte(12, static_cast<uint8_t>(y));
+  u.FlyDestX = CellCentre(x);
+  u.FlyDestY = CellCentre(y);
+}
+
+void FlyMoveLink(Unit& u) {
+  u.Circling = false;
+  if (std::abs(u.FineX - u.FlyDestX) + std::abs(u.FineY - u.FlyDestY) < 2048) DropRunningOrder(u);
+}
+
+void FlyAttackObj(Unit& u, int target, int priority) {
+  if (target == kNoUnit) {
+    plat::AssertReport("OID!=0xFFFF", "Flyers", __LINE__);
+    return;
+  }
+  const Unit* t = target >= 0 && target < kMaxUnits ? UnitAt(static_cast<uint16_t>(target)) : nullptr;
+  if (!t || t->Dead || !Hostile(u, *t) || !VerbAccepts(u, priority, VerbNeed::Mobile)) return;
+  const uint16_t slot = GiveFlyOrder(u, priority, OT_Attack, H_FlyAttackObjLink);
+  if (slot == kNoOrder) return;
+  OrderAt(slot).SetWord(11, static_cast<uint16_t>(target));
+  u.EnemyID = static_cast<uint16_t>(target);
+  u.EnemySerial = t->Serial;
+  u.FlyDestX = CellCentre(u.x);
+  u.FlyDestY = CellCentre(u.y);
+  u.Circling = true;
+}
+
+void FlyAttackObjLink(Unit& u) {
+  StartAnim(u, 0);
+  u.Circling = true;
+  const uint16_t target = OrderAt(u.LocalOrder).Word(11);
+  if (target == kNoUnit) {
+    EndAttack(u);
+    return;
+  }
+  const Unit* t = UnitAt(target);
+  if (!t || !Hostile(u, *t) || t->Dead || t->Serial != u.EnemySerial) {
+    DropRunningOrder(u);
+    u.Circling = false;
+    return;
+  }
+  if (t->Layer == 2) {
+    u.FlyDestX = t->FineX;
+    u.FlyDestY = t->FineY;
+  } else {
+    u.FlyDestX = CellCentre(t->x);
+    u.FlyDestY = CellCentre(t->y);
+  }
+  if (u.Reload > 0) u.Reload--;
+  const MonsterType* type = u.Type();
+  if (u.WeaponRec == kNoWeapon || !type) return;
+  const int facing = u.Facing & 7;
+  const int32_t bx = u.FineX + 16 * (u.ShotDX + type->WeaponCenter8X[facing]) - 256;
+  const int32_t by = u.FineY + 16 * (u.ShotDY + type->WeaponCenter8Y[facing]) - 16 * u.Altitude - 256;
+  if (std::abs(u.FlyDestX - bx - 256) + std::abs(u.FlyDestY - by - 256) >= u.OrbitRadius + 2048 || u.Reload != 0)
+    return;
+  u.Reload = u.ReloadTime;
+  StartAnim(u, 1);
+  const uint16_t serial = t->Serial;
+  ShootAt(u.WeaponRec, bx >> 2, by >> 2, 64, u.NMask, u.OID, t->x, t->y, target);
+  // Every shot costs the flyer some of its own life.
+  MakeDamage(u, 0, type->LifeShotLost, Attacker{target, serial});
+}
+
+void FlySeek(Unit& u) {
+  if (!u.Mobile) return;
+  ClearOrders(u);
+  u.NMask = 255;
+  FreeMotion(u);
+  const uint16_t slot = NewOrder();
+  if (slot == kNoOrder) return;
+  InstallOrder(u, slot, 0, VerbLink::Replace, OT_FlySeek, H_FlySeekLink);
+  Order& o = OrderAt(slot);
+  o.SetByte(kSeekX, static_cast<uint8_t>(msx >> 1));
+  o.SetByte(kSeekY, static_cast<uint8_t>(msy >> 1));
+  o.SetByte(kSeekCountdown, 0);
+  o.SetWord(kSeekTarget, kNoUnit);
+  o.SetWord(kSeekSerial, kNoUnit);
+  u.OrderPrio = 255;  // no verb replaces it
+}
+
+void FlySeekLink(Unit& u) {
+  Order& o = OrderAt(u.LocalOrder);
+  const uint16_t target = o.Word(kSeekTarget);
+  if (target == kNoUnit) {
+    const uint8_t c = o.Byte(kSeekCountdown);
+    if (c > 0) {
+      o.SetByte(kSeekCountdown, static_cast<uint8_t>(c - 1));
+      return;
+    }
+    o.SetByte(kSeekCountdown, 50);
+    const int r1 = GetRandom();
+    const int r2 = GetRandom();
+    const int x = ((r1 * (msx - 16)) >> 15) + 8, y = ((r2 * (msy - 16)) >> 15) + 8;
+    o.SetByte(kSeekX, static_cast<uint8_t>(x));
+    o.SetByte(kSeekY, static_cast<uint8_t>(y));
+    u.FlyDestX = CellCentre(x);
+    u.FlyDestY = CellCentre(y);
+    return;
+  }
+  auto drop = [&o] {
+    o.SetWord(kSeekTarget, kNoUnit);
+    o.SetWord(kSeekSerial, kNoUnit);
+    o.SetByte(kSeekCountdown, 0);
+  };
+  Unit* t = target < kMaxUnits ? UnitAt(target) : nullptr;
+  if (!t || t->Serial != o.Word(kSeekSerial) || t->Dead || t->Aboard) {
+    drop();
+    return;
+  }
+  u.FlyDestX = t->x * 512 + 768;
+  u.FlyDestY = t->y * 512 + 768;
+  if (std::abs(u.FineX - u.FlyDestX) + std::abs(u.FineY - u.FlyDestY) >= 64) return;
+  CastSpell(kSpellFlashRing, u.NNum, (u.FineX >> 9) + 1, (u.FineY >> 9) + 1, u.OID);
+  // A refused change leaves the seeker roaming rather than hovering.
+  if (!Transform(*t)) drop();
+}
+
+void AssignSeekers() {
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+    Unit* u = UnitTable[i];
+    if (!u || !u->Transformable || !u->Ready) continue;
+    for (int j = 0; j < kMaxUnits; j++) {
+      Unit* s = UnitTable[j];
+      if (!s || s->LocalOrder == kNoOrder) continue;
+      const MonsterType* st = s->Type();
+      Order& o = OrderAt(s->LocalOrder);
+      if (!st || !(st->SpecialFlags & MonsterType::SF_UFO) || o.OrderType != OT_FlySeek ||
+          o.Word(kSeekTarget) != kNoUnit)
+        continue;
+      o.SetWord(kSeekTarget, static_cast<uint16_t>(i));
+      o.SetWord(kSeekSerial, u->Serial);
+      u->Transformable = false;
+      break;
+    }
+  }
+}
+
+// ---- AirMap ----
+
+void ClearAirMap() {
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (const Unit* u = UnitTable[i]; u && u->Layer == 2) {
+      const int x = u->FineX >> 9, y = u->FineY >> 9;
+      if (OnMapCell(x, y)) AirMap[y * kMapSide + x] = kNoUnit;
+    }
+}
+
+void MarkAirMap() {
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (const Unit* u = UnitTable[i]; u && u->Layer == 2 && !u->Dead && OnMapCell(u->x, u->y))
+      AirMap[u->y * kMapSide + u->x] = u->OID;
+}
+
+// ---- Drawing and selection ----
+
+void ShowFlyObjects() { DrawFlyers(false); }
+void ShowFlyObjectsHalf() { DrawFlyers(true); }
+
+void DrawFlySelection(const Unit& u) {
+  if (HalfView)
+    DrawSelFrameHalf(&u);
+  else
+    DrawSelFrame(&u);
+}
+
+uint16_t SelectFlyObjects(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>* oids,
+                          std::vector<uint16_t>* serials, uint8_t mark) {
+  return SelectFlyObjectsIf(nation, x0, y0, x1, y1, oids, serials, mark, nullptr, 0);
+}
+
+uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>* oids,
+                            std::vector<uint16_t>* serials, uint8_t mark, bool (*filter)(const Unit&, int),
+                            int value) {
+  auto low = [](int c) { return std::clamp(c > 3 ? (c >> 2) - 1 : 0, 0, kFlyGridSide - 1); };
+  auto high = [](int c) { return std::clamp((c >> 2) + 1 + (c % 4 != 0 ? 1 : 0), 0, kFlyGridSide - 1); };
+  const int cx0 = std::min(x0, x1) >> 5, cx1 = std::max(x0, x1) >> 5;
+  const int cy0 = std::min(y0, y1) >> 5, cy1 = std::max(y0, y1) >> 5;
+  const int rx0 = std::min(x0, x1), rx1 = std::max(x0, x1), ry0 = std::min(y0, y1), ry1 = std::max(y0, y1);
+  auto inRect = [&](int px, int py) { return px >= rx0 && px <= rx1 && py >= ry0 && py <= ry1; };
+
+  uint16_t count = 0;
+  for (int by = low(cy0); by <= high(cy1); by++)
+    for (int bx = low(cx0); bx <= high(cx1); bx++)
+      for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units) {
+        Unit* u = Flyer(e);
+        if (!u || u->NNum != nation || u->Selected) continue;
+        if (filter && !filter(*u, value)) continue;
+        const int bl = (u->FineX >> 4) - 40, br = (u->FineX >> 4) + 40;
+        const int bt = (u->FineY >> 4) - 30, bb = (u->FineY >> 4) + 50;
+        auto inBox = [&](int px, int py) { return px >= bl && px <= br && py >= bt && py <= bb; };
+        const bool meets = inRect(bl, bt) || inRect(br, bt) || inRect(bl, bb) || inRect(br, bb) ||
+                           inBox(x0, y0) || inBox(x1, y0) || inBox(x0, y1) || inBox(x1, y1);
+        if (!meets) continue;
+        count++;
+        if (!mark) continue;
+        if (oids) oids->push_back(u->OID);
+        if (serials) serials->push_back(u->Serial);
+        u->Selected = true;
+      }
+  return count;
+}
+
+void DigestFlyerState(DigestWriter& w) {
+  for (const FlyCell& c : FlyGrid) {
+    w.U16(c.Count);
+    w.Array(c.Units, kFlyCellRoom);
+  }
+  w.I32(MoverAltitude);
+}

@@ -1,0 +1,147 @@
+// End to end: a computer nation on a map of the kit with the kit's data and
+// plan, played by the city step alone for a few thousand ticks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "ai/city.h"
+#include "ai/pending.h"
+#include "airsea/weapons.h"
+#include "engine/digest.h"
+#include "engine/random.h"
+#include "map/fog.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "platform/platform.h"
+#include "tests/play_fixture.h"
+#include "tools/datakit/types.h"
+#include "units/create.h"
+#include "units/nature.h"
+#include "units/orders.h"
+#include "units/unit.h"
+
+namespace {
+
+using namespace datakit::types;
+
+constexpr int kNation = 4;
+
+// Until the building sites are built the test finds them: the nearest
+// ring cell round the town with the footprint and a cell round it free.
+bool NearestFreeSite(int& x, int& y, int w, int h) {
+  const int cx = StartPos[kNation].x + 1, cy = StartPos[kNation].y + 1;
+  auto free = [&](int x0, int y0) {
+    for (int j = y0 - 1; j <= y0 + h; j++)
+      for (int i = x0 - 1; i <= x0 + w; i++)
+        if (i < 1 || j < 1 || i > msx || j > msy || LLock[j * kMapSide + i] || LMap[j * kMapSide + i]) return false;
+    return true;
+  };
+  for (int r = 4; r < 30; r++)
+    for (int j = cy - r; j <= cy + r; j++)
+      for (int i = cx - r; i <= cx + r; i++)
+        if ((std::abs(i - cx) == r || std::abs(j - cy) == r) && free(i, j)) {
+          x = i;
+          y = j;
+          return true;
+        }
+  return false;
+}
+
+// The nearest worker of the nation that is not building.
+uint16_t NearestWorker(int x, int y, uint8_t nation) {
+  uint16_t best = kNoUnit;
+  int bestDistance = 0;
+  for (int i = 0; i < MaxObj; i++) {
+    const Unit* u = UnitTable[i];
+    if (!u || u->NNum != nation || !u->Worker || u->capBuilding || u->Dead) continue;
+    if (u->LocalOrder != kNoOrder && OrderAt(u->LocalOrder).OrderType == OT_BuildOrRepair) continue;
+    const int d = std::max(std::abs(u->x - x), std::abs(u->y - y));
+    if (best == kNoUnit || d < bestDistance) best = static_cast<uint16_t>(i), bestDistance = d;
+  }
+  return best;
+}
+
+class CityPlay : public play::PlayTest {
+ protected:
+  void TearDown() override {
+    pending_ai::SiteSearch = nullptr;
+    pending_ai::WorkerSearch = nullptr;
+    play::PlayTest::TearDown();
+  }
+
+  struct Run {
+    std::vector<uint64_t> digests;  // after every tick
+    int types[kTypeCount] = {};     // the nation's units at the end
+    int finishedFarms = 0;
+    int harvests = 0;  // ticks at which some worker harvested
+  };
+
+  Run Play(int ticks) {
+    Run run;
+    plat::Init(plat::Backend::Headless);
+    RandIndex = 0;
+    StartProgram();
+    StartGame("plains96.kv");
+    InitWeapons();
+    pending_ai::SiteSearch = [](City&, int& x, int& y, int w, int h, int) { return NearestFreeSite(x, y, w, h); };
+    pending_ai::WorkerSearch = NearestWorker;
+    const int sx = StartPos[kNation].x, sy = StartPos[kNation].y;
+    Cities[kNation].InitCity(sx, sy, kNation);
+    Cities[kNation].FlagsA |= kCityComputer;
+    Nation& n = Nations[kNation];
+    EXPECT_EQ(CreateUnit(n, sx, sy, kTownCentre), 1);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(CreateUnit(n, sx + 5, sy + k, kWorker), 1);
+    for (int t = 0; t < ticks; t++) {
+      GameTick();
+      run.digests.push_back(StateDigest());
+      for (int i = 0; i < MaxObj; i++) {
+        const Unit* u = UnitTable[i];
+        if (u && u->NNum == kNation && u->LocalOrder != kNoOrder && OrderAt(u->LocalOrder).OrderType == OT_Harvest) {
+          run.harvests++;
+          break;
+        }
+      }
+    }
+    for (int i = 0; i < MaxObj; i++) {
+      const Unit* u = UnitTable[i];
+      if (!u || u->NNum != kNation || u->NIndex >= kTypeCount) continue;
+      run.types[u->NIndex]++;
+      if (u->NIndex == kFarm && u->Ready) run.finishedFarms++;
+    }
+    return run;
+  }
+};
+
+TEST_F(CityPlay, AComputerNationGrowsByItsPlanAndPlaysTheSameTwice) {
+  constexpr int kTicks = 3000;
+  const Run first = Play(kTicks);
+  ASSERT_FALSE(HasFailure());
+  // A look at the town, without the fog.
+  FogOn = 0;
+  mapx = std::max(1, StartPos[kNation].x - 12);
+  mapy = std::max(1, StartPos[kNation].y - 10);
+  FirstFrame();
+  CopyToScreen();
+  const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+  std::filesystem::create_directories(out);
+  EXPECT_TRUE(harness::WriteScreenPng((out / "city_e2e.png").string()));
+
+  EXPECT_GT(first.types[kWorker], 3) << "the town trained workers";
+  EXPECT_GE(first.finishedFarms, 2) << "farms were built as the units grew";
+  EXPECT_GE(first.types[kBarracks], 1);
+  EXPECT_GT(first.types[kFootman], 0) << "the barracks trained fighters";
+  EXPECT_GT(first.harvests, kTicks / 2) << "idle workers went harvesting";
+  EXPECT_GE(Nations[kNation].AiStep, 1) << "the plan moved on";
+
+  const Run again = Play(kTicks);
+  ASSERT_EQ(again.digests.size(), first.digests.size());
+  size_t same = 0;
+  while (same < first.digests.size() && first.digests[same] == again.digests[same]) same++;
+  EXPECT_EQ(same, first.digests.size()) << "the runs part after tick " << same;
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+}
+
+}  // namespace
