@@ -23,6 +23,7 @@
 #include "airsea/spells.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
+#include "engine/digest.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -196,9 +197,11 @@ void BM_LargestGameTick(benchmark::State& state) {
   state.counters["median_tick_ms"] = median;
   state.counters["worst_tick_ms"] = worst;
   state.counters["us_per_unit"] = perUnit;
+  // The digest of the end state: a speed-up must leave it as it was.
   std::printf("tick, %d units (%d at the end), %d ticks: median %.3f ms (%.2f%% of the frame), worst %.3f ms "
-              "(%.1f%%), %.3f us per unit\n",
-              made, alive, kTicks, median, Share(median), worst, Share(worst), perUnit);
+              "(%.1f%%), %.3f us per unit; digest %016llx\n",
+              made, alive, kTicks, median, Share(median), worst, Share(worst), perUnit,
+              static_cast<unsigned long long>(StateDigest()));
 }
 BENCHMARK(BM_LargestGameTick)
     ->Arg(500)
