@@ -10,7 +10,6 @@
 
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/water.h"

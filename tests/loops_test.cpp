@@ -33,6 +33,11 @@
 #include "ui/loops.h"
 #include "ui/msglines.h"
 #include "ui/pending.h"
+#include "ui/gamedialogs.h"
+#include "tests/menu_clicks.h"
+#include "engine/keycommands.h"
+#include "map/mapfiles.h"
+#include "units/walls.h"
 #include "units/unit.h"
 
 namespace {
@@ -74,27 +79,23 @@ class LoopTest : public harness::GameTest {
   }
 };
 
-const std::set<std::string> kDialogs = {"GameMenu",   "EditorMenu", "ChooseObjectMenu",
-                                        "PasswordMenu", "HelpMenu", "ResourcesMenu"};
-
 TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
+  // Each dialog is left its own way, which no other dialog answers: a
+  // wrong dialog stays open until the window is closed from outside.
+  enum Way { None, Continue, Leave, Wall, Code, Help, AllPlayers };
   struct Case {
     bool editor;
     int kind;
-    int answer;  // of the game or editor menu
-    const char* dialog;
-    bool menuEndsLoop;
+    Way way;
   };
   const Case cases[] = {
-      {false, 0, 244, nullptr, false},          {false, 1, 244, "GameMenu", false},
-      {false, 1, 255, "GameMenu", true},        {false, 2, 244, "ChooseObjectMenu", false},
-      {false, 3, 244, "PasswordMenu", false},   {false, 4, 244, "HelpMenu", false},
-      {false, 5, 244, nullptr, false},          {false, -1, 244, nullptr, false},
-      {true, 0, 244, nullptr, false},           {true, 1, 244, "EditorMenu", false},
-      {true, 1, 255, "EditorMenu", true},       {true, 2, 244, "ChooseObjectMenu", false},
-      {true, 3, 244, "ResourcesMenu", false},   {true, 4, 244, nullptr, false},
-      {true, 5, 244, nullptr, false},
+      {false, 0, None}, {false, 1, Continue}, {false, 1, Leave}, {false, 2, Wall},     {false, 3, Code},
+      {false, 4, Help}, {false, 5, None},     {false, -1, None}, {true, 0, None},      {true, 1, Continue},
+      {true, 1, Leave}, {true, 2, Wall},      {true, 3, AllPlayers}, {true, 4, None},  {true, 5, None},
   };
+  StartupSpriteSets();
+  StartupFonts();
+  LoadInterface();
   for (const Case& c : cases) {
     OpenWindow();
     // A hosted session, to see whether the loop leaves it.
@@ -103,9 +104,11 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     ASSERT_TRUE(EnumConnectionsMenu());
     ASSERT_TRUE(CreateSession("me"));
     plat::net::fake::Get().closed = false;  // the last case's object was closed by the new one
-    pending::Answers.clear();
-    pending::Answers[c.editor ? "EditorMenu" : "GameMenu"] = c.answer;
+    WallToolArmed = NationSwitchMode = DialogDone = 0;
+    for (auto& n : StartRes) n[1] = 0;
+    StartRes[0][1] = 77;
     int frames = 0;
+    long pumpsLeft = -1;
     bool requestCleared = true;
     pending::Hook = [&](const std::string& e) {
       // The tick's unit pass follows the key commands.
@@ -115,7 +118,25 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
         MenuRequestKind = c.kind;
       }
       if (afterKeys && frames == 1) requestCleared = MenuRequest == 0;
-      if (e == "SpellStep" && ++frames == 3) plat::RequestQuit();
+      if (e == "PumpMessages" && pumpsLeft > 0 && --pumpsLeft == 0) plat::RequestQuit();
+      if (e != "SpellStep") return;
+      if (++frames == 3) plat::RequestQuit();
+      if (frames != 1) return;
+      // The dialog opens after this frame.
+      using namespace menu_clicks;
+      pumpsLeft = 200000;
+      Idle();
+      switch (c.way) {
+        case None: break;
+        case Continue: Click(InGameButton(94, 300)); break;
+        case Leave: Click(InGameItem(30)); break;
+        case Wall: Click(InGameButton(10, 315)); break;
+        case Code:
+          for (int k : {int{'K'}, int{'O'}, int{'R'}, int{'P'}, int{'U'}, int{'L'}, int{plat::VK_RETURN}}) plat::headless::ScriptStep({plat::headless::KeyDown(k)});
+          break;
+        case Help: plat::headless::ScriptStep({plat::headless::KeyDown(plat::VK_ESCAPE)}); break;
+        case AllPlayers: Click(InGameButton(179, 315)); break;
+      }
     };
     harness::MarkFrameEnds();
     harness::MarkTicks();
@@ -125,14 +146,13 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     else
       GameLoop();
     std::string what = std::string(c.editor ? "editor" : "game") + " kind " + std::to_string(c.kind);
-    std::vector<std::string> opened;
-    for (const std::string& e : pending::Trace)
-      if (kDialogs.count(e)) opened.push_back(e);
-    std::vector<std::string> expected;
-    if (c.dialog) expected.push_back(c.dialog);
-    EXPECT_EQ(opened, expected) << what;
+    EXPECT_EQ(plat::headless::StepsLeft(), 0u) << what;
     EXPECT_TRUE(requestCleared) << what;
-    EXPECT_EQ(frames, c.menuEndsLoop ? 1 : 3) << what;
+    EXPECT_EQ(frames, c.way == Leave ? 1 : 3) << what;
+    EXPECT_EQ(WallToolArmed, c.way == Wall) << what;
+    EXPECT_EQ(NationSwitchMode, c.way == Code) << what;
+    EXPECT_EQ(DialogDone, c.way == Help || c.way == Wall) << what;
+    EXPECT_EQ(StartRes[5][1], c.way == AllPlayers ? 77 : 0) << what;
     // Leaving a game leaves the network session; leaving the editor does not.
     EXPECT_EQ(plat::net::fake::Get().closed, !c.editor) << what;
   }

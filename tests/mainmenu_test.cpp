@@ -19,6 +19,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
@@ -82,6 +83,7 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
   static int32_t guarded = 0;
   GuardMemory(&guarded, 4);
   int frames = 0;
+  bool leaving = false;
   harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
@@ -101,7 +103,15 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
       seen.editor = EditorMode;
       seen.guarded = Guarded(&guarded);
     }
-    if (frames == 2) plat::PostMsg(plat::WM_CLOSE);
+    // F12 after the second frame; the game menu opens after the frame
+    // whose tick took it: leave the game, then the menu's "ВЫХОД".
+    if (frames == 2) plat::headless::ScriptStep({plat::headless::KeyDown(plat::VK_F12)});
+    if (MenuRequest && !leaving) {
+      leaving = true;
+      Idle();
+      Click(InGameItem(30));
+      Click(MainMenuItem(255));
+    }
   };
   pending::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
@@ -129,8 +139,7 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
   EXPECT_GE(seen.mapy, 1);
   EXPECT_LE(seen.mapx, StartPos[0].x);
   EXPECT_LE(seen.mapy, StartPos[0].y);
-  // The game menu's way out waits for the in-game dialogs; the outside
-  // close ends the game, the menu and the program.
+  EXPECT_TRUE(leaving);
   EXPECT_FALSE(plat::DisplayIsOpen());
   EXPECT_EQ(Settings(), "1024 768 0 0 0 0 50");
 }
@@ -142,8 +151,6 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   Click(SetupCancel());
   Click(MainMenuItem(241));
   Click(SetupOk());
-  pending::Answers["GameMenu"] = 255;
-  pending::Answers["EditorMenu"] = 255;
   std::vector<std::string> flow;
   bool editorState = false;
   // Each start clears the game state: a guarded area registered before it
@@ -151,25 +158,30 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   static int32_t guarded = 0;
   GuardMemory(&guarded, 4);
   bool guardedInGame = true, guardedInEditor = true;
+  harness::TracePumps();
   pending::Hook = [&](const std::string& e) {
+    if (e == "PumpMessages") harness::MarkFrameEnds();
     // The tick's unit pass comes after its keys: as if F12 was pressed.
     if (e == "GameTick" && !MenuRequest) {
       MenuRequest = 1;
       MenuRequestKind = 1;
     }
-    if (e == "GameMenu" || e == "EditorMenu") flow.push_back(e + (EditorMode ? " in the editor" : ""));
-    if (e == "GameMenu") {
-      guardedInGame = Guarded(&guarded);
-      GuardMemory(&guarded, 4);
-      Click(MainMenuItem(252));
-    }
-    if (e == "EditorMenu") {
+    if (e != "SpellStep" || !MenuRequest) return;
+    // The menu opens after this frame: leave the game for the editor, the
+    // editor for the exit.
+    flow.push_back(EditorMode ? "EditorMenu in the editor" : "GameMenu");
+    if (EditorMode) {
       // A blank map with nation 0 alone on its random start.
       editorState = msx == 240 && msy == 240 && RandStartX[0] != -1 && RandStartX[1] == -1 &&
                     NationOn(RandStartX[0], RandStartY[0]) == 0 && NPlayers == 1;
       guardedInEditor = Guarded(&guarded);
-      Click(MainMenuItem(255));
+    } else {
+      guardedInGame = Guarded(&guarded);
+      GuardMemory(&guarded, 4);
     }
+    Idle();
+    Click(InGameItem(30));
+    Click(MainMenuItem(EditorMode ? 255 : 252));
   };
   harness::MarkTicks();
   pending::StartRecording();

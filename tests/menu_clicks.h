@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
+#include "ui/loops.h"
 
 namespace menu_clicks {
 
@@ -43,6 +44,14 @@ inline Point NationButton(int n) { return n == 0 ? SetupAt(110 + 20, 22 + 10) : 
 inline Point MapRow(int row) { return SetupAt(397 + 30, 60 + 28 * row + 10); }
 inline Point SetupOk() { return SetupAt(10 + 20, 310 + 10); }
 inline Point SetupCancel() { return SetupAt(180 + 20, 310 + 10); }
+
+// A point of an in-game dialog of w x h, centred on the map view as laid
+// out now; its framed buttons and its centred menu items at their places.
+inline Point InGame(int x, int y, int w = 352, int h = 352) {
+  return {smapx + 16 * ViewCols - w / 2 + x, smapy + 16 * ViewRows - h / 2 + y};
+}
+inline Point InGameButton(int x, int y, int w = 352, int h = 352) { return InGame(x + 20, y + 10, w, h); }
+inline Point InGameItem(int y) { return InGame(176, y + 6); }
 
 // One input pass's click.
 inline void Click(Point p) {

@@ -106,8 +106,8 @@ class SaveFile : public play::PlayTest {
     return NewUnitID;
   }
 
-  // A unit set up by hand, as the creators of ships and aircraft leave one
-  // (those creators are not built yet).
+  // A ship set up by hand, as its creator would leave it (the ship creator
+  // is not built yet).
   static Unit& Hand(int nation, int type, int x, int y) {
     const int slot = LowestFreeSlot();
     Unit& u = OpenSlot(slot);
@@ -144,21 +144,6 @@ class SaveFile : public play::PlayTest {
     }
     return u;
   }
-  static Unit& Flyer(int nation, int type, int x, int y) {
-    Unit& u = Hand(nation, type, x, y);
-    u.Layer = 2;
-    u.FineX = u.FlyDestX = x * 512 + 256;
-    u.FineY = u.FlyDestY = y * 512 + 300;
-    u.FlySpeedX = 40;
-    u.FlySpeedY = -12;
-    u.Altitude = 96;
-    u.Heading = 77;
-    u.OrbitRadius = 1000;
-    FlyCell& c = FlyGrid[((u.FineY - 256) >> 11) * kFlyGridSide + ((u.FineX - 256) >> 11)];
-    c.Units[c.Count++] = u.OID;
-    return u;
-  }
-
   // Every kind of thing a save holds.
   void BuildScenario() {
     footman = Create(0, kit::kFootman);
@@ -183,9 +168,13 @@ class SaveFile : public play::PlayTest {
     }
     int x = 0, y = 0;
     FindCell(false, 1, x, y);
-    flyer = Flyer(1, kit::kFlyer, x + 3, y + 1).OID;
-    Unit& lifted = Flyer(1, kit::kFootman, x + 5, y + 2);
-    lifted.Lifter = flyer;
+    ASSERT_TRUE(CreateFlyObject(Nations[1], x, y, kit::kFlyer));
+    flyer = NewUnitID;
+    FlyMoveTo(*UnitTable[flyer], x + 9, y + 4, PrioPlayer);
+    for (int t = 0; t < 5; t++) ProcessFlyObject(UnitTable[flyer]);
+    Unit& lifted = *UnitTable[Create(1, kit::kFootman)];
+    LiftObject(lifted, flyer);
+    ASSERT_EQ(lifted.Layer, 2);
     dying = Create(1, kit::kArcher);
     Die(*UnitTable[dying]);
 
@@ -281,8 +270,6 @@ TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
   EXPECT_EQ(UnitMap[dead.y * kMapSide + dead.x], kNoUnit);
   EXPECT_EQ(CorpseMap[dead.y * kMapSide + dead.x], dying);
   const Unit& air = *UnitTable[flyer];
-  EXPECT_EQ(air.Altitude, 96);
-  EXPECT_EQ(air.Heading, 77);
   EXPECT_EQ(AirMap[air.y * kMapSide + air.x], flyer);
   const FlyCell& cell = FlyGrid[((air.FineY - 256) >> 11) * kFlyGridSide + ((air.FineX - 256) >> 11)];
   EXPECT_NE(std::find(cell.Units, cell.Units + kFlyCellRoom, flyer), cell.Units + kFlyCellRoom);

@@ -20,6 +20,7 @@
 #include "map/pending.h"
 #include "map/relief.h"
 #include "platform/platform.h"
+#include "ui/gamedialogs.h"
 #include "ui/input.h"
 #include "ui/infopanel.h"
 #include "ui/mainmenu.h"

@@ -48,25 +48,6 @@ constexpr int kStartTries = 4096;   // random draws before the map is scanned
 bool IsOrcsLabel(const std::string& text) { return !text.empty() && text[0] == kOrcs[0]; }
 const char* RaceFile(bool orcs) { return orcs ? "orcs.nds" : "PEOPLES.nds"; }
 
-// The framed buttons and the labels of the menus all look alike.
-FramedButton* AddMenuButton(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result) {
-  FramedButton* b = AddFramedButton(set, parent, x, y, text, &Font16g, &Font16y, &Font16y, &PicR164x28p, &PicR164x28e,
-                                    &PicW164x28d);
-  if (b && result >= 0) {
-    b->value = result;
-    b->OnUserClick = ChooseItem;
-  }
-  return b;
-}
-Label* AddMenuLabel(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result) {
-  Label* l = AddLabel(set, parent, x, y, text, &ActiveFont, &PassiveFont, &DisabledFont, AlignCentre);
-  if (l && result >= 0) {
-    l->value = result;
-    l->OnUserClick = ChooseItem;
-  }
-  return l;
-}
-
 // A map file's start cell, kept on the map whatever the file says.
 StartCell StartCellOf(int n) {
   StartCell c = StartPos[n];
@@ -93,6 +74,24 @@ uint8_t OwnBit(int n) { return static_cast<uint8_t>(1u << n); }
 void LoadRaceNation(int n) { LoadNation(RaceFile(PlayerRaces[n] == 0), OwnBit(n), static_cast<uint8_t>(n)); }
 
 }  // namespace
+
+FramedButton* AddMenuButton(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result) {
+  FramedButton* b = AddFramedButton(set, parent, x, y, text, &Font16g, &Font16y, &Font16y, &PicR164x28p, &PicR164x28e,
+                                    &PicW164x28d);
+  if (b && result >= 0) {
+    b->value = result;
+    b->OnUserClick = ChooseItem;
+  }
+  return b;
+}
+Label* AddMenuLabel(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result) {
+  Label* l = AddLabel(set, parent, x, y, text, &ActiveFont, &PassiveFont, &DisabledFont, AlignCentre);
+  if (l && result >= 0) {
+    l->value = result;
+    l->OnUserClick = ChooseItem;
+  }
+  return l;
+}
 
 bool ToggleNationLabel(Widget* w) {
   auto* b = static_cast<FramedButton*>(w);

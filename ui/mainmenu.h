@@ -7,8 +7,11 @@
 #include <cstdint>
 
 class DigestWriter;
+struct FramedButton;
 struct ItemList;
+struct Label;
 struct Widget;
+struct WidgetSet;
 
 // The start cells RandomStartPos gave the nations placed so far; -1 none.
 extern int RandStartX[8], RandStartY[8];
@@ -22,6 +25,11 @@ void SinglePlayerMenu();
 void StartNetGame(int ownSlot);
 // A new blank map in the editor.
 void NewEditorMap(int ownSlot);
+
+// The menus' framed buttons and item labels all look alike; a result of
+// 0 or more makes the widget a menu item that chooses it.
+FramedButton* AddMenuButton(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result);
+Label* AddMenuLabel(WidgetSet* set, Widget* parent, int x, int y, const char* text, int result);
 
 // The nation buttons' click: "ОРКИ" and "ЛЮДИ" in turn.
 bool ToggleNationLabel(Widget* w);

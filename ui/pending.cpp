@@ -3,12 +3,9 @@
 
 #include "engine/pending.h"
 
-int GameMenu() { return pending::Call("GameMenu", {}, 244); }
-int EditorMenu() { return pending::Call("EditorMenu", {}, 244); }
-void ChooseObjectMenu() { pending::Call("ChooseObjectMenu"); }
-void PasswordMenu() { pending::Call("PasswordMenu"); }
-void HelpMenu() { pending::Call("HelpMenu"); }
-int ResourcesMenu() { return pending::Call("ResourcesMenu", {}, 246); }
+void LoadGameMenu() { pending::Call("LoadGameMenu"); }
+void SaveGameMenu() { pending::Call("SaveGameMenu"); }
+void OptionsMenu(int x, int y) { pending::Call("OptionsMenu", pending::Args({x, y})); }
 
 char AutosaveName[32] = "";
 

@@ -9,13 +9,10 @@
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 
-// ---- The in-game and editor dialogs ----
-int GameMenu();
-int EditorMenu();
-void ChooseObjectMenu();
-void PasswordMenu();
-void HelpMenu();
-int ResourcesMenu();
+// ---- The save, load and options dialogs of the game menu ----
+void LoadGameMenu();
+void SaveGameMenu();
+void OptionsMenu(int x, int y);
 
 // ---- Network dialogs ----
 extern char AutosaveName[];
