@@ -244,9 +244,13 @@ void InfluenceAt(int bx, int by, int weight) {
   w = static_cast<uint8_t>(std::min(255, w + weight));
 }
 
-void BuildInfluence(uint8_t nation) {
+void ClearInfluence() {
   std::memset(InfluenceMap, 0, sizeof InfluenceMap);
   InfluenceBox = InfluenceRect{};
+}
+
+void BuildInfluence(uint8_t nation) {
+  ClearInfluence();
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
     const Unit* u = UnitTable[i];
     if (!u || u->NNum != nation || (u->UnitKind != 4 && u->UnitKind != 3)) continue;

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 
-#include "ai/pending.h"
+#include "ai/crowd.h"
+#include "ai/sites.h"
 #include "units/nation.h"
 
 class DigestWriter;
@@ -103,7 +104,7 @@ struct City {
   // Idle raiders set on nation 0's workers and far-reaching units.
   void SendRaiders();
   uint16_t PickRaidTarget();
-  // The best site for a w by h building of the site kind.
+  // The best site for a w by h building of the site kind (sites.cpp).
   bool FindBuildSite(int& x, int& y, int w, int h, int kind);
 };
 // The squads' names: attack squads 0..9, then the guard.
@@ -142,6 +143,9 @@ struct InfluenceRect {
 };
 extern InfluenceRect InfluenceBox;
 void BuildInfluence(uint8_t nation);
+// Empties the map and its box: at every game start, editor start and load,
+// so that nothing of the last game's site searches is left.
+void ClearInfluence();
 // Adds the weight (saturating) to a block inside 1..63 by 1..63.
 void InfluenceAt(int bx, int by, int weight);
 

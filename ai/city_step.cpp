@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"

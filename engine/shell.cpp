@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"

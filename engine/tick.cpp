@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
@@ -36,6 +35,7 @@
 #include "units/unit_step.h"
 
 void (*AfterUnitPass)() = nullptr;
+void (*BeforeCityStep)(int nation) = nullptr;
 int GameTickNo = 0;
 int TickStart = 0;
 int FpsCount = 0, FpsSecond = 0, FPS = 0;
@@ -81,6 +81,7 @@ void GameTick() {
 
   ProcessGameKeys();
   int k = GameTickNo & 7;
+  if (BeforeCityStep) BeforeCityStep(k);
   Cities[k].ProcessCity();
   if (k == 0) CountNationStats();
 
@@ -135,6 +136,7 @@ void EndGameFrame() {
 void ResetForGame() {
   ResetTools();
   ClearFormGroup();
+  ClearInfluence();
   EditorMode = 0;
   FogOn = 1;
   EditorHelp = 0;
@@ -149,6 +151,7 @@ void ResetForGame() {
 void ResetForEditor() {
   ResetTools();
   ClearFormGroup();
+  ClearInfluence();
   EditorMode = 1;
   FogOn = 0;
   EditorHelp = 1;

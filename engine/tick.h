@@ -25,6 +25,9 @@ extern int LocalNation;
 // Called between the unit pass and the move-ask resolution when set; the
 // test harness checks the asks there.
 extern void (*AfterUnitPass)();
+// Called with the nation just before its city step when set; tests see
+// there what the city step starts from.
+extern void (*BeforeCityStep)(int nation);
 
 // One step of the whole simulation.
 void GameTick();

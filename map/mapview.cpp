@@ -9,7 +9,6 @@
 #include <string>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/shots.h"
 #include "airsea/pending.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ai/city.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/shots.h"
@@ -92,4 +93,5 @@ void ClearGameState() {
   ClearTrackedShots();
   for (TrackedShot& t : TrackedShots) t.Sent = 0;
   ClearGuards();
+  ClearInfluence();
 }

@@ -14,7 +14,6 @@
 #include "airsea/spells.h"
 #include "airsea/water.h"
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "commands/selection.h"
 #include "commands/session.h"
 #include "descriptions/monster_type.h"
@@ -50,7 +49,6 @@ constexpr uint32_t kNationTag = 0x4954414E;  // "NATI"
 constexpr uint32_t kObjectTag = 0x494A424F;  // "OBJI"
 constexpr uint32_t kSelectTag = 0x53454C49;  // "ILES"
 constexpr int kKeyBytes = 16;
-constexpr int kCrowdMembersMax = 1023;  // what one gathering collects at most
 // No save of the largest game comes near this; a larger file is not read.
 constexpr uint32_t kMaxSaveFileBytes = 64u << 20;
 

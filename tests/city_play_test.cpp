@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/weapons.h"
 #include "engine/digest.h"
 #include "engine/random.h"
@@ -29,49 +28,8 @@ using namespace datakit::types;
 
 constexpr int kNation = 4;
 
-// Until the building sites are built the test finds them: the nearest
-// ring cell round the town with the footprint and a cell round it free.
-bool NearestFreeSite(int& x, int& y, int w, int h) {
-  const int cx = StartPos[kNation].x + 1, cy = StartPos[kNation].y + 1;
-  auto free = [&](int x0, int y0) {
-    for (int j = y0 - 1; j <= y0 + h; j++)
-      for (int i = x0 - 1; i <= x0 + w; i++)
-        if (i < 1 || j < 1 || i > msx || j > msy || LLock[j * kMapSide + i] || LMap[j * kMapSide + i]) return false;
-    return true;
-  };
-  for (int r = 4; r < 30; r++)
-    for (int j = cy - r; j <= cy + r; j++)
-      for (int i = cx - r; i <= cx + r; i++)
-        if ((std::abs(i - cx) == r || std::abs(j - cy) == r) && free(i, j)) {
-          x = i;
-          y = j;
-          return true;
-        }
-  return false;
-}
-
-// The nearest worker of the nation that is not building.
-uint16_t NearestWorker(int x, int y, uint8_t nation) {
-  uint16_t best = kNoUnit;
-  int bestDistance = 0;
-  for (int i = 0; i < MaxObj; i++) {
-    const Unit* u = UnitTable[i];
-    if (!u || u->NNum != nation || !u->Worker || u->capBuilding || u->Dead) continue;
-    if (u->LocalOrder != kNoOrder && OrderAt(u->LocalOrder).OrderType == OT_BuildOrRepair) continue;
-    const int d = std::max(std::abs(u->x - x), std::abs(u->y - y));
-    if (best == kNoUnit || d < bestDistance) best = static_cast<uint16_t>(i), bestDistance = d;
-  }
-  return best;
-}
-
 class CityPlay : public play::PlayTest {
  protected:
-  void TearDown() override {
-    pending_ai::SiteSearch = nullptr;
-    pending_ai::WorkerSearch = nullptr;
-    play::PlayTest::TearDown();
-  }
-
   struct Run {
     std::vector<uint64_t> digests;  // after every tick
     int types[kTypeCount] = {};     // the nation's units at the end
@@ -86,8 +44,6 @@ class CityPlay : public play::PlayTest {
     StartProgram();
     StartGame("plains96.kv");
     InitWeapons();
-    pending_ai::SiteSearch = [](City&, int& x, int& y, int w, int h, int) { return NearestFreeSite(x, y, w, h); };
-    pending_ai::WorkerSearch = NearestWorker;
     const int sx = StartPos[kNation].x, sy = StartPos[kNation].y;
     Cities[kNation].InitCity(sx, sy, kNation);
     Cities[kNation].FlagsA |= kCityComputer;

@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"
 #include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
+#include "map/regions.h"
 #include "tests/harness/harness.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
@@ -22,6 +23,7 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
+#include "units/pending.h"
 #include "units/unit.h"
 
 namespace {
@@ -74,13 +76,10 @@ class CityStep : public harness::GameTest {
     city().InitCity(30, 30, kNation);
     city().FlagsA |= kCityComputer;
     ResStock[kNation][kGold] = ResStock[kNation][kWood] = 10000;
+    HANDLE_CROWD_PROBABILITY = 0;
     pending::Answers.clear();
-    pending_ai::SiteSearch = nullptr;
-    pending_ai::WorkerSearch = nullptr;
   }
   void TearDown() override {
-    pending_ai::SiteSearch = nullptr;
-    pending_ai::WorkerSearch = nullptr;
     pending::Answers.clear();
     harness::GameTest::TearDown();
   }
@@ -89,6 +88,11 @@ class CityStep : public harness::GameTest {
   void Produce(int t, std::vector<uint16_t> list) {
     nation().ProduceCount[t] = static_cast<uint16_t>(list.size());
     nation().ProduceList[t] = std::move(list);
+  }
+  // A worker the site's worker search finds: on its cell and counted.
+  static void Findable(Unit& u) {
+    UnitMap[u.y * kMapSide + u.x] = u.OID;
+    (*KindCounter(u.NNum, u.x, u.y, u.UnitKind))++;
   }
   // A live, finished unit of the nation (or another) and type t at (x, y),
   // in the unit table only.
@@ -382,7 +386,7 @@ TEST_F(CityStep, ActionsDrawOnlyWhenTheyReachTheirChance) {
 
 // ---- The computer's turn ----
 
-TEST_F(CityStep, TheTurnsDrawsAndSquadCallsInOrder) {
+TEST_F(CityStep, TheTurnsDrawsAndSquadsInOrder) {
   Nation& n = nation();
   n.AiLevelMin = 11;
   n.AiLevelMax = 22;
@@ -399,56 +403,48 @@ TEST_F(CityStep, TheTurnsDrawsAndSquadCallsInOrder) {
   struct Case {
     const char* what;
     int16_t draw;  // every draw
-    bool split;    // TrimCrowd's answer
+    int farms;     // none: the empty guard splits
     int level, tax, draws;
-    std::vector<std::string> trace;
+    bool split, helped;
   };
-  std::vector<std::string> squads(kCitySquads, "ProcessCrowd");
-  auto with = [&](std::vector<std::string> tail) {
-    std::vector<std::string> t = squads;
-    t.insert(t.end(), tail.begin(), tail.end());
-    return t;
-  };
-  const std::string guard = "Отряд охраны";
   const Case cases[] = {
-      // Level, cash, guard, recall, help, then one raid draw per slot.
-      {"every test fails", 100, false, 22, 70, 5 + 3, with({})},
-      {"every test passes", 0, false, 22, 0, 6 + 3,
-       with({"CrowdBounds", "CrowdAttack(,1)", "KeepCrowdTogether", "TrimCrowd", "DisbandCrowd", "GatherCrowd(,4)",
-             "CrowdAddEnemy(" + guard + ",1)", "CrowdAddEnemy(" + guard + ",2)"})},
-      {"the guard splits", 0, true, 22, 0, 5,
-       with({"CrowdBounds", "CrowdAttack(,1)", "KeepCrowdTogether", "TrimCrowd", "GatherCrowd(,4)", "DisbandCrowd",
-             "GatherCrowd(,4)"})},
+      // Level, cash, guard (and its enemy pick), recall, division, help,
+      // then one raid draw per slot.
+      {"every test fails", 100, 1, 22, 70, 5 + 3, false, false},
+      {"every test passes", 0, 1, 22, 0, 7 + 3, false, true},
+      {"the guard splits", 0, 0, 22, 0, 6, true, false},
   };
   for (const Case& c : cases) {
     for (Crowd& s : city().Squads) s = Crowd{};
     city().Guard = Crowd{};
+    city().Guard.Nation = kNation;  // as the last recall left it
     for (int16_t& r : RandTable) r = c.draw;
     n.TaxStock = 70;
-    pending::Answers["TrimCrowd"] = c.split;
-    pending::StartRecording();
+    n.NFarms = c.farms;
     const uint16_t before = RandIndex;
     city().ProcessCity();
     EXPECT_EQ(n.AiLevel, c.level) << c.what;
     EXPECT_EQ(n.TaxStock, c.tax) << c.what;
     EXPECT_EQ(Draws(before), c.draws) << c.what;
-    EXPECT_EQ(pending::Trace, c.trace) << c.what;
+    const Crowd& guard = city().Guard;
+    EXPECT_STREQ(guard.Name, c.draw ? nullptr : "Отряд охраны") << c.what;
+    EXPECT_STREQ(city().Squads[0].Name, c.split ? "Первая армия" : nullptr) << c.what;
+    EXPECT_EQ(city().Squads[0].Mode, c.split ? 2 : 0) << c.what;
+    EXPECT_EQ(guard.Enemies[0], c.helped ? 1 : kNoEntry) << c.what;
+    EXPECT_EQ(guard.Enemies[1], c.helped ? 2 : kNoEntry) << c.what;
+    EXPECT_EQ(guard.Enemies[2], kNoEntry) << c.what;
   }
-  EXPECT_STREQ(city().Squads[0].Name, "Первая армия");
-  EXPECT_EQ(city().Squads[0].Mode, 2);
-  EXPECT_STREQ(city().Guard.Name, "Отряд охраны");
 
   // A strong nation plays at its lower level; with ten squads out the
-  // guard is only recalled.
+  // guard is only recalled, and it answers the call for help.
   NationStats[kNation].StrongFactor = 1;
+  HANDLE_CROWD_PROBABILITY = 1;  // the squads sit out their turns
   for (Crowd& s : city().Squads) s.Flags = Crowd::Active;
-  pending::StartRecording();
   city().ProcessCity();
   EXPECT_EQ(n.AiLevel, 11);
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "DisbandCrowd(" + guard + ")"), 1);
-  EXPECT_EQ(std::count_if(pending::Trace.begin(), pending::Trace.end(),
-                          [](const std::string& e) { return e.rfind("CrowdAddEnemy", 0) == 0; }),
-            2);
+  for (const Crowd& s : city().Squads) EXPECT_TRUE(s.Flags & Crowd::Active);
+  EXPECT_EQ(city().Guard.Enemies[0], 1);
+  EXPECT_EQ(city().Guard.Enemies[1], 2);
 }
 
 TEST_F(CityStep, TheEnemyListForgetsGoneAlliedAndDeadUnits) {
@@ -494,47 +490,18 @@ TEST_F(CityStep, IdleWorkersGoForGoldOrWoodAndProducersGetTheChoice) {
   EXPECT_EQ(ResStock[kNation][kGold], 10000 - 100);
 }
 
-TEST_F(CityStep, NoTrainingFromAProducerThatIsNoLongerThere) {
-  Place(0, kTown, 5, 5);
-  Place(1, kWorker, 10, 10);
-  Step({}, {Make(kWorker, 10)});
-  nation().NUnits = 1;
-  nation().NFarms = 1;
-  // The census found the town idle; by the choice its slot holds another
-  // nation's unit.
-  pending::Hook = [&](const std::string& e) {
-    if (e == "ProcessCrowd" && UnitStore[0].NNum == kNation) Place(0, kTown, 5, 5, 2);
-  };
-  city().ProcessCity();
-  pending::Hook = nullptr;
-  EXPECT_EQ(UnitStore[0].LocalOrder, kNoOrder);
-  EXPECT_EQ(ResStock[kNation][kGold], 10000);
-}
-
 // ---- The building project ----
 
 TEST_F(CityStep, AProjectFindsItsSiteLaysTheBuildingAndSendsAWorker) {
   Unit& worker = Place(1, kWorker, 10, 10);
   fixture::Push(worker, OT_Move, H_MoveLink, 0);  // not idle: it keeps to the project
   nation().NUnits = 1;                             // the farm rule asks for a farm
-  int searches = 0;
-  pending_ai::SiteSearch = [&](City&, int& x, int& y, int w, int h, int kind) {
-    EXPECT_EQ(w, 2);
-    EXPECT_EQ(h, 2);
-    EXPECT_EQ(kind, 3);
-    x = 30, y = 20;
-    return ++searches > 1;  // the first search finds nothing
-  };
-  uint16_t idle = kNoEntry;
-  pending_ai::WorkerSearch = [&](int x, int y, uint8_t nat) {
-    EXPECT_EQ(x, 30);
-    EXPECT_EQ(y, 20);
-    EXPECT_EQ(nat, kNation);
-    return idle;
-  };
   City& c = city();
   auto flags = [&] { return std::pair{c.FlagsA & kCityProject, c.FlagsB & (kSiteChosen | kBuildingLaid)}; };
 
+  // The first search finds nothing: the whole map is taken.
+  std::vector<uint8_t> lmap(LMap, LMap + kMapCells);
+  std::fill(LMap, LMap + kMapCells, 1);
   c.ProcessCity();
   EXPECT_EQ(flags(), (std::pair{int{kCityProject}, 0})) << "started; no site yet";
   EXPECT_EQ(c.ProjectType, kFarm);
@@ -542,40 +509,44 @@ TEST_F(CityStep, AProjectFindsItsSiteLaysTheBuildingAndSendsAWorker) {
   EXPECT_EQ(c.SiteKind, 3);
   EXPECT_EQ(c.ProjectBuilding, kNoEntry);
   EXPECT_EQ(c.Units[kFarm], 0);
+  EXPECT_EQ(c.AreaX0, 6) << "the search widened the city area";
+  std::copy(lmap.begin(), lmap.end(), LMap);
 
-  // A unit on the site is asked to step aside and the building waits.
-  Unit& stander = Place(2, kFootman, 31, 21);
-  UnitMap[21 * kMapSide + 31] = 2;
+  // The only block near a building is the centre's. A unit on the site is
+  // asked to step aside and the building waits.
+  Unit& stander = Place(2, kFootman, 29, 29);
+  UnitMap[29 * kMapSide + 29] = 2;
   c.ProcessCity();
   EXPECT_EQ(flags(), (std::pair{int{kCityProject}, int{kSiteChosen}}));
+  EXPECT_EQ(c.SiteX, 28);
+  EXPECT_EQ(c.SiteY, 28);
   EXPECT_EQ(c.Units[kFarm], 1) << "the planned farm counts";
   EXPECT_EQ(RunningType(stander), OT_StepAside);
   EXPECT_EQ(c.ProjectBuilding, kNoEntry);
-  UnitMap[21 * kMapSide + 31] = kNoUnit;
+  UnitMap[29 * kMapSide + 29] = kNoUnit;
   UnitTable[2] = nullptr;
 
   // A blocked site keeps the project waiting on it.
-  LLock[20 * kMapSide + 30] = 1;
+  LLock[28 * kMapSide + 28] = 1;
   c.ProcessCity();
   EXPECT_EQ(flags(), (std::pair{int{kCityProject}, int{kSiteChosen}}));
-  EXPECT_EQ(searches, 2);
-  LLock[20 * kMapSide + 30] = 0;
+  EXPECT_EQ(c.SiteX, 28);
+  LLock[28 * kMapSide + 28] = 0;
 
-  // Laid; no idle worker yet.
-  pending::StartRecording();
+  // Laid, and the blocks round it flagged; no idle worker yet.
   c.ProcessCity();
   ASSERT_NE(c.ProjectBuilding, kNoEntry);
   const Unit& farm = *UnitTable[c.ProjectBuilding];
   EXPECT_EQ(farm.NIndex, kFarm);
   EXPECT_EQ(farm.NNum, kNation);
-  EXPECT_EQ(farm.x, 30);
-  EXPECT_EQ(farm.y, 20);
+  EXPECT_EQ(farm.x, 28);
+  EXPECT_EQ(farm.y, 28);
   EXPECT_EQ(flags(), (std::pair{int{kCityProject}, kSiteChosen | kBuildingLaid}));
-  EXPECT_EQ(std::count(pending::Trace.begin(), pending::Trace.end(), "SetBlockFlags(30,20,4)"), 1);
-  EXPECT_EQ(searches, 2);
+  EXPECT_EQ(BlockFlags(kNation, 28, 24), 0x10) << "the block above sees it below";
+  EXPECT_EQ(BlockFlags(kNation, 32, 28), 0x40);
 
   // A worker accepts: the project ends.
-  idle = worker.OID;
+  Findable(worker);
   c.ProcessCity();
   EXPECT_EQ(RunningType(worker), OT_BuildOrRepair);
   EXPECT_EQ(worker.OrderPrio, 120);
@@ -584,14 +555,13 @@ TEST_F(CityStep, AProjectFindsItsSiteLaysTheBuildingAndSendsAWorker) {
 
 TEST_F(CityStep, ALaidBuildingThatIsGoneIsPlacedAgainAndABuildingOnTheSiteMovesIt) {
   City& c = city();
-  Place(1, kWorker, 10, 10);
+  Findable(Place(1, kWorker, 10, 10));
   c.FlagsA |= kCityProject;
   c.FlagsB = kSiteChosen | kBuildingLaid;
   c.ProjectType = kFarm;
   c.SiteX = 30, c.SiteY = 20, c.SiteSizeX = c.SiteSizeY = 2;
   c.ProjectBuilding = 7;
   Place(7, kFarm, 30, 20, 2);  // the slot holds another nation's farm now
-  pending_ai::WorkerSearch = [](int, int, uint8_t) { return uint16_t{1}; };
   c.StepProject();
   EXPECT_EQ(c.FlagsB, kSiteChosen);
   EXPECT_EQ(UnitStore[1].LocalOrder, kNoOrder) << "no worker for somebody else's building";
@@ -606,31 +576,41 @@ TEST_F(CityStep, PortAndOilProjectsNeedBuildingsAndASite) {
   City& c = city();
   nation().RoleType[ROLE_PORT] = kBarracks;
   nation().RoleType[ROLE_OILBASE] = kMill;
+  std::fill(std::begin(RegionMap), std::end(RegionMap), 1);  // one sea
   struct Case {
     int type, maxX;
-    int answer;
-    bool kept;
-    const char* search;
+    bool oil, kept;
+    int siteX, siteY;
   } cases[] = {
-      {kBarracks, 0, 1, false, nullptr},  // no buildings: dropped without a search
-      {kBarracks, 40, 0, false, "FindPortSite(4,33,44)"},
-      {kBarracks, 40, 1, true, "FindPortSite(4,33,44)"},
-      {kMill, 40, 1, true, "FindOilSite(33,44,128)"},
+      {kBarracks, 0, true, false, 0, 0},  // no buildings: dropped without a search
+      {kBarracks, 40, false, false, 0, 0},
+      {kMill, 40, false, false, 0, 0},
+      {kMill, 40, true, true, 31, 43},      // the oil building on its spot
+      {kBarracks, 40, true, true, 31, 43},  // the port nearest town and oil, 9 cells off
   };
   for (const Case& cs : cases) {
     c.FlagsA |= kCityProject;
     c.FlagsB = 0;
+    c.SiteX = c.SiteY = 0;
     c.ProjectType = static_cast<uint16_t>(cs.type);
     NationStats[kNation].MaxX = cs.maxX;
     NationStats[kNation].MeanX = 33;
     NationStats[kNation].MeanY = 44;
-    pending::Answers["FindPortSite"] = pending::Answers["FindOilSite"] = cs.answer;
-    pending::StartRecording();
+    std::fill(std::begin(ResMap), std::end(ResMap), 0);
+    if (cs.oil) {
+      ResMap[22 * 128 + 16] = 1000;
+      WLock[44 * kMapSide + 32] = 0;
+    }
     c.StepProject();
-    EXPECT_EQ((c.FlagsA & kCityProject) != 0, cs.kept) << cs.type << " " << cs.maxX << " " << cs.answer;
+    SCOPED_TRACE(testing::Message() << cs.type << " " << cs.maxX << " " << cs.oil);
+    EXPECT_EQ((c.FlagsA & kCityProject) != 0, cs.kept);
     EXPECT_EQ(c.FlagsB & kSiteChosen, cs.kept ? kSiteChosen : 0);
-    const bool searched = cs.search && std::count(pending::Trace.begin(), pending::Trace.end(), cs.search) == 1;
-    EXPECT_EQ(searched, cs.search != nullptr) << cs.type << " " << cs.maxX;
+    if (cs.kept && cs.type == kMill) {
+      EXPECT_EQ(c.SiteX, cs.siteX);
+      EXPECT_EQ(c.SiteY, cs.siteY);
+    }
+    if (cs.kept && cs.type == kBarracks)
+      EXPECT_GT(std::abs(c.SiteX + 1 - 31) + std::abs(c.SiteY + 1 - 43), 8) << c.SiteX << "," << c.SiteY;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ai/pending.h"
+#include "ai/city.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
 #include "airsea/shots.h"

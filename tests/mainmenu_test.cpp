@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "commands/session.h"
 #include "engine/digest.h"
 #include "engine/pending.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"

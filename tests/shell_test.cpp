@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"

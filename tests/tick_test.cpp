@@ -44,6 +44,15 @@ class TickTest : public harness::GameTest {
   }
 };
 
+// What the tick's hook sees just before the city step.
+struct AtCity {
+  std::vector<int> cities;
+  int stats = 0, count = 0, markers = -1;
+  uint16_t index = 0;
+  bool key = true;
+};
+AtCity at;
+
 TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   // Slots 0, 2, 3 and 5 in use below MaxObj 6; slot 7 lies beyond it.
   Unit a, b, c, d, beyond;
@@ -58,36 +67,30 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
   struct Case {
     int tickBefore;
     int city;
-    std::vector<std::string> tail;
   };
   const Case cases[] = {
       // Tick 0: the random sample, then the city of nation 1.
-      {0, 1, {}},
+      {0, 1},
       // Tick 7 becomes 8: nation 0's city, then the statistics and the
       // seekers (seen through what they changed).
-      {7, 0, {}},
-      {12, 5, {}},
+      {7, 0},
+      {12, 5},
   };
   for (const Case& cs : cases) {
     GameTickNo = cs.tickBefore;
-    // The tick's city is the computer's, so that its step shows in the
-    // trace by its squads; the census it redoes shows that no other runs.
+    // The census the city step redoes shows that no other city runs.
     for (City& c : Cities) {
       c.FlagsA = 0;
       c.HighestType = 0xFFFF;
     }
     Cities[cs.city].FlagsA = kCityComputer;
-    std::vector<std::string> expected(kCitySquads, "ProcessCrowd");
-    expected.insert(expected.end(), cs.tail.begin(), cs.tail.end());
     // The unit count and the random sample are real now: seen through what
     // they changed by the time the neighbouring steps run.
     MyUnitCount = OtherUnitCount = -1;
     uint16_t startIndex = RandIndex;
-    // Seen at the city step, which follows the keys: its first squad.
-    int countAtCity = 0, markersAtCity = -1;
-    uint16_t indexAtCity = 0;
+    // Seen just before the city step, which follows the keys.
+    at = AtCity{};
     // A key that does nothing waits: it is taken before the city step.
-    bool keyAtCity = true;
     LastKey = 'Y';
     KeyWaiting = 1;
     // Last tick's markers, and a wall of the local nation: the wall pass
@@ -104,38 +107,32 @@ TEST_F(TickTest, OneTickCallsEveryStepInOrder) {
     // The statistics, real now, are seen by the record they reset: after
     // the city step, before the units.
     NationStats[6].MinX = -1;
-    int statsAtCity = 0;
-    bool atCity = false;
-    pending::Hook = [&](const std::string& e) {
-      if (e == "ProcessCrowd" && !atCity) {
-        atCity = true;
-        statsAtCity = NationStats[6].MinX;
-        countAtCity = MyUnitCount;
-        markersAtCity = RallyMarkers.count;
-        indexAtCity = RandIndex;
-        keyAtCity = KeyWaiting;
-      }
+    BeforeCityStep = [](int nation) {
+      at.cities.push_back(nation);
+      at.stats = NationStats[6].MinX;
+      at.count = MyUnitCount;
+      at.markers = RallyMarkers.count;
+      at.index = RandIndex;
+      at.key = KeyWaiting;
     };
-    pending::StartRecording();
     GameTick();
-    pending::Hook = nullptr;
-    EXPECT_EQ(pending::Trace, expected) << "tick " << cs.tickBefore;
+    BeforeCityStep = nullptr;
+    EXPECT_EQ(at.cities, std::vector<int>{cs.city}) << "tick " << cs.tickBefore;
     EXPECT_EQ(GameTickNo, cs.tickBefore + 1);
-    EXPECT_EQ(statsAtCity, -1);
+    EXPECT_EQ(at.stats, -1);
     EXPECT_EQ(NationStats[6].MinX, cs.tickBefore % 8 == 7 ? 55255 : -1) << "tick " << cs.tickBefore;
     // The count runs first, on its 16-tick beat: three units of nation 3.
-    EXPECT_EQ(countAtCity, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
+    EXPECT_EQ(at.count, cs.tickBefore % 16 == 0 ? 3 : -1) << "tick " << cs.tickBefore;
     // The markers are emptied before the city step and refilled in the second
     // pass: the selected unit of the local nation with a rally point.
-    EXPECT_EQ(markersAtCity, 0);
+    EXPECT_EQ(at.markers, 0);
     EXPECT_EQ(RallyMarkers.count, 1);
     EXPECT_EQ(RallyMarkers.x[0], 5);
     EXPECT_EQ(RallyMarkers.y[0], 6);
     EXPECT_EQ(FogMap[12 * kMapSide + 12], 10000);
-    // The sample is drawn before the city step (which has drawn twice by its
-    // squads), and the key is taken.
-    EXPECT_EQ(indexAtCity, (cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) + 2) << "tick " << cs.tickBefore;
-    EXPECT_FALSE(keyAtCity);
+    // The sample is drawn before the city step, and the key is taken.
+    EXPECT_EQ(at.index, cs.tickBefore % 64 == 0 ? startIndex + 1 : startIndex) << "tick " << cs.tickBefore;
+    EXPECT_FALSE(at.key);
     for (int k = 0; k < 8; k++)
       EXPECT_EQ(Cities[k].HighestType != 0xFFFF, k == cs.city) << "tick " << cs.tickBefore << " city " << k;
   }

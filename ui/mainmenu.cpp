@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/missiles.h"
 #include "airsea/weapons.h"
 #include "commands/lockstep.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ai/city.h"
-#include "ai/pending.h"
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
 #include "airsea/weapons.h"
