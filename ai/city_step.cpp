@@ -16,8 +16,10 @@
 #include "units/harvest.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/production.h"
 #include "units/unit.h"
+#include "units/upgrade.h"
 
 const char* const CrowdNames[kCitySquads + 1] = {
     "Первая армия",  "Вторая армия",  "Третья армия",  "Четвертая армия", "Пятая армия",  "Шестая армия",

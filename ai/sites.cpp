@@ -11,6 +11,7 @@
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 
 namespace {

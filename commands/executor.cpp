@@ -25,10 +25,12 @@
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
+#include "units/upgrade.h"
 
 uint8_t CmdDone[kMaxUnits];
 uint8_t PresenceMap[kPresenceSide * kPresenceSide];

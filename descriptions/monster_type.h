@@ -117,6 +117,8 @@ struct MonsterType {
   uint16_t TreeSound = 0;
   uint16_t GoldSound = 0;
   uint16_t UnitLockType = 0;
+  // Set by an upgrade: units made later regain life.
+  bool Regenerates = false;
   uint8_t UnitLockLimit = 0;
 
   // The collection block (CollectionLayout gives the file positions).

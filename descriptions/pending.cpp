@@ -1,4 +1,2 @@
 // Placeholders for work of this subsystem that is not built yet.
 #include "descriptions/pending.h"
-
-bool TypeRegenerates(const MonsterType&) { return false; }

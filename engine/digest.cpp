@@ -36,7 +36,9 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
+#include "units/upgrade.h"
 #include "units/walls.h"
 
 DigestWriter::DigestWriter() : state_(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(state_)); }
@@ -69,6 +71,7 @@ uint64_t StateDigest() {
   DigestNatureState(w);
   DigestOilSpotState(w);
   DigestNationState(w);
+  DigestUpgradeState(w);
   DigestCityState(w);
   DigestCityStepState(w);
   DigestUnitState(w);

@@ -24,6 +24,7 @@
 #include "units/create.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/unit.h"

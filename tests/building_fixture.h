@@ -14,6 +14,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/unit_step.h"
+#include "units/seawork.h"
 
 namespace buildfix {
 

@@ -13,6 +13,7 @@
 #include "tests/order_fixture.h"
 #include "units/building.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 
 namespace {
 
@@ -285,16 +286,6 @@ TEST_F(Buildings, BuildOrRepairAcceptsOnlyWorkersOnWork) {
     EXPECT_EQ(w.Motion, kNoBlock) << c.what;
     EXPECT_TRUE(w.Engaged) << c.what;
   }
-}
-
-TEST_F(Buildings, ShipWorkersGoToTheSeaBuildVerb) {
-  Unit& w = World::Make(kWorker, 20, 20);
-  w.IsShip = true;
-  pending::Answers["OrderSeaBuild"] = 1;
-  pending::StartRecording();
-  EXPECT_TRUE(BuildOrRepair(w, 77, 120));
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"OrderSeaBuild(0,77,120)"}));
-  EXPECT_EQ(w.LocalOrder, kNoOrder);
 }
 
 // A worker next to the building: facing it, the working animation, the

@@ -37,6 +37,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/rally.h"
 #include "units/unit.h"
 #include "units/walls.h"

@@ -27,6 +27,7 @@
 #include "units/orders.h"
 #include "units/production.h"
 #include "units/walls.h"
+#include "units/seawork.h"
 
 namespace {
 
@@ -153,6 +154,9 @@ class ExecutorTest : public ::testing::Test {
       if (o.OrderType == OT_BuildOrRepair)
         calls.push_back("build(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
       if (o.OrderType == OT_Production) calls.push_back("produce(" + num(i) + "," + num(o.Word(11)) + ")");
+      if (o.OrderType == OT_SeaWork)
+        calls.push_back("oil(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
+      if (o.OrderType == OT_Upgrade) calls.push_back("research(" + num(i) + "," + num(o.Word(13)) + ")");
       if (o.OrderType == OT_Harvest)
         calls.push_back("harvest(" + num(i) + "," + num(o.Byte(11)) + "," + num(o.Byte(12)) + "," + num(o.Byte(13)) +
                         "," + num(o.priority) + ")");
@@ -232,9 +236,27 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
        },
        {},
        {"landed(1)", "landed(2)"}},
-      {"upgrade", [] { CmdUpgrade(0, 0); }, {}, {"StartUpgrade(1,0)", "StartUpgrade(2,0)"}},
+      {"upgrade: only the ready building that researches it",
+       [&] {
+         hall.NUpgrades = 1;
+         hall.Upgrades = {0};
+         upgrade.Flags = Upgrade::Enabled;
+         Unit& b = UnitStore[2];
+         b.TypeRec = b.NIndex = 2;
+         b.capBuilding = true;
+         CmdUpgrade(0, 0);
+       },
+       {},
+       {"research(2,0)"}},
       {"harvest", [] { CmdHarvest(0, 9, 8, 2); }, {}, {"harvest(1,9,8,2,16)", "harvest(2,9,8,2,16)"}},
-      {"oil", [] { CmdOilHarvest(0, 77); }, {}, {"OrderOilHarvest(1,77,16)", "OrderOilHarvest(2,77,16)"}},
+      {"oil: sea workers to a platform",
+       [&] {
+         hall.UnitFlags |= MonsterType::UF_ONOIL;
+         UnitStore[77].IsShip = UnitStore[1].IsShip = UnitStore[2].IsShip = true;
+         CmdOilHarvest(0, 77);
+       },
+       {},
+       {"oil(1,77,16)", "oil(2,77,16)"}},
       {"repair taken: a second repair finds no one",
        [] {
          CmdRepair(0, 77);

@@ -214,27 +214,38 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
   }
 }
 
-// The panels call no stand-in: they are seen by the hot zones they clear.
-// A zone off the screen is planted at every traced step; when it is gone at
-// the next one, "Panels" goes into the trace between the two.
+// The map view and the panels call no stand-in: the view is seen by the
+// warning line's timer it counts down, the panels by the hot zones they
+// clear. Both marks are planted at every traced step; when one is gone at
+// the next, "MapView" or "Panels" goes into the trace between the two.
 constexpr int kWatchZone = 4321;
+constexpr int kWatchTimer = 1000000;
 bool WatchZonePlanted() {
   for (const HotZone& z : HotZones)
     if (z.used && z.id == kWatchZone) return true;
   return false;
 }
+void PlantWatches() {
+  if (!WatchZonePlanted()) AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+  MsgLine2.timer = kWatchTimer;
+}
 std::function<void(const std::string&)> WatchPanels(std::function<void(const std::string&)> inner) {
-  AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+  PlantWatches();
   auto seen = std::make_shared<size_t>(pending::Trace.size());
   return [inner, seen](const std::string& e) {
-    if (pending::Recording && !WatchZonePlanted()) {
+    std::vector<std::string> marks;
+    if (MsgLine2.timer != kWatchTimer) marks.push_back("MapView");
+    if (!WatchZonePlanted()) marks.push_back("Panels");
+    if (pending::Recording && !marks.empty()) {
       std::vector<std::string>& t = pending::Trace;
-      // This step's own entry, if it made one, comes after the panels.
-      if (t.size() > *seen && t.back() == e)
-        t.insert(t.end() - 1, "Panels");
-      else
-        t.insert(t.end(), {"Panels", e});
-      AddHotZoneL(-10, -10, 1, 1, nullptr, kWatchZone, nullptr);
+      // This step's own entry, if it made one, comes after the marks.
+      if (t.size() > *seen && t.back() == e) {
+        t.insert(t.end() - 1, marks.begin(), marks.end());
+      } else {
+        t.insert(t.end(), marks.begin(), marks.end());
+        t.push_back(e);
+      }
+      PlantWatches();
     }
     *seen = pending::Trace.size();
     if (inner) inner(e);
@@ -242,11 +253,11 @@ std::function<void(const std::string&)> WatchPanels(std::function<void(const std
 }
 
 // The calls that show the shape of a frame: the tick is marked after its
-// unit pass, the map view by its oil spots and the panels by the hot
-// zones they clear; a partial redraw pumps between the map view and the
+// unit pass, the map view by the warning line it counts down and
+// the panels by the hot zones they clear; a partial redraw pumps between the map view and the
 // panels.
 std::vector<std::string> FrameShape() {
-  static const std::set<std::string> kept = {"PumpMessages", "GameTick", "DrawOilSpots", "Panels", "SpellStep"};
+  static const std::set<std::string> kept = {"PumpMessages", "GameTick", "MapView", "Panels", "SpellStep"};
   std::vector<std::string> out;
   for (const std::string& e : pending::Trace)
     if (kept.count(e)) out.push_back(e);
@@ -254,9 +265,9 @@ std::vector<std::string> FrameShape() {
 }
 
 TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
-  const std::vector<std::string> full = {"DrawOilSpots", "Panels"};
+  const std::vector<std::string> full = {"MapView", "Panels"};
   // The end of one frame's pump and the start of the next are one run.
-  const std::vector<std::string> frame = {"GameTick", "PumpMessages", "DrawOilSpots", "PumpMessages",
+  const std::vector<std::string> frame = {"GameTick", "PumpMessages", "MapView", "PumpMessages",
                                           "Panels",   "PumpMessages", "SpellStep",    "PumpMessages"};
   for (bool editor : {false, true}) {
     int frames = 0;
@@ -307,7 +318,7 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   std::vector<std::string> second(tick, std::find(tick, shape.end(), "SpellStep"));
   // A full redraw goes from the map view to the panels without a pump.
   auto partial = [](std::vector<std::string>::const_iterator from, std::vector<std::string>::const_iterator to) {
-    auto view = std::find(from, to, "DrawOilSpots");
+    auto view = std::find(from, to, "MapView");
     return view != to && view + 1 != to && view[1] == "PumpMessages";
   };
   EXPECT_EQ(std::count(second.begin(), second.end(), "Panels"), 1);

@@ -30,6 +30,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 
 namespace {

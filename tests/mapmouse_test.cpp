@@ -17,6 +17,7 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/walls.h"
 
 namespace {

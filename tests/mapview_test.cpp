@@ -10,6 +10,7 @@
 #include "tests/mapview_fixture.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 
 namespace {
 
@@ -59,6 +60,20 @@ TEST_F(MapViewTest, ObjectsAreDrawnInPassOrderRowByRow) {
   for (int i = 0; i < 6; i++) EXPECT_EQ(At(x0 + 8 * i + 4, y0 + 2), expected[i]) << "strip " << i;
   EXPECT_EQ(At(x0 + 8 * 6 + 4, y0 + 2), 205);
   EXPECT_EQ(At(x0 + 8 * 9 + 4, y0 + 2), kGround);
+}
+
+TEST_F(MapViewTest, OilSpotsShowFrameZeroOfTheFirstSetUpAndLeftOfTheirCell) {
+  MonSprites[0] = Own(viewfix::MakeSet({{64, 64, 201}}));
+  std::memset(ResMap, 0, sizeof ResMap);
+  ResMap[(2 / 2) * 128 + 4 / 2] = 60000;  // drawn from cell (3, 1)
+  ResMap[(4 / 2) * 128 + 8 / 2] = 1;      // from (7, 3), cut at the view's right edge
+  DrawMapView();
+  EXPECT_EQ(At(CellX(3) + 1, CellY(1) + 1), 201);
+  EXPECT_EQ(At(CellX(4) + 30, CellY(2) + 30), 201);
+  EXPECT_EQ(At(CellX(5) + 2, CellY(1) + 2), kGround);
+  EXPECT_EQ(At(CellX(7) + 1, CellY(3) + 1), 201);
+  EXPECT_EQ(At(CellX(1) + 1, CellY(1) + 1), kGround);
+  std::memset(ResMap, 0, sizeof ResMap);
 }
 
 TEST_F(MapViewTest, AWideBuildingLeftOfTheViewShowsItsPartOnce) {

@@ -30,6 +30,7 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 
 namespace {
 

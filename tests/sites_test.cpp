@@ -14,6 +14,7 @@
 #include "tests/unit_fixture.h"
 #include "units/orders.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 
 namespace {

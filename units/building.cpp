@@ -15,6 +15,7 @@
 #include "units/orders.h"
 #include "units/pathfind.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

@@ -7,7 +7,6 @@
 #include "airsea/pending.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
-#include "descriptions/pending.h"
 #include "engine/pending.h"
 #include "engine/sound.h"
 #include "engine/random.h"
@@ -83,16 +82,14 @@ void RemovePassengers(Unit& t) {
   t.NCargo = 0;
 }
 
-// A ship's cells: a sea building's SizeX square, any other ship its cell.
+// A ship's anchor cell. A ship off the grid (a tanker inside its
+// platform) holds no cell, so it gives none back.
 void ReleaseWater(const Unit& u) {
-  int side = GroundSide(u);
-  for (int y = u.y; y < u.y + side; y++)
-    for (int x = u.x; x < u.x + side; x++) {
-      if (!OnMap(x, y)) continue;
-      int i = y * kMapSide + x;
-      WLock[i] = WMap[i] = 0;
-      UnitMap[i] = kNoUnit;
-    }
+  if (!OnMap(u.x, u.y)) return;
+  const int i = u.y * kMapSide + u.x;
+  if (UnitMap[i] != u.OID) return;
+  WLock[i] = WMap[i] = 0;
+  UnitMap[i] = kNoUnit;
 }
 
 // Death of a flyer: out of the grid, three explosions, out of AirMap.
@@ -181,7 +178,7 @@ void InitUnit(Unit& u, const MonsterType& t) {
   if (t.FireFlags & MonsterType::FF_TAKES_GOLD) u.DepotFlags |= 2;
   if (t.FireFlags & MonsterType::FF_TAKES_WOOD) u.DepotFlags |= 4;
   u.Lifter = kNoUnit;
-  u.Regenerates = TypeRegenerates(t);
+  u.Regenerates = t.Regenerates;
   u.SeekWalls = u.AIUnit = false;
   u.Defender = t.SpecialFlags & MonsterType::SF_ANTINUCLEAR;
   if (u.Defender) {
@@ -331,7 +328,7 @@ void Die(Unit& u) {
   DropKindCount(u);
   if (u.NCargo != 0) RemovePassengers(u);
 
-  if (u.IsShip) {
+  if (u.IsShip && !u.capBuilding) {
     ReleaseWater(u);
   } else if (u.Layer == 2) {
     FlyerDies(u);
@@ -366,7 +363,7 @@ void EraseUnit(Unit& u) {
   DropKindCount(u);
   if (u.NCargo != 0) RemovePassengers(u);
 
-  if (u.IsShip) {
+  if (u.IsShip && !u.capBuilding) {
     ReleaseWater(u);
   } else if (u.Layer == 2) {
     RemoveFromFlyCell(u);
@@ -376,6 +373,9 @@ void EraseUnit(Unit& u) {
     u.AnimSpeed = 1;
     u.Dead = true;
     return;  // the flyer step frees the slot after that animation
+  } else if (u.IsShip) {
+    // A water building's square goes back to what its tiles hold.
+    RelockArea(u.x, u.y, GroundSide(u), GroundSide(u));
   } else {
     int side = GroundSide(u);
     for (int y = u.y; y < u.y + side; y++)

@@ -19,6 +19,7 @@
 #include "ui/loops.h"
 #include "units/nation.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 
 ResKindRecord ResourceKind[kResKinds];

@@ -17,10 +17,12 @@
 #include "units/move_orders.h"
 #include "units/formation.h"
 #include "units/pending.h"
+#include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/production.h"
 #include "units/unit_step.h"
+#include "units/upgrade.h"
 
 Pool<Order, kOrderPoolSize> OrderPool;
 Pool<PathBlock, kPathPoolSize> PathPool;

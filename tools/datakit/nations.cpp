@@ -432,7 +432,9 @@ std::string NationFile(People people) {
 
   TypeLines(out, "[BUILDINGS]", IsBuilding);
   TypeLines(out, "[ENABLED]", [](int t) { return t != kSkeleton && t != kDemon; });
-  TypeLines(out, "[ONWATER]", IsShip);
+  // Ships, and the oil platform: a building on the water that sea workers
+  // build and tankers enter.
+  TypeLines(out, "[ONWATER]", [](int t) { return IsShip(t) || kTypes[t].place == Place::Sea; });
   TypeLines(out, "[AIR]", IsAircraft);
   TypeLines(out, "[TRANSPORT]", [](int t) { return t == kTransport; });
   TypeLines(out, "[ONCOST]", [](int t) { return kTypes[t].place == Place::Coast; });

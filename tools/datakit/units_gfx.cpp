@@ -1326,8 +1326,22 @@ void AddPanelPictures(SpriteSets& ss, People p) {
   for (int u = 0; u < kUpgradeSprites; u++) set.push_back(UpgradePicture(u));
 }
 
+// An oil spot on the water, 64 pixels square: frame 0 of the first set,
+// which the map view draws from the top-left of the cell up and left of
+// the spot's cell.
+Sprite OilSpot() {
+  Sprite s(64, 64);
+  Pen g{s, 0, 0, 1};
+  g.Ellipse({32, 32}, 24, 16, Grey(0));
+  g.Ellipse({28, 29}, 17, 10, Grey(1));
+  g.Ellipse({24, 26}, 8, 3, Grey(4));
+  g.Ellipse({40, 37}, 5, 2, Grey(6));
+  return s;
+}
+
 void WriteUnitGraphics(const std::string& dir) {
   SpriteSets ss;
+  ss.Add(kSetHumanUnits, OilSpot(), 0, 0);
   WritePeople(dir, ss, kHumans);
   WritePeople(dir, ss, kOrcs);
   AddPanelPictures(ss, kHumans);
