@@ -132,6 +132,14 @@ bool JoinSession(int n, const char* playerName) {
   return NetConn && OpenJoinSession(n, playerName, *NetConn);
 }
 
+bool JoinSessionNamed(const char* sessionName, const char* playerName) {
+  FindSessions();
+  for (int i = 0; i < NSessions; i++)
+    if (sessionName && g_sessionNames[static_cast<size_t>(i)] == sessionName)
+      return NetConn && OpenJoinSession(i, playerName, *NetConn);
+  return false;
+}
+
 bool OpenJoinSession(int n, const char* playerName, NetConnection& conn) {
   plat::net::PlayerId me = 0;
   if (!g_net || !g_net->Join(NetAppId, n, playerName ? playerName : "", me)) {

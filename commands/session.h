@@ -69,6 +69,9 @@ bool CreateSession(const char* playerName);
 bool OpenNewSession(const char* sessionName, const char* playerName, NetConnection& conn);
 bool JoinSession(int n, const char* playerName);
 bool OpenJoinSession(int n, const char* playerName, NetConnection& conn);
+// Joins the session of that name as it is found now: a list shown before
+// may have changed its order or lost it (false then).
+bool JoinSessionNamed(const char* sessionName, const char* playerName);
 // The session's players into the slots and the eight name lines (null:
 // the slots only).
 void EnumPlayersMenu(char (*fields)[kNameFieldSize]);

@@ -23,6 +23,7 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
+#include "ui/netdialogs.h"
 #include "ui/pending.h"
 #include "units/asks.h"
 #include "units/building.h"

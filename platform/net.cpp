@@ -49,6 +49,7 @@ class Fake final : public Transport {
     if (g_state.players.empty()) g_state.players = {{1, "host"}, {g_state.me, playerName}};
     if (!g_state.host) g_state.host = g_state.players.front().id;
     me = g_state.me;
+    g_state.joinedIndex = index;
     return true;
   }
   std::vector<Player> Players() override { return g_state.players; }
@@ -96,7 +97,7 @@ void Leave(PlayerId id) {
 }  // namespace fake
 
 std::unique_ptr<Transport> MakeTransport() {
-  if (g_fakeInstalled) return std::make_unique<fake::Fake>();
+  if (g_fakeInstalled) return fake::Get().noObject ? nullptr : std::make_unique<fake::Fake>();
   return MakeTcpTransport();
 }
 

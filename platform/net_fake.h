@@ -16,6 +16,8 @@ struct State {
   std::vector<Player> players;  // the session once hosted or joined
   std::string sessionName;      // the one hosted
   int joins = 0;                // joins tried
+  int joinedIndex = -1;         // the index of the last join that succeeded
+  bool noObject = false;        // no network object can be made
   PlayerId me = 0, host = 0;
   bool hostFails = false, joinFails = false;
   bool closedToJoins = false, closed = false;

@@ -42,10 +42,7 @@ class GameDialogTest : public play::PlayTest {
  protected:
   void SetUp() override {
     play::PlayTest::SetUp();
-    // The shell loads these before the window.
-    StartupSpriteSets();
-    StartupFonts();
-    LoadInterface();
+    menu_clicks::LoadMenus();
     StartGame("plains96.kv");
     FirstFrame();
     // A dialog the script cannot close is closed from outside, so the test

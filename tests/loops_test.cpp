@@ -93,9 +93,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
       {false, 4, Help}, {false, 5, None},     {false, -1, None}, {true, 0, None},      {true, 1, Continue},
       {true, 1, Leave}, {true, 2, Wall},      {true, 3, AllPlayers}, {true, 4, None},  {true, 5, None},
   };
-  StartupSpriteSets();
-  StartupFonts();
-  LoadInterface();
+  menu_clicks::LoadMenus();
   for (const Case& c : cases) {
     OpenWindow();
     // A hosted session, to see whether the loop leaves it.

@@ -8,6 +8,8 @@
 
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
+#include "engine/shell.h"
+#include "ui/interface.h"
 #include "ui/loops.h"
 
 namespace menu_clicks {
@@ -52,6 +54,13 @@ inline Point InGame(int x, int y, int w = 352, int h = 352) {
 }
 inline Point InGameButton(int x, int y, int w = 352, int h = 352) { return InGame(x + 20, y + 10, w, h); }
 inline Point InGameItem(int y) { return InGame(176, y + 6); }
+
+// The fonts and pictures the menus draw with, as the shell loads them.
+inline void LoadMenus() {
+  StartupSpriteSets();
+  StartupFonts();
+  LoadInterface();
+}
 
 // One input pass's click.
 inline void Click(Point p) {

@@ -25,6 +25,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
+#include "ui/netdialogs.h"
 #include "ui/pending.h"
 #include "units/asks.h"
 #include "units/building.h"

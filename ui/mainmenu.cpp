@@ -25,6 +25,7 @@
 #include "saves/clear.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
+#include "ui/netdialogs.h"
 #include "ui/pending.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"

@@ -7,7 +7,4 @@ void LoadGameMenu() { pending::Call("LoadGameMenu"); }
 void SaveGameMenu() { pending::Call("SaveGameMenu"); }
 void OptionsMenu(int x, int y) { pending::Call("OptionsMenu", pending::Args({x, y})); }
 
-char AutosaveName[32] = "";
-
-void NetworkMenu() { pending::Call("NetworkMenu"); }
 void LoadGameMainMenu() { pending::Call("LoadGameMainMenu"); }

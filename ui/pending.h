@@ -14,10 +14,6 @@ void LoadGameMenu();
 void SaveGameMenu();
 void OptionsMenu(int x, int y);
 
-// ---- Network dialogs ----
-extern char AutosaveName[];
-
-// ---- The main menu's network dialog and its load dialog ----
-// Each leaves MenuChoice 241 when a game was set up.
-void NetworkMenu();
+// ---- The main menu's load dialog ----
+// Leaves MenuChoice 241 when a game was loaded.
 void LoadGameMainMenu();
