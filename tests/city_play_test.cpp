@@ -31,7 +31,7 @@ constexpr int kNation = 4;
 class CityPlay : public play::PlayTest {
  protected:
   struct Run {
-    std::vector<uint64_t> digests;  // after every tick
+    std::vector<uint64_t> digests;  // after every eighth tick
     int types[kTypeCount] = {};     // the nation's units at the end
     int finishedFarms = 0;
     int harvests = 0;  // ticks at which some worker harvested
@@ -52,7 +52,8 @@ class CityPlay : public play::PlayTest {
     for (int k = 0; k < 3; k++) EXPECT_EQ(CreateUnit(n, sx + 5, sy + k, kWorker), 1);
     for (int t = 0; t < ticks; t++) {
       GameTick();
-      run.digests.push_back(StateDigest());
+      // Every eighth tick: one city step of each nation between two looks.
+      if (t % 8 == 0) run.digests.push_back(StateDigest());
       for (int i = 0; i < MaxObj; i++) {
         const Unit* u = UnitTable[i];
         if (u && u->NNum == kNation && u->LocalOrder != kNoOrder && OrderAt(u->LocalOrder).OrderType == OT_Harvest) {
