@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -22,19 +23,6 @@ using namespace plat::net;
 
 constexpr AppId kApp = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr AppId kOtherApp = {9};
-
-// A port nobody listens on now.
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 struct Machine {
   std::unique_ptr<Transport> t = MakeTcpTransport();
@@ -61,7 +49,7 @@ class NetTcpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
-    ::setenv("GAME_NET_PORT", std::to_string(FreePort()).c_str(), 1);
+    ::setenv("GAME_NET_PORT", std::to_string(harness::FreeLoopbackPort()).c_str(), 1);
     ASSERT_TRUE(host.t->Host(kApp, "box", "host", host.me));
     ASSERT_EQ(host.me, 1u);
   }

@@ -23,18 +23,6 @@
 
 namespace {
 
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 std::vector<std::string> Lines(const std::string& path) {
   std::vector<uint8_t> bytes = harness::ReadFile(path);
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -81,7 +69,7 @@ void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::
 
 class NetPlayTest : public ::testing::Test {
  protected:
-  void SetUp() override { port = "GAME_NET_PORT=" + std::to_string(FreePort()); }
+  void SetUp() override { port = "GAME_NET_PORT=" + std::to_string(harness::FreeLoopbackPort()); }
 
   // Runs the host and a joining machine at once, each in a data copy of its own.
   void Play(std::vector<std::string> hostArgs, std::vector<std::string> joinArgs) {

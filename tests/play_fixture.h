@@ -18,6 +18,7 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "tests/harness/harness.h"
+#include "tests/shell_start.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/cmdpanel.h"
@@ -33,27 +34,9 @@ class PlayTest : public harness::GameTest {
     StartProgram();
   }
 
-  // The start-up of the program shell up to its message loop: the image and
-  // the lit-tile cache, the settings, the tables, then the window, the game
-  // data and the display as CreateGameWindow makes them.
+  // The start-up of the program shell up to its message loop.
   void StartProgram() {
-    BufPitch = 1600;
-    BufRows = 1200;
-    CellShift = 5;
-    AllocLitTileCache();
-    LoadTileCompat("tcomp.txt");
-    CommandMode = 0;
-    SetDefaultSettings();
-    LoadSettingsFile();
-    ShowHealthBars = 0;
-    HideDebugInfo = 1;
-    BuildFogLevels();
-    ScreenModeMenu = 1;
-    ResetDeferRing();
-    PlaceType = 255;
-    ClearCommands();
-    ASSERT_TRUE(CreateGameWindow(nullptr, 1));
-    PumpMessages();  // the first activation
+    ASSERT_TRUE(shellstart::StartShell());
     ASSERT_EQ(AppActive, 1);
     ASSERT_EQ(ScreenWidth, ModeWidth);
   }

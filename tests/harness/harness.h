@@ -81,4 +81,7 @@ struct Process {
 };
 void RunProcesses(std::vector<Process>& processes, int timeoutSeconds = 60);
 
+// A loopback TCP port nobody listens on now.
+int FreeLoopbackPort();
+
 }  // namespace harness

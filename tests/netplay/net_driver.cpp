@@ -38,6 +38,7 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
+#include "tests/shell_start.h"
 #include "tools/datakit/types.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
@@ -86,24 +87,8 @@ void AddSoldiers(int ownSlot) {
 }
 
 void StartProgram() {
-  BufPitch = 1600;
-  BufRows = 1200;
-  CellShift = 5;
-  AllocLitTileCache();
-  LoadTileCompat("tcomp.txt");
-  CommandMode = 0;
-  SetDefaultSettings();
-  LoadSettingsFile();
+  shellstart::StartShell();
   GameDelay = 0;
-  ShowHealthBars = 0;
-  HideDebugInfo = 1;
-  BuildFogLevels();
-  ScreenModeMenu = 1;
-  ResetDeferRing();
-  PlaceType = 255;
-  ClearCommands();
-  CreateGameWindow(nullptr, 1);
-  PumpMessages();
   InitNetConnection();
   StartNetLobby();
 }

@@ -1,0 +1,44 @@
+// The start-up of the program shell up to its message loop, as the tests and
+// the network test driver run it: the image and the lit-tile cache, the
+// settings, the tables, then the window, the game data and the display as
+// CreateGameWindow makes them, and the first activation.
+#pragma once
+
+#include "commands/cmdbuf.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "map/fog.h"
+#include "map/mapview.h"
+#include "map/relief.h"
+#include "map/terrain_paint.h"
+#include "ui/loops.h"
+#include "ui/mapmouse.h"
+#include "ui/pending.h"
+#include "units/orders.h"
+
+namespace shellstart {
+
+// False when the window or the display could not be made.
+inline bool StartShell() {
+  BufPitch = 1600;
+  BufRows = 1200;
+  CellShift = 5;
+  AllocLitTileCache();
+  LoadTileCompat("tcomp.txt");
+  CommandMode = 0;
+  SetDefaultSettings();
+  LoadSettingsFile();
+  ShowHealthBars = 0;
+  HideDebugInfo = 1;
+  BuildFogLevels();
+  ScreenModeMenu = 1;
+  ResetDeferRing();
+  PlaceType = 255;
+  ClearCommands();
+  if (!CreateGameWindow(nullptr, 1)) return false;
+  PumpMessages();  // the first activation
+  return true;
+}
+
+}  // namespace shellstart
