@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "airsea/pending.h"
+#include "airsea/ships.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

@@ -7,6 +7,8 @@
 
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
+#include "airsea/ships.h"
+#include "airsea/transport.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "commands/selection.h"
@@ -54,7 +56,8 @@ int SelSize(int nation) {
 Unit* Usable(int nation, int i) {
   if (i >= SelSize(nation)) return nullptr;
   Unit* u = UnitAt(SelUnits[nation][i]);
-  if (!u || u->Serial != SelSerials[nation][i] || u->NNum != nation) return nullptr;
+  // A passenger rides off the map and obeys nothing until it is put ashore.
+  if (!u || u->Serial != SelSerials[nation][i] || u->NNum != nation || u->Aboard) return nullptr;
   return u;
 }
 

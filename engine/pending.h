@@ -10,8 +10,8 @@
 #include <vector>
 
 // ---- The placeholders' call trace (test support) ----
-// The per-subsystem logs of the placeholders (pending_airsea::Creations and
-// the like) also fill only while Recording, so a long game keeps nothing.
+// The per-subsystem logs of the placeholders also fill only while
+// Recording, so a long game keeps nothing.
 namespace pending {
 
 // While Recording, every placeholder call is appended to Trace as

@@ -144,7 +144,8 @@ TEST_F(Combat, AttackObjHandsShipsAndFlyersOnAndReportsAnEmptyPool) {
   flyer.Layer = 2;
   AttackObj(ship, 3, 16);
   AttackObj(flyer, 3, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)"}));
+  ASSERT_NE(ship.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(ship.LocalOrder).DoLink, H_ShipAttackObjLink);
   ASSERT_NE(flyer.LocalOrder, kNoOrder) << "the flyer takes its own attack";
   EXPECT_EQ(OrderAt(flyer.LocalOrder).OrderType, OT_Attack);
   EXPECT_EQ(flyer.EnemyID, 3);
@@ -177,7 +178,8 @@ TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
   flyer.HoldGround = true;
   AttackWith(ship, 3, 0, 16);
   AttackWith(flyer, 3, 0, 6);
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"ShipAttackObj(1,3,16)"}));
+  ASSERT_NE(ship.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(ship.LocalOrder).DoLink, H_ShipAttackObjLink);
   ASSERT_NE(flyer.LocalOrder, kNoOrder) << "the flyer takes its own attack";
   EXPECT_EQ(OrderAt(flyer.LocalOrder).DoLink, H_FlyAttackObjLink);
   EXPECT_EQ(flyer.EnemyID, 3);
@@ -190,7 +192,7 @@ TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
     EXPECT_EQ(u->LocalOrder, before);
     EXPECT_FALSE(u->HoldGround) << "a player's order ends the hold all the same";
   }
-  EXPECT_EQ(pending::Trace.size(), 1u);
+  EXPECT_TRUE(pending::Trace.empty());
 }
 
 // The aim cell is the footprint cell nearest to the attacker: it walks

@@ -181,6 +181,12 @@ class ExecutorTest : public ::testing::Test {
         case H_LaunchSpecialLink:
           calls.push_back("launch(" + at + num(o.priority) + ")");
           break;
+        case H_GoOnBoardLink:
+          calls.push_back("board(" + num(i) + "," + num(o.Word(11)) + "," + num(o.priority) + ")");
+          break;
+        case H_UnloadLink:
+          calls.push_back("unload(" + at + num(o.priority) + ")");
+          break;
         case H_BuildWallLink:
         case H_DestroyWallLink:
           calls.push_back((o.DoLink == H_BuildWallLink ? "buildwall(" : "destroywall(") + num(i) + "," +
@@ -226,8 +232,30 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
       {"move all to one cell", [] { CmdMoveAll(0, 9, 8); }, {}, {"move(1,9,8,16)", "move(2,9,8,16)"}},
       {"patrol from each unit's cell at priority 0", [] { CmdPatrol(0, 9, 8); }, {},
        {"patrol(1,5,5,9,8,0)", "patrol(2,6,5,9,8,0)"}},
-      {"board", [] { CmdBoard(0, 77); }, {}, {"GoOnBoard(1,77,16)", "GoOnBoard(2,77,16)"}},
-      {"unload", [] { CmdUnload(0, 9, 8); }, {}, {"UnloadAt(1,9,8)", "UnloadAt(2,9,8)"}},
+      {"board",
+       [] {
+         Unit& t = UnitStore[77];
+         t = UnitStore[1];
+         t.OID = 77;
+         t.IsShip = t.IsTransport = true;
+         t.Layer = 1;
+         UnitTable[77] = &t;
+         MaxObj = 78;
+         CmdBoard(0, 77);
+       },
+       {},
+       {"board(1,77,16)", "board(2,77,16)"}},
+      {"unload",
+       [] {
+         for (int i : {1, 2}) {
+           UnitStore[i].IsShip = UnitStore[i].IsTransport = true;
+           UnitStore[i].Layer = 1;
+           UnitStore[i].NCargo = 1;
+         }
+         CmdUnload(0, 9, 8);
+       },
+       {},
+       {"unload(1,9,8,16)", "unload(2,9,8,16)"}},
       {"land",
        [this] {
          Lift(1);

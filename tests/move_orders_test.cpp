@@ -148,7 +148,7 @@ TEST_F(MoveOrders, MoveRefusalsAndHandOvers) {
       {"refused yet the hold is gone", 20, 30, true, false, false, true, false, false, nullptr},
       {"equal priority", 16, 16, true, false, false, false, true, false, nullptr},
       {"a building", 16, 0, false, false, false, false, false, false, nullptr},
-      {"a ship", 16, 0, true, true, false, false, false, false, "ShipMoveTo(1,40,40,16)"},
+      {"a ship: its own move order", 16, 0, true, true, false, false, true, false, nullptr},
       {"an aircraft flies its own move", 16, 0, true, false, true, false, true, false, nullptr},
   };
   for (const Case& c : cases) {
@@ -162,6 +162,7 @@ TEST_F(MoveOrders, MoveRefusalsAndHandOvers) {
     u.OrderPrio = static_cast<uint8_t>(c.running);
     MoveTo(u, 40, 40, c.priority);
     EXPECT_EQ(Running(u) != nullptr, c.ordered);
+    if (c.ship && Running(u)) EXPECT_EQ(Running(u)->DoLink, H_ShipMoveLink);
     EXPECT_EQ(u.HoldGround, c.holdAfter);
     std::vector<std::string> want;
     if (c.handedTo) want.push_back(c.handedTo);

@@ -221,7 +221,13 @@ TEST_F(Production, AShipTakesAFreeEvenWaterCellWithinThirtyTwoRings) {
   Nations[0].ProduceCount[kHall] = 3;
   StartProduction(b, kShip);
   Finish(b);
-  EXPECT_TRUE(pending_airsea::Creations.empty()) << "no free water";
+  auto Ships = [] {
+    std::vector<const Unit*> ships;
+    for (int i = 0; i < MaxObj; i++)
+      if (UnitTable[i] && UnitTable[i]->IsShip) ships.push_back(UnitTable[i]);
+    return ships;
+  };
+  EXPECT_TRUE(Ships().empty()) << "no free water";
   EXPECT_EQ(b.LocalOrder, kNoOrder);
 
   // Odd cells are never taken; the first even one of the second ring is.
@@ -229,9 +235,9 @@ TEST_F(Production, AShipTakesAFreeEvenWaterCellWithinThirtyTwoRings) {
   WLock[Cell(6, 8)] = 0;
   StartProduction(b, kShip);
   Finish(b);
-  ASSERT_EQ(pending_airsea::Creations.size(), 1u);
-  EXPECT_EQ(pending_airsea::Creations[0].x, 6);
-  EXPECT_EQ(pending_airsea::Creations[0].y, 8);
+  ASSERT_EQ(Ships().size(), 1u);
+  EXPECT_EQ(Ships()[0]->x, 6);
+  EXPECT_EQ(Ships()[0]->y, 8);
 }
 
 TEST_F(Production, ATrainedUnitGoesToTheRallyPoint) {

@@ -226,19 +226,20 @@ TEST_F(Units, WaterAndAirTypesGoToTheirCreators) {
   boat.MoveFlags |= MonsterType::MF_ONWATER;
   plane.MoveFlags |= MonsterType::MF_AIR;
   SetNation(3, {&soldier, &boat, &plane});
+  // A ship on a locked anchor is refused by the ship creator.
+  WLock[Cell(8, 8)] = 1;
   EXPECT_EQ(CreateUnit(Nations[3], 8, 9, 1), 0);
-  ASSERT_EQ(pending_airsea::Creations.size(), 1u);
-  EXPECT_EQ(pending_airsea::Creations[0].kind, 'S');
-  const pending_airsea::Created& s = pending_airsea::Creations[0];
-  EXPECT_EQ(s.nation, 3);
-  EXPECT_EQ(s.x, 8);
-  EXPECT_EQ(s.y, 9);
-  EXPECT_EQ(s.typeIndex, 1);
   EXPECT_EQ(NewUnitID, 0xFFFF);
   EXPECT_EQ(UnitTable[0], nullptr);
   EXPECT_EQ(RandIndex, 0);
+  WLock[Cell(8, 8)] = 0;
+  EXPECT_EQ(CreateUnit(Nations[3], 9, 9, 1), 1);
+  ASSERT_NE(UnitTable[0], nullptr);
+  EXPECT_TRUE(UnitTable[0]->IsShip);
+  EXPECT_EQ(UnitTable[0]->x, 8);
+  EXPECT_EQ(UnitTable[0]->y, 8);
   ASSERT_EQ(CreateUnit(Nations[3], 10, 11, 2), 1);
-  EXPECT_EQ(UnitTable[0]->Layer, 2);
+  EXPECT_EQ(UnitTable[1]->Layer, 2);
   EXPECT_EQ(UnitMap[Cell(10, 11)], 0xFFFF);
 }
 

@@ -137,7 +137,6 @@ inline std::vector<const Shot*> LiveShots() {
 
 inline void ClearLogs() {
   UseBareWeapons();
-  pending_airsea::Creations.clear();
   SoundRequests.clear();
   pending::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();

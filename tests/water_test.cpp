@@ -183,14 +183,17 @@ TEST_F(Water, AFreeNeighbourIsAStepAtOnceWithoutAProgram) {
 
 TEST_F(Water, ABlockedShipAsksTheBlockerToStepAsideFromItsSecondRefusal) {
   Unit& u = Ship(1, 10, 10);
-  Ship(2, 12, 10);
+  Unit& blocker = Ship(2, 12, 10);
+  blocker.IdleTicks = 3;  // idle long enough to make way
   for (int cycle = 1; cycle <= 3; cycle++) {
     pending::StartRecording();
     ClearAsks();
     ShipMakeAsk(u.OID, 10, 10, 1, 0);
     MoveShips();
-    const bool asked = std::count(pending::Trace.begin(), pending::Trace.end(), "ShipStepAside(2,4)") == 1;
+    const bool asked = blocker.LocalOrder != kNoOrder && OrderAt(blocker.LocalOrder).OrderType == OT_StepAside &&
+                       OrderAt(blocker.LocalOrder).Byte(11) == u.Facing;
     EXPECT_EQ(asked, cycle >= 2) << "cycle " << cycle;
+    EXPECT_EQ(fixture::UsedOrders(), cycle >= 2 ? 1 : 0) << "one step-aside order, not one per refusal";
     EXPECT_EQ(u.IdleTicks, cycle);
   }
   // Into land, not a ship: the program is dropped so the order plans again.

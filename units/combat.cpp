@@ -6,6 +6,7 @@
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
 #include "airsea/pending.h"
+#include "airsea/ships.h"
 #include "airsea/spells.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"

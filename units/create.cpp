@@ -5,6 +5,7 @@
 #include "ai/city.h"
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
+#include "airsea/ships.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
 #include "engine/pending.h"
@@ -79,6 +80,7 @@ void RemovePassengers(Unit& t) {
     if (n) n->NUnits--;
   }
   // The list goes with them, so nothing later finds the freed slots in it.
+  t.Cargo.fill(0);
   t.NCargo = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
+#include "airsea/ships.h"
 #include "descriptions/monster_type.h"
 #include "engine/random.h"
 #include "map/layers.h"

@@ -6,6 +6,8 @@
 
 #include "airsea/flyers.h"
 #include "airsea/pending.h"
+#include "airsea/ships.h"
+#include "airsea/transport.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"
 #include "platform/platform.h"
@@ -184,7 +186,7 @@ VerbRoute OpenVerb(Unit& u, int priority) {
 }
 
 bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
-  if (priority < u.OrderPrio) return false;
+  if (priority < u.OrderPrio || u.Aboard) return false;
   switch (need) {
     case VerbNeed::Mobile:
       return u.Mobile;

@@ -140,8 +140,8 @@ VerbRoute OpenVerb(Unit& u, int priority);
 enum class VerbNeed : uint8_t { Nothing, Mobile, Attack };  // Attack: Ready, and Mobile or armed
 // Whether the new order replaces every order or goes in front of them.
 enum class VerbLink : uint8_t { Push, Replace };
-// Whether the unit can obey at all, by the priority and the needs; changes
-// nothing.
+// Whether the unit can obey at all, by the priority and the needs (a unit
+// aboard a transport obeys nothing); changes nothing.
 bool VerbAccepts(const Unit& u, int priority, VerbNeed need);
 // The end of the rule, for an order already taken: replaces every order or
 // goes in front of them, drops a pending motion program, becomes
