@@ -65,9 +65,10 @@ if [ -d "$fixtures" ]; then
   while read -r target globs; do
     [ -n "$target" ] || continue
     mkdir -p "$build/seeds/$target"
-    for g in $globs; do
-      find "$fixtures" -maxdepth 1 -type f -iname "$g" -exec cp -t "$build/seeds/$target" {} +
-    done
+    # At most 40 a target, taken in the order of their hashes: a few
+    # hundred tests write near-copies of one small file.
+    for g in $globs; do find "$fixtures" -maxdepth 1 -type f -iname "$g"; done | sort | head -40 |
+      while read -r f; do cp "$f" "$build/seeds/$target/"; done
   done <<<"$fixture_table"
 fi
 for t in $(cat "$build/targets.txt"); do
