@@ -37,6 +37,7 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
+#include "tests/shell_start.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/widgets.h"
@@ -76,27 +77,13 @@ bool StartProgram() {
     if (ec) return false;
     std::filesystem::current_path(tmpl, ec);
     if (ec) return false;
-    BufPitch = 1600;
-    BufRows = 1200;
-    CellShift = 5;
-    AllocLitTileCache();
-    LoadTileCompat("tcomp.txt");
-    CommandMode = 0;
-    SetDefaultSettings();
-    LoadSettingsFile();
-    ModeWidth = 1280;
-    ModeHeight = 1024;
-    GameDelay = 0;  // no wait for the frame timer: the frame's own work
-    ShowHealthBars = 1;
-    HideDebugInfo = 1;
-    BuildFogLevels();
-    ScreenModeMenu = 1;
-    ResetDeferRing();
-    PlaceType = 255;
-    ClearCommands();
-    if (!CreateGameWindow(nullptr, 1)) return false;
-    PumpMessages();
-    return ScreenWidth == 1280;
+    const bool shell = shellstart::StartShell([] {
+      ModeWidth = 1280;
+      ModeHeight = 1024;
+      GameDelay = 0;  // no wait for the frame timer: the frame's own work
+      ShowHealthBars = 1;
+    });
+    return shell && ScreenWidth == 1280;
   }();
   return started;
 }

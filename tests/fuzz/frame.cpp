@@ -1,6 +1,8 @@
 // The fuzz targets' shared frame (see frame.h).
 #include "tests/fuzz/frame.h"
 
+#include "tests/shell_start.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -97,23 +99,7 @@ void Seed(const char* name, const std::vector<uint8_t>& bytes) {
 }
 
 void StartProgram() {
-  BufPitch = 1600;
-  BufRows = 1200;
-  CellShift = 5;
-  AllocLitTileCache();
-  LoadTileCompat("tcomp.txt");
-  CommandMode = 0;
-  SetDefaultSettings();
-  LoadSettingsFile();
-  ShowHealthBars = 0;
-  HideDebugInfo = 1;
-  BuildFogLevels();
-  ScreenModeMenu = 1;
-  ResetDeferRing();
-  PlaceType = 255;
-  ClearCommands();
-  if (!CreateGameWindow(nullptr, 1)) Die("the game window did not open");
-  PumpMessages();  // the first activation
+  if (!shellstart::StartShell()) Die("the game window did not open");
   plat::ClearMessageBoxLog();
 }
 

@@ -9,6 +9,7 @@ shift 2
 mkdir -p "$out"
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
+# Each argument is a folder or a single file.
 for dir in "$@"; do
   while IFS= read -r -d '' f; do
     rel=${f#"$src"/}

@@ -36,6 +36,41 @@ while read -r target globs; do
      done
    done)
 done <<<"$table"
+# Then the files the readers' tests wrote (tools/run-tests keeps them in
+# build-test/fuzz-seeds/, named <hash>-<the test's own name>), sorted to the
+# targets by name, case ignored.
+fixtures=${FUZZ_FIXTURE_SEEDS:-$(cd "$(dirname "$0")/../.." && pwd)/build-test/fuzz-seeds}
+fixture_table='
+mpf_fuzz       *.mpf
+mapa_fuzz      *.kv
+nation_fuzz    *.nds
+weapons_fuzz   *.nds
+aiplan_fuzz    *.ai
+rlc_fuzz       *.rlc *.rlx
+gac_fuzz       *.gac
+gmc_fuzz       *.gmc
+grd_fuzz       *.grd
+lockdat_fuzz   *lock.dat
+random_fuzz    *.lst
+settings_fuzz  *mode.dat
+tcomp_fuzz     *tcomp.txt
+nres_fuzz      *nres.dat
+walls_fuzz     *info.dat
+bpx_fuzz       *.bpx
+soundlist_fuzz *soundlist.txt
+wav_fuzz       *.wav
+save_fuzz      *.sav
+'
+if [ -d "$fixtures" ]; then
+  while read -r target globs; do
+    [ -n "$target" ] || continue
+    mkdir -p "$build/seeds/$target"
+    # At most 40 a target, taken in the order of their hashes: a few
+    # hundred tests write near-copies of one small file.
+    for g in $globs; do find "$fixtures" -maxdepth 1 -type f -iname "$g"; done | sort | head -40 |
+      while read -r f; do cp "$f" "$build/seeds/$target/"; done
+  done <<<"$fixture_table"
+fi
 for t in $(cat "$build/targets.txt"); do
   mkdir -p "$build/seeds/$t"
   FUZZ_SEED_DIR="$build/seeds/$t" ASAN_OPTIONS=detect_leaks=0 "$build/tests/fuzz/$t" -runs=0 >/dev/null 2>&1 ||
