@@ -33,8 +33,6 @@ int NationIndex(const Nation& n) {
 
 Nation* OwnerOf(const Unit& u) { return u.Owner < 8 ? &Nations[u.Owner] : nullptr; }
 
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
-
 // A unit counts as alive while its slot holds it and it is not dying.
 bool Alive(const Unit& u) { return u.OID < kMaxUnits && UnitTable[u.OID] == &u && !u.Dead; }
 
