@@ -115,7 +115,7 @@ class NetPlayTest : public ::testing::Test {
       ps[i].env = {"GAME_NET_PORT=" + std::to_string(i ? joinPort : hostPort), "GAME_NET_ADDRESS=127.0.0.1",
                    "GAME_DIGEST_LOG=digest.log", "GAME_NO_BOXES=1"};
     }
-    harness::RunProcesses(ps, 290);
+    harness::RunProcesses(ps, LongRun() ? 3500 : 290);
     logs.clear();
     ticks.clear();
     for (size_t i = 0; i < ps.size(); i++) {
