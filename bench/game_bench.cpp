@@ -38,19 +38,18 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "tests/shell_start.h"
-#include "tools/datakit/types.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/widgets.h"
-#include "units/move_orders.h"
-#include "units/create.h"
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/unit.h"
+#include "tests/war_game.h"
 
 namespace {
 
-using namespace datakit::types;
+using wargame::StartGame;
+using wargame::Tick;
 
 constexpr double kFrameMs = 50.0;
 constexpr int kWarmTicks = 50;  // the armies set off, the cities settle
@@ -87,74 +86,6 @@ bool StartProgram() {
     return shell && ScreenWidth == 1280;
   }();
   return started;
-}
-
-// The first free cell at or round (x, y) where a unit of the type can be
-// made, ring by ring.
-bool Place(Nation& n, int type, int x, int y) {
-  for (int r = 0; r < 40; r++)
-    for (int j = y - r; j <= y + r; j++)
-      for (int i = x - r; i <= x + r; i++) {
-        if (std::max(std::abs(i - x), std::abs(j - y)) != r) continue;
-        if (i < 1 || j < 1 || i > msx || j > msy) continue;
-        if (CreateUnit(n, i, j, type) == 1) return true;
-      }
-  return false;
-}
-
-// A new game with `units` units shared by the eight nations: per nation a
-// town centre and workers round it (the city sends them harvesting), and a
-// land army, flyers and warships a third of the way from its town to the
-// middle of the map, all ordered to attack the middle, where the eight
-// armies meet. Returns the units made.
-int StartGame(int units) {
-  RandIndex = 0;
-  if (!LoadMapaTerrain("wide254.kv")) return 0;
-  ResetForGame();
-  InitWeapons();
-  LocalNation = 0;
-  GameTickNo = 0;
-  struct Part {
-    int type, parts;
-  };
-  // Of every 32 units: 6 workers, 16 on foot, 6 flyers, 4 warships.
-  const Part mix[] = {{kWorker, 6}, {kFootman, 8}, {kArcher, 5}, {kKnight, 3}, {kFlyer, 6}, {kDestroyer, 4}};
-  const int cx = msx / 2, cy = msy / 2;
-  for (int nat = 0; nat < NumNations; nat++) {
-    Nation& n = Nations[nat];
-    const int perNation = units / NumNations + (nat < units % NumNations ? 1 : 0);
-    const int sx = StartPos[nat].x, sy = StartPos[nat].y;
-    const int ax = cx + (sx - cx) * 2 / 3, ay = cy + (sy - cy) * 2 / 3;
-    Cities[nat].InitCity(sx, sy, static_cast<uint8_t>(nat));
-    Cities[nat].FlagsA |= kCityComputer;
-    int made = Place(n, kTownCentre, sx, sy) ? 1 : 0;
-    for (const Part& p : mix) {
-      const int count = perNation * p.parts / 32;
-      const bool home = p.type == kWorker;
-      for (int k = 0; k < count && made < perNation; k++)
-        if (Place(n, p.type, home ? sx + 2 : ax, home ? sy + 2 : ay)) made++;
-    }
-    while (made < perNation && Place(n, kFootman, ax, ay)) made++;
-  }
-  int made = 0;
-  for (int i = 0; i < MaxObj; i++) {
-    Unit* u = UnitTable[i];
-    if (!u) continue;
-    made++;
-    if (!u->Worker && u->NIndex != kTownCentre) MoveTo(*u, cx, cy, 0);
-  }
-  return made;
-}
-
-// The game's part of one frame: the tick, then the commands (which also
-// rebuild the presence map the target search reads) and the spells, as the
-// end of the frame runs them.
-void Tick() {
-  GameTick();
-  ExecuteCommands();
-  RunSpells();
-  // The log of positional sounds grows every tick; the frame empties it.
-  SoundRequests.clear();
 }
 
 // Arg: the units asked for.

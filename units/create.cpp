@@ -12,6 +12,7 @@
 #include "engine/sound.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/asks.h"
 #include "units/formation.h"
 #include "units/orders.h"
 #include "units/pending.h"
@@ -420,4 +421,9 @@ void ClearUnitTable() {
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
   ClearFormGroup();
   ClearFlyGrid();
+  // What the last game's last tick left for the next one, which would be
+  // this game's first: its ship asks, and where its nations stood for the
+  // target search.
+  ClearAsks();
+  std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0);
 }
