@@ -4,8 +4,8 @@
 // 0's player would see), with no assertion reported, and a rerun writes the
 // same digest log tick for tick.
 //
-// CI plays each game shorter; GAME_LONG_GAMES=1 (tools/run-tests --long)
-// plays them in full.
+// CI plays each game shorter; GAME_LONG=1 (tools/run-tests --long) plays
+// them in full.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@
 namespace {
 
 int Ticks() {
-  const char* v = std::getenv("GAME_LONG_GAMES");
+  const char* v = std::getenv("GAME_LONG");
   const bool full = v && *v && std::string(v) != "0";
   return full ? 30000 : 10000;
 }
