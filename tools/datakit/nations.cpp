@@ -55,10 +55,11 @@ constexpr Values kValues[kTypeCount] = {
     /* LAB */ {2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
     /* ROOST */ {2, 500, 0, 150, 1000, 400, 0, 1, 20, 0, 0},
     /* SHIPYARD */ {2, 1100, 0, 200, 800, 450, 0, 1, 20, 0, 0},
-    /* TOWN */ {3, 1200, 0, 255, 1200, 700, 0, 1, 20, 0, 0},
+    /* TOWN */ {3, 1200, 0, 255, 1200, 800, 0, 1, 20, 0, 0},
     /* LUMBERMILL */ {2, 600, 0, 150, 600, 450, 0, 1, 20, 0, 0},
     /* FOUNDRY */ {2, 750, 0, 175, 700, 400, 400, 1, 20, 0, 0},
     /* MAGETOWER */ {2, 500, 0, 125, 1000, 200, 0, 1, 20, 0, 0},
+    // No oil: the plan goes through a smithy on maps that have none.
     /* SMITHY */ {2, 775, 0, 200, 800, 450, 0, 1, 20, 0, 0},
     /* REFINERY */ {2, 600, 0, 225, 800, 350, 200, 1, 20, 0, 0},
     /* OILPLATFORM */ {2, 650, 0, 200, 700, 450, 0, 1, 20, 0, 0},
@@ -642,11 +643,6 @@ std::string PlanFile() {
   out.Line("ARMY 4 FOOTMAN ARCHER BRUTE KNIGHT");
   out.Line("TOWNS 3 TOWN KEEP CASTLE");
   out.Line("FLEET 2 DESTROYER BATTLESHIP");
-  out.Line("/ a game's start, one worker: its town");
-  out.Line("#REQ");
-  out.Line("#TODO");
-  out.Line("TOWN 1 100 100");
-  out.Line("#ENDREQ");
   out.Line("/ a town: workers and a second farm");
   out.Line("#REQ");
   out.Line("TOWNS 1");
