@@ -193,7 +193,7 @@ TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
 // How long these games run: in full with GAME_LONG, shorter in CI.
 int GameFrames() { return LongRun() ? 10000 : 2000; }
 // Through the relay a frame takes some tenths of a second.
-int DelayedFrames() { return LongRun() ? 400 : 150; }
+int DelayedFrames() { return LongRun() ? 1000 : 150; }
 
 class NetGameOf : public NetPlayTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -298,7 +298,11 @@ TEST_P(NetGameOf, MessagesDelayedAndStoppedAWhileChangeNothing) {
   for (size_t i = 0; i < paused.size(); i++) EXPECT_GE(paused[i], 1) << "machine " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, NetGameOf, ::testing::Values(2, 4, 8));
+// Named by their number of machines, which the test list reads to count
+// their processes.
+INSTANTIATE_TEST_SUITE_P(Games, NetGameOf, ::testing::Values(2, 4, 8), [](const ::testing::TestParamInfo<int>& p) {
+  return std::string(p.param == 2 ? "Two" : p.param == 4 ? "Four" : "Eight") + "Machines";
+});
 
 // A third player that speaks nonsense: messages of every size and kind,
 // fields out of range, a frame of random command bytes, then it is gone.
