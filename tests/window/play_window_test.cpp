@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,8 @@ class Child {
     args.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ != 0) return pid_ > 0;
+    // Gone with the test, even when the test is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
       ::dup2(out, 1);
@@ -608,7 +611,7 @@ TEST_F(PlayWindow, ASingleGameIsPlayedSavedLoadedAndLeft) {
   ASSERT_TRUE(Await(
       "barracks-built", [&](const Shot& s) { return CountColours(s, Inset(barracks, 4), nation0) > 500; }, 240s));
   Click((barracks.x0 + barracks.x1) / 2, (barracks.y0 + barracks.y1) / 2);
-  ASSERT_TRUE(Await("barracks-selected", [&](const Shot& s) { return CellHasButton(s, 1, 0); }, 240s));
+  ASSERT_TRUE(Await("barracks-selected", [&](const Shot& s) { return CellHasButton(s, 1, 0); }));
   const size_t before = Units(last).size();
   ClickCell(1, 0);
   ASSERT_TRUE(Await("fighter-trained", [&](const Shot& s) { return Units(s).size() > before; }, 120s));
