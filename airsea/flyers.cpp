@@ -335,6 +335,8 @@ void RemoveFromFlyCell(const Unit& u) {
 
 void ClearFlyGrid() {
   for (FlyCell& c : FlyGrid) c = FlyCell();
+  // The last steered flyer's altitude is the digest's too.
+  MoverAltitude = 0;
 }
 
 bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {

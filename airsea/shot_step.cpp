@@ -60,7 +60,6 @@ void DrawShot(const Shot& s) {
   else DrawRlc(px, py, set, sprite, 0);
 }
 
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 
 // Splash over the cell and its eight neighbours: full damage in the centre,
 // a quarter around; units sharing a mask bit with the shot are spared.

@@ -14,16 +14,17 @@ uint16_t ShotHint = 0;
 int16_t LastShot = -1;
 
 int TakeShotSlot() {
+  // The first free slot from the hint on, wrapping round; memchr, as the
+  // pool runs nearly full in a big battle.
   const int start = ShotHint % kShotSlots;
-  for (int k = 0; k < kShotSlots; k++) {
-    const int slot = (start + k) % kShotSlots;
-    if (ShotUsed[slot]) continue;
-    ShotUsed[slot] = 1;
-    Shots[slot] = Shot{};
-    ShotHint = static_cast<uint16_t>((slot + 1) % kShotSlots);
-    return slot;
-  }
-  return -1;
+  const void* free = std::memchr(ShotUsed + start, 0, kShotSlots - start);
+  if (!free) free = std::memchr(ShotUsed, 0, start);
+  if (!free) return -1;
+  const int slot = static_cast<int>(static_cast<const uint8_t*>(free) - ShotUsed);
+  ShotUsed[slot] = 1;
+  Shots[slot] = Shot{};
+  ShotHint = static_cast<uint16_t>((slot + 1) % kShotSlots);
+  return slot;
 }
 
 void FreeShot(int slot) {

@@ -76,14 +76,14 @@ void PointAt(int32_t x, int32_t y, int32_t r, int a, int32_t& px, int32_t& py) {
 
 // Whether a point's cell lies on the map: points beyond its edges touch
 // nothing (they would otherwise wrap to the far side of the layers).
-bool OnMap(int32_t px, int32_t py) {
+bool PointOnMap(int32_t px, int32_t py) {
   const int32_t cx = px >> 7, cy = py >> 7;
   return cx >= 1 && cx <= msx && cy >= 1 && cy <= msy;
 }
 
 // The ground unit, building or ship on the cell of a point, dying or not.
 Unit* UnitAtPoint(int32_t px, int32_t py) {
-  if (!OnMap(px, py)) return nullptr;
+  if (!PointOnMap(px, py)) return nullptr;
   return UnitAt(UnitMap[(py >> 7) * kMapSide + (px >> 7)]);
 }
 
@@ -336,7 +336,7 @@ void ProcessNuclearBlast(int slot) {
   StepRing(slot, 0, [](SpellEffect&, int32_t px, int32_t py, Unit* u) {
     if (u) Die(*u);
     SpawnExplosion(px, py);
-    const bool onMap = OnMap(px, py);
+    const bool onMap = PointOnMap(px, py);
     const int cx = px >> 7, cy = py >> 7;
     if (GetRandom() < 1900 && onMap) PaintTerrain(cx, cy, 1, 5);
     if (GetRandom() < 1024) {
@@ -399,17 +399,29 @@ void ProcessGlassRain(int slot) {
 
 // ---- Rings bound to their caster ----
 
-void ProcessBoostRing(int slot) {
-  SpellEffect& s = SpellEffects[slot];
-  if (!s.Active) return;
+namespace {
+
+// A ring's caster paying this step: null (the ring ended) when the slot is
+// free or the caster gone; the ring's last step still runs.
+Unit* PayingCaster(SpellEffect& s) {
+  if (!s.Active) return nullptr;
   Unit* k = PassingCaster(s);
   if (!k) {
     s.Active = 0;
-    return;
+    return nullptr;
   }
   const bool done = CountStep(s);
   Drain(*k, GetRandom() & 1);
   if (done) s.Active = 0;
+  return k;
+}
+
+}  // namespace
+
+void ProcessBoostRing(int slot) {
+  SpellEffect& s = SpellEffects[slot];
+  Unit* k = PayingCaster(s);
+  if (!k) return;
   const int32_t r = s.Radius;
   s.Radius += 8;
   const int n = (r >> 3) + 4;
@@ -431,15 +443,8 @@ void ProcessBoostRing(int slot) {
 
 void ProcessWeakenRing(int slot) {
   SpellEffect& s = SpellEffects[slot];
-  if (!s.Active) return;
-  Unit* k = PassingCaster(s);
-  if (!k) {
-    s.Active = 0;
-    return;
-  }
-  const bool done = CountStep(s);
-  Drain(*k, GetRandom() & 1);
-  if (done) s.Active = 0;
+  Unit* k = PayingCaster(s);
+  if (!k) return;
   int32_t r = s.Radius;
   s.Radius += 8;
   s.Limit += 2;

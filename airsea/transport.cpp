@@ -16,7 +16,6 @@ constexpr int kAtX = 11, kAtY = 12;               // the unloading cell
 constexpr int kRingsAround = 3;
 constexpr int kUnloadReach = 10;
 
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 int CellIndex(int x, int y) { return y * kMapSide + x; }
 
 bool LiveTransport(const Unit* t) { return t && t->IsShip && t->IsTransport && !t->Dead && UnitAt(t->OID) == t; }

@@ -87,10 +87,6 @@ void FreeSelection(int nation) {
 
 // ---- Argument checks ----
 
-bool OnMap(uint32_t x, uint32_t y) {
-  return x >= 1 && static_cast<int>(x) <= msx && y >= 1 && static_cast<int>(y) <= msy;
-}
-
 bool TypeOf(int nation, uint32_t t) {
   const Nation& n = Nations[nation];
   return static_cast<int64_t>(t) < n.NMon && t < static_cast<uint32_t>(MaxTypes) && n.Mon[t] != nullptr;

@@ -192,6 +192,11 @@ bool LoadRlc(const char* file, RlcSet*& set) {
   return true;
 }
 
+void FreeRlc(RlcSet*& set) {
+  std::erase_if(g_sets, [&](const std::unique_ptr<RlcSet>& s) { return s.get() == set; });
+  set = nullptr;
+}
+
 void DrawRlc(int x, int y, RlcSet*& set, int index, int mode) {
   RlcDrawCount++;
   if (RlcDrawCount > 64 && !InPump) {

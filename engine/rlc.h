@@ -37,6 +37,8 @@ extern uint8_t InPump;
 // Loads a whole set. False when the file is missing or fails its checks
 // (the variable is then left as it was).
 bool LoadRlc(const char* file, RlcSet*& set);
+// Releases a set LoadRlc made; the variable becomes null.
+void FreeRlc(RlcSet*& set);
 
 // Mode 1..7 recolours through RemapTables; any other (low byte) copies.
 // Every 65th call pumps the window messages. An absent set or an index

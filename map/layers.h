@@ -19,6 +19,34 @@ constexpr int kMaxMapSize = 254;  // the ring must fit the 256-wide layers
 // The map's width and height in cells.
 extern int msx, msy;
 
+// Index of cell (x, y) in the row-major layers.
+inline int CellOf(int x, int y) { return y * kMapSide + x; }
+// True for a cell of the map, not of its border ring.
+inline bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
+
+// Rings of even cells round the box (x0, y0)-(x1, y1), at most `rings`:
+// the left side, the right, the top and the bottom, then the box two cells
+// wider on each side not yet near the map's edge. True at the first cell
+// `take(x, y)` accepts.
+template <typename Take>
+bool FindInEvenRings(int x0, int y0, int x1, int y1, int rings, Take take) {
+  for (int ring = 0; ring < rings; ring++) {
+    for (int y = y0; y <= y1; y += 2)
+      if (take(x0, y)) return true;
+    for (int y = y0; y <= y1; y += 2)
+      if (take(x1, y)) return true;
+    for (int x = x0 + 2; x < x1; x += 2)
+      if (take(x, y0)) return true;
+    for (int x = x0 + 2; x < x1; x += 2)
+      if (take(x, y1)) return true;
+    if (x0 > 2) x0 -= 2;
+    if (y0 > 2) y0 -= 2;
+    if (x1 < msx - 2) x1 += 2;
+    if (y1 < msy - 2) y1 += 2;
+  }
+  return false;
+}
+
 // Tile number of each cell (column-major, see above).
 extern uint8_t TileMap[kMapCells];
 // Relief height of each tile corner: corner (x, y), the bottom-right corner

@@ -241,6 +241,9 @@ bool LoadMapaTerrain(const char* name) {
   msy = f.height;
   std::memcpy(StartRes, f.res, sizeof StartRes);
   std::memcpy(ResStock, StartRes, sizeof ResStock);
+  // No delivery bonus is earned yet: the last game's upgrades and towns
+  // gave it.
+  std::memset(ResBonus, 0, sizeof ResBonus);
   for (int x = 1; x <= msx; x++)
     for (int y = 1; y <= msy; y++) TileAt(x, y) = f.tiles[static_cast<size_t>(x - 1) * msy + (y - 1)];
   for (int y = 0; y <= msy; y++)

@@ -17,7 +17,6 @@ constexpr int kDX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kDY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 bool InGrid(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide; }
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 
 // Positions outside the layers read as taken.
 uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? layer[y * kMapSide + x] : 2; }

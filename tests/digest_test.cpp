@@ -28,6 +28,7 @@
 #include "tools/datakit/types.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
+#include "tests/war_game.h"
 #include "ui/msglines.h"
 #include "units/asks.h"
 #include "units/create.h"
@@ -394,6 +395,71 @@ TEST_F(DigestWorld, TheDigestLogGetsALinePerTick) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
 }
 
+
+// A game plays the same whatever game this process ran before it: what
+// the last one left at its end (ship asks waiting for a next tick, the
+// flyer last steered, its nations on the target search's map, delivery
+// bonuses) is gone when the next one starts.
+class DigestAfterAnotherGame : public play::PlayTest {
+ protected:
+  // Every nation's footmen where the next nation's army stands: they meet
+  // at once.
+  static void Neighbours() {
+    for (int n = 0; n < NumNations; n++) {
+      int x = 0, y = 0;
+      wargame::ArmySpot((n + 1) % NumNations, x, y);
+      for (int k = 0; k < 8; k++) EXPECT_TRUE(wargame::Place(Nations[n], datakit::types::kFootman, x, y));
+    }
+  }
+  // The war of 160 units with neighbours: the digest at the start and
+  // after every tick.
+  static std::vector<uint64_t> Play() {
+    std::vector<uint64_t> digests;
+    EXPECT_GE(wargame::StartGame(160), 160);
+    Neighbours();
+    digests.push_back(StateDigest());
+    for (int t = 0; t < 80; t++) {
+      wargame::Tick();
+      digests.push_back(StateDigest());
+    }
+    return digests;
+  }
+};
+
+TEST_F(DigestAfterAnotherGame, AGamePlaysTheSameWhateverGameRanBefore) {
+  auto play = [](int units, int ticks) {
+    wargame::StartGame(units);
+    for (int t = 0; t < ticks; t++) wargame::Tick();
+  };
+  struct Case {
+    const char* before;
+    std::function<void()> play;
+  } cases[] = {
+      {"a game of towns alone", [&] { play(0, 1); }},
+      {"a larger war, left in the middle of the battle", [&] { play(400, 150); }},
+      {"towns with lumber mills, neighbours",
+       [&] {
+         play(0, 0);
+         for (int n = 0; n < NumNations; n++)
+           EXPECT_TRUE(wargame::Place(Nations[n], datakit::types::kLumberMill, StartPos[n].x + 6, StartPos[n].y + 6));
+         Neighbours();
+         for (int t = 0; t < 16; t++) wargame::Tick();
+       }},
+  };
+  std::vector<std::vector<uint64_t>> runs;
+  for (const Case& c : cases) {
+    c.play();
+    runs.push_back(Play());
+  }
+  const std::vector<uint64_t>& first = runs[0];
+  for (size_t r = 1; r < runs.size(); r++) {
+    SCOPED_TRACE(cases[r].before);
+    size_t same = 0;
+    while (same < first.size() && same < runs[r].size() && first[same] == runs[r][same]) same++;
+    EXPECT_EQ(same, first.size()) << "the digests part at tick " << same;
+  }
+  EXPECT_NE(first.front(), first.back());  // the game does play
+}
 
 // Two processes of the real program, headless, started on the same map and
 // fed the same input script, log the same digest at every tick; a third one

@@ -15,8 +15,10 @@
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
 #include "tests/panel_fixture.h"
+#include "ui/gamedialogs.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
+#include "ui/mapmouse.h"
 #include "ui/options.h"
 #include "ui/widgets.h"
 
@@ -120,6 +122,36 @@ TEST_F(OptionsTest, YesKeepsTheNewModeClampsTheViewAndTheSettingsFileHoldsIt) {
   SaveSettingsFile();
   const std::vector<uint8_t> file = harness::ReadFile("mode.dat");
   EXPECT_EQ(std::string(file.begin(), file.end()).rfind("1280 1024 ", 0), 0u);
+}
+
+TEST_F(OptionsTest, AModeChangedFromTheGameMenuLeavesTheViewOnTheMap) {
+  // The game menu puts the view back where it was when it closes; after a
+  // larger mode, from the far corner, that must still end on the map.
+  struct Case {
+    bool half;
+    int box, w, h;
+  } cases[] = {{false, 2, 1152, 864}, {true, 3, 1280, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.half ? "half view" : "full view");
+    if (c.half) SetHalfView();
+    mapx = msx - smaplx + 1;
+    mapy = msy - smaply + 1;
+    x0 = smapx + 16 * ViewCols - 144;
+    y0 = smapy + 16 * ViewRows - 144;
+    Click(menu_clicks::InGameItem(150));  // "ПАРАМЕТРЫ"
+    Click(At(PanelPicW >> 1, 30 + 6));    // "Графика"
+    Click(ModeBox(c.box));
+    Click(SetButton());
+    Idle();
+    Click(Answer(c.w, c.h, true));
+    EXPECT_EQ(GameMenu(), ChoiceContinue);
+    EXPECT_EQ(StepsLeft(), 0u);
+    EXPECT_EQ(ModeWidth, c.w);
+    EXPECT_EQ(HalfView, c.half ? 1 : 0);
+    EXPECT_EQ(smaplx, ((c.w - 160) >> 5) * (c.half ? 2 : 1));
+    EXPECT_EQ(mapx, msx - smaplx + 1);
+    EXPECT_EQ(mapy, msy - smaply + 1);
+  }
 }
 
 TEST_F(OptionsTest, TheModeStaysWithNoTheCurrentBoxOrExit) {

@@ -235,10 +235,11 @@ TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
   BuildScenario();
   const Bytes first = Save();
   plat::ClearMessageBoxLog();
+  std::strcpy(SaveName, "Другая");
   ASSERT_EQ(LoadSaveBytes(first), SaveSection::None);
   EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_STREQ(SaveName, "Саня 1") << "the next save's default is the loaded game's name";
   EXPECT_EQ(Save(), first);
-  EXPECT_STREQ(SaveName, "Саня 1");
 
   // What the load put back on the map, and what it left off.
   const Unit& f = *UnitTable[footman];
@@ -540,6 +541,7 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
       cases.push_back({"cut after " + std::to_string(cut), SaveSection::None, [cut](Bytes& b) { b.resize(cut + 5); }});
   }
 
+  std::strcpy(SaveName, "Другая");
   for (const Damage& d : cases) {
     Bytes b = good;
     d.apply(b);
@@ -552,6 +554,7 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
     ASSERT_EQ(plat::MessageBoxLog().size(), 1u) << d.what;
     EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Loading failed...") << d.what;
     EXPECT_EQ(StateDigest(), before) << d.what;
+    EXPECT_STREQ(SaveName, "Другая") << d.what;
   }
   // The good file still loads.
   EXPECT_EQ(LoadSaveBytes(good), SaveSection::None);

@@ -4,6 +4,8 @@
 // CreateGameWindow makes them, and the first activation.
 #pragma once
 
+#include <type_traits>
+
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -19,8 +21,10 @@
 
 namespace shellstart {
 
-// False when the window or the display could not be made.
-inline bool StartShell() {
+// False when the window or the display could not be made. `settings` may
+// change the settings read before the window is made from them.
+template <typename Settings = void (*)()>
+inline bool StartShell(Settings settings = nullptr) {
   BufPitch = 1600;
   BufRows = 1200;
   CellShift = 5;
@@ -31,6 +35,8 @@ inline bool StartShell() {
   LoadSettingsFile();
   ShowHealthBars = 0;
   HideDebugInfo = 1;
+  if constexpr (!std::is_pointer_v<Settings>) settings();
+  else if (settings) settings();
   BuildFogLevels();
   ScreenModeMenu = 1;
   ResetDeferRing();

@@ -17,6 +17,7 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
+#include "map/mapview.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
 #include "saves/clear.h"
@@ -200,6 +201,8 @@ int GameMenu() {
   if (half) SetHalfView();
   mapx = keepX;
   mapy = keepY;
+  // The options may have changed the mode, and with it the view's size.
+  ClampView();
   return MenuChoice;
 }
 

@@ -30,8 +30,6 @@ constexpr int kRepairStep = 20;
 constexpr int kPrioAlwaysPasses = 100;
 constexpr uint8_t kAnimSite = 6, kAnimWork = 2;
 
-inline int CellOf(int x, int y) { return y * kMapSide + x; }
-inline bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 
 int NationIndex(const Nation& n) {
   for (int i = 0; i < NumNations; i++)

@@ -50,7 +50,6 @@ constexpr int kNoCell = 255;
 
 constexpr uint8_t kStrikeKind = 2, kLaunchKind = 4;
 
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 bool Armed(const Unit& u) { return u.WeaponRec != kNoWeapon; }
 bool Allied(const Unit& a, const Unit& b) { return (a.NMask & b.NMask) != 0; }
 

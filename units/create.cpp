@@ -12,6 +12,7 @@
 #include "engine/sound.h"
 #include "engine/random.h"
 #include "map/layers.h"
+#include "units/asks.h"
 #include "units/formation.h"
 #include "units/orders.h"
 #include "units/pending.h"
@@ -32,8 +33,6 @@ int NationIndex(const Nation& n) {
 }
 
 Nation* OwnerOf(const Unit& u) { return u.Owner < 8 ? &Nations[u.Owner] : nullptr; }
-
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 
 // A unit counts as alive while its slot holds it and it is not dying.
 bool Alive(const Unit& u) { return u.OID < kMaxUnits && UnitTable[u.OID] == &u && !u.Dead; }
@@ -422,4 +421,9 @@ void ClearUnitTable() {
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
   ClearFormGroup();
   ClearFlyGrid();
+  // What the last game's last tick left for the next one, which would be
+  // this game's first: its ship asks, and where its nations stood for the
+  // target search.
+  ClearAsks();
+  std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0);
 }

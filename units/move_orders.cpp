@@ -22,8 +22,6 @@ constexpr int kAtX = 11, kAtY = 12;                          // move target, wan
 constexpr int kAtX1 = 11, kAtY1 = 12, kAtX2 = 13, kAtY2 = 14;  // patrol ends
 constexpr int kAtLeg = 15;                                    // 1: heading for the second end
 
-inline int CellOf(int x, int y) { return y * kMapSide + x; }
-inline bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 inline bool FreeOnMap(int x, int y) { return OnMap(x, y) && LMap[CellOf(x, y)] == 0; }
 
 // Onto the map's cells; a map without cells still gives cell 1.

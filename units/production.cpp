@@ -23,8 +23,6 @@ constexpr int kAtType = 11, kAtProgress = 13, kAtTotal = 15, kAtSpeed = 17;
 constexpr int kMessageFrames = 30;
 constexpr int kShipRings = 32;
 
-inline int CellOf(int x, int y) { return y * kMapSide + x; }
-inline bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 
 Nation* OwnerOf(const Unit& u) { return u.Owner < NumNations ? &Nations[u.Owner] : nullptr; }
 
@@ -100,28 +98,14 @@ bool FindLandCell(const Unit& b, int& fx, int& fy) {
 
 // The same on even cells in the water locks, at most 32 rings.
 bool FindWaterCell(const Unit& b, int& fx, int& fy) {
-  int x0 = (b.x - 1) & ~1, y0 = (b.y - 1) & ~1;
-  int x1 = (b.x + b.SizeX + 1) & ~1, y1 = (b.y + b.SizeY + 1) & ~1;
+  const int x0 = (b.x - 1) & ~1, y0 = (b.y - 1) & ~1;
+  const int x1 = (b.x + b.SizeX + 1) & ~1, y1 = (b.y + b.SizeY + 1) & ~1;
   auto take = [&](int x, int y) {
     if (!OnMap(x, y) || WLock[CellOf(x, y)] != 0) return false;
     fx = x, fy = y;
     return true;
   };
-  for (int ring = 0; ring < kShipRings; ring++) {
-    for (int y = y0; y <= y1; y += 2)
-      if (take(x0, y)) return true;
-    for (int y = y0; y <= y1; y += 2)
-      if (take(x1, y)) return true;
-    for (int x = x0 + 2; x < x1; x += 2)
-      if (take(x, y0)) return true;
-    for (int x = x0 + 2; x < x1; x += 2)
-      if (take(x, y1)) return true;
-    if (x0 > 2) x0 -= 2;
-    if (y0 > 2) y0 -= 2;
-    if (x1 < msx - 2) x1 += 2;
-    if (y1 < msy - 2) y1 += 2;
-  }
-  return false;
+  return FindInEvenRings(x0, y0, x1, y1, kShipRings, take);
 }
 
 void Refuse(const Unit& b, const char* text) {

@@ -32,8 +32,6 @@ constexpr uint8_t kAnimLoading = 4;
 
 enum : uint8_t { kGoingToWork = 0, kGoingToDepot = 1, kInside = 2 };
 
-inline bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
-inline int CellOf(int x, int y) { return y * kMapSide + x; }
 
 // The running sea order of the handler's kind, or null.
 Order* SeaOrder(Unit& u, uint8_t handler) {
@@ -167,29 +165,15 @@ void Leave(Unit& u, int x, int y) {
 
 // A free even water cell in rings round the platform, at most 32 rings.
 bool ExitCell(const Unit& p, int& fx, int& fy) {
-  int x0 = ((p.x + 1) & ~1) - 2, y0 = ((p.y + 1) & ~1) - 2;
-  int x1 = x0 + 4, y1 = y0 + 4;
+  const int x0 = ((p.x + 1) & ~1) - 2, y0 = ((p.y + 1) & ~1) - 2;
+  const int x1 = x0 + 4, y1 = y0 + 4;
   auto take = [&](int x, int y) {
     const int c = CellOf(x, y);
     if (!OnMap(x, y) || WLock[c] != 0 || UnitMap[c] != kNoUnit) return false;
     fx = x, fy = y;
     return true;
   };
-  for (int ring = 0; ring < kExitRings; ring++) {
-    for (int y = y0; y <= y1; y += 2)
-      if (take(x0, y)) return true;
-    for (int y = y0; y <= y1; y += 2)
-      if (take(x1, y)) return true;
-    for (int x = x0 + 2; x < x1; x += 2)
-      if (take(x, y0)) return true;
-    for (int x = x0 + 2; x < x1; x += 2)
-      if (take(x, y1)) return true;
-    if (x0 > 2) x0 -= 2;
-    if (y0 > 2) y0 -= 2;
-    if (x1 < msx - 2) x1 += 2;
-    if (y1 < msy - 2) y1 += 2;
-  }
-  return false;
+  return FindInEvenRings(x0, y0, x1, y1, kExitRings, take);
 }
 
 void StartPlatformAnim(Unit& p, uint8_t kind) {

@@ -50,8 +50,6 @@ void CountUnits() {
   }
 }
 
-Unit* UnitAt(uint16_t oid) { return oid < kMaxUnits ? UnitTable[oid] : nullptr; }
-
 Unit* LiveUnit(uint16_t oid, uint16_t serial) {
   Unit* u = UnitAt(oid);
   return u && u->Serial == serial ? u : nullptr;

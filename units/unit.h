@@ -170,8 +170,9 @@ extern int32_t MyUnitCount, OtherUnitCount;
 void CountUnits();
 
 // ---- References to units ----
-// The live unit in slot oid, or null (free slot, or no such slot).
-Unit* UnitAt(uint16_t oid);
+// The live unit in slot oid, or null (free slot, or no such slot). Inline:
+// every search and every order step looks units up.
+inline Unit* UnitAt(uint16_t oid) { return oid < kMaxUnits ? UnitTable[oid] : nullptr; }
 // A lasting reference: the unit in slot oid while its Serial is still the
 // stored one, else null (the slot was freed or reused). Dead units are
 // returned; most holders treat them as gone too.

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kArmourCap = 99;
 
-inline bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 
 Nation* OwnerOf(const Unit& u) { return u.Owner < NumNations ? &Nations[u.Owner] : nullptr; }
 

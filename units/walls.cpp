@@ -56,9 +56,7 @@ constexpr int kOrderSetAt = 11;  // the order's wall set number
 constexpr uint16_t kPreviewMark = 1956;
 constexpr int kWallTileLimit = 256;  // tiles are bytes of TileMap
 
-int Cell(int x, int y) { return y * kMapSide + x; }
 uint8_t& Tile(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
-bool OnMap(int x, int y) { return x >= 1 && x <= msx && y >= 1 && y <= msy; }
 bool UnitOn(int cell) { return UnitAt(UnitMap[cell]) != nullptr; }
 
 void SetTile(int x, int y, int tile) {
@@ -68,7 +66,7 @@ void SetTile(int x, int y, int tile) {
 
 // Locks a wall cell; the block counter follows only a real change.
 void LockCell(int x, int y) {
-  const int c = Cell(x, y);
+  const int c = CellOf(x, y);
   if (LLock[c] == 0) {
     LLock[c] = 1;
     IncCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
@@ -77,7 +75,7 @@ void LockCell(int x, int y) {
 }
 
 void UnlockCell(int x, int y) {
-  const int c = Cell(x, y);
+  const int c = CellOf(x, y);
   if (LLock[c] != 0) {
     LLock[c] = 0;
     DecCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
@@ -92,9 +90,9 @@ int NeighbourMask(int x, int y, F wall) {
   return (wall(x, y + 1) ? 1 : 0) | (wall(x + 1, y) ? 2 : 0) | (wall(x, y - 1) ? 4 : 0) | (wall(x - 1, y) ? 8 : 0);
 }
 bool SetAtCell(int x, int y, int set) {
-  return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide && WallSetMap[Cell(x, y)] == set;
+  return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide && WallSetMap[CellOf(x, y)] == set;
 }
-bool AnyWallAt(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide && WallSetMap[Cell(x, y)] != kNoWall; }
+bool AnyWallAt(int x, int y) { return x >= 0 && x < kMapSide && y >= 0 && y < kMapSide && WallSetMap[CellOf(x, y)] != kNoWall; }
 
 // The tile of a table for a state; a removed cell has none.
 int TileOf(int table, uint16_t state, int mask) {
@@ -106,7 +104,7 @@ int FreeAround(int x, int y) {
   int free = 0;
   for (int dy = -1; dy <= 1; dy++)
     for (int dx = -1; dx <= 1; dx++)
-      if ((dx || dy) && LLock[Cell(x + dx, y + dy)] == 0) free++;
+      if ((dx || dy) && LLock[CellOf(x + dx, y + dy)] == 0) free++;
   return free;
 }
 
@@ -128,8 +126,8 @@ void UpdateWallTiles(WallSet& s) {
 
 // The cell of the set at (x, y), or -1.
 int CellIndexAt(const WallSet& s, int x, int y) {
-  if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide || WallSetMap[Cell(x, y)] != s.Index) return -1;
-  const int k = WallCellMap[Cell(x, y)];
+  if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide || WallSetMap[CellOf(x, y)] != s.Index) return -1;
+  const int k = WallCellMap[CellOf(x, y)];
   return k < s.Count ? k : -1;
 }
 
@@ -171,7 +169,7 @@ int PickCell(WallSet& s, int x, int y, uint16_t worker, bool build) {
 bool FreeNeighbour(int& x, int& y) {
   static const int8_t kOrder[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   for (const auto& d : kOrder)
-    if (LLock[Cell(x + d[0], y + d[1])] == 0) {
+    if (LLock[CellOf(x + d[0], y + d[1])] == 0) {
       x += d[0];
       y += d[1];
       return true;
@@ -200,7 +198,7 @@ void WallLink(Unit& u, bool build) {
   }
   const WallCell& c = s->Cells[k];
   u.Engaged = true;
-  LMap[Cell(u.x, u.y)] = 0;
+  LMap[CellOf(u.x, u.y)] = 0;
   const int dx = c.x - u.x, dy = c.y - u.y;
   if (std::max(std::abs(dx), std::abs(dy)) > 1) {
     int fx = c.x, fy = c.y;
@@ -216,7 +214,7 @@ void WallLink(Unit& u, bool build) {
   else
     DamageWall(c.x, c.y, kWallWorkStrength);
   u.Sliding = false;
-  LMap[Cell(u.x, u.y)] = 1;
+  LMap[CellOf(u.x, u.y)] = 1;
 }
 
 // ---- "info.dat" ----
@@ -341,9 +339,9 @@ bool IsWallGround(int tile) { return tile == 0 || tile == 1 || (tile >= 162 && t
 
 WallCell* FindWallCell(int x, int y) {
   if (x < 0 || x >= kMapSide || y < 0 || y >= kMapSide) return nullptr;
-  WallSet* s = WallSetAt(WallSetMap[Cell(x, y)]);
+  WallSet* s = WallSetAt(WallSetMap[CellOf(x, y)]);
   if (!s) return nullptr;
-  const int k = WallCellMap[Cell(x, y)];
+  const int k = WallCellMap[CellOf(x, y)];
   if (k >= s->Count || s->Cells[k].x != x || s->Cells[k].y != y) return nullptr;
   return &s->Cells[k];
 }
@@ -354,7 +352,7 @@ int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
   std::vector<WallCell> cells;
   for (int i = 0; i < count; i++) {
     const int x = cellsXY[2 * i], y = cellsXY[2 * i + 1];
-    if (!OnMap(x, y) || LMap[Cell(x, y)] != 0 || !IsWallGround(Tile(x, y)) || WallSetMap[Cell(x, y)] != kNoWall)
+    if (!OnMap(x, y) || LMap[CellOf(x, y)] != 0 || !IsWallGround(Tile(x, y)) || WallSetMap[CellOf(x, y)] != kNoWall)
       continue;
     if (std::any_of(cells.begin(), cells.end(), [&](const WallCell& c) { return c.x == x && c.y == y; })) continue;
     WallCell c;
@@ -382,9 +380,9 @@ int CreateWallSet(int kind, int nation, int count, const uint8_t* cellsXY) {
   s.Index = set;
   for (int k = 0; k < s.Count; k++) {
     const WallCell& c = s.Cells[k];
-    WallSetMap[Cell(c.x, c.y)] = static_cast<uint16_t>(set);
-    WallCellMap[Cell(c.x, c.y)] = static_cast<uint16_t>(k);
-    if (!UnitOn(Cell(c.x, c.y))) LockCell(c.x, c.y);
+    WallSetMap[CellOf(c.x, c.y)] = static_cast<uint16_t>(set);
+    WallCellMap[CellOf(c.x, c.y)] = static_cast<uint16_t>(k);
+    if (!UnitOn(CellOf(c.x, c.y))) LockCell(c.x, c.y);
   }
   // The work counts at once: the workers sent with the command pick their
   // cells before the next wall pass.
@@ -399,7 +397,7 @@ void ProcessWalls() {
     if (s.Count <= 0) continue;
     for (WallCell& c : s.Cells) {
       if (c.state == kWallRemoved) continue;
-      const int at = Cell(c.x, c.y);
+      const int at = CellOf(c.x, c.y);
       if (s.Nation == LocalNation) FogMap[at] = 10000;
       Unit* on = UnitAt(UnitMap[at]);
       if (on)
@@ -436,7 +434,7 @@ void DamageWall(int x, int y, int damage) {
 void RepairWallCell(int x, int y, int nation, int strength, uint16_t worker) {
   WallCell* c = FindWallCell(x, y);
   if (!c || c->state == kWallRemoved) return;
-  const WallSet& s = WallSystem[WallSetMap[Cell(x, y)]];
+  const WallSet& s = WallSystem[WallSetMap[CellOf(x, y)]];
   if (s.Nation != nation) return;
   const int g = EditorMode ? 8000 : std::clamp(strength, 0, 4095) * 16;
   c->activity = static_cast<uint16_t>(c->activity + g);
@@ -474,7 +472,7 @@ void SeekWallNear(Unit& u) {
     const int x = u.x + (r1 & 31) - 16, y = u.y + (r2 & 31) - 16;
     if (x < 1 || x > msx - 1 || y < 1 || y > msy - 1) continue;
     // A wrecker leaves its own nation's walls alone.
-    const WallSet* s = WallSetAt(WallSetMap[Cell(x, y)]);
+    const WallSet* s = WallSetAt(WallSetMap[CellOf(x, y)]);
     if (!s || s->Nation == u.NNum) continue;
     ShootWall(u, x, y, 128);
     return;
@@ -501,7 +499,7 @@ void DragWall(int mx, int my) {
   if (lp) WallDragStarted = 1;
   if (!WallDragStarted) return;
   const int x = mapx + (mx - smapx) / cell, y = mapy + (my - smapy) / cell;
-  if (OnMap(x, y) && (EditorMode || FogMap[Cell(x, y)] > 2000)) AddDragCell(x, y);
+  if (OnMap(x, y) && (EditorMode || FogMap[CellOf(x, y)] > 2000)) AddDragCell(x, y);
   if (lp) return;
   WallToolArmed = 0;
   std::vector<uint8_t> xy;
@@ -512,7 +510,7 @@ void DragWall(int mx, int my) {
 }
 
 void AddDragCell(int x, int y) {
-  if (!OnMap(x, y) || LMap[Cell(x, y)] != 0 || !IsWallGround(Tile(x, y))) return;
+  if (!OnMap(x, y) || LMap[CellOf(x, y)] != 0 || !IsWallGround(Tile(x, y))) return;
   WallSet& d = WallDrag;
   auto again = std::find_if(d.Cells.begin(), d.Cells.end(), [&](const WallCell& c) { return c.x == x && c.y == y; });
   if (again != d.Cells.end()) {
@@ -530,14 +528,14 @@ void AddDragCell(int x, int y) {
   // go back at once, so the wall maps are as they were.
   std::vector<uint16_t> kept;
   for (const WallCell& c : d.Cells) {
-    kept.push_back(WallSetMap[Cell(c.x, c.y)]);
-    WallSetMap[Cell(c.x, c.y)] = kPreviewMark;
+    kept.push_back(WallSetMap[CellOf(c.x, c.y)]);
+    WallSetMap[CellOf(c.x, c.y)] = kPreviewMark;
   }
   for (WallCell& c : d.Cells)
     c.tile = static_cast<uint16_t>(TileOf(1, kWallComplete, NeighbourMask(c.x, c.y, [](int px, int py) {
                                               return SetAtCell(px, py, kPreviewMark);
                                             })));
-  for (size_t k = 0; k < d.Cells.size(); k++) WallSetMap[Cell(d.Cells[k].x, d.Cells[k].y)] = kept[k];
+  for (size_t k = 0; k < d.Cells.size(); k++) WallSetMap[CellOf(d.Cells[k].x, d.Cells[k].y)] = kept[k];
 }
 
 void DrawWallSet(const WallSet& set) {
@@ -619,13 +617,13 @@ bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int 
     if (set == kNoWall) continue;
     if (set >= out.sets.size() || out.cellMap[i] >= out.sets[set].Count) return false;
     const WallCell& c = out.sets[set].Cells[out.cellMap[i]];
-    if (Cell(c.x, c.y) != i || c.state == kWallRemoved) return false;
+    if (CellOf(c.x, c.y) != i || c.state == kWallRemoved) return false;
   }
   // and every standing cell is named there.
   for (const WallSet& s : out.sets)
     for (int k = 0; k < s.Count; k++) {
       const WallCell& c = s.Cells[k];
-      const int at = Cell(c.x, c.y);
+      const int at = CellOf(c.x, c.y);
       if (c.state != kWallRemoved && (out.setMap[at] != s.Index || out.cellMap[at] != k)) return false;
     }
   pos = r.pos;

@@ -114,9 +114,33 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+namespace {
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// With GAME_FUZZ_SEEDS set, every file a test writes is also kept there as
+// a fuzzing seed, named by its contents (so a rerun adds nothing) and ending
+// in its own name (so the seed list can sort it to its reader).
+void KeepAsSeed(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const char* dir = std::getenv("GAME_FUZZ_SEEDS");
+  if (!dir || !*dir || bytes.size() > 262144) return;
+  uint64_t hash = 1469598103934665603ull;
+  for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  char name[24];
+  std::snprintf(name, sizeof name, "%016llx-", static_cast<unsigned long long>(hash));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  WriteBytes(std::string(dir) + "/" + name + std::filesystem::path(path).filename().string(), bytes);
+}
+
+}  // namespace
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteBytes(path, bytes);
+  KeepAsSeed(path, bytes);
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

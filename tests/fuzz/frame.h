@@ -1,0 +1,46 @@
+// What every fuzz target shares: the headless platform, a private copy of
+// the kit's data as the current directory, the input written as one of its
+// files, and a game started on a kit map for the readers that act on one.
+//
+// A target defines LLVMFuzzerTestOneInput and FuzzSetUp (run once, after
+// the frame is ready); the frame defines LLVMFuzzerInitialize.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void FuzzSetUp();
+
+namespace fuzz {
+
+// Writes the input as the named file of the data copy.
+void WriteInput(const char* name, const uint8_t* data, size_t size);
+// The bytes of a file of the kit's data.
+std::vector<uint8_t> KitFile(const char* name);
+
+// The program's start-up (settings, tables, window, game data, display) as
+// the shell runs it; once per process.
+void StartProgram();
+// A new game on a map as the test games start one: every nation's first
+// unit on its start cell, then the map's objects. Again for every input
+// that acts on a game, so each input starts from the same state. False
+// when the map was refused (a kit map must load).
+bool StartGame(const char* map = "plains96.kv", bool kitMap = true);
+
+// Writes a seed for the target when FUZZ_SEED_DIR names a directory
+// (tests/fuzz/seeds.sh runs every target so once).
+void Seed(const char* name, const std::vector<uint8_t>& bytes);
+
+// Units of several kinds round the start cells of nations 0 and 1, and
+// stocks to spend, so commands and saves have something to act on.
+void PopulateGame();
+
+// The frame cannot go on: says why and ends the process.
+[[noreturn]] void Die(const char* what);
+
+// After each input: the box log emptied (it would grow without end).
+void EndInput();
+
+}  // namespace fuzz
