@@ -338,23 +338,24 @@ class PlayWindow : public harness::GameTest {
     Xdo({"mousemove", std::to_string(kParkX + 1), std::to_string(kParkY)});
     Xdo({"mousemove", std::to_string(kParkX), std::to_string(kParkY)});
   }
-  // A click as a hand gives it: the button held for a while, the mouse kept
-  // there a while longer (a pass acts on a click where the mouse is then),
-  // then put back where it disturbs nothing.
+  // A click held long enough for a slow pass to start while the button is
+  // down (a pass acts on a click where the mouse is then; a busy machine
+  // makes passes slow), then the mouse put back where it disturbs nothing.
   void Click(int px, int py, int button = 1) {
     Xdo({"mousemove", std::to_string(px), std::to_string(py)});
     std::this_thread::sleep_for(100ms);
     Xdo({"mousedown", std::to_string(button)});
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(800ms);
     Xdo({"mouseup", std::to_string(button)});
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(300ms);
     Park();
   }
   void Key(const std::string& key) { Xdo({"key", "--delay", "100", key}); }
+  // Ctrl is read as held when the key is handled, a frame later.
   void CtrlKey(const std::string& key) {
     Xdo({"keydown", "ctrl"});
     Key(key);
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(1s);
     Xdo({"keyup", "ctrl"});
   }
 
@@ -387,15 +388,15 @@ class PlayWindow : public harness::GameTest {
   const BpxImage& Pic(const char* name) { return pics[name]; }
   int TitleX() { return (kScreenW - Pic("zast.bpx").Width()) / 2; }
   int TitleY() { return (kScreenH - Pic("zast.bpx").Height()) / 2; }
-  // The title picture, where the menu's panel does not cover it.
-  // Up to `slack` pixels may differ (where the mouse cursor may be).
+  // The title picture where the menu's panel does not cover it, and the
+  // panel's top; up to `slack` pixels may differ (the mouse cursor's).
   bool MainMenuShown(const Shot& s, int slack = 0) {
     const int panelTop = kScreenH - Pic("panel1.bpx").Height() - 80;
     return Mismatches(s, Pic("zast.bpx"), menuPal, TitleX(), TitleY(), 0, panelTop - TitleY()) <= slack &&
            Mismatches(s, Pic("panel1.bpx"), menuPal, (kScreenW - Pic("panel1.bpx").Width()) / 2, panelTop, 0, 20) == 0;
   }
-  // The in-game dialogs' picture, in the middle of the map view, and the
-  // top rows of a main-menu dialog's.
+  // A dialog's picture, its top rows, at (x0, y0); the in-game dialogs
+  // stand in the middle of the map view.
   static constexpr int kDialogX = kViewX + (kScreenW - kViewX) / 2 - 176, kDialogY = kScreenH / 2 - 176;
   bool DialogShown(const Shot& s, int x0, int y0, const Palette& pal) {
     return Mismatches(s, Pic("y352x352.bpx"), pal, x0, y0, 0, 16) == 0;
@@ -611,10 +612,10 @@ TEST_F(PlayWindow, ASingleGameIsPlayedSavedLoadedAndLeft) {
   ASSERT_TRUE(Await(
       "barracks-built", [&](const Shot& s) { return CountColours(s, Inset(barracks, 4), nation0) > 500; }, 240s));
   Click((barracks.x0 + barracks.x1) / 2, (barracks.y0 + barracks.y1) / 2);
-  ASSERT_TRUE(Await("barracks-selected", [&](const Shot& s) { return CellHasButton(s, 1, 0); }));
-  const size_t before = Units(last).size();
+  ASSERT_TRUE(Await("barracks-selected",
+                    [&](const Shot& s) { return CellHasButton(s, 1, 0) && Units(s).size() == 1; }));
   ClickCell(1, 0);
-  ASSERT_TRUE(Await("fighter-trained", [&](const Shot& s) { return Units(s).size() > before; }, 120s));
+  ASSERT_TRUE(Await("fighter-trained", [&](const Shot& s) { return Units(s).size() == 2; }, 120s));
 
   // Saved from the game menu under the name "AB".
   Key("F12");
@@ -650,7 +651,7 @@ TEST_F(PlayWindow, ASingleGameIsPlayedSavedLoadedAndLeft) {
   Click(loadX + 10 + 82, loadY + 315 + 14);  // "OK"
   ASSERT_TRUE(Await("loaded", [&](const Shot& s) {
     return !DialogShown(s, loadX, loadY, menuPal) && CountColours(s, Inset(farm, 2), nation0) > 50 &&
-           CountColours(s, Inset(barracks, 4), nation0) > 500 && Units(s).size() > before;
+           CountColours(s, Inset(barracks, 4), nation0) > 500 && Units(s).size() == 2;
   }));
 
   // Left: the game menu, the main menu, "ВЫХОД".
