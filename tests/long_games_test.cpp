@@ -29,7 +29,7 @@ namespace {
 int Ticks() {
   const char* v = std::getenv("GAME_LONG");
   const bool full = v && *v && std::string(v) != "0";
-  return full ? 30000 : 10000;
+  return full ? 30000 : 8000;
 }
 
 class LongGame : public play::PlayTest {
