@@ -80,7 +80,15 @@ inline void PutRun(uint8_t* dst, const uint8_t* src, int n, Px px) {
   } else if constexpr (Px::kCopy) {
     std::memcpy(dst, src, static_cast<size_t>(n));
   } else {
-    for (int i = 0; i < n; i++) dst[i] = px(src[i], dst[i]);
+    // Eight pixels to a store: each depends on its own source and
+    // destination byte only.
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint8_t out[8];
+      for (int b = 0; b < 8; b++) out[b] = px(src[i + b], dst[i + b]);
+      std::memcpy(dst + i, out, 8);
+    }
+    for (; i < n; i++) dst[i] = px(src[i], dst[i]);
   }
 }
 
