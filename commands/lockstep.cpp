@@ -26,6 +26,14 @@ uint8_t StartReceived = 0;
 uint8_t NetNation = 0;
 char MapName[kMapNameSize] = "";
 
+const char kPauseText[] = "ПАУЗА. (F3-Отсоединение)";
+
+void PauseBannerPlace(int& x, int& y) {
+  const int half = (1 << CellShift) / 2;  // half a cell, in pixels
+  x = smapx + smaplx * half - GetTextWidth(kPauseText, &PassiveFont) / 2;
+  y = smapy + smaply * half;
+}
+
 // ---- The wire messages ----
 
 namespace {
@@ -201,13 +209,10 @@ bool F3Waiting() {
 
 NetConnection& Conn() { return NetConn ? *NetConn : NetConnRecord; }
 
-// The pause banner, centred on the map view.
 void DrawPauseBanner() {
-  static const char kText[] = "ПАУЗА. (F3-Отсоединение)";
-  const int half = (1 << CellShift) / 2;  // half a cell, in pixels
-  const int x = smapx + smaplx * half - GetTextWidth(kText, &PassiveFont) / 2;
-  const int y = smapy + smaply * half;
-  DrawFontText(x, y, kText, &PassiveFont);
+  int x = 0, y = 0;
+  PauseBannerPlace(x, y);
+  DrawFontText(x, y, kPauseText, &PassiveFont);
   CopyToScreen();
 }
 

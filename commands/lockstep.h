@@ -65,6 +65,9 @@ bool DecodeNetMsg(const uint8_t* data, int size, NetMsg& m);
 constexpr int kSlotCmdBytes = 2048;
 // After this long without every frame the pause banner shows and F3 leaves.
 constexpr uint32_t kPauseAfterMs = 3264;
+// The banner's text and where it is drawn: centred on the map view.
+extern const char kPauseText[];
+void PauseBannerPlace(int& x, int& y);
 constexpr int kSendTries = 300;
 
 // What one player sent for one frame.

@@ -1179,7 +1179,8 @@ bool SaveGame(const char* file, const char* name, int32_t key) {
     SaveFailMsg("Can't write save file.");
     return false;
   }
-  std::snprintf(SaveName, sizeof SaveName, "%s", name ? name : "");
+  // SaveName stays the player's: an autosave must not become the default
+  // name of the next save, which would then go into the autosave's file.
   return true;
 }
 

@@ -20,7 +20,8 @@ constexpr int32_t SaveVersion = 15;
 constexpr uint32_t kSaveTag = 0x484A5138;  // "8QJH"
 // The save name with its terminator.
 constexpr int kSaveNameSize = 128;
-// The name of the game last loaded or saved.
+// The name of the game last loaded; the save dialogs edit it, and it is
+// the default name of the next save.
 extern char SaveName[kSaveNameSize];
 
 // Writes the present game; false (and reported) when the file could not be

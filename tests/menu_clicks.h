@@ -1,13 +1,14 @@
-// Where the main menu's and the single-player set-up's items lie on a
-// 1024 x 768 screen, and clicks on them as scripted input steps (one step
-// per input pass), for tests that drive the real menus.
+// Where the main menu's, the single-player set-up's and the network
+// dialogs' items lie on a 1024 x 768 screen, and clicks on them as scripted
+// input steps (one step per input pass), for tests and the network test
+// driver that drive the real menus.
 #pragma once
 
+#include <fstream>
 #include <utility>
 #include <vector>
 
 #include "platform/headless.h"
-#include "tests/harness/harness.h"
 #include "engine/shell.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
@@ -23,8 +24,8 @@ struct Point {
 // The main menu's panel, as the kit wrote "panel1.bpx" (in the current
 // directory).
 inline std::pair<int, int> PanelSize() {
-  const std::vector<uint8_t> b = harness::ReadFile("panel1.bpx");
-  if (b.size() < 4) return {0, 0};
+  unsigned char b[4] = {};
+  if (!std::ifstream("panel1.bpx", std::ios::binary).read(reinterpret_cast<char*>(b), 4)) return {0, 0};
   return {b[0] | b[1] << 8, b[2] | b[3] << 8};
 }
 
@@ -46,6 +47,16 @@ inline Point NationButton(int n) { return n == 0 ? SetupAt(110 + 20, 22 + 10) : 
 inline Point MapRow(int row) { return SetupAt(397 + 30, 60 + 28 * row + 10); }
 inline Point SetupOk() { return SetupAt(10 + 20, 310 + 10); }
 inline Point SetupCancel() { return SetupAt(180 + 20, 310 + 10); }
+
+// Every network dialog stands at one place; its framed buttons, list rows
+// and the people's tick box.
+inline Point Net(int x, int y) { return {((kW - 352) >> 1) + x, kH - 472 + y}; }
+inline Point NetButton(int x, int y) { return Net(x + 20, y + 10); }
+inline Point NetRow(int row) { return Net(60 + 30, 90 + 27 * row + 10); }
+inline const Point kPeople = Net(100 + 4, 160 + 4);
+inline const Point kCreate = NetButton(10, 280), kJoinList = NetButton(180, 280), kNetCancel = NetButton(90, 315);
+inline const Point kHostGo = NetButton(10, 314), kWaitCancel = NetButton(180, 314), kJoinGo = NetButton(10, 314);
+inline const Point kRefresh = NetButton(100, 274);
 
 // A point of an in-game dialog of w x h, centred on the map view as laid
 // out now; its framed buttons and its centred menu items at their places.

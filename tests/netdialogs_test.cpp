@@ -3,8 +3,6 @@
 // game over loopback, a host and a joining machine, from the main menu to
 // the first frame of one game.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,16 +35,14 @@ namespace {
 
 using menu_clicks::Click;
 using menu_clicks::Idle;
-using menu_clicks::Point;
-
-// Every network dialog stands at one place on a 1024 x 768 screen.
-Point Net(int x, int y) { return {((menu_clicks::kW - 352) >> 1) + x, menu_clicks::kH - 472 + y}; }
-Point NetButton(int x, int y) { return Net(x + 20, y + 10); }
-Point NetRow(int row) { return Net(60 + 30, 90 + 27 * row + 10); }
-const Point kPeople = Net(100 + 4, 160 + 4);
-const Point kCreate = NetButton(10, 280), kJoinList = NetButton(180, 280), kNetCancel = NetButton(90, 315);
-const Point kHostGo = NetButton(10, 314), kWaitCancel = NetButton(180, 314), kJoinGo = NetButton(10, 314);
-const Point kRefresh = NetButton(100, 274);
+using menu_clicks::kCreate;
+using menu_clicks::kHostGo;
+using menu_clicks::kJoinGo;
+using menu_clicks::kJoinList;
+using menu_clicks::kPeople;
+using menu_clicks::kRefresh;
+using menu_clicks::kWaitCancel;
+using menu_clicks::NetRow;
 
 std::vector<uint8_t> RaceMessage(int race) {
   NetMsg m;
@@ -225,18 +221,6 @@ TEST_F(NetDialogTest, TheJoinTakesTheSessionPickedWhereverItIsNow) {
 
 // ---- Two processes over loopback ----
 
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -328,7 +312,7 @@ TEST(NetDialogsOverLoopback, AHostAndAJoiningMachineStartOneGameByClicks) {
   harness::TempDir results(false);
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const std::string port = "GAME_NET_PORT=" + std::to_string(FreePort());
+  const std::string port = "GAME_NET_PORT=" + std::to_string(harness::FreeLoopbackPort());
   std::vector<harness::Process> ps(2);
   const char* roles[2] = {"host", "join"};
   for (int i = 0; i < 2; i++) {

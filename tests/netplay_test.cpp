@@ -1,14 +1,14 @@
-// Network play end to end: two processes of the game over loopback, each in
-// its own copy of the data with the headless backend, host and join, play
-// one game through the real frames; what every machine must hold alike is
-// compared line by line.
+// Network play end to end: two to eight processes of the game over
+// loopback, each in its own copy of the data with the headless backend, set
+// up through the network dialogs by clicks, play one game through the real
+// frames; what every machine must hold alike is compared line by line.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -20,8 +20,16 @@
 #include "commands/session.h"
 #include "platform/net.h"
 #include "tests/harness/harness.h"
+#include "tests/netplay/relay.h"
 
 namespace {
+
+// The long games run in full only when asked for (GAME_LONG=1): each full
+// one takes minutes under the sanitizers.
+bool LongRun() {
+  const char* v = std::getenv("GAME_LONG");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
 
 std::vector<std::string> Lines(const std::string& path) {
   std::vector<uint8_t> bytes = harness::ReadFile(path);
@@ -38,24 +46,32 @@ std::string Field(const std::string& line, const std::string& key) {
   at += key.size() + 2;
   return line.substr(at, line.find(' ', at) - at);
 }
+int IntField(const std::string& line, const std::string& key) { return std::atoi(Field(line, key).c_str()); }
+
+// The n-th entry of a field's comma-separated list.
+int Entry(const std::string& line, const std::string& key, int n) {
+  std::istringstream in(Field(line, key));
+  std::string item;
+  for (int i = 0; std::getline(in, item, ','); i++)
+    if (i == n) return std::stoi(item);
+  return -1;
+}
 
 // "0:10,10,1": unit 0 stands on (10, 10) with an order.
 bool UnitHasOrder(const std::string& line, int unit) {
   size_t at = line.find(" " + std::to_string(unit) + ":");
   return at != std::string::npos && line.substr(line.find(' ', at + 1) - 2, 2) == ",1";
 }
+// The first soldier of a nation, after the start's own units.
+int Soldier(const std::string& line, int nation) { return Entry(line, "soldiers", nation); }
+std::string Units(const std::string& line) { return line.substr(line.find(" units"), line.find(" wait=") - line.find(" units")); }
 
-// The first soldier of nation 0 or 1, after the start's own units.
-int Soldier(const std::string& line, int nation) {
-  const std::string both = Field(line, "soldiers");
-  return std::stoi(nation ? both.substr(both.find(',') + 1) : both);
-}
+// A frame's line without this machine's own waiting and screen, and
+// without the player count: in the last frame the machine that ends first
+// leaves, and another one's last send may find it gone.
+std::string State(const std::string& line) { return line.substr(0, line.find(" wait=")); }
 
-// A frame's line without the player count: in the last frame the machine
-// that ends first leaves, and the other one's last send may find it gone.
-std::string State(const std::string& line) { return line.substr(0, line.find(" players=")); }
-
-// The two machines' logs agree frame by frame.
+// Two machines' logs agree frame by frame.
 void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::string>& b, size_t frames) {
   ASSERT_GE(a.size(), frames);
   ASSERT_GE(b.size(), frames);
@@ -69,91 +85,220 @@ void ExpectSameFrames(const std::vector<std::string>& a, const std::vector<std::
 
 class NetPlayTest : public ::testing::Test {
  protected:
-  void SetUp() override { port = "GAME_NET_PORT=" + std::to_string(harness::FreeLoopbackPort()); }
-
-  // Runs the host and a joining machine at once, each in a data copy of its own.
-  void Play(std::vector<std::string> hostArgs, std::vector<std::string> joinArgs) {
-    host = std::make_unique<harness::TempDir>(true);
-    join = std::make_unique<harness::TempDir>(true);
-    std::vector<harness::Process> ps(2);
-    ps[0].argv = {NET_DRIVER, "host", "frames.log"};
-    ps[0].argv.insert(ps[0].argv.end(), hostArgs.begin(), hostArgs.end());
-    ps[0].cwd = host->path();
-    ps[1].argv = {NET_DRIVER, "join", "frames.log"};
-    ps[1].argv.insert(ps[1].argv.end(), joinArgs.begin(), joinArgs.end());
-    ps[1].cwd = join->path();
-    for (auto& p : ps) p.env = {port, "GAME_NET_ADDRESS=127.0.0.1", "GAME_DIGEST_LOG=digest.log", "GAME_NO_BOXES=1"};
-    harness::RunProcesses(ps, 240);
-    EXPECT_EQ(ps[0].status, 0) << ps[0].output;
-    EXPECT_EQ(ps[1].status, 0) << ps[1].output;
-    hostLog = Lines(host->File("frames.log"));
-    joinLog = Lines(join->File("frames.log"));
+  void TearDown() override { DropDirs(); }
+  // Entered in turn: left in the other order.
+  void DropDirs() {
+    while (!dirs.empty()) dirs.pop_back();
   }
 
-  // Both machines held the same state every frame and never disagreed on
-  // the random index; commands acted one frame after they were given.
+  // The host (machine 0) and the joining machines at once, each with its
+  // arguments after the log's name and in a data copy of its own; with a
+  // relay, the joining machines reach the host through it.
+  void Play(const std::vector<std::vector<std::string>>& args, const netrelay::Options* relayOptions = nullptr) {
+    DropDirs();
+    const int hostPort = port ? port : harness::FreeLoopbackPort();
+    std::unique_ptr<netrelay::Relay> relay;
+    int joinPort = hostPort;
+    if (relayOptions) {
+      netrelay::Options o = *relayOptions;
+      o.hostPort = hostPort;
+      o.listenPort = joinPort = harness::FreeLoopbackPort();
+      relay = std::make_unique<netrelay::Relay>(o);
+      ASSERT_TRUE(relay->Listening());
+    }
+    std::vector<harness::Process> ps(args.size());
+    for (size_t i = 0; i < args.size(); i++) {
+      dirs.push_back(std::make_unique<harness::TempDir>(true));
+      ps[i].argv = {NET_DRIVER, i ? "join" : "host", "frames.log"};
+      ps[i].argv.insert(ps[i].argv.end(), args[i].begin(), args[i].end());
+      ps[i].cwd = dirs[i]->path();
+      ps[i].env = {"GAME_NET_PORT=" + std::to_string(i ? joinPort : hostPort), "GAME_NET_ADDRESS=127.0.0.1",
+                   "GAME_DIGEST_LOG=digest.log", "GAME_NO_BOXES=1"};
+    }
+    harness::RunProcesses(ps, LongRun() ? 3500 : 290);
+    logs.clear();
+    ticks.clear();
+    for (size_t i = 0; i < ps.size(); i++) {
+      EXPECT_EQ(ps[i].status, 0) << "machine " << i << ": " << ps[i].output;
+      logs.push_back(Lines(dirs[i]->File("frames.log")));
+      ticks.push_back(Lines(dirs[i]->File("digest.log")));
+    }
+    if (relay) {
+      stalled = relay->Stalled();
+      longestDelay = relay->MaxDelayMs();
+    }
+  }
+
+  // Commands acted one frame after they were given, for every nation: each
+  // selects its soldiers at frame 10 + 7n and moves them 10 frames later.
+  static void ExpectCommandsOneFrameLate(const std::vector<std::string>& log, int players) {
+    ASSERT_GT(log.size(), 22u + 7 * players);
+    for (int n = 0; n < players; n++) {
+      const size_t given = 10 + 7 * static_cast<size_t>(n);
+      EXPECT_EQ(Entry(log[given], "sel", n), 0) << "nation " << n;
+      EXPECT_EQ(Entry(log[given + 1], "sel", n), 3) << "nation " << n;
+      const int soldier = Soldier(log[0], n);
+      EXPECT_FALSE(UnitHasOrder(log[given + 10], soldier)) << "nation " << n;
+      EXPECT_TRUE(UnitHasOrder(log[given + 11], soldier)) << "nation " << n;
+    }
+  }
+
+  // The two machines of a game that neither leaves held the same state
+  // every frame and never disagreed on the random index.
   void ExpectOneGame(size_t frames) {
-    ASSERT_EQ(hostLog.size(), frames);
-    ASSERT_EQ(joinLog.size(), frames);
-    ExpectSameFrames(hostLog, joinLog, frames);
+    ASSERT_EQ(logs.size(), 2u);
+    ASSERT_EQ(logs[0].size(), frames);
+    ASSERT_EQ(logs[1].size(), frames);
+    ExpectSameFrames(logs[0], logs[1], frames);
     for (size_t f = 0; f < frames; f++) {
-      ASSERT_EQ(Field(hostLog[f], "sync"), "0") << "frame " << f;
+      ASSERT_EQ(Field(logs[0][f], "sync"), "0") << "frame " << f;
       if (f + 1 < frames) {
-        ASSERT_EQ(Field(hostLog[f], "players"), "2") << "frame " << f;
+        ASSERT_EQ(Field(logs[0][f], "players"), "2") << "frame " << f;
       }
     }
-    const std::vector<std::string> hostTicks = Lines(host->File("digest.log"));
-    EXPECT_EQ(hostTicks.size(), frames);
-    EXPECT_EQ(hostTicks, Lines(join->File("digest.log")));
-    // The host selects its soldiers at frame 10, the other machine its own
-    // at 17; each machine moves them 10 frames later.
-    EXPECT_EQ(Field(hostLog[10], "sel"), "0,0");
-    EXPECT_EQ(Field(hostLog[11], "sel"), "3,0");
-    EXPECT_EQ(Field(hostLog[17], "sel"), "3,0");
-    EXPECT_EQ(Field(hostLog[18], "sel"), "3,3");
-    const int first = Soldier(hostLog[0], 0), second = Soldier(hostLog[0], 1);
-    EXPECT_FALSE(UnitHasOrder(hostLog[20], first));
-    EXPECT_TRUE(UnitHasOrder(hostLog[21], first));
-    EXPECT_FALSE(UnitHasOrder(hostLog[27], second));
-    EXPECT_TRUE(UnitHasOrder(hostLog[28], second));
-    // They walked.
-    EXPECT_NE(hostLog[0].substr(hostLog[0].find(" units")), hostLog[frames - 1].substr(hostLog[frames - 1].find(" units")));
+    EXPECT_EQ(ticks[0].size(), frames);
+    EXPECT_EQ(ticks[0], ticks[1]);
+    ExpectCommandsOneFrameLate(logs[0], 2);
+    EXPECT_NE(Units(logs[0][0]), Units(logs[0][frames - 1])) << "they walked";
   }
 
-  std::string port;
-  std::unique_ptr<harness::TempDir> host, join;
-  std::vector<std::string> hostLog, joinLog;
+  int port = 0;  // the host's, when the test chose it
+  std::vector<std::unique_ptr<harness::TempDir>> dirs;
+  std::vector<std::vector<std::string>> logs, ticks;
+  bool stalled = false;
+  int longestDelay = 0;
 };
 
-TEST_F(NetPlayTest, TwoMachinesPlayOneGameInLockstep) {
-  Play({"1000"}, {"1000"});
-  ExpectOneGame(1000);
-}
-
 TEST_F(NetPlayTest, RandomDelaysOnOneMachineChangeNothing) {
-  Play({"400"}, {"400", "jitter=7"});
+  Play({{"400", "people"}, {"400", "jitter=7"}});
   ExpectOneGame(400);
 }
 
 TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
-  Play({"400", "quit=150"}, {"400"});
-  ASSERT_EQ(hostLog.size(), 151u);
-  ASSERT_EQ(joinLog.size(), 400u);
-  ExpectSameFrames(hostLog, joinLog, 150);
-  EXPECT_EQ(Field(joinLog.back(), "tick"), "400");
-  EXPECT_EQ(Field(joinLog[306], "players"), "1");
+  Play({{"400", "quit=150"}, {"400"}});
+  const std::vector<std::string>&host = logs[0], &join = logs[1];
+  ASSERT_EQ(host.size(), 151u);
+  ASSERT_EQ(join.size(), 400u);
+  ExpectSameFrames(host, join, 150);
+  EXPECT_EQ(Field(join.back(), "tick"), "400");
+  EXPECT_EQ(Field(join[307], "players"), "1");
   // Its own soldiers still take their orders, now in the frame they are
-  // given, as in single play: the move of frame 307.
-  EXPECT_FALSE(UnitHasOrder(joinLog[306], Soldier(joinLog[0], 1)));
-  EXPECT_TRUE(UnitHasOrder(joinLog[307], Soldier(joinLog[0], 1)));
+  // given, as in single play: the move of frame 308.
+  EXPECT_FALSE(UnitHasOrder(join[307], Soldier(join[0], 1)));
+  EXPECT_TRUE(UnitHasOrder(join[308], Soldier(join[0], 1)));
 }
+
+// ---- Two, four and eight machines ----
+
+// How long these games run: in full with GAME_LONG, shorter in CI.
+int GameFrames() { return LongRun() ? 10000 : 2000; }
+// Through the relay a frame takes some tenths of a second.
+int DelayedFrames() { return LongRun() ? 400 : 150; }
+
+class NetGameOf : public NetPlayTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The host ticks the people, the others keep the orcs; the machine that
+  // plays the last slot leaves through its game menu after frame leaveAt.
+  static std::vector<std::vector<std::string>> Machines(int players, int frames, int leaveAt) {
+    std::vector<std::vector<std::string>> args(static_cast<size_t>(players));
+    args[0] = {std::to_string(frames), "players=" + std::to_string(players), "people"};
+    for (int i = 1; i < players; i++)
+      args[static_cast<size_t>(i)] = {std::to_string(frames), "quit=" + std::to_string(leaveAt),
+                                      "slot=" + std::to_string(players - 1)};
+    return args;
+  }
+
+  // One game of all the machines, the last slot's leaving after leaveAt;
+  // returns the leaver's machine.
+  size_t ExpectOneGameLeftHalfWay(int players, size_t frames, size_t leaveAt) {
+    size_t leaver = logs.size();
+    for (size_t i = 0; i < logs.size(); i++)
+      if (logs[i].size() != frames) leaver = i;
+    EXPECT_NE(leaver, 0u) << "the host plays on";
+    if (leaver == logs.size()) {
+      ADD_FAILURE() << "no machine left";
+      return leaver;
+    }
+    EXPECT_EQ(logs[leaver].size(), leaveAt + 1);
+    EXPECT_EQ(ticks[leaver].size(), leaveAt + 1);
+    for (size_t i = 0; i < logs.size(); i++) {
+      if (i == leaver) continue;
+      // The others played every frame together, whoever left.
+      EXPECT_EQ(logs[i].size(), frames) << "machine " << i;
+      EXPECT_EQ(ticks[i], ticks[0]) << "machine " << i;
+      ExpectSameFrames(logs[0], logs[i], frames);
+      EXPECT_EQ(Field(logs[i].back(), "tick"), std::to_string(frames));
+    }
+    EXPECT_EQ(ticks[0].size(), frames);
+    // The leaver's game was theirs up to its leaving.
+    EXPECT_TRUE(std::equal(ticks[leaver].begin(), ticks[leaver].end(), ticks[0].begin()));
+    ExpectSameFrames(logs[0], logs[leaver], leaveAt);
+    for (const auto& log : logs) {
+      size_t f = 0;
+      while (f < log.size() && Field(log[f], "sync") == "0" && (f >= leaveAt || IntField(log[f], "players") == players))
+        f++;
+      EXPECT_EQ(f, log.size()) << "no random index differed, no one was missing: " << log[f];
+    }
+    ExpectCommandsOneFrameLate(logs[0], players);
+    EXPECT_NE(Units(logs[0][leaveAt]), Units(logs[0][frames - 1])) << "they played on";
+    return leaver;
+  }
+};
+
+TEST_P(NetGameOf, MachinesPlayInLockstepAndPlayOnWhenOneLeaves) {
+  const int players = GetParam(), frames = GameFrames(), leaveAt = frames / 2;
+  Play(Machines(players, frames, leaveAt));
+  ExpectOneGameLeftHalfWay(players, static_cast<size_t>(frames), static_cast<size_t>(leaveAt));
+  for (const auto& log : logs)
+    for (const std::string& line : log) ASSERT_EQ(Field(line, "banner"), "0") << line;
+}
+
+// Every message held a random 0..300 ms on its way, and once one machine's
+// messages stop for 4 s: the same game to the tick, and every machine shows
+// the pause banner while it waits that long, and only then.
+TEST_P(NetGameOf, MessagesDelayedAndStoppedAWhileChangeNothing) {
+  const int players = GetParam(), frames = DelayedFrames(), leaveAt = frames / 2;
+  Play(Machines(players, frames, leaveAt));
+  const size_t straightLeaver = ExpectOneGameLeftHalfWay(players, static_cast<size_t>(frames), static_cast<size_t>(leaveAt));
+  const std::vector<std::vector<std::string>> straight = ticks;
+
+  netrelay::Options relay;
+  relay.seed = static_cast<unsigned>(players);
+  relay.maxDelayMs = 300;
+  relay.stallFrame = frames / 4;
+  relay.stallMs = 4000;
+  Play(Machines(players, frames, leaveAt), &relay);
+  const size_t leaver = ExpectOneGameLeftHalfWay(players, static_cast<size_t>(frames), static_cast<size_t>(leaveAt));
+  EXPECT_TRUE(stalled);
+  EXPECT_GE(longestDelay, 250) << "the delays reach up to 300 ms";
+  ASSERT_LT(leaver, ticks.size());
+  ASSERT_LT(straightLeaver, straight.size());
+  EXPECT_EQ(ticks[0], straight[0]) << "the game the straight line played";
+  EXPECT_EQ(ticks[leaver], straight[straightLeaver]);
+
+  for (size_t i = 0; i < logs.size(); i++) {
+    int paused = 0;
+    for (const std::string& line : logs[i]) {
+      const bool longWait = IntField(line, "wait") >= static_cast<int>(kPauseAfterMs);
+      // Seen while it waited that long, never otherwise, and gone with the
+      // next drawing.
+      EXPECT_EQ(Field(line, "banner"), longWait ? "1" : "0") << "machine " << i << ": " << line;
+      EXPECT_EQ(Field(line, "after"), "0") << "machine " << i << ": " << line;
+      paused += longWait;
+    }
+    EXPECT_GE(paused, 1) << "machine " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, NetGameOf, ::testing::Values(2, 4, 8));
 
 // A third player that speaks nonsense: messages of every size and kind,
 // fields out of range, a frame of random command bytes, then it is gone.
 // The two real machines play on, alike, and nothing breaks.
 TEST_F(NetPlayTest, APeerSendingMalformedMessagesBreaksNothing) {
   std::atomic<bool> done{false};
-  ::setenv("GAME_NET_PORT", port.substr(port.find('=') + 1).c_str(), 1);
+  port = harness::FreeLoopbackPort();
+  ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
   ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
   std::thread peer([&] {
     std::unique_ptr<plat::net::Transport> t = plat::net::MakeTcpTransport();
@@ -205,14 +350,14 @@ TEST_F(NetPlayTest, APeerSendingMalformedMessagesBreaksNothing) {
     t->Wait(200);
     t->Close();
   });
-  Play({"300", "players=3"}, {"300"});
+  Play({{"300", "players=3"}, {"300"}});
   done = true;
   peer.join();
-  ASSERT_EQ(hostLog.size(), 300u);
-  ASSERT_EQ(joinLog.size(), 300u);
-  ExpectSameFrames(hostLog, joinLog, 300);
-  EXPECT_EQ(Field(hostLog[0], "players"), "3") << "the noisy peer was in the game";
-  EXPECT_EQ(Lines(host->File("digest.log")), Lines(join->File("digest.log")));
+  ASSERT_EQ(logs[0].size(), 300u);
+  ASSERT_EQ(logs[1].size(), 300u);
+  ExpectSameFrames(logs[0], logs[1], 300);
+  EXPECT_EQ(Field(logs[0][0], "players"), "3") << "the noisy peer was in the game";
+  EXPECT_EQ(ticks[0], ticks[1]);
 }
 
 }  // namespace

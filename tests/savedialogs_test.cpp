@@ -96,6 +96,7 @@ TEST_F(SaveDialogTest, TheListTakesTheSavesOfThisVersionInNameOrder) {
   Write("d.sav", cut);
   Write("e.sav", open);
   Write("f.sav", huge);
+  Write("i.sav", Header(6, "Zero", SaveVersion, "8QJH", 0));  // a length of 0: not even the terminator
   Write("h.txt", Header(8, "Text"));
   WidgetSet set;
   ItemList* list = AddScrolledList(&set, nullptr, 0, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "saves/loadsave.h"
 #include "tests/harness/harness.h"
 #include "ui/netdialogs.h"
 #include "ui/pending.h"
@@ -217,6 +219,8 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
   const std::string single = "SaveGame(saveAUTO.sav,АВТОСОХРАНЕНИЕ,0)";
   // No corpse lies anywhere, as on every map.
   std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
+  // The name the player gave the game stays the save dialog's default.
+  std::strcpy(SaveName, "AB");
   const Case cases[] = {
       {"single", 1000, false, 1, 0, -1, "SaveGame"},
       {"single across the clock's wrap", 0xFFFD0000u, false, 1, 0, -1, "SaveGame"},
@@ -276,6 +280,7 @@ TEST_F(TickTest, AutosaveFourMinutesAfterAResetThenEveryMinute) {
       if (s.saves) {
         EXPECT_EQ(static_cast<uint32_t>(LastAutoSave), now) << c.what;
       }
+      EXPECT_STREQ(SaveName, "AB") << c.what << " at +" << s.at;
     }
   }
 }

@@ -66,8 +66,10 @@ if [ -d "$fixtures" ]; then
     [ -n "$target" ] || continue
     mkdir -p "$build/seeds/$target"
     # At most 40 a target, taken in the order of their hashes: a few
-    # hundred tests write near-copies of one small file.
-    for g in $globs; do find "$fixtures" -maxdepth 1 -type f -iname "$g"; done | sort | head -40 |
+    # hundred tests write near-copies of one small file. awk reads to the
+    # end, so sort never writes into a closed pipe (a SIGPIPE under
+    # pipefail would end the script).
+    for g in $globs; do find "$fixtures" -maxdepth 1 -type f -iname "$g"; done | sort | awk 'NR <= 40' |
       while read -r f; do cp "$f" "$build/seeds/$target/"; done
   done <<<"$fixture_table"
 fi
