@@ -76,16 +76,6 @@ Unit* Flyer(uint16_t oid) {
 
 bool OnMapCell(int x, int y) { return x >= 0 && y >= 0 && x < kMapSide && y < kMapSide; }
 
-// Direction 0..255 of (dx, dy), 0 east, 64 south; the caller makes sure
-// that one of them is non-zero.
-uint8_t DirectionOf(int32_t dx, int32_t dy) {
-  const int64_t ax = std::llabs(static_cast<int64_t>(dx)), ay = std::llabs(static_cast<int64_t>(dy));
-  int t = ax > ay ? AtanTab[(ay * 256) / ax] : 64 - AtanTab[(ax * 256) / ay];
-  if (dx < 0) t = 128 - t;
-  if (dy < 0) t = 256 - t;
-  return static_cast<uint8_t>(t & 255);
-}
-
 // Turns the heading toward t by at most `rate` per tick.
 void TurnToward(Unit& u, uint8_t t, int rate) {
   int d = (t - u.Heading) & 255;

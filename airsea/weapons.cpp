@@ -53,6 +53,14 @@ void BuildTrigTables() {
   }
 }
 
+uint8_t DirectionOf(int64_t dx, int64_t dy) {
+  const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
+  int dir = ax > ay ? AtanTab[(ay * 256) / ax] : 64 - AtanTab[(ax * 256) / ay];
+  if (dx < 0) dir = 128 - dir;
+  if (dy < 0) dir = 256 - dir;
+  return static_cast<uint8_t>(dir & 255);
+}
+
 void InitWeapons() {
   BuildTrigTables();
   ClearShotPool();
@@ -73,12 +81,8 @@ uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFF
 
 // The direction of (dx, dy) in 1/32768 cell; straight north for none.
 uint8_t Heading(int64_t dx, int64_t dy) {
-  const int64_t ax = std::llabs(dx >> 8), ay = std::llabs(dy >> 8);
-  if (ax == 0 && ay == 0) return 192;
-  int dir = ax > ay ? AtanTab[(ay * 256) / ax] : 64 - AtanTab[(ax * 256) / ay];
-  if (dx < 0) dir = 128 - dir;
-  if (dy < 0) dir = 256 - dir;
-  return static_cast<uint8_t>(dir & 255);
+  if ((dx >> 8) == 0 && (dy >> 8) == 0) return 192;
+  return DirectionOf(dx >> 8, dy >> 8);
 }
 
 uint8_t FacingOf(uint8_t dir) { return static_cast<uint8_t>(((dir + 80) & 255) >> 5); }

@@ -55,6 +55,9 @@ extern int16_t SinTab[kTrigEntries];  // sin(i * 2pi / 256) * 256, truncated
 extern int16_t CosTab[kTrigEntries];
 extern int16_t AtanTab[kTrigEntries];  // the direction (0..31) of the slope i / 256
 void BuildTrigTables();
+// Direction 0..255 of (dx, dy) from the tables, 0 east, 64 south; one of
+// them must be non-zero.
+uint8_t DirectionOf(int64_t dx, int64_t dy);
 
 // The set-up before every game: the tables, an empty shot pool, no running
 // spell, the shared random table read again from its beginning.
