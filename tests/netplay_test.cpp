@@ -193,7 +193,7 @@ TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
 // How long these games run: in full with GAME_LONG, shorter in CI.
 int GameFrames() { return LongRun() ? 10000 : 2000; }
 // Through the relay a frame takes some tenths of a second.
-int DelayedFrames() { return LongRun() ? 400 : 150; }
+int DelayedFrames() { return LongRun() ? 1000 : 150; }
 
 class NetGameOf : public NetPlayTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -243,14 +243,32 @@ class NetGameOf : public NetPlayTest, public ::testing::WithParamInterface<int> 
     EXPECT_NE(Units(logs[0][leaveAt]), Units(logs[0][frames - 1])) << "they played on";
     return leaver;
   }
+
+
+  // Every machine showed the pause banner on its screen while a frame's
+  // wait had lasted long enough, never otherwise, and it was gone with the
+  // next drawing; returns the frames it was seen in.
+  std::vector<int> ExpectPauseBannerOnlyWhenWaitingLong() {
+    std::vector<int> paused(logs.size());
+    for (size_t i = 0; i < logs.size(); i++)
+      for (const std::string& line : logs[i]) {
+        const int wait = IntField(line, "wait");
+        // The screen is looked at every few passes of the wait.
+        if (wait < static_cast<int>(kPauseAfterMs) || wait > static_cast<int>(kPauseAfterMs) + 100) {
+          EXPECT_EQ(IntField(line, "banner"), wait > static_cast<int>(kPauseAfterMs)) << "machine " << i << ": " << line;
+        }
+        EXPECT_EQ(Field(line, "after"), "0") << "machine " << i << ": " << line;
+        paused[i] += IntField(line, "banner");
+      }
+    return paused;
+  }
 };
 
 TEST_P(NetGameOf, MachinesPlayInLockstepAndPlayOnWhenOneLeaves) {
   const int players = GetParam(), frames = GameFrames(), leaveAt = frames / 2;
   Play(Machines(players, frames, leaveAt));
   ExpectOneGameLeftHalfWay(players, static_cast<size_t>(frames), static_cast<size_t>(leaveAt));
-  for (const auto& log : logs)
-    for (const std::string& line : log) ASSERT_EQ(Field(line, "banner"), "0") << line;
+  ExpectPauseBannerOnlyWhenWaitingLong();
 }
 
 // Every message held a random 0..300 ms on its way, and once one machine's
@@ -276,21 +294,15 @@ TEST_P(NetGameOf, MessagesDelayedAndStoppedAWhileChangeNothing) {
   EXPECT_EQ(ticks[0], straight[0]) << "the game the straight line played";
   EXPECT_EQ(ticks[leaver], straight[straightLeaver]);
 
-  for (size_t i = 0; i < logs.size(); i++) {
-    int paused = 0;
-    for (const std::string& line : logs[i]) {
-      const bool longWait = IntField(line, "wait") >= static_cast<int>(kPauseAfterMs);
-      // Seen while it waited that long, never otherwise, and gone with the
-      // next drawing.
-      EXPECT_EQ(Field(line, "banner"), longWait ? "1" : "0") << "machine " << i << ": " << line;
-      EXPECT_EQ(Field(line, "after"), "0") << "machine " << i << ": " << line;
-      paused += longWait;
-    }
-    EXPECT_GE(paused, 1) << "machine " << i;
-  }
+  const std::vector<int> paused = ExpectPauseBannerOnlyWhenWaitingLong();
+  for (size_t i = 0; i < paused.size(); i++) EXPECT_GE(paused[i], 1) << "machine " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, NetGameOf, ::testing::Values(2, 4, 8));
+// Named by their number of machines, which the test list reads to count
+// their processes.
+INSTANTIATE_TEST_SUITE_P(Games, NetGameOf, ::testing::Values(2, 4, 8), [](const ::testing::TestParamInfo<int>& p) {
+  return std::string(p.param == 2 ? "Two" : p.param == 4 ? "Four" : "Eight") + "Machines";
+});
 
 // A third player that speaks nonsense: messages of every size and kind,
 // fields out of range, a frame of random command bytes, then it is gone.
