@@ -65,15 +65,6 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, int shift) {
   }
   // Corners inside the table keep every pixel inside it: steps of whole
   // levels divide exactly, so each pixel lies between its corners.
-  if (tl == tr && tl == bl && tl == br) {
-    // One level over the whole block.
-    const uint8_t* shade = DarkFog[std::clamp(tl, 0, 159)];
-    for (int r = 0; r < size; r++) {
-      uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
-      for (int c = 0; c < size; c++) p[c] = shade[p[c]];
-    }
-    return;
-  }
   auto row = [](int level) { return std::clamp(level, 0, 159) * 65536; };
   const int32_t k1 = row(tl), k2 = row(tr), k3 = row(bl), k4 = row(br);
   int32_t step = (k2 - k1) >> shift;
