@@ -192,6 +192,38 @@ TEST_F(UiTest, APassEndsTheInputPassKeepingOnlyAHeldClick) {
   }
 }
 
+// Drawing pumps the messages; a quick click that arrives while a pass draws,
+// after the widget under it was passed, reaches the next pass whichever
+// button it was. A click the pass saw but nobody took still ends with it.
+TEST_F(UiTest, AClickArrivingWhileAPassDrawsReachesTheNextPass) {
+  static bool right;
+  static int presses;
+  for (bool r : {false, true}) {
+    right = r;
+    presses = 0;
+    g_log.clear();
+    DestroyWidgets(&set);
+    InitWidgetSet(&set, 0, 0);
+    Make(&set, {"button", 10, 10, 50, 30, E, "U"});
+    Widget* painter = Make(&set, {"painter", 100, 100, 120, 120, E | D, ""});
+    painter->Draw = [](Widget*) {
+      if (presses++) return true;
+      const intptr_t at = plat::MakeLParam(20, 20);
+      GameWndProc(right ? plat::WM_RBUTTONDOWN : plat::WM_LBUTTONDOWN, right ? plat::MK_RBUTTON : plat::MK_LBUTTON, at);
+      GameWndProc(right ? plat::WM_RBUTTONUP : plat::WM_LBUTTONUP, 0, at);
+      return true;
+    };
+    lp = rp = LeftHeld = RightHeld = 0;
+    InputPassDone = 1;
+    ProcessWidgets(&set);
+    EXPECT_TRUE(g_log.empty()) << r;
+    EXPECT_EQ(right ? rp : lp, 1) << r;
+    ProcessWidgets(&set);
+    EXPECT_EQ(g_log, r ? std::vector<std::string>{} : std::vector<std::string>{"button:UserClick"}) << r;
+    EXPECT_EQ(lp | rp, 0) << r;  // the pass that saw it ends it
+  }
+}
+
 TEST_F(UiTest, SlotsFillInOrderAndTheSetOwnsItsWidgets) {
   WidgetSet origin(100, 50);
   Widget* r = AddRegion(&origin, 10, 20, 30, 40);

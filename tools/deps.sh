@@ -1,7 +1,7 @@
 # Installs what the build needs when it is missing (sourced by the scripts).
 need=()
 for pkg in cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev fonts-dejavu-core libgtest-dev libgmock-dev \
-           libbenchmark-dev libpng-dev libxxhash-dev xvfb xauth clang; do
+           libbenchmark-dev libpng-dev libxxhash-dev xvfb xauth clang xdotool imagemagick; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

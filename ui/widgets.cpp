@@ -97,6 +97,10 @@ void Pass(WidgetSet* set, Widget* w) {
 }  // namespace
 
 void ProcessWidgets(WidgetSet* set) {
+  // Drawing pumps the messages (every 65th sprite), so a click can be pressed
+  // and released while this pass runs, after the widget under it was passed;
+  // ending the pass would drop it unseen. It is kept for the next pass.
+  const bool pressedBefore = !InputPassDone;
   for (Widget* w : set->slots) {
     if (!w) continue;
     if (w->Has(WidgetEnabled)) {
@@ -109,7 +113,13 @@ void ProcessWidgets(WidgetSet* set) {
   }
   for (Widget* w : set->slots)
     if (w && w->Draw && (w->Has(WidgetDirty) || (w->parent && w->parent->Has(WidgetDirty)))) w->Draw(w);
+  const bool pressedDuring = !pressedBefore && !InputPassDone;
+  const uint8_t left = lp, right = rp;
   EndInputPass();
+  if (!pressedDuring) return;
+  lp |= left;
+  rp |= right;
+  InputPassDone = 0;
 }
 
 void FlushWidgets(WidgetSet* set) {

@@ -35,7 +35,11 @@ std::string DataPath() {
 #endif
 }
 
-bool WritePng(const std::string& path, const uint8_t* px, int w, int h, int pitch, const uint8_t pal[256][3]) {
+namespace {
+
+// Writes w x h rows of RGB, each filled by row(y, out).
+template <class Row>
+bool WriteRgbRows(const std::string& path, int w, int h, const Row& row) {
   if (w <= 0 || h <= 0) return false;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -50,15 +54,34 @@ bool WritePng(const std::string& path, const uint8_t* px, int w, int h, int pitc
   png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * 3);
   for (int y = 0; y < h; y++) {
-    for (int x = 0; x < w; x++) std::memcpy(&row[x * 3], pal[px[static_cast<size_t>(y) * pitch + x]], 3);
-    png_write_row(png, row.data());
+    row(y, out.data());
+    png_write_row(png, out.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
   return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const uint8_t* px, int w, int h, int pitch, const uint8_t pal[256][3]) {
+  return WriteRgbRows(path, w, h, [&](int y, uint8_t* out) {
+    for (int x = 0; x < w; x++) std::memcpy(&out[x * 3], pal[px[static_cast<size_t>(y) * pitch + x]], 3);
+  });
+}
+
+bool WriteRgbPng(const std::string& path, const uint32_t* px, int w, int h) {
+  return WriteRgbRows(path, w, h, [&](int y, uint8_t* out) {
+    for (int x = 0; x < w; x++) {
+      const uint32_t c = px[static_cast<size_t>(y) * w + x];
+      out[x * 3] = static_cast<uint8_t>(c >> 16);
+      out[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
+      out[x * 3 + 2] = static_cast<uint8_t>(c);
+    }
+  });
 }
 
 bool WriteScreenPng(const std::string& path) {

@@ -17,6 +17,8 @@ std::string DataPath();
 
 // Writes an 8-bit image through a palette as a PNG.
 bool WritePng(const std::string& path, const uint8_t* px, int w, int h, int pitch, const uint8_t pal[256][3]);
+// Pixels of 0xRRGGBB, row by row, as a PNG.
+bool WriteRgbPng(const std::string& path, const uint32_t* px, int w, int h);
 // The primary surface through the display palette.
 bool WriteScreenPng(const std::string& path);
 
