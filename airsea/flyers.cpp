@@ -258,23 +258,21 @@ void DrawFlyers(bool half) {
 
   uint16_t found[kMaxDrawn];
   int32_t height[kMaxDrawn];
-  bool drawn[kMaxDrawn] = {};
+  int order[kMaxDrawn];
   int count = 0;
   for (int by = by0; by <= by1; by++)
     for (int bx = bx0; bx <= bx1; bx++)
       for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units)
         if (const Unit* u = Flyer(e); u && count < kMaxDrawn) {
           found[count] = e;
+          order[count] = count;
           height[count++] = u->Altitude;
         }
 
-  // Lowest first, the first found among equals: a repeated minimum search.
+  // Lowest first, the first found among equals.
+  std::stable_sort(order, order + count, [&](int a, int b) { return height[a] < height[b]; });
   for (int k = 0; k < count; k++) {
-    int best = -1;
-    for (int i = 0; i < count; i++)
-      if (!drawn[i] && (best < 0 || height[i] < height[best])) best = i;
-    drawn[best] = true;
-    const Unit& u = UnitStore[found[best]];
+    const Unit& u = UnitStore[found[order[k]]];
     const int sx = (u.FineX >> shift) - mapx * cell - cell / 2, sy = (u.FineY >> shift) - mapy * cell - cell / 2;
     if (sx <= -64 || sx >= smaplx * 32 + 64 || sy <= -64 || sy >= smaply * 32 + 64) continue;
     FrameEntry f;

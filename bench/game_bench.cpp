@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,9 +54,14 @@ using wargame::Tick;
 constexpr double kFrameMs = 50.0;
 constexpr int kWarmTicks = 50;  // the armies set off, the cities settle
 
-double Ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+// The thread's CPU time in milliseconds: on a shared machine the time the
+// scheduler gives other work does not count.
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
+double Ms(double since) { return CpuNow() - since; }
 double Share(double ms) { return 100.0 * ms / kFrameMs; }
 
 double Median(std::vector<double> v) {
@@ -102,7 +107,7 @@ void BM_LargestGameTick(benchmark::State& state) {
     for (int t = 0; t < kWarmTicks; t++) Tick();
     ms.clear();
     for (int t = 0; t < kTicks; t++) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = CpuNow();
       Tick();
       ms.push_back(Ms(start));
     }
@@ -157,7 +162,7 @@ void BM_WholeFrame(benchmark::State& state) {
   }
   std::vector<double> ms;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuNow();
     PumpMessages();
     GameTick();
     PumpMessages();
@@ -171,8 +176,12 @@ void BM_WholeFrame(benchmark::State& state) {
   const double median = Median(ms), worst = *std::max_element(ms.begin(), ms.end());
   state.counters["median_frame_ms"] = median;
   state.counters["worst_frame_ms"] = worst;
-  std::printf("whole frame, 2000 units, %zu frames: median %.3f ms (%.2f%% of the frame), worst %.3f ms (%.1f%%)\n",
-              ms.size(), median, Share(median), worst, Share(worst));
+  DigestWriter image;
+  for (int y = 0; y < 1024; y++) image.Bytes(DrawBase + static_cast<size_t>(y) * ImagePitch, 1280);
+  std::printf("whole frame, 2000 units, %zu frames: median %.3f ms (%.2f%% of the frame), worst %.3f ms (%.1f%%); "
+              "digest %016llx, image %016llx\n",
+              ms.size(), median, Share(median), worst, Share(worst), static_cast<unsigned long long>(StateDigest()),
+              static_cast<unsigned long long>(image.Finish()));
 }
 BENCHMARK(BM_WholeFrame)->Iterations(400)->Unit(benchmark::kMillisecond);
 
@@ -189,24 +198,28 @@ void BM_RedrawAgainstCopy(benchmark::State& state) {
   std::vector<uint8_t> frame(static_cast<size_t>(1280) * 1024);
   std::vector<double> redraw, copy;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    double start = CpuNow();
     DrawMapView();
     benchmark::DoNotOptimize(DrawBase[0]);
     benchmark::ClobberMemory();
     redraw.push_back(Ms(start));
-    start = std::chrono::steady_clock::now();
+    start = CpuNow();
     for (int y = 0; y < 1024; y++)
       std::memcpy(&frame[static_cast<size_t>(y) * 1280], DrawBase + static_cast<size_t>(y) * ImagePitch, 1280);
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
     copy.push_back(Ms(start));
   }
+  // The image drawn: a speed-up must leave it as it was.
+  DigestWriter image;
+  for (int y = 0; y < 1024; y++) image.Bytes(DrawBase + static_cast<size_t>(y) * ImagePitch, 1280);
   const double r = Median(redraw), c = Median(copy);
   state.counters["redraw_ms"] = r;
   state.counters["copy_ms"] = c;
   state.counters["ratio"] = c > 0 ? r / c : 0;
-  std::printf("map-view redraw %.3f ms (%.2f%% of the frame), plain frame copy %.3f ms: %.1f times the copy\n", r,
-              Share(r), c, c > 0 ? r / c : 0.0);
+  std::printf("map-view redraw %.3f ms (%.2f%% of the frame), plain frame copy %.3f ms: %.1f times the copy; "
+              "image %016llx\n",
+              r, Share(r), c, c > 0 ? r / c : 0.0, static_cast<unsigned long long>(image.Finish()));
 }
 BENCHMARK(BM_RedrawAgainstCopy)->Iterations(500)->Unit(benchmark::kMillisecond);
 

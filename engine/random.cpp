@@ -7,12 +7,6 @@
 int16_t RandTable[kRandTableSize];
 uint16_t RandIndex;
 
-int16_t GetRandom() {
-  // Masked on every draw: the index also comes back from save files.
-  RandIndex = static_cast<uint16_t>((RandIndex + 1) & (kRandTableSize - 1));
-  return RandTable[RandIndex];
-}
-
 bool LoadRandomTable() {
   constexpr uint32_t kBytes = kRandTableSize * 2;
   uint8_t buf[kBytes];

@@ -12,7 +12,11 @@ extern int16_t RandTable[kRandTableSize];
 extern uint16_t RandIndex;
 
 // The next number of the table (0..32767). Only the simulation draws from it.
-int16_t GetRandom();
+inline int16_t GetRandom() {
+  // Masked on every draw: the index also comes back from save files.
+  RandIndex = static_cast<uint16_t>((RandIndex + 1) & (kRandTableSize - 1));
+  return RandTable[RandIndex];
+}
 
 // Reads "random.lst" (8192 little-endian 16-bit numbers) and sets RandIndex
 // to 0. A missing or short file is reported and leaves the table as it was;

@@ -1,6 +1,7 @@
 #include "engine/rlc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -80,7 +81,17 @@ inline void PutRun(uint8_t* dst, const uint8_t* src, int n, Px px) {
   } else if constexpr (Px::kCopy) {
     std::memcpy(dst, src, static_cast<size_t>(n));
   } else {
-    for (int i = 0; i < n; i++) dst[i] = px(src[i], dst[i]);
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight pixels to a store: each depends on its own source and
+      // destination byte only.
+      for (; i + 8 <= n; i += 8) {
+        uint64_t v = 0;
+        for (int b = 0; b < 8; b++) v |= static_cast<uint64_t>(px(src[i + b], dst[i + b])) << (8 * b);
+        std::memcpy(dst + i, &v, 8);
+      }
+    }
+    for (; i < n; i++) dst[i] = px(src[i], dst[i]);
   }
 }
 

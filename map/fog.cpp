@@ -129,12 +129,21 @@ void DiffuseFog() {
     Fog(254, y) = Fog(255, y);
   }
   // In place: the cells above and to the left already hold their new values.
-  // The sum is taken wide, so even values past full sight cannot wrap.
-  for (int y = 1; y <= h; y++)
+  // The sum is taken wide, so even values past full sight cannot wrap. A
+  // row's three other neighbours are summed first, all at once: only the
+  // left one is new within the row.
+  int32_t others[kMaxMapSize + 2];
+  for (int y = 1; y <= h; y++) {
+    uint16_t* row = &Fog(0, y);
+    const uint16_t* up = &Fog(0, y - 1);
+    const uint16_t* down = &Fog(0, y + 1);
+    for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];
+    int left = row[0];
     for (int x = 1; x <= w; x++) {
-      const int sum = Fog(x, y - 1) + Fog(x, y + 1) + Fog(x - 1, y) + Fog(x + 1, y);
-      Fog(x, y) = static_cast<uint16_t>((sum >> 2) & ~63);
+      left = ((others[x] + left) >> 2) & ~63;
+      row[x] = static_cast<uint16_t>(left);
     }
+  }
 }
 
 void ShowFog() { ShowFogCells<ShadeFogTile>(32); }

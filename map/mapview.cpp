@@ -112,24 +112,33 @@ void DrawLiving(const Unit& u, int c, int r, bool half) {
 // SubY as the passes sort it: halved in the half view.
 int SortY(const Unit& u, bool half) { return half ? u.SubY >> 1 : u.SubY; }
 
-void DrawTerrain(bool half) {
-  if (!DrawBase) return;
-  const int cell = half ? 16 : 32;
+// The cell size is a constant here, so that each row's copy is a few
+// moves rather than a call.
+template <int kCell>
+void DrawTerrainCells() {
   // Only whole cells that lie in the image.
-  const int cols = std::min(smaplx, (ImagePitch - smapx) / cell), rows = std::min(smaply, (ImageRows - smapy) / cell);
+  const int cols = std::min(smaplx, (ImagePitch - smapx) / kCell), rows = std::min(smaply, (ImageRows - smapy) / kCell);
   for (int r = 0; r < rows; r++)
     for (int c = 0; c < cols; c++) {
       const int x = mapx + c, y = mapy + r;
-      uint8_t* dst = DrawBase + static_cast<size_t>(smapy + cell * r) * ImagePitch + smapx + cell * c;
+      uint8_t* dst = DrawBase + static_cast<size_t>(smapy + kCell * r) * ImagePitch + smapx + kCell * c;
       if (x < 1 || y < 1 || x > msx || y > msy) {
         // Past the edge of a map narrower than the view.
-        for (int k = 0; k < cell; k++) std::memset(dst + static_cast<size_t>(k) * ImagePitch, 0, cell);
+        for (int k = 0; k < kCell; k++) std::memset(dst + static_cast<size_t>(k) * ImagePitch, 0, kCell);
         continue;
       }
       if (FogOn && FogMap[y * kMapSide + x] <= 512) continue;
-      const uint8_t* src = half ? LitTileHalf(x, y) : LitTile(x, y);
-      for (int k = 0; k < cell; k++) std::memcpy(dst + static_cast<size_t>(k) * ImagePitch, src + k * cell, cell);
+      const uint8_t* src = kCell == 16 ? LitTileHalf(x, y) : LitTile(x, y);
+      for (int k = 0; k < kCell; k++) std::memcpy(dst + static_cast<size_t>(k) * ImagePitch, src + k * kCell, kCell);
     }
+}
+
+void DrawTerrain(bool half) {
+  if (!DrawBase) return;
+  if (half)
+    DrawTerrainCells<16>();
+  else
+    DrawTerrainCells<32>();
 }
 
 // The widest footprint a building has; the still-unit pass looks this far

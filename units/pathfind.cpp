@@ -155,27 +155,34 @@ void StartFollower(Follower& f, int turn, const Obstacle& o) {
 // turn away from it until a neighbour is free (six turns at most; with none
 // free it goes the way it reached).
 void StepFollower(Follower& f, const Line& l, int a0, int i) {
-  int d = (f.dir - f.turn) & 7;
-  for (int t = 0; t < 6 && !Free(f.x + StepDX[d], f.y + StepDY[d]); t++) d = (d + f.turn) & 7;
+  // The grid and the follower's place in locals: the byte stores below
+  // could alias them for the compiler, which would read them again.
+  const uint8_t* const layer = G->layer;
+  const int scale = G->scale;
+  auto isFree = [layer, scale](int x, int y) { return layer[CellIndex(x * scale, y * scale)] == 0; };
+  const int turn = f.turn;
+  int d = (f.dir - turn) & 7;
+  for (int t = 0; t < 6 && !isFree(f.x + StepDX[d], f.y + StepDY[d]); t++) d = (d + turn) & 7;
+  const int x = (f.x + StepDX[d]) & 255, y = (f.y + StepDY[d]) & 255;
   f.dir = d;
-  f.x = (f.x + StepDX[d]) & 255;
-  f.y = (f.y + StepDY[d]) & 255;
-  f.X[i] = static_cast<uint8_t>(f.x);
-  f.Y[i] = static_cast<uint8_t>(f.y);
+  f.x = x;
+  f.y = y;
+  f.X[i] = static_cast<uint8_t>(x);
+  f.Y[i] = static_cast<uint8_t>(y);
   int cross = l.dx * StepDY[d] - l.dy * StepDX[d];
-  f.side += f.turn * cross;
+  f.side += turn * cross;
 
   if (f.side >= f.bestSide) {
     f.bestSide = f.side;
     f.bestSideAt = i;
   }
-  int ox = f.x - l.ux, oy = f.y - l.uy;
-  int angle = f.turn > 0 ? VectorAngleDiff(ox, oy, a0) : RefAngleDiff(ox, oy, a0);
+  int ox = x - l.ux, oy = y - l.uy;
+  int angle = turn > 0 ? VectorAngleDiff(ox, oy, a0) : RefAngleDiff(ox, oy, a0);
   if (angle > f.bestAngle) {
     f.bestAngle = angle;
     f.bestAngleAt = i;
   }
-  if (Free(f.x + Clamp1(l.tx - f.x), f.y + Clamp1(l.ty - f.y))) {
+  if (isFree(x + Clamp1(l.tx - x), y + Clamp1(l.ty - y))) {
     if (!f.inRun) f.leaveAt = i;
     f.inRun = true;
   } else {

@@ -17,19 +17,6 @@ uint16_t MaxObj;
 uint8_t KindCount[8 * kKindCountPerNation];
 int32_t MyUnitCount, OtherUnitCount;
 
-MonsterType* Unit::Type() const {
-  if (Owner >= 8) return nullptr;
-  const Nation& n = Nations[Owner];
-  if (TypeRec >= n.NMon || TypeRec >= 2048) return nullptr;
-  return n.Mon[TypeRec];
-}
-
-uint16_t Unit::CellDistance(uint8_t cx, uint8_t cy) const {
-  int dx = cx > x ? cx - x : x - cx;
-  int dy = cy > y ? cy - y : y - cy;
-  return static_cast<uint16_t>(dx > dy ? dx : dy);
-}
-
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind) {
   if (nation < 0 || nation >= 8 || kind < 0 || kind >= kUnitKinds) return nullptr;
   return &KindCount[nation * kKindCountPerNation + (y / 4) * 640 + (x / 4) * kUnitKinds + kind];

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+#include "units/nation.h"  // Nations, for Type()
+
 struct MonsterType;
 
 constexpr int kMaxUnits = 8192;
@@ -131,9 +133,18 @@ struct Unit {
   int16_t WeaponRec = kNoWeapon;
 
   // The unit's type, or null when its owner or type index names none.
-  MonsterType* Type() const;
+  MonsterType* Type() const {
+    if (Owner >= 8) return nullptr;
+    const Nation& n = Nations[Owner];
+    if (TypeRec >= n.NMon || TypeRec >= 2048) return nullptr;
+    return n.Mon[TypeRec];
+  }
   // Chebyshev distance from the unit's own cell (a building: its top-left).
-  uint16_t CellDistance(uint8_t cx, uint8_t cy) const;
+  uint16_t CellDistance(uint8_t cx, uint8_t cy) const {
+    int dx = cx > x ? cx - x : x - cx;
+    int dy = cy > y ? cy - y : y - cy;
+    return static_cast<uint16_t>(dx > dy ? dx : dy);
+  }
 };
 
 extern Unit UnitStore[kMaxUnits];
