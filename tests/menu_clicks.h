@@ -54,7 +54,7 @@ inline Point Net(int x, int y) { return {((kW - 352) >> 1) + x, kH - 472 + y}; }
 inline Point NetButton(int x, int y) { return Net(x + 20, y + 10); }
 inline Point NetRow(int row) { return Net(60 + 30, 90 + 27 * row + 10); }
 inline const Point kPeople = Net(100 + 4, 160 + 4);
-inline const Point kCreate = NetButton(10, 280), kJoinList = NetButton(180, 280), kNetCancel = NetButton(90, 315);
+inline const Point kCreate = NetButton(10, 280), kJoinList = NetButton(180, 280);
 inline const Point kHostGo = NetButton(10, 314), kWaitCancel = NetButton(180, 314), kJoinGo = NetButton(10, 314);
 inline const Point kRefresh = NetButton(100, 274);
 
