@@ -14,6 +14,7 @@
 #include "airsea/spells.h"
 #include "airsea/water.h"
 #include "ai/city.h"
+#include "commands/executor.h"
 #include "commands/selection.h"
 #include "commands/session.h"
 #include "descriptions/monster_type.h"
@@ -1215,6 +1216,9 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   ApplySelections(*s);
   ApplyWallTable(std::move(s->walls));
   ApplyRest(*s);
+  // Derived from the units, not saved: built now, so the first tick after
+  // the load searches for targets as the saved game's next tick would.
+  BuildPresenceMap();
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
   return SaveSection::None;
 }

@@ -241,6 +241,12 @@ TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
   EXPECT_STREQ(SaveName, "Саня 1") << "the next save's default is the loaded game's name";
   EXPECT_EQ(Save(), first);
 
+  // The target search sees the loaded units from the first tick on.
+  for (const uint16_t id : {footman, warrior}) {
+    const Unit& u = *UnitTable[id];
+    EXPECT_NE(PresenceMap[(u.y / 4) * kPresenceSide + u.x / 4] & u.NMask, 0) << id;
+  }
+
   // What the load put back on the map, and what it left off.
   const Unit& f = *UnitTable[footman];
   EXPECT_EQ(UnitMap[f.y * kMapSide + f.x], footman);
