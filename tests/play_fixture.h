@@ -57,15 +57,7 @@ class PlayTest : public harness::GameTest {
     RedrawAll();
     FullRedraw = QuitLoop = MenuRequest = 0;
   }
-  void Frame() {
-    PumpMessages();
-    GameTick();
-    PumpMessages();
-    RedrawFrame();
-    PumpMessages();
-    EndGameFrame();
-    MenuRequest = 0;
-  }
+  void Frame() { shellstart::GameFrame(); }
 
   // The screen pixel at the centre of map cell (x, y).
   static int ScreenX(int x) { return smapx + 32 * (x - mapx) + 16; }
