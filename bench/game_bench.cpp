@@ -163,13 +163,7 @@ void BM_WholeFrame(benchmark::State& state) {
   std::vector<double> ms;
   for (auto _ : state) {
     const double start = CpuNow();
-    PumpMessages();
-    GameTick();
-    PumpMessages();
-    RedrawFrame();
-    PumpMessages();
-    EndGameFrame();
-    MenuRequest = 0;
+    shellstart::GameFrame();
     SoundRequests.clear();
     ms.push_back(Ms(start));
   }

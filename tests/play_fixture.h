@@ -81,15 +81,7 @@ class PlayTest : public harness::GameTest {
     RedrawAll();
     FullRedraw = QuitLoop = MenuRequest = 0;
   }
-  void Frame() {
-    PumpMessages();
-    GameTick();
-    PumpMessages();
-    RedrawFrame();
-    PumpMessages();
-    EndGameFrame();
-    MenuRequest = 0;
-  }
+  void Frame() { shellstart::GameFrame(); }
   // A frame's play without its pictures, for the long plays: the tick, the
   // shots' flight that the frame's map view runs once after each tick, and
   // the frame's end (commands, the map the target search reads, spells).

@@ -10,6 +10,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/tick.h"
 #include "map/fog.h"
 #include "map/mapview.h"
 #include "map/relief.h"
@@ -45,6 +46,18 @@ inline bool StartShell(Settings settings = nullptr) {
   if (!CreateGameWindow(nullptr, 1)) return false;
   PumpMessages();  // the first activation
   return true;
+}
+
+// One active frame of the game loop: the tick, the redraw and the frame's
+// end, with the message pumps between them.
+inline void GameFrame() {
+  PumpMessages();
+  GameTick();
+  PumpMessages();
+  RedrawFrame();
+  PumpMessages();
+  EndGameFrame();
+  MenuRequest = 0;
 }
 
 }  // namespace shellstart
