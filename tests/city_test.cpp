@@ -46,6 +46,14 @@ class CityTest : public ::testing::Test {
     for (Upgrade& u : upgrades) u = Upgrade{};
     city().InitCity(30, 30, 0);
   }
+  // The nation borrowed the fixture's types and upgrades: the next nation
+  // load would delete them.
+  void TearDown() override {
+    Nation& n = Nations[0];
+    for (MonsterType*& t : n.Mon) t = nullptr;
+    for (Upgrade*& u : n.UpgradeList) u = nullptr;
+    n.NMon = n.UpgradeCount = 0;
+  }
   City& city() { return Cities[0]; }
 
   // A live unit of nation 0 and type t at (x, y); finished unless told.
