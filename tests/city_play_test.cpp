@@ -91,7 +91,7 @@ TEST_F(CityPlay, AComputerNationGrowsByItsPlanAndPlaysTheSameTwice) {
   EXPECT_GE(first.types[kBarracks], 1);
   EXPECT_GT(first.types[kFootman], 0) << "the barracks trained fighters";
   EXPECT_GT(first.harvests, kTicks / 2) << "idle workers went harvesting";
-  EXPECT_GE(Nations[kNation].AiStep, 1) << "the plan moved on";
+  EXPECT_GE(Nations[kNation].AiStep, 2) << "the plan moved on from its town";
 
   const Run again = Play(kTicks);
   ASSERT_EQ(again.digests.size(), first.digests.size());

@@ -22,16 +22,19 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
+#include "tools/datakit/types.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
 #include "ui/widgets.h"
 #include "units/antibug.h"
 #include "units/nation.h"
+#include "units/nature.h"
 #include "units/unit.h"
 
 namespace {
 
 using namespace menu_clicks;
+using namespace datakit::types;
 
 class MenuProgramTest : public harness::GameTest {
  protected:
@@ -191,6 +194,51 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   EXPECT_FALSE(guardedInEditor);
   EXPECT_EQ(Settings(), "1024 768 0 0 0 0 50");
 }
+
+// A computer opponent set up from the menu starts as the player does, with
+// one worker on its start cell: on every map of the list its plan raises a
+// town centre first and the town grows from there.
+class MenuOpponentTest : public MenuProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MenuOpponentTest, RaisesItsTownFromItsOneWorker) {
+  Click(MainMenuItem(241));
+  for (int n = 2; n < 8; n++) Click(OpponentTick(n));
+  Click(MapRow(GetParam()));
+  Click(SetupOk());
+  constexpr int kTicks = 3000;
+  int start[kTypeCount] = {}, end[kTypeCount] = {};
+  bool started = false, ended = false;
+  // The city's census: units and buildings whose making is complete.
+  auto census = [](int (&types)[kTypeCount]) {
+    for (int t = 0; t < kTypeCount; t++) types[t] = Cities[1].Finished[t];
+  };
+  plat::headless::SetPumpHook([&] {
+    if (!started && GameTickNo > 0) {
+      started = true;
+      census(start);
+    }
+    if (started && !ended && GameTickNo >= kTicks) {
+      ended = true;
+      census(end);
+      plat::RequestQuit();
+    }
+  });
+  WinMain(nullptr, nullptr, "", 1);
+  plat::headless::SetPumpHook(nullptr);
+  ASSERT_TRUE(ended) << "the game stopped at tick " << GameTickNo;
+  EXPECT_EQ(start[kWorker], 1);
+  EXPECT_EQ(start[kTownCentre], 0);
+  EXPECT_EQ(end[kTownCentre], 1) << "the centre was raised";
+  EXPECT_GT(end[kWorker], 1) << "the centre trained workers";
+  EXPECT_GE(end[kFarm], 1);
+  EXPECT_GE(end[kBarracks], 1) << "the plan went on";
+  EXPECT_GT(end[kFootman], 0);
+}
+
+// The list's rows: coast128, plains96, wide254.
+INSTANTIATE_TEST_SUITE_P(Maps, MenuOpponentTest, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& p) {
+  return std::string(p.param == 0 ? "Coast128" : p.param == 1 ? "Plains96" : "Wide254");
+});
 
 TEST_F(MenuProgramTest, WithoutMapFilesOkStartsNothing) {
   for (const auto& entry : std::filesystem::directory_iterator("."))

@@ -115,7 +115,9 @@ class NetPlayTest : public ::testing::Test {
       ps[i].env = {"GAME_NET_PORT=" + std::to_string(i ? joinPort : hostPort), "GAME_NET_ADDRESS=127.0.0.1",
                    "GAME_DIGEST_LOG=digest.log", "GAME_NO_BOXES=1"};
     }
-    harness::RunProcesses(ps, LongRun() ? 3500 : 290);
+    // Bounds well past what the games take, each frame through the relay
+    // waiting some tenths of a second for its slowest message.
+    harness::RunProcesses(ps, relay ? (LongRun() ? 3300 : 1200) : 900);
     logs.clear();
     ticks.clear();
     for (size_t i = 0; i < ps.size(); i++) {
@@ -190,10 +192,11 @@ TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
 
 // ---- Two, four and eight machines ----
 
-// How long these games run: in full with GAME_LONG, shorter in CI.
-int GameFrames() { return LongRun() ? 10000 : 2000; }
-// Through the relay a frame takes some tenths of a second.
-int DelayedFrames() { return LongRun() ? 1000 : 150; }
+// How long these games run.
+int GameFrames() { return 10000; }
+// Through the relay a frame waits for the slowest of its messages, a
+// quarter of a second on average: in full with GAME_LONG, shorter in CI.
+int DelayedFrames() { return LongRun() ? 10000 : 2000; }
 
 class NetGameOf : public NetPlayTest, public ::testing::WithParamInterface<int> {
  protected:

@@ -28,6 +28,8 @@
 #include "ui/mapmouse.h"
 #include "ui/cmdpanel.h"
 #include "ui/pending.h"
+#include "descriptions/monster_type.h"
+#include "units/nature.h"
 #include "units/create.h"
 #include "units/orders.h"
 #include "units/unit.h"
@@ -70,6 +72,11 @@ class PlayTest : public harness::GameTest {
       Cities[k].FlagsA |= kCityComputer;
       Nation& n = Nations[k];
       ASSERT_EQ(CreateUnit(n, sx, sy, kTownCentre), 1) << "nation " << k;
+      // The maps' stocks allow for the centre that a nation starting with a
+      // lone worker raises first; a seated town pays for its own.
+      const MonsterType& centre = *n.Mon[kTownCentre];
+      for (int c = 0; c < 4; c++)
+        if (centre.CostKind[c] < kResKinds) ResStock[k][centre.CostKind[c]] -= centre.CostAmount[c];
       SetBlockFlags(sx, sy, static_cast<uint8_t>(k));
       for (int w = 0; w < 3; w++) ASSERT_EQ(CreateUnit(n, sx + 5, sy + w, kWorker), 1) << "nation " << k;
     }

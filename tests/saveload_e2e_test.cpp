@@ -65,6 +65,19 @@ const Unit* OwnUnit() {
 // The middle of a cell in the full view.
 Point OnScreen(int x, int y) { return {smapx + 32 * (x - mapx) + 16, smapy + 32 * (y - mapy) + 16}; }
 
+// A load starts no building project, what it was building not being stored:
+// the bytes of a save as a load gives them back, flags A's project bit
+// clear in every nation's "CITYINFO" record (its 16-byte key, the 34 bytes
+// of the area, then the flags).
+std::vector<uint8_t> AsLoaded(std::vector<uint8_t> b) {
+  const char key[16] = "CITYINFO";
+  for (size_t i = 0; i + 16 + 34 < b.size(); i++)
+    if (std::memcmp(&b[i], key, sizeof key) == 0) b[i + 16 + 34] &= ~1;
+  return b;
+}
+// Whether some nation's city had a project under way.
+bool ProjectUnderWay(const std::vector<uint8_t>& b) { return AsLoaded(b) != b; }
+
 // The present game: the bytes it would save, and some of its fields.
 struct Snapshot {
   bool taken = false;
@@ -234,8 +247,11 @@ TEST_F(SaveLoadProgramTest, AGameSavedFromTheGameMenuLoadsFromTheMainMenuAsItWas
   EXPECT_EQ(harness::ReadFile("save0.sav"), saved.bytes) << "the file holds the game as it stood";
   ASSERT_TRUE(loaded.taken) << "nothing was loaded";
   EXPECT_STREQ(SaveName, "AB") << "the load names the game it loaded";
-  // The loaded game is the saved one in every stored field.
-  EXPECT_EQ(loaded.bytes, saved.bytes);
+  // The loaded game is the saved one in every stored field, but for the
+  // computer opponent's project.
+  EXPECT_TRUE(ProjectUnderWay(saved.bytes)) << "the opponent was building at the save";
+  EXPECT_EQ(loaded.bytes, AsLoaded(saved.bytes));
+  EXPECT_FALSE(ProjectUnderWay(loaded.bytes));
   EXPECT_EQ(loaded.units, saved.units);
   // Both nations' units, the player's worker walking under its order.
   EXPECT_GE(saved.units.size(), 2u);

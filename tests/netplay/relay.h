@@ -1,7 +1,9 @@
 // A relay for the network play tests: it stands between the joining
 // machines and the host on loopback, forwards every connection both ways
 // and holds each message a random while (seeded), never letting one
-// overtake another on its connection. Once, it can hold one machine's
+// overtake another on its connection. A message from one joining machine
+// to another passes it twice, up to the host and down again: it is held on
+// the way up only, so that every message is held once. Once, it can hold one machine's
 // messages for a stretch from a given frame on, as a line that stops and
 // comes back.
 #pragma once
@@ -132,7 +134,15 @@ class Relay {
       if (p.in.size() - at - 4 < size) break;
       std::vector<uint8_t> bytes(p.in.begin() + static_cast<long>(at), p.in.begin() + static_cast<long>(at + 4 + size));
       at += 4 + size;
-      const int delay = static_cast<int>(p.rng() % static_cast<unsigned>(o_.maxDelayMs + 1));
+      // The transport's records: size u32, type u8, player id u32, payload;
+      // the host names a joining machine in its welcome (type 3) and the
+      // sender of each game message (type 6) it passes on.
+      const uint8_t type = size >= 5 ? bytes[4] : 0;
+      const uint32_t id = size >= 5 ? bytes[5] | bytes[6] << 8 | bytes[7] << 16 | uint32_t(bytes[8]) << 24 : 0;
+      if (!p.up && type == 3) joiners_.push_back(id);
+      const bool heldOnTheWayUp =
+          !p.up && type == 6 && std::find(joiners_.begin(), joiners_.end(), id) != joiners_.end();
+      const int delay = heldOnTheWayUp ? 0 : static_cast<int>(p.rng() % static_cast<unsigned>(o_.maxDelayMs + 1));
       maxDelay_ = std::max(maxDelay_.load(), delay);
       Clock::time_point due = std::max(p.last, now + std::chrono::milliseconds(delay));
       if (p.up && !stalled_ && IsFrame(bytes, o_.stallFrame)) {
@@ -224,6 +234,7 @@ class Relay {
   std::atomic<bool> stop_{false}, stalled_{false};
   std::atomic<int> maxDelay_{0};
   std::vector<std::unique_ptr<Link>> links_;
+  std::vector<uint32_t> joiners_;  // the player ids of the machines behind the relay
 };
 
 }  // namespace netrelay

@@ -290,7 +290,7 @@ class PlayWindow : public harness::GameTest {
     gamePal = ReadPalette(dir->File("darkw.pal"));
     for (int i = 0; i < datakit::pal::kNationShades; i++) nation0.push_back(gamePal[datakit::pal::kNationFirst + i]);
     MapaFile map;
-    ASSERT_TRUE(ParseMapa(harness::ReadFile(dir->File("plains96.kv")), map));
+    ASSERT_TRUE(ParseMapa(harness::ReadFile(dir->File("wide254.kv")), map));
     sx = map.start[0].x;
     sy = map.start[0].y;
   }
@@ -529,14 +529,18 @@ TEST_F(PlayWindow, ASingleGameIsPlayedSavedLoadedAndLeft) {
   };
   Click(kScreenW / 2, kScreenH - 368 + 30 + 11);  // "Одиночная игра"
   ASSERT_TRUE(Await("single-game-set-up", setupShown));
-  // One computer nation: opponents 2..7 unticked; the second map of the list.
+  // One computer nation, across the ring of start cells on the third map of
+  // the list, the wide one: its raiders are far off while the player builds.
+  constexpr int kOpponent = 4;
   auto tickAt = [&](int n) { return setupY + 90 + 30 * (n - 1); };
-  for (int n = 2; n <= 7; n++) Click(setupX + 70 + 11, tickAt(n) + 11);
-  Click(setupX + 397 + 40, setupY + 60 + 42);  // "plains96.kv"
-  ASSERT_TRUE(Await("one-opponent-on-plains96", [&](const Shot& s) {
-    if (Mismatches(s, Pic("chk1_on.bpx"), menuPal, setupX + 70, tickAt(1), 0, 24, true) != 0) return false;
-    for (int n = 2; n <= 7; n++)
-      if (Mismatches(s, Pic("chk1_off.bpx"), menuPal, setupX + 70, tickAt(n), 0, 24, true) != 0) return false;
+  for (int n = 1; n <= 7; n++)
+    if (n != kOpponent) Click(setupX + 70 + 11, tickAt(n) + 11);
+  Click(setupX + 397 + 40, setupY + 60 + 28 * 2 + 14);  // "wide254.kv"
+  ASSERT_TRUE(Await("one-opponent-on-wide254", [&](const Shot& s) {
+    for (int n = 1; n <= 7; n++)
+      if (Mismatches(s, Pic(n == kOpponent ? "chk1_on.bpx" : "chk1_off.bpx"), menuPal, setupX + 70, tickAt(n), 0, 24,
+                     true) != 0)
+        return false;
     return true;
   }));
 

@@ -276,10 +276,10 @@ void WriteMapa(const std::string& dir, const Config& cfg) {
 //                          name           w    h    seed  water desert forest sea   ring hills oil  gold  wood oil
 constexpr Config kStartMap{"map13h.mpf",   96,  96,  13,   0.22, 0.34, 0.66, 0.0,  0.5, 0,    0,   0,    0,   0};
 constexpr Config kMaps[] = {
-    {"plains96.kv",   96,  96,  101,  0.20, 0.33, 0.69, 0.0,  0.5, 6,    0,   2000, 1000, 0},
-    {"coast128.kv",  128, 128, 202,  0.30, 0.40, 0.68, 0.9,  0.6, 10,   8,   2000, 1500, 1000},
+    {"plains96.kv",   96,  96,  101,  0.20, 0.33, 0.69, 0.0,  0.5, 6,    0,   3200, 1800, 0},
+    {"coast128.kv",  128, 128, 202,  0.30, 0.40, 0.68, 0.9,  0.6, 10,   8,   3200, 2300, 1000},
     // A wide map is played long: its mines are larger.
-    {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   5000, 3000, 2000, 7},
+    {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   6200, 3800, 2000, 7},
 };
 
 void WriteMaps(const std::string& dir) {

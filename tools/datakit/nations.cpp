@@ -633,8 +633,8 @@ std::string NationFile(People people) {
 }
 
 // The plan. The computer takes the last step whose conditions hold, so each
-// step repeats what the town still needs from the ones before it: workers
-// and farms first, then a barracks with fighters and raiders (knights),
+// step repeats what the town still needs from the ones before it: a town
+// centre when there is none, workers and farms first, then a barracks with fighters and raiders (knights),
 // research, a bigger town and a fleet.
 std::string PlanFile() {
   Text out;
@@ -643,6 +643,11 @@ std::string PlanFile() {
   out.Line("ARMY 4 FOOTMAN ARCHER BRUTE KNIGHT");
   out.Line("TOWNS 3 TOWN KEEP CASTLE");
   out.Line("FLEET 2 DESTROYER BATTLESHIP");
+  out.Line("/ no town yet (a lone worker at the start): a town centre");
+  out.Line("#REQ");
+  out.Line("#TODO");
+  out.Line("TOWN 1 100 100");
+  out.Line("#ENDREQ");
   out.Line("/ a town: workers and a second farm");
   out.Line("#REQ");
   out.Line("TOWNS 1");
