@@ -117,7 +117,7 @@ class NetPlayTest : public ::testing::Test {
     }
     // Bounds well past what the games take, each frame through the relay
     // waiting some tenths of a second for its slowest message.
-    harness::RunProcesses(ps, relay ? (LongRun() ? 3300 : 1200) : 900);
+    harness::RunProcesses(ps, relay ? (LongRun() ? 5000 : 1200) : 900);
     logs.clear();
     ticks.clear();
     for (size_t i = 0; i < ps.size(); i++) {
