@@ -374,6 +374,35 @@ TEST_F(NatureTest, NearestResourceWalksRingsOfVerticesAndNeedsTheWorkersRegion) 
   EXPECT_FALSE(FindNearestResource(x, y, 120, kWood, land));
 }
 
+TEST_F(NatureTest, NearestResourceTakesTheEdgesOfARingInTheirOrder) {
+  // Two forest cells met in the same ring of a worker on (50, 50), on the
+  // two edges named: the one walked first wins, and the worker is sent to
+  // its side. Last, a search from the last column of a map of the widest
+  // kind (a click there), whose rings grow only westwards, for the land west
+  // of the forest.
+  struct Case {
+    const char* edges;
+    int mapW, wx, wy, rx;  // rx: the column whose region is searched
+    std::vector<std::tuple<int, int, uint8_t>> forests;
+    int dx, dy;  // the side the worker is sent to
+  } cases[] = {
+      {"top before right", 100, 50, 50, 50, {{54, 50, 0}, {50, 46, 0}}, 0, -1},
+      {"right before bottom", 100, 50, 50, 50, {{50, 54, 0}, {54, 50, 0}}, 1, 0},
+      {"bottom before left", 100, 50, 50, 50, {{46, 50, 0}, {50, 54, 0}}, 0, 1},
+      {"left, the last edge", 100, 50, 50, 50, {{46, 50, 0}}, -1, 0},
+      {"from the last column", kMaxMapSize, kMaxMapSize, 100, 236, {{245, 100, 0}}, 0, 0},
+  };
+  for (Case& c : cases) {
+    for (auto& f : c.forests) std::get<2>(f) = tiles::kForest.first;
+    MakeMap(c.mapW, 120, c.forests);
+    int x = c.wx, y = c.wy;
+    ASSERT_TRUE(FindNearestResource(x, y, 120, kWood, RegionAt(c.rx, c.wy))) << c.edges;
+    if (c.dx) EXPECT_EQ((x - c.wx) * c.dx > 1, true) << c.edges << ": sent to " << x << "," << y;
+    if (c.dy) EXPECT_EQ((y - c.wy) * c.dy > 1, true) << c.edges << ": sent to " << x << "," << y;
+    if (!c.dx && !c.dy) EXPECT_LT(x, c.wx - 1) << c.edges << ": sent to " << x << "," << y;
+  }
+}
+
 TEST_F(NatureTest, DeliveriesRaiseTheStockAndPutTaxAsideFromGold) {
   Nation& nat = Nations[2];
   nat.NatNum = 2;

@@ -241,6 +241,36 @@ void RetileCell(int x, int y, uint8_t kind) {
   }
 }
 
+namespace {
+
+// The vertices of one ring edge, n of them from (vx, vy) a step (dx, dy)
+// apart, in that order: true at the first of the kind that take accepts.
+// A failed search walks thousands of vertices, every tick for a worker whose
+// resource is gone, so the edge is read straight from the grid.
+template <class Take>
+bool ScanEdge(int vx, int vy, int dx, int dy, int n, uint8_t kind, Take take) {
+  for (; n > 0 && !InGrid(vx, vy); n--) vx += dx, vy += dy;
+  while (n > 0 && !InGrid(vx + (n - 1) * dx, vy + (n - 1) * dy)) n--;
+  if (n <= 0) return false;
+  const int first = Vertex(vx, vy);
+  if (dx == 1) {
+    const uint8_t* row = CornerKind + first;
+    const uint8_t* end = row + n;
+    for (const uint8_t* p = row; p < end; p++) {
+      p = static_cast<const uint8_t*>(std::memchr(p, kind, static_cast<size_t>(end - p)));
+      if (!p) return false;
+      if (take(vx + static_cast<int>(p - row), vy)) return true;
+    }
+    return false;
+  }
+  const int step = dy * kMapSide + dx;
+  for (int k = 0, v = first; k < n; k++, v += step)
+    if (CornerKind[v] == kind && take(vx + k * dx, vy + k * dy)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool FindNearestResource(int& x, int& y, uint8_t rings, uint8_t kind, uint8_t region) {
   if (x == 0 || y == 0) return false;
   const int ox = x, oy = y;
@@ -253,17 +283,13 @@ bool FindNearestResource(int& x, int& y, uint8_t rings, uint8_t kind, uint8_t re
     y = ay;
     return true;
   };
-  auto probe = [&](int vx, int vy) { return CornerHas(vx, vy, kind) && approach(vx, vy); };
   int x0 = x, y0 = y, x1 = x + 1, y1 = y + 1;
   for (int ring = 0; ring <= rings; ring++) {
-    for (int vx = x0; vx < x1; vx++)
-      if (probe(vx, y0)) return true;
-    for (int vy = y0; vy < y1; vy++)
-      if (probe(x1, vy)) return true;
-    for (int vx = x1; vx > x0; vx--)
-      if (probe(vx, y1)) return true;
-    for (int vy = y1; vy > y0; vy--)
-      if (probe(x0, vy)) return true;
+    // The top edge left to right, the right one downwards, the bottom one
+    // right to left, the left one upwards, each short of the next corner.
+    if (ScanEdge(x0, y0, 1, 0, x1 - x0, kind, approach) || ScanEdge(x1, y0, 0, 1, y1 - y0, kind, approach) ||
+        ScanEdge(x1, y1, -1, 0, x1 - x0, kind, approach) || ScanEdge(x0, y1, 0, -1, y1 - y0, kind, approach))
+      return true;
     const bool grows = x0 > 1 || y0 > 1 || x1 < msx || y1 < msy;
     if (!grows) break;
     if (x0 > 1) x0--;
