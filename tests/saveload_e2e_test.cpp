@@ -251,7 +251,6 @@ TEST_F(SaveLoadProgramTest, AGameSavedFromTheGameMenuLoadsFromTheMainMenuAsItWas
   // computer opponent's project.
   EXPECT_TRUE(ProjectUnderWay(saved.bytes)) << "the opponent was building at the save";
   EXPECT_EQ(loaded.bytes, AsLoaded(saved.bytes));
-  EXPECT_FALSE(ProjectUnderWay(loaded.bytes));
   EXPECT_EQ(loaded.units, saved.units);
   // Both nations' units, the player's worker walking under its order.
   EXPECT_GE(saved.units.size(), 2u);

@@ -3,9 +3,9 @@
 // and holds each message a random while (seeded), never letting one
 // overtake another on its connection. A message from one joining machine
 // to another passes it twice, up to the host and down again: it is held on
-// the way up only, so that every message is held once. Once, it can hold one machine's
-// messages for a stretch from a given frame on, as a line that stops and
-// comes back.
+// the way up only, so that every message is held once. Once, it can hold
+// one machine's messages for a stretch from a given frame on, as a line
+// that stops and comes back.
 #pragma once
 
 #include <fcntl.h>

@@ -275,6 +275,8 @@ void WriteMapa(const std::string& dir, const Config& cfg) {
 
 //                          name           w    h    seed  water desert forest sea   ring hills oil  gold  wood oil
 constexpr Config kStartMap{"map13h.mpf",   96,  96,  13,   0.22, 0.34, 0.66, 0.0,  0.5, 0,    0,   0,    0,   0};
+// Every stock allows for a town centre (1200 gold, 800 wood) and the farm
+// the computer lays before it: a nation starts with its one worker.
 constexpr Config kMaps[] = {
     {"plains96.kv",   96,  96,  101,  0.20, 0.33, 0.69, 0.0,  0.5, 6,    0,   3200, 1800, 0},
     {"coast128.kv",  128, 128, 202,  0.30, 0.40, 0.68, 0.9,  0.6, 10,   8,   3200, 2300, 1000},
