@@ -390,16 +390,14 @@ TEST_F(NatureTest, NearestResourceTakesTheEdgesOfARingInTheirOrder) {
       {"right before bottom", 100, 50, 50, 50, {{50, 54, 0}, {54, 50, 0}}, 1, 0},
       {"bottom before left", 100, 50, 50, 50, {{46, 50, 0}, {50, 54, 0}}, 0, 1},
       {"left, the last edge", 100, 50, 50, 50, {{46, 50, 0}}, -1, 0},
-      {"from the last column", kMaxMapSize, kMaxMapSize, 100, 236, {{245, 100, 0}}, 0, 0},
+      {"from the last column", kMaxMapSize, kMaxMapSize, 100, 236, {{245, 100, 0}}, -1, 0},
   };
   for (Case& c : cases) {
     for (auto& f : c.forests) std::get<2>(f) = tiles::kForest.first;
     MakeMap(c.mapW, 120, c.forests);
     int x = c.wx, y = c.wy;
     ASSERT_TRUE(FindNearestResource(x, y, 120, kWood, RegionAt(c.rx, c.wy))) << c.edges;
-    if (c.dx) EXPECT_EQ((x - c.wx) * c.dx > 1, true) << c.edges << ": sent to " << x << "," << y;
-    if (c.dy) EXPECT_EQ((y - c.wy) * c.dy > 1, true) << c.edges << ": sent to " << x << "," << y;
-    if (!c.dx && !c.dy) EXPECT_LT(x, c.wx - 1) << c.edges << ": sent to " << x << "," << y;
+    EXPECT_GT((x - c.wx) * c.dx + (y - c.wy) * c.dy, 1) << c.edges << ": sent to " << x << "," << y;
   }
 }
 
