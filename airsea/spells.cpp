@@ -601,10 +601,67 @@ bool ReadSpellBytes(SpellEffect& s, const uint8_t (&in)[kSpellBytes]) {
   return true;
 }
 
+namespace {
+
+// What each step reads of its slot besides Active and Handler. A starter
+// writes only what its spell uses and a free slot keeps the last spell's
+// bytes: the rest of a slot is what earlier spells, of this game or of an
+// earlier one, left there.
+enum : uint16_t {
+  kReadsCentre = 1 << 0,
+  kReadsCaster = 1 << 1,        // CasterOID
+  kReadsCasterSerial = 1 << 2,
+  kReadsCost = 1 << 3,          // StepCost, Spent, Budget
+  kReadsNation = 1 << 4,
+  kReadsRadius = 1 << 5,
+  kReadsLimit = 1 << 6,
+  kReadsTimer = 1 << 7,
+  kReadsFront = 1 << 8,
+  kReadsTarget = 1 << 9,        // TargetOID, TargetSerial
+};
+constexpr uint16_t kRing = kReadsCentre | kReadsFront | kReadsLimit;
+constexpr uint16_t kBound = kReadsCaster | kReadsCasterSerial | kReadsCost;
+constexpr uint16_t kStepReads[SWPCOUNT] = {
+    kRing | kReadsCaster,                            // fire ring
+    kBound | kReadsCentre | kReadsTimer,             // fire rain
+    kBound | kReadsCentre,                           // glass rain
+    kBound | kReadsCentre | kReadsRadius,            // boost ring
+    kBound | kReadsCentre | kReadsRadius | kReadsLimit,  // weakening ring
+    kBound | kReadsTarget,                           // fire shield
+    kBound | kReadsCentre | kReadsNation,            // far sight
+    kRing | kReadsCaster,                            // lifting ring
+    kRing,                                           // nuclear blast
+    kRing,                                           // flash ring
+};
+
+}  // namespace
+
 void DigestSpellState(DigestWriter& w) {
-  for (const SpellEffect& s : SpellEffects) {
-    uint8_t bytes[kSpellBytes];
-    WriteSpellBytes(s, bytes);
-    w.Bytes(bytes, kSpellBytes);
+  for (int i = 0; i < kSpellSlots; i++) {
+    const SpellEffect& s = SpellEffects[i];
+    if (!s.Active) continue;
+    w.U8(static_cast<uint8_t>(i));
+    w.U8(s.Handler);
+    const uint16_t reads = s.Handler < SWPCOUNT ? kStepReads[s.Handler] : 0;
+    if (reads & kReadsCentre) {
+      w.I32(s.CenterX);
+      w.I32(s.CenterY);
+    }
+    if (reads & kReadsCaster) w.U16(s.CasterOID);
+    if (reads & kReadsCasterSerial) w.U16(s.CasterSerial);
+    if (reads & kReadsCost) {
+      w.U8(s.StepCost);
+      w.U8(s.Spent);
+      w.U16(s.Budget);
+    }
+    if (reads & kReadsNation) w.U8(s.CasterNation);
+    if (reads & kReadsRadius) w.I32(s.Radius);
+    if (reads & kReadsLimit) w.I32(s.Limit);
+    if (reads & kReadsTimer) w.I32(s.Timer);
+    if (reads & kReadsFront) w.I32(s.Front);
+    if (reads & kReadsTarget) {
+      w.U16(s.TargetOID);
+      w.U16(s.TargetSerial);
+    }
   }
 }

@@ -129,6 +129,5 @@ void WriteSpellBytes(const SpellEffect& s, uint8_t (&out)[kSpellBytes]);
 // False, leaving the slot as it was, when the record names no handler.
 bool ReadSpellBytes(SpellEffect& s, const uint8_t (&in)[kSpellBytes]);
 
-// Every slot's bytes, running or free (a free slot's bytes pass on to the
-// next spell cast there).
+// The running slots, each with what its step reads.
 void DigestSpellState(DigestWriter& w);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -677,6 +678,36 @@ bool Within(int32_t v, int32_t bound) { return v >= -bound && v <= bound; }
 // timer: far beyond anything play reaches, well inside the arithmetic.
 constexpr int32_t kMaxShotPos = 1 << 30, kMaxSpellReach = 1 << 20;
 
+// A squad's numbers as its step can take them. The box is what the member
+// count gives (blocks of the 64-block grid); the target square, drawn from
+// the box or chosen on the grid, lies within a grid's width of it; the last
+// move is the step between two such squares. The spare words are read by
+// nothing and stay as they stand.
+constexpr int32_t kSquadBlocks = 64;
+struct SquadRange {
+  int32_t lo, hi;
+};
+constexpr SquadRange kAnyValue = {INT32_MIN, INT32_MAX};
+constexpr SquadRange kGridBlock = {-kSquadBlocks, 2 * kSquadBlocks}, kBoxBlock = {0, kSquadBlocks - 1},
+                     kSide = {0, kSquadBlocks}, kMove = {-2 * kSquadBlocks, 2 * kSquadBlocks},
+                     kMembers = {0, kCrowdMembersMax};
+// Bytes 14..105 as CrowdMiddle lists them.
+constexpr SquadRange kSquadRanges[kCrowdMiddleInts] = {
+    kMove,      kMove,     {0, 2 * (2 * kSquadBlocks) * (2 * kSquadBlocks)},     // last move x, y, its length
+    kGridBlock, kGridBlock, kSide, kSide, kGridBlock, kGridBlock,                  // target square
+    kBoxBlock,  kBoxBlock,  kSide, kSide, kBoxBlock,  kBoxBlock,                   // member box
+    kAnyValue,  kAnyValue,                                                          // spare
+    kGridBlock, kGridBlock,                                                         // goal
+    kMembers,   kMembers,   {0, 2}, kAnyValue,                                      // idle, total, mode, spare
+};
+
+bool SquadSound(const CrowdImage& c) {
+  if (c.nation >= NumNations) return false;
+  for (int i = 0; i < kCrowdMiddleInts; i++)
+    if (c.middle[i] < kSquadRanges[i].lo || c.middle[i] > kSquadRanges[i].hi) return false;
+  return true;
+}
+
 // The index of a unit in the image by slot, -1 when it holds none.
 using SlotIndex = std::vector<int32_t>;
 
@@ -698,6 +729,7 @@ SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
     for (const CrowdImage& c : n.city.squads) {
       if (!std::all_of(c.members.begin(), c.members.end(), UnitRef)) return SaveSection::Nations;
       if (!std::all_of(std::begin(c.enemies), std::end(c.enemies), UnitRef)) return SaveSection::Nations;
+      if (!SquadSound(c)) return SaveSection::Nations;
     }
     if (!std::all_of(std::begin(n.city.enemies), std::end(n.city.enemies), UnitRef)) return SaveSection::Nations;
   }

@@ -7,7 +7,11 @@
 // is this machine's own, one in DigestLeavesOut.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -20,8 +24,10 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/terrain_paint.h"
+#include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
+#include "commands/lockstep.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
 #include "tests/play_fixture.h"
@@ -29,6 +35,7 @@
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
 #include "tests/war_game.h"
+#include "ui/mainmenu.h"
 #include "ui/msglines.h"
 #include "units/asks.h"
 #include "units/create.h"
@@ -509,6 +516,106 @@ TEST(DigestProgram, TwoProcessesFedTheSameInputLogTheSameDigests) {
   EXPECT_GT(same, 2u);
   EXPECT_LT(same, 20u);
   EXPECT_NE(first[100], standing[100]);
+}
+
+// A network game's start on this machine gives the game of a fresh program
+// whatever this process played before: a game on every map of the kit,
+// after a war with every spell, logs the digests a fresh process logs for
+// it, tick by tick (a free spell slot keeps the bytes of its last spell, and
+// only what a running step reads is part of the game).
+class DigestAfterAPlayedGame : public play::PlayTest {
+ protected:
+  // A mage of the nation with magic for every spell, near (x, y); its OID.
+  static uint16_t Mage(int nation, int x, int y) {
+    if (!wargame::Place(Nations[nation], datakit::types::kMage, x, y)) return kNoUnit;
+    UnitTable[NewUnitID]->Magic = 30000;
+    return NewUnitID;
+  }
+  // Every spell, cast by the mage round its cell, in the order given.
+  static void CastEvery(uint16_t mage, bool reversed) {
+    const Unit* m = UnitAt(mage);
+    if (!m) return;
+    for (int k = 1; k <= 11; k++) {
+      const int type = reversed ? 12 - k : k;
+      CastSpell(type, m->NNum, m->x + (type % 3) - 1, m->y + (type % 5) - 2, mage);
+    }
+  }
+  // What the process plays first: the war of the benchmarks, with spells
+  // running when it is left.
+  static void PlayAWar() {
+    wargame::StartGame(240);
+    const uint16_t mages[2] = {Mage(0, StartPos[0].x + 3, StartPos[0].y + 3), Mage(5, StartPos[5].x + 3, StartPos[5].y + 3)};
+    for (int t = 0; t < 90; t++) {
+      if (t % 30 == 0)
+        for (uint16_t m : mages) CastEvery(m, false);
+      wargame::Tick();
+    }
+  }
+  // The game under test: the start of a network game of one machine on the
+  // map, two computer nations seated, and the player's mages casting every
+  // spell now and then; every tick's digest goes to the log.
+  void PlayTheGame(const std::string& map, const std::string& log) {
+    std::snprintf(MapName, sizeof MapName, "%s", map.c_str());
+    NPlayers = 1;
+    StartNetGame(0);
+    RandIndex = 0;
+    GameTickNo = 0;
+    SeatComputerNations({1, 2});
+    const uint16_t mage = Mage(0, StartPos[0].x + 2, StartPos[0].y + 2);
+    ASSERT_NE(mage, kNoUnit) << map;
+    setenv("GAME_DIGEST_LOG", log.c_str(), 1);
+    for (int t = 0; t < kTicks; t++) {
+      if (t % 40 == 1) CastEvery(mage, t % 80 == 1);
+      PlayFrame();
+    }
+    unsetenv("GAME_DIGEST_LOG");
+    LogTickDigest();  // closes the log
+  }
+  static std::vector<std::string> Lines(const std::string& path) {
+    const auto bytes = harness::ReadFile(path);
+    std::vector<std::string> lines;
+    std::stringstream text(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+  static constexpr int kTicks = 200;
+};
+
+// Run by the test below, in a process of its own.
+TEST_F(DigestAfterAPlayedGame, DISABLED_TheGameInAFreshProcess) {
+  const char* map = std::getenv("DIGEST_TEST_MAP");
+  const char* log = std::getenv("DIGEST_TEST_LOG");
+  ASSERT_TRUE(map && log);
+  PlayTheGame(map, log);
+}
+
+TEST_F(DigestAfterAPlayedGame, LogsWhatAFreshProcessLogsOnEveryMap) {
+  const std::vector<std::string> maps = plat::ListFiles("*.kv");
+  ASSERT_GE(maps.size(), 3u);
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::vector<harness::Process> fresh(maps.size());
+  for (size_t i = 0; i < maps.size(); i++) {
+    fresh[i].argv = {self, "--gtest_also_run_disabled_tests",
+                     "--gtest_filter=DigestAfterAPlayedGame.DISABLED_TheGameInAFreshProcess"};
+    fresh[i].env = {"DIGEST_TEST_MAP=" + maps[i], "DIGEST_TEST_LOG=" + dir->File("fresh-" + maps[i] + ".log")};
+    fresh[i].cwd = dir->path();
+  }
+  harness::RunProcesses(fresh, 600);
+  for (size_t i = 0; i < maps.size(); i++) {
+    SCOPED_TRACE(maps[i]);
+    ASSERT_EQ(fresh[i].status, 0) << fresh[i].output;
+    PlayAWar();
+    const std::string log = dir->File("after-" + maps[i] + ".log");
+    PlayTheGame(maps[i], log);
+    const auto before = Lines(dir->File("fresh-" + maps[i] + ".log")), after = Lines(log);
+    ASSERT_EQ(after.size(), static_cast<size_t>(kTicks));
+    ASSERT_EQ(before.size(), after.size());
+    size_t same = 0;
+    while (same < after.size() && before[same] == after[same]) same++;
+    EXPECT_EQ(same, after.size()) << "the logs part at line " << same + 1;
+    EXPECT_NE(after.front(), after.back());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "tests/harness/harness.h"
 #include "tests/play_fixture.h"
 #include "tools/datakit/types.h"
+#include "units/antibug.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
@@ -540,6 +542,33 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
       {"129 tracked missiles", SaveSection::Tail, [&](Bytes& b) { Put16(b, b.size() - 2, 129); }},
       {"a byte too many", SaveSection::Tail, [](Bytes& b) { b.push_back(0); }},
   };
+  // Squad numbers out of their ranges (city 5's third squad, which holds
+  // two member slots): its step would compute with them.
+  size_t city5 = 0;
+  for (int n = 0; n <= 5; n++) city5 = FindKey(good, "CITYINFO", city5 + 1);
+  const size_t squad = city5 + 16 + 35 + 2 * (2 + 1 + 2 + 92 + 64);
+  ASSERT_EQ(Get16(good, squad + 3), 2);
+  cases.push_back({"a squad of nation 8", SaveSection::Nations, [=](Bytes& b) { b[squad + 2] = 8; }});
+  struct SquadValue {
+    const char* what;
+    int field;  // of bytes 14..105, in 32-bit words
+    int32_t value;
+  };
+  const SquadValue squadValues[] = {
+      {"a squad's last move of 10^9", 0, 1000000000},
+      {"a squad's last move length below 0", 2, -1},
+      {"a squad's target square at block 100000", 3, 100000},
+      {"a squad's target square far above the map", 4, -65},
+      {"a squad's target side wider than the grid", 5, 65},
+      {"a squad's member box past the grid", 13, 64},
+      {"a squad's member box of negative width", 11, -1},
+      {"a squad's goal far off", 18, -1000000},
+      {"more idle members than a squad holds", 19, kCrowdMembersMax + 1},
+      {"a squad of mode 3", 21, 3},
+  };
+  for (const SquadValue& v : squadValues)
+    cases.push_back({v.what, SaveSection::Nations,
+                     [=](Bytes& b) { Put32(b, squad + 9 + 4 * v.field, static_cast<uint32_t>(v.value)); }});
   // Cut short inside every section, and by the last byte.
   for (size_t cut : {nations, objects, selections, walls, resources, shots, spells, tail, good.size()}) {
     cases.push_back({"cut before " + std::to_string(cut), SaveSection::None, [cut](Bytes& b) { b.resize(cut - 1); }});
@@ -564,6 +593,116 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
   }
   // The good file still loads.
   EXPECT_EQ(LoadSaveBytes(good), SaveSection::None);
+}
+
+// The consistency checks' registry after a run of refused loads, some of
+// them refused once the nation files were read for the check: as it was,
+// every area still summing to what it held; a load that goes through
+// registers the tables of the nations it loaded.
+TEST_F(SaveFile, RefusedLoadsLeaveTheChecksRegistryAsItWas) {
+  BuildScenario();
+  const Bytes good = Save();
+  // A loaded game: its nations' tables are registered.
+  ASSERT_EQ(LoadSaveBytes(good), SaveSection::None);
+  auto sum = [](const GuardArea& g) {
+    uint32_t total = 0;
+    for (int32_t i = 0; i < g.words; i++) {
+      uint32_t w;
+      std::memcpy(&w, static_cast<const uint8_t*>(g.area) + 4 * static_cast<size_t>(i), 4);
+      total += w;
+    }
+    return static_cast<int32_t>(total);
+  };
+  ASSERT_GT(GuardCount, 0);
+  for (int i = 0; i < GuardCount; i++) GuardAreas[i].expected = sum(GuardAreas[i]);
+  const int32_t count = GuardCount;
+  const std::vector<GuardArea> before(GuardAreas, GuardAreas + count);
+
+  const size_t nation0 = Find(good, "NATI") + 4 + 16 + 1 + 16;
+  const size_t walker = FindKey(good, " OBJECT: " + std::to_string(footman)) + 16;
+  const std::vector<Damage> refused = {
+      {"a nation number", SaveSection::Nations, [&](Bytes& b) { b[nation0 + 17] = 3; }},
+      {"an animation the nation file does not give", SaveSection::NationFiles,
+       [&](Bytes& b) { Put32(b, walker + 83, 3); }},
+      {"a type past the nation's", SaveSection::Objects, [&](Bytes& b) { Put16(b, walker + 2, 2000); }},
+  };
+  for (int round = 0; round < 4; round++)
+    for (const Damage& d : refused) {
+      Bytes b = good;
+      d.apply(b);
+      EXPECT_EQ(LoadSaveBytes(b), d.section) << d.what;
+    }
+  ASSERT_EQ(GuardCount, count);
+  for (int i = 0; i < count; i++) {
+    EXPECT_EQ(GuardAreas[i].area, before[i].area) << i;
+    EXPECT_EQ(GuardAreas[i].words, before[i].words) << i;
+    EXPECT_EQ(GuardAreas[i].expected, before[i].expected) << i;
+  }
+  for (int i = 0; i < GuardCount; i++) EXPECT_TRUE(GuardAreas[i].VerifyGuard()) << i;
+
+  ASSERT_EQ(LoadSaveBytes(good), SaveSection::None);
+  std::vector<const void*> tables;
+  for (const Nation& n : Nations)
+    for (const std::vector<uint8_t>* t : {&n.GacTable, &n.FrameTable, &n.GmcTable}) tables.push_back(t->data());
+  ASSERT_EQ(GuardCount, static_cast<int32_t>(tables.size()));
+  for (int i = 0; i < GuardCount; i++) {
+    EXPECT_EQ(GuardAreas[i].area, tables[i]) << i;
+    GuardAreas[i].expected = sum(GuardAreas[i]);
+    EXPECT_TRUE(GuardAreas[i].VerifyGuard()) << i;
+    GuardAreas[i].expected = 0;  // as registration leaves it
+  }
+}
+
+// A squad's numbers at either end of what a load takes: the file loads, the
+// squad's own steps compute with them (the sanitizer stops any overflow),
+// and what they leave is taken again by the next load.
+TEST_F(SaveFile, SquadNumbersAtTheEndsOfTheirRangesLoadAndStep) {
+  BuildScenario();
+  constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+  struct Ends {
+    const char* what;
+    int32_t move, length, target, side, box, boxSide, goal, members, mode, spare;
+  } ends[] = {
+      {"low", -128, 0, -64, 0, 0, 0, -64, 0, 0, kLow},
+      {"high", 128, 32768, 128, 64, 63, 64, 128, kCrowdMembersMax, 2, kHigh},
+  };
+  const Bytes scenario = Save();
+  for (const Ends& e : ends) {
+    SCOPED_TRACE(e.what);
+    ASSERT_EQ(LoadSaveBytes(scenario), SaveSection::None);
+    Crowd& q = Cities[5].Squads[2];
+    q.LastMoveX = q.LastMoveY = e.move;
+    q.LastMoveLen = e.length;
+    for (int k : {0, 1, 4, 5}) q.Target[k] = e.target;
+    q.Target[2] = q.Target[3] = e.side;
+    for (int k : {0, 1, 4, 5}) q.Box[k] = e.box;
+    q.Box[2] = q.Box[3] = e.boxSide;
+    q.GoalX = q.GoalY = e.goal;
+    q.Idle = q.Total = e.members;
+    q.Mode = e.mode;
+    q.Spare74[0] = q.Spare74[1] = q.Spare102 = e.spare;
+    const Bytes file = Save();
+    plat::ClearMessageBoxLog();
+    ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
+    Crowd& loaded = Cities[5].Squads[2];
+    EXPECT_EQ(loaded.Target[0], e.target);
+    for (int x0 : {0, 30, 55}) ScoreCrowdArea(loaded, x0, x0, 8, 8);
+    ChooseCrowdArea(loaded);
+    FormUpCrowd(loaded);
+    // A gathering that finds no one keeps the loaded box and draws its
+    // target square from it.
+    loaded.Box[0] = loaded.Box[1] = e.box;
+    loaded.Box[2] = loaded.Box[3] = e.boxSide;
+    const int32_t minMembers = CROWD_MIN_MEMBERS;
+    CROWD_MIN_MEMBERS = -1;
+    GatherCrowd(loaded, 5);
+    CROWD_MIN_MEMBERS = minMembers;
+    ChooseCrowdArea(loaded);
+    ProcessCrowd(loaded);
+    for (int t = 0; t < 16; t++) GameTick();
+    EXPECT_EQ(LoadSaveBytes(Save()), SaveSection::None) << "what the steps left loads again";
+  }
 }
 
 // ---- Two processes ----

@@ -446,20 +446,38 @@ TEST_F(Spells, TheSavedRecordKeepsItsOffsetsAndTheHandlerAsItsIndex) {
   EXPECT_EQ(SpellEffects[0].Timer, 98);
 }
 
-TEST_F(Spells, TheDigestCoversRunningAndFreeSlots) {
+// The digest holds what the running spells' steps read; a free slot's bytes
+// and what a running step never reads (left there by earlier spells, of
+// this game or an earlier one) are not part of the game.
+TEST_F(Spells, TheDigestCoversWhatTheRunningSpellsRead) {
   Mage();
-  CastSpell(5, 0, 10, 10, 1);
-  const std::function<void()> changes[] = {
-      [] { SpellEffects[0].Radius++; },
-      [] { SpellEffects[0].Spent++; },
-      [] { SpellEffects[0].Active = 0; },
-      [] { SpellEffects[40].Limit++; },  // a free slot passes its bytes on to its next spell
-      [] { SpellEffects[63].Handler = kFlashRingStep; },
+  CastSpell(5, 0, 10, 10, 1);  // a boost ring in slot 0
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool changes;
+  } changes[] = {
+      {"the ring's radius", [] { SpellEffects[0].Radius++; }, true},
+      {"what it spent", [] { SpellEffects[0].Spent++; }, true},
+      {"its centre", [] { SpellEffects[0].CenterY++; }, true},
+      {"its caster's serial", [] { SpellEffects[0].CasterSerial++; }, true},
+      {"its handler", [] { SpellEffects[0].Handler = kWeakenRingStep; }, true},
+      {"the ring's end", [] { SpellEffects[0].Active = 0; }, true},
+      {"a running ring's limit, read by nothing", [] { SpellEffects[0].Limit++; }, false},
+      {"a running ring's timer, read by nothing", [] { SpellEffects[0].Timer++; }, false},
+      {"a running ring's reserved byte", [] { SpellEffects[0].Reserved13++; }, false},
+      {"a free slot's limit", [] { SpellEffects[40].Limit++; }, false},
+      {"a free slot's handler", [] { SpellEffects[63].Handler = kFlashRingStep; }, false},
   };
-  for (size_t i = 0; i < std::size(changes); i++) {
+  const SpellEffect kept = SpellEffects[0];
+  for (const Change& c : changes) {
     const uint64_t before = StateDigest();
-    changes[i]();
-    EXPECT_NE(StateDigest(), before) << i;
+    c.apply();
+    if (c.changes)
+      EXPECT_NE(StateDigest(), before) << c.what;
+    else
+      EXPECT_EQ(StateDigest(), before) << c.what;
+    SpellEffects[0] = kept;
   }
 }
 

@@ -29,6 +29,14 @@ GuardArea* GuardMemory(const void* area, int bytes) {
   return &g;
 }
 
+void UnguardMemory(const void* area) {
+  if (!area) return;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < GuardCount && i < kGuardAreas; i++)
+    if (GuardAreas[i].area != area) GuardAreas[kept++] = GuardAreas[i];
+  GuardCount = kept;
+}
+
 void ClearGuards() { GuardCount = 0; }
 
 void CheckAsks() {

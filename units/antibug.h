@@ -19,6 +19,9 @@ extern int32_t GuardCount;
 // Registers an area of `bytes` bytes (whole words only); the registry's 64
 // entries are never overrun: a registration past them is ignored (null).
 GuardArea* GuardMemory(const void* area, int bytes);
+// Takes the area's entries out of the registry (the others keep their
+// order): its memory is about to be freed.
+void UnguardMemory(const void* area);
 void ClearGuards();
 
 // Reports every ask whose asker is not a live unit on the ask's cell; the

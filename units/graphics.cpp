@@ -181,6 +181,9 @@ void LoadMonsterSprites() {
 // ---- Collections ----
 
 void Nation::FreeAnimations() {
+  // A freed table must not stay in the checks' registry (a nation read only
+  // for a check, or read again, frees the tables it registered).
+  for (const std::vector<uint8_t>* t : {&GacTable, &FrameTable, &GmcTable}) UnguardMemory(t->data());
   std::vector<uint8_t>().swap(GacTable);
   std::vector<uint8_t>().swap(FrameTable);
   std::vector<uint8_t>().swap(GmcTable);

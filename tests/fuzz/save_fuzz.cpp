@@ -1,26 +1,76 @@
 // The save file. The seed is a save of a game on a kit map with units of
-// two nations; a file that loads is played for two ticks (what passed the
-// checks must be safe to run), then the seed is loaded back so every input
-// starts from the same game.
+// two nations, nation 1 run by the computer with a squad of its warriors;
+// a file that loads is played for two ticks from tick 0, as the load
+// command starts it (what passed the checks must be safe to run: nation 1's
+// city step runs its squads), then the seed is loaded back so every input
+// starts from the same game. More seeds: the same game with one squad
+// number out of its range, which the reader refuses.
+#include <algorithm>
+#include <iterator>
+
+#include "ai/city.h"
 #include "engine/tick.h"
 #include "saves/loadsave.h"
 #include "tests/fuzz/frame.h"
+#include "units/unit.h"
 
 namespace {
 std::vector<uint8_t> Base;
+
+// Nation 1's warriors as its first squad, where they stand.
+void RaiseSquad() {
+  City& city = Cities[1];
+  city.FlagsA |= kCityComputer;
+  Crowd& q = city.Squads[0];
+  q.Nation = 1;
+  q.Flags = Crowd::Active;
+  q.Members.clear();
+  for (int i = 0; i < MaxObj; i++)
+    if (Unit* u = UnitTable[i]; u && u->NNum == 1 && u->UnitKind == 2) {
+      q.Members.push_back(u->OID);
+      u->CrowdLink = CrowdLinkOf(1, 0);
+    }
+  q.MemberCount = static_cast<uint16_t>(q.Members.size());
+  CrowdBounds(q);
+  const int32_t target[6] = {q.Box[0], q.Box[1], 2, 2, q.Box[0] + 1, q.Box[1] + 1};
+  std::copy(std::begin(target), std::end(target), q.Target);
+  q.LastMoveX = 4;
+  q.LastMoveLen = 16;
+  q.GoalX = q.GoalY = 10;
+  q.Mode = 1;
 }
+}  // namespace
 
 void FuzzSetUp() {
   fuzz::StartProgram();
   fuzz::StartGame("coast128.kv");
   fuzz::PopulateGame();
+  RaiseSquad();
   if (!SaveBytes("fuzz", 7, Base) || LoadSaveBytes(Base) != SaveSection::None) fuzz::Die("the seed save does not load");
   fuzz::Seed("game.sav", Base);
+  Crowd& q = Cities[1].Squads[0];
+  const struct {
+    const char* name;
+    int32_t* field;
+    int32_t value;
+  } outOfRange[] = {
+      {"squad-target.sav", &q.Target[0], 100000}, {"squad-last-move.sav", &q.LastMoveX, 1000000000},
+      {"squad-box.sav", &q.Box[4], 64},           {"squad-goal.sav", &q.GoalY, -1000000},
+      {"squad-idle.sav", &q.Idle, 5000},          {"squad-mode.sav", &q.Mode, 3},
+  };
+  for (const auto& s : outOfRange) {
+    const int32_t kept = *s.field;
+    *s.field = s.value;
+    std::vector<uint8_t> bytes;
+    if (SaveBytes("fuzz", 7, bytes)) fuzz::Seed(s.name, bytes);
+    *s.field = kept;
+  }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteInput("fuzz.sav", data, size);
   if (LoadGame("fuzz.sav")) {
+    GameTickNo = 0;
     GameTick();
     GameTick();
     LoadSaveBytes(Base);
