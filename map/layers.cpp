@@ -160,7 +160,10 @@ void GetUnitRect(const Unit& unit, int& left, int& top, int& size) {
 void DigestMapState(DigestWriter& w) {
   w.I32(msx);
   w.I32(msy);
-  w.Array(TileMap, kMapCells);
+  // The map's tiles alone: nothing reads those past its edges, which keep
+  // what a larger map of an earlier game left there.
+  if (ValidMapSize(msx, msy))
+    for (int r = 0; r < msx; r++) w.Array(TileMap + r * kMapSide, static_cast<size_t>(msy));
   w.Array(HeightMap, 257 * kMapSide);
   w.Array(UnitMap, kMapCells);
   w.Array(AirMap, kMapCells);

@@ -375,4 +375,9 @@ void FixCoast() {
     }
 }
 
-void DigestCornerState(DigestWriter& w) { w.Array(CornerMap, 256 * 256); }
+void DigestCornerState(DigestWriter& w) {
+  // The corners of the map's cells alone, as the tiles give them (past its
+  // edges they are what a larger map of an earlier game left).
+  if (!ValidMapSize(msx, msy)) return;
+  for (int y = 0; y <= msy; y++) w.Array(CornerMap + y * 256, static_cast<size_t>(msx) + 1);
+}

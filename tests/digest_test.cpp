@@ -136,7 +136,9 @@ TEST_F(DigestWorld, DigestCovers) {
       {"RandIndex", [] { Flip(RandIndex); }},
       {"RandTable", [] { Flip(RandTable[4000]); }},
       {"msx", [] { Flip(msx); }},
-      {"TileMap", [] { Flip(TileMap[1000]); }},
+      {"TileMap", [] { Flip(TileMap[3 * kMapSide + 40]); }},  // column 4, row 41
+      {"the map's last tile", [] { Flip(TileMap[(msx - 1) * kMapSide + msy - 1]); }},
+      {"the map's last corner", [] { Flip(CornerMap[msy * 256 + msx]); }},
       {"HeightMap", [] { Flip(HeightMap[257 * kMapSide - 1]); }},
       {"UnitMap", [=] { Flip(UnitMap[cell]); }},
       {"AirMap", [=] { Flip(AirMap[cell]); }},
@@ -284,6 +286,10 @@ TEST_F(DigestWorld, DigestLeavesOut) {
           {"mapx", [] { Flip(mapx); }},
           {"mapy", [] { Flip(mapy); }},
           {"FogMap", [=] { Flip(FogMap[cell]); }},
+          // What a larger map of an earlier game left past the map's edges.
+          {"a tile past the map's last row", [] { Flip(TileMap[3 * kMapSide + msy]); }},
+          {"a tile past the map's last column", [] { Flip(TileMap[msx * kMapSide + 3]); }},
+          {"a corner past the map's edge", [] { Flip(CornerMap[3 * 256 + msx + 1]); }},
           {"unit counts seen from LocalNation", [] { Flip(MyUnitCount); }},
           {"message line", [] { MsgLine1.text[0] = static_cast<char>(MsgLine1.text[0] ^ 1); }},
           {"a free order's bytes", [=] { Flip(OrderPool.rec[freeOrder].param[0]); }},
