@@ -678,11 +678,12 @@ bool Within(int32_t v, int32_t bound) { return v >= -bound && v <= bound; }
 // timer: far beyond anything play reaches, well inside the arithmetic.
 constexpr int32_t kMaxShotPos = 1 << 30, kMaxSpellReach = 1 << 20;
 
-// A squad's numbers as its step can take them. The box is what the member
-// count gives (blocks of the 64-block grid); the target square, drawn from
-// the box or chosen on the grid, lies within a grid's width of it; the last
-// move is the step between two such squares. The spare words are read by
-// nothing and stay as they stand.
+// A squad's numbers as its steps leave them, which they also compute with
+// safely. The box holds the blocks its members stand on (the 64-block grid);
+// the target square, drawn from the box or chosen on the grid, lies within a
+// grid's width of it, and so does the goal; the last move is the step
+// between two such squares. The spare words are read by nothing and stay as
+// they stand.
 constexpr int32_t kSquadBlocks = 64;
 struct SquadRange {
   int32_t lo, hi;
