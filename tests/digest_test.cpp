@@ -576,6 +576,7 @@ class DigestAfterAPlayedGame : public play::PlayTest {
     }
     unsetenv("GAME_DIGEST_LOG");
     LogTickDigest();  // closes the log
+    MapName[0] = 0;   // no network game was set up
   }
   static std::vector<std::string> Lines(const std::string& path) {
     const auto bytes = harness::ReadFile(path);
