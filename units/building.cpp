@@ -275,8 +275,9 @@ void ConstructionStep(Unit& b) {
   }
   b.Life = static_cast<uint16_t>(std::min<int>(b.Life + kRepairStep, b.MaxLife));
   b.AnimFrame = static_cast<uint8_t>(frames > 1 ? frames - 1 : 0);
-  // A building busy with research stays busy: a second order taken now
-  // would be lost with the first when a conversion ends either.
+  // A building busy with research stays busy: an order taken now would run
+  // on top of the research, and a conversion ending among them frees every
+  // order the building holds.
   b.Ready = !Researching(b);
 }
 
