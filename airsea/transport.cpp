@@ -13,6 +13,9 @@ namespace {
 // Order parameters by record offset.
 constexpr int kAtTransport = 11, kAtSerial = 13;  // words: the transport boarded
 constexpr int kAtX = 11, kAtY = 12;               // the unloading cell
+// Fixed words both orders carry: nothing reads them, saves keep them.
+constexpr int kAtBoardMark = 15, kAtUnloadMark = 13, kAtUnloadZero = 15;
+constexpr uint16_t kOrderMark = 30000;
 constexpr int kRingsAround = 3;
 constexpr int kUnloadReach = 10;
 
@@ -55,6 +58,17 @@ void PutAshore(Unit& p, int x, int y) {
   UnitMap[c] = p.OID;
   if (uint8_t* k = KindCounter(p.NNum, p.x, p.y, p.UnitKind)) ++*k;
   ClearOrders(p);
+}
+
+// The free anchor of the transport's own water nearest the target along
+// the line back to the transport: the target's own even cell first, then
+// two cells at a time toward the transport. The transport's anchor ends the
+// walk and is taken by neither search (it locks it itself).
+bool FreeWaterNextToTarget(const Unit& s, int& x, int& y) {
+  const uint8_t area = RegionAt(s.x, s.y);
+  const int tx = x, ty = y;
+  if (FindFreeWaterToward(x, y, area, tx, ty)) return true;
+  return FindFreeWaterToward(x, y, area, s.x, s.y);
 }
 
 }  // namespace
@@ -100,6 +114,7 @@ bool GoOnBoard(Unit& u, int transport, int priority) {
   if (slot == kNoOrder) return false;
   OrderAt(slot).SetWord(kAtTransport, static_cast<uint16_t>(transport));
   OrderAt(slot).SetWord(kAtSerial, t->Serial);
+  OrderAt(slot).SetWord(kAtBoardMark, kOrderMark);
   PushOrder(u, slot, priority, OT_GoOnBoard, H_GoOnBoardLink);
   return true;
 }
@@ -138,6 +153,8 @@ bool UnloadAt(Unit& u, int x, int y) {
   if (slot == kNoOrder) return false;
   OrderAt(slot).SetByte(kAtX, static_cast<uint8_t>(x));
   OrderAt(slot).SetByte(kAtY, static_cast<uint8_t>(y));
+  OrderAt(slot).SetWord(kAtUnloadMark, kOrderMark);
+  OrderAt(slot).SetWord(kAtUnloadZero, 0);
   PushOrder(u, slot, PrioPlayer, OT_Unload, H_UnloadLink);
   return true;
 }
@@ -147,33 +164,44 @@ void UnloadLink(Unit& s) {
   Order& o = OrderAt(s.LocalOrder);
   WMap[CellIndex(s.x, s.y)] = 0;
   int tx = o.Byte(kAtX), ty = o.Byte(kAtY);
+  // Where the transport can get no nearer to the target than it stands, it
+  // unloads there if it can, and otherwise gives the order up.
+  bool nearest = false;
   if (!OnMap(tx, ty) || WMap[CellIndex(tx, ty)] != 0) {
-    int wx = s.x, wy = s.y;
-    if (OnMap(tx, ty) && FindFreeWaterToward(wx, wy, RegionAt(s.x, s.y), tx, ty)) {
+    int wx = tx, wy = ty;
+    if (OnMap(tx, ty) && FreeWaterNextToTarget(s, wx, wy)) {
       tx = wx;
       ty = wy;
     } else {
       tx = s.x;
       ty = s.y;
+      nearest = true;
     }
     o.SetByte(kAtX, static_cast<uint8_t>(tx));
     o.SetByte(kAtY, static_cast<uint8_t>(ty));
   }
-  int fx = s.x, fy = s.y;
-  if (s.x == tx && s.y == ty && FindFreeLand(fx, fy, kUnloadReach)) {
-    const int present = s.NCargo;
-    for (int k = 0; k < present && s.NCargo > 0 && s.NCargo <= kCargoRoom; k++) {
-      fx = s.x;
-      fy = s.y;
-      if (!FindFreeLand(fx, fy, kUnloadReach)) continue;
-      s.NCargo--;
-      const uint16_t id = s.Cargo[s.NCargo];
-      s.Cargo[s.NCargo] = 0;
-      Unit* p = id < kMaxUnits ? UnitTable[id] : nullptr;
-      if (p && p != &s && p->Aboard) PutAshore(*p, fx, fy);
+  if (s.x == tx && s.y == ty) {
+    int fx = s.x, fy = s.y;
+    if (FindFreeLand(fx, fy, kUnloadReach)) {
+      const int present = s.NCargo;
+      for (int k = 0; k < present && s.NCargo > 0 && s.NCargo <= kCargoRoom; k++) {
+        fx = s.x;
+        fy = s.y;
+        if (!FindFreeLand(fx, fy, kUnloadReach)) continue;
+        s.NCargo--;
+        const uint16_t id = s.Cargo[s.NCargo];
+        s.Cargo[s.NCargo] = 0;
+        Unit* p = id < kMaxUnits ? UnitTable[id] : nullptr;
+        if (p && p != &s && p->Aboard) PutAshore(*p, fx, fy);
+      }
+      DropRunningOrder(s);
+      return;
     }
-    DropRunningOrder(s);
-    return;
+    // No shore to put them on, and none nearer to reach: they stay aboard.
+    if (nearest) {
+      DropRunningOrder(s);
+      return;
+    }
   }
   ShipGoTo(s, static_cast<uint8_t>(tx), static_cast<uint8_t>(ty));
 }

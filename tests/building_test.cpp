@@ -116,6 +116,35 @@ TEST_F(Buildings, ARefusedCreationCostsNothing) {
   }
 }
 
+// A cost line of the nation file may add a second slot of a kind already
+// paid: the slots of one kind are paid together, and no stock goes below 0.
+TEST_F(Buildings, SlotsOfOneKindArePaidTogether) {
+  struct Case {
+    const char* what;
+    int32_t gold, wood;  // the stocks
+    bool built;
+    int32_t goldAfter, woodAfter;
+  };
+  const Case cases[] = {
+      {"300 and 300 gold from 500", 500, 1000, false, 500, 1000},
+      {"from 599", 599, 1000, false, 599, 1000},
+      {"from exactly 600", 600, 1000, true, 0, 900},
+      {"the gold is there, the wood short", 5000, 99, false, 5000, 99},
+  };
+  for (const Case& c : cases) {
+    world.Make();
+    MonsterType& farm = world.types[kFarm];
+    World::SetCosts(farm, 300, 100);
+    farm.CostKind[2] = 1;
+    farm.CostAmount[2] = 300;
+    ResStock[0][1] = c.gold;
+    ResStock[0][2] = c.wood;
+    EXPECT_EQ(CreateBuilding(Nations[0], kFarm, 5, 5) >= 0, c.built) << c.what;
+    EXPECT_EQ(ResStock[0][1], c.goldAfter) << c.what;
+    EXPECT_EQ(ResStock[0][2], c.woodAfter) << c.what;
+  }
+}
+
 TEST_F(Buildings, ASiteIsPaidLockedAndShowsItsFirstStage) {
   const int oid = CreateBuilding(Nations[0], kFarm, 5, 6);
   ASSERT_EQ(oid, 0);

@@ -27,6 +27,10 @@ class Missiles : public ::testing::Test {
     SetNation(0, {&type});
     SetNation(1, {&type});
   }
+  // The nations point at this fixture's type: none may keep it past the test.
+  void TearDown() override {
+    for (int k = 0; k < 3; k++) SetNation(k, {});
+  }
   // A missile of nation 0 at its target cell, tracked; returns its slot.
   int Missile(int tx, int ty) {
     LaunchShot(20, 30 * 128, 30 * 128, 16, 1, kNoUnit, tx, ty, kNoUnit, 40);

@@ -18,6 +18,7 @@
 #include "ui/loops.h"
 #include "units/asks.h"
 #include "units/move_orders.h"
+#include "units/production.h"
 #include "units/rally.h"
 
 namespace {
@@ -195,6 +196,52 @@ TEST_F(Rally, ATeleportTouchesOnlyItsOwnCells) {
   EXPECT_EQ(UnitMap[Cell(12, 11)], beside.OID);
   EXPECT_EQ(UnitMap[Cell(11, 12)], kNoUnit);
   EXPECT_EQ(LLock[Cell(11, 12)], 0);
+  EXPECT_TRUE(unitfix::LockCountsFollowLocks());
+}
+
+// An open pad is free in the ground lock but still the teleport's: nothing
+// else may be laid or trained onto it, and the pad's reset leaves alone
+// whatever other building stands there.
+TEST_F(Rally, AnOpenPadIsNoGroundForBuildingsOrTrainedUnits) {
+  // A 3 by 3 teleport at (10, 10): its pad cells are (11..12, 11..12).
+  world.types[kDock].SizeX = world.types[kDock].SizeY = 3;
+  Unit& t = World::Complete(kDock, 10, 10);
+  SetDestination(t, 30, 30);
+  ASSERT_EQ(LLock[Cell(11, 11)], 0);
+  const int32_t gold = ResStock[0][1];
+  EXPECT_FALSE(CanPlace(Nations[0], kFarm, 11, 11)) << "a farm on the pad";
+  EXPECT_FALSE(CanPlace(Nations[0], kFarm, 12, 12)) << "a farm half on it";
+  EXPECT_LT(CreateBuilding(Nations[0], kFarm, 11, 11), 0);
+  EXPECT_EQ(ResStock[0][1], gold);
+  EXPECT_TRUE(CanPlace(Nations[0], kFarm, 13, 13)) << "beside it";
+
+  // A hall to its right trains a fighter: the first free cells of its ring
+  // are the pad's; the unit goes to the next cell that really is free.
+  Nations[0].NFarms = 1;
+  Unit& hall = World::Complete(kHall, 13, 10);  // ring: columns 12 and 16, rows 9..12
+  unitfix::PutTile(12, 9, unitfix::kRock);
+  const int units = Nations[0].NUnits;
+  StartProduction(hall, kFighter);
+  for (int i = 0; i < 100 && hall.LocalOrder != kNoOrder; i++) ProductionLink(hall);
+  EXPECT_EQ(hall.LocalOrder, kNoOrder);
+  ASSERT_NE(NewUnitID, kNoUnit) << "the fighter was lost";
+  EXPECT_EQ(UnitStore[NewUnitID].x, 16);
+  EXPECT_EQ(UnitStore[NewUnitID].y, 9);
+  EXPECT_EQ(Nations[0].NUnits, units + 1);
+  for (int x = 11; x <= 12; x++)
+    for (int y = 11; y <= 12; y++) EXPECT_EQ(UnitMap[Cell(x, y)], t.OID) << x << "," << y;
+
+  // A farm that stands on pad cells all the same (laid there while the pad
+  // cell had been freed) keeps its cells through the pad's reset.
+  UnitMap[Cell(12, 12)] = kNoUnit;
+  world.types[kFarm].SizeX = world.types[kFarm].SizeY = 1;
+  const int farm = CreateBuilding(Nations[0], kFarm, 12, 12);
+  ASSERT_GE(farm, 0);
+  TeleportLink(t);
+  EXPECT_EQ(UnitMap[Cell(12, 12)], farm) << "the farm is still in the unit grid";
+  EXPECT_EQ(LLock[Cell(12, 12)], 1) << "and no one walks through it";
+  EXPECT_EQ(UnitMap[Cell(11, 11)], t.OID);
+  EXPECT_EQ(LLock[Cell(11, 11)], 0);
   EXPECT_TRUE(unitfix::LockCountsFollowLocks());
 }
 

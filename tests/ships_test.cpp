@@ -2,12 +2,14 @@
 // step-aside orders, boarding and unloading.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "airsea/ships.h"
 #include "airsea/transport.h"
 #include "airsea/water.h"
+#include "units/unit_step.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "map/regions.h"
@@ -390,6 +392,123 @@ TEST_F(Ships, PassengersBoardAndLeaveLastInFirstOut) {
   EXPECT_EQ(Soldiers(), 3);
   EXPECT_TRUE(unitfix::LockCountsFollowLocks());
   EXPECT_FALSE(UnloadAt(t, 8, 10)) << "nobody left aboard";
+}
+
+// Three soldiers aboard a transport that took them at (12, 10), then moved
+// (its anchor marks only) to (x, y).
+void Loaded(Unit& t, int x, int y, std::vector<uint16_t>& riders) {
+  for (int k = 0; k < 3; k++) {
+    ASSERT_EQ(CreateUnit(Nations[0], 10, 10 + k, kSoldier), 1);
+    Unit& p = UnitStore[NewUnitID];
+    ASSERT_TRUE(GoOnBoard(p, t.OID, PrioPlayer));
+    for (int i = 0; i < 20 && !p.Aboard; i++) {
+      GoOnBoardLink(p);
+      // The walk to the boarding cell, at once.
+      if (!p.Aboard && p.Motion != kNoBlock) {
+        FreeMotion(p);
+        UnitMap[Cell(p.x, p.y)] = kNoUnit;
+        p.y = 10;
+        UnitMap[Cell(p.x, p.y)] = p.OID;
+      }
+    }
+    ASSERT_TRUE(p.Aboard);
+    riders.push_back(p.OID);
+  }
+  UnitMap[Cell(t.x, t.y)] = kNoUnit;
+  WLock[Cell(t.x, t.y)] = 0;
+  t.x = static_cast<uint8_t>(x);
+  t.y = static_cast<uint8_t>(y);
+  UnitMap[Cell(x, y)] = t.OID;
+  WLock[Cell(x, y)] = 1;
+}
+
+// The ships' part of the tick, n times.
+void Sail(int n) {
+  for (int i = 0; i < n; i++) {
+    GameTickNo++;
+    ClearAsks();
+    for (int k = 0; k < MaxObj; k++) ProcessShip(UnitTable[k]);
+    MoveShips();
+  }
+  ClearAsks();
+}
+
+TEST_F(Ships, AnUnloadOrderCrossesTheSeaToTheTargetsShore) {
+  // A far shore: land again from column 35.
+  for (int x = 35; x <= 40; x++)
+    for (int y = 1; y <= 30; y++) unitfix::PutTile(x, y, kLand);
+  BuildRegionMap();
+  struct Case {
+    const char* what;
+    int x, y;    // where the loaded transport lies
+    int tx, ty;  // the target on the far shore
+  };
+  const Case cases[] = {
+      {"from beside the near coast", 12, 10, 37, 4},
+      {"from the open sea", 22, 20, 37, 26},
+  };
+  for (const Case& c : cases) {
+    Unit& t = Make(kShip, 12, 10);
+    std::vector<uint16_t> riders;
+    Loaded(t, c.x, c.y, riders);
+    ASSERT_TRUE(UnloadAt(t, c.tx, c.ty)) << c.what;
+    const uint16_t order = t.LocalOrder;
+    for (int i = 0; i < 4000 && t.LocalOrder == order; i++) Sail(1);
+    EXPECT_NE(t.LocalOrder, order) << c.what << ": the order never ended";
+    EXPECT_EQ(t.NCargo, 0) << c.what;
+    EXPECT_GE(t.x, 32) << c.what << ": by the far shore";
+    EXPECT_LE(std::abs(t.y - c.ty), 4) << c.what;
+    for (uint16_t id : riders) {
+      const Unit& p = UnitStore[id];
+      EXPECT_FALSE(p.Aboard) << c.what;
+      EXPECT_GE(p.x, 35) << c.what << ": on the target's shore";
+      EXPECT_EQ(UnitMap[Cell(p.x, p.y)], id) << c.what;
+    }
+    EXPECT_TRUE(unitfix::LockCountsFollowLocks()) << c.what;
+  }
+}
+
+TEST_F(Ships, AnUnloadWithNoWaterNearerTheTargetEndsWithEveryoneAboard) {
+  // The transport's water is its own 2 by 2 block walled by rocks in the
+  // open sea, far from any shore: none of it lies nearer the target.
+  for (int x = 19; x <= 22; x++)
+    for (int y = 7; y <= 10; y++)
+      if (x == 19 || x == 22 || y == 7 || y == 10) unitfix::PutTile(x, y, unitfix::kRock);
+  for (int x = 35; x <= 40; x++)
+    for (int y = 1; y <= 30; y++) unitfix::PutTile(x, y, kLand);
+  BuildRegionMap();
+  Unit& t = Make(kShip, 12, 10);
+  std::vector<uint16_t> riders;
+  Loaded(t, 20, 8, riders);
+  ASSERT_NE(RegionAt(20, 8), RegionAt(30, 8)) << "a pool of its own";
+  ASSERT_TRUE(UnloadAt(t, 37, 4));
+  for (int i = 0; i < 200 && t.LocalOrder != kNoOrder; i++) Sail(1);
+  EXPECT_EQ(t.LocalOrder, kNoOrder) << "the order ends";
+  EXPECT_EQ(t.NCargo, 3);
+  EXPECT_EQ(std::vector<uint16_t>(t.Cargo.begin(), t.Cargo.begin() + 3), riders);
+  for (uint16_t id : riders) EXPECT_TRUE(UnitStore[id].Aboard);
+  EXPECT_EQ(Soldiers(), 0);
+  EXPECT_EQ(Nations[0].NUnits, 4) << "nobody lost";
+}
+
+// The fixed words of the two orders, as saves keep them.
+TEST_F(Ships, TheBoardingAndUnloadingOrdersCarryTheirFixedWords) {
+  Unit& t = Make(kShip, 12, 10);
+  Unit& p = Make(kSoldier, 10, 10);
+  ASSERT_TRUE(GoOnBoard(p, t.OID, PrioPlayer));
+  const Order& board = *Running(p);
+  EXPECT_EQ(board.Word(11), t.OID);
+  EXPECT_EQ(board.Word(13), t.Serial);
+  EXPECT_EQ(board.Word(15), 30000);
+  GoOnBoardLink(p);
+  ASSERT_TRUE(p.Aboard);
+  ASSERT_TRUE(UnloadAt(t, 8, 10));
+  const Order& unload = *Running(t);
+  EXPECT_EQ(unload.Byte(11), 8);
+  EXPECT_EQ(unload.Byte(12), 10);
+  EXPECT_EQ(unload.Word(13), 30000);
+  EXPECT_EQ(unload.Word(15), 0);
+  EXPECT_EQ(unload.priority, PrioPlayer);
 }
 
 TEST_F(Ships, BoardingIsRefusedForAFullForeignDeadOrWrongTransport) {

@@ -2,6 +2,7 @@
 // effects of the four kinds, conversion in place.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "tests/building_fixture.h"
 #include "tests/harness/harness.h"
+#include "units/production.h"
 #include "units/upgrade.h"
 
 namespace {
@@ -25,6 +27,7 @@ class Research : public harness::GameTest {
   void SetUp() override {
     harness::GameTest::SetUp();
     world.Make();
+    std::memset(ResBonus, 0, sizeof ResBonus);
     ResStock[0][kGold] = 1000;
     asserts = plat::AssertCount();
   }
@@ -115,6 +118,7 @@ TEST_F(Research, RefusedStartsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     world.Make();
+    std::memset(ResBonus, 0, sizeof ResBonus);
     ResStock[0][kGold] = 1000;
     world.types[kHall].Upgrades.clear();
     world.types[kHall].NUpgrades = 0;
@@ -360,6 +364,44 @@ TEST_F(Research, AConversionKeepsTheSlotAndCellWithANewSerialAndFreesTheOrderOnc
   EXPECT_EQ(OrdersInUse(), 0);
   EXPECT_EQ(ResStock[0][kGold], 950);
   EXPECT_EQ(UnitMap[Cell(12, 12)], oid);
+}
+
+// A repair step on a researching building must not free it for a second
+// order: a conversion taken on top would free the first research when it
+// ends, and a once-only upgrade would then be taken for good and never done.
+TEST_F(Research, ARepairedBuildingStaysBusyUntilItsResearchEnds) {
+  Nations[0].NFarms = 1;
+  Upgrade& first = Add(Upgrade::KindResource, 100, 4);
+  first.Flags |= Upgrade::OnceOnly;
+  first.ResKind = kGold;
+  first.Amount = 5;
+  Upgrade& convert = Add(Upgrade::KindConvert, 50, 2);
+  convert.TargetType = kDock;
+  Unit& b = Hall();
+  StartUpgrade(b, IndexOf(first));
+  const uint16_t research = b.LocalOrder;
+  ASSERT_NE(research, kNoOrder);
+  UpgradeLink(b);
+  b.Life = static_cast<uint16_t>(b.MaxLife - 100);
+  ConstructionStep(b);
+  EXPECT_EQ(b.Life, b.MaxLife - 80) << "repaired";
+  EXPECT_FALSE(b.Ready) << "still researching";
+  StartUpgrade(b, IndexOf(convert));
+  StartProduction(b, kFighter);
+  EXPECT_EQ(b.LocalOrder, research) << "no second order";
+  EXPECT_EQ(OrderAt(research).next, kNoOrder);
+  EXPECT_EQ(ResStock[0][kGold], 1000) << "nothing paid";
+
+  Finish(b);
+  EXPECT_TRUE(first.Flags & Upgrade::Completed);
+  EXPECT_EQ(ResBonus[0][kGold], 5);
+  EXPECT_EQ(ResStock[0][kGold], 900) << "charged once";
+  EXPECT_TRUE(b.Ready) << "free once the research is done";
+  b.Life = static_cast<uint16_t>(b.MaxLife - 10);
+  ConstructionStep(b);
+  EXPECT_TRUE(b.Ready);
+  StartUpgrade(b, IndexOf(convert));
+  EXPECT_NE(b.LocalOrder, kNoOrder);
 }
 
 TEST_F(Research, AConversionToAnotherSizeRelocksItsSquareOrWaitsForIt) {

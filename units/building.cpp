@@ -74,16 +74,27 @@ bool OilPlace(int x, int y, int n) {
   return true;
 }
 
+// An open teleport pad is free ground but still the teleport's cell.
 bool LandPlace(int x, int y, int n) {
   for (int j = 0; j < n; j++)
-    for (int i = 0; i < n; i++)
-      if (LLock[CellOf(x + i, y + j)] != 0) return false;
+    for (int i = 0; i < n; i++) {
+      const int c = CellOf(x + i, y + j);
+      if (LLock[c] != 0 || UnitMap[c] != kNoUnit) return false;
+    }
   return true;
 }
 
+// Slots of one kind are paid together, so their sum must be in the stock.
 bool Affordable(const Nation& nation, const MonsterType& t) {
-  for (int k = 0; k < 4; k++)
-    if (!HaveResource(nation.NatNum, t.CostKind[k], t.CostAmount[k])) return false;
+  for (int k = 0; k < 4; k++) {
+    const uint8_t kind = t.CostKind[k];
+    if (kind == MonsterType::NoCost) continue;
+    if (nation.NatNum >= 8 || kind >= kResKinds) return false;
+    int64_t sum = 0;
+    for (int m = 0; m < 4; m++)
+      if (t.CostKind[m] == kind) sum += t.CostAmount[m];
+    if (ResStock[nation.NatNum][kind] < sum) return false;
+  }
   return true;
 }
 
@@ -230,6 +241,19 @@ int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
   return slot;
 }
 
+namespace {
+
+bool Researching(const Unit& b) {
+  bool found = false;
+  ForEachOrder(b, [&](uint16_t, const Order& o) {
+    found = o.OrderType == OT_Upgrade;
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
 bool NeedsWork(const Unit& b) { return b.BuildDone < b.BuildTotal || b.Life < b.MaxLife; }
 
 void ConstructionStep(Unit& b) {
@@ -251,7 +275,10 @@ void ConstructionStep(Unit& b) {
   }
   b.Life = static_cast<uint16_t>(std::min<int>(b.Life + kRepairStep, b.MaxLife));
   b.AnimFrame = static_cast<uint8_t>(frames > 1 ? frames - 1 : 0);
-  b.Ready = true;
+  // A building busy with research stays busy: an order taken now would run
+  // on top of the research, and a conversion ending among them frees every
+  // order the building holds.
+  b.Ready = !Researching(b);
 }
 
 bool BuildOrRepair(Unit& u, int building, int priority) {

@@ -444,9 +444,12 @@ void LaunchSpecialLink(Unit& u) {
   const uint16_t cycles = o.Word(kAtCycles);
   o.SetWord(kAtCycles, static_cast<uint16_t>(cycles + 1));
   // The launch animation plays a frame per 16 cycles; the missile leaves in
-  // the cycle after its last frame.
+  // the cycle after its last frame. The unit step puts the frame back to 0
+  // at every cycle's end, so the frame reached is the one the count gave in
+  // the cycle before, not the unit's AnimFrame.
   if (o.Byte(kAtFired) == 0) {
-    if (u.AnimFrame < CurAnimFrames(u) - 1)
+    const int reached = cycles == 0 ? 0 : (cycles - 1) / kLaunchCyclesPerFrame;
+    if (reached < CurAnimFrames(u) - 1)
       u.AnimFrame = static_cast<uint8_t>(cycles / kLaunchCyclesPerFrame);
     else
       o.SetByte(kAtFired, 1);

@@ -117,6 +117,19 @@ void FreeOrder(Unit& u, uint16_t slot);
 // Every order free and cleared; the cursor stays.
 void ClearOrderPool();
 
+// Calls fn(slot, order) for each order of the unit's list from the head
+// until fn answers false; a damaged list cannot hold the walk longer than
+// the pool.
+template <class U, class Fn>
+void ForEachOrder(const U& u, Fn fn) {
+  uint16_t slot = u.LocalOrder;
+  for (int n = 0; slot < kOrderPoolSize && n < kOrderPoolSize; n++) {
+    const Order& o = OrderAt(slot);
+    if (!fn(slot, o)) return;
+    slot = o.next;
+  }
+}
+
 uint16_t NewPathBlock();
 PathBlock& BlockAt(uint16_t slot);
 void FreePathBlock(uint16_t slot);

@@ -47,18 +47,6 @@ bool FarmsAllow(const Nation& n) {
 
 bool IsProduction(const Order& o) { return o.OrderType == OT_Production; }
 
-// Calls fn(slot, order) for each order of the list from the head; a
-// damaged list cannot hold the walk longer than the pool.
-template <class Fn>
-void ForEachOrder(const Unit& u, Fn fn) {
-  uint16_t slot = u.LocalOrder;
-  for (int n = 0; slot < kOrderPoolSize && n < kOrderPoolSize; n++) {
-    const Order& o = OrderAt(slot);
-    if (!fn(slot, o)) return;
-    slot = o.next;
-  }
-}
-
 int ProductionOrders(const Unit& u, int typeIndex = -1) {
   int count = 0;
   ForEachOrder(u, [&](uint16_t, const Order& o) {
@@ -73,8 +61,9 @@ int ProductionOrders(const Unit& u, int typeIndex = -1) {
 // covers the map was searched.
 bool FindLandCell(const Unit& b, int& fx, int& fy) {
   int x0 = b.x - 1, y0 = b.y - 1, x1 = b.x + b.SizeX, y1 = b.y + b.SizeY;
+  // An open teleport pad is free ground that creation refuses.
   auto take = [&](int x, int y) {
-    if (!OnMap(x, y) || LLock[CellOf(x, y)] != 0) return false;
+    if (!OnMap(x, y) || LLock[CellOf(x, y)] != 0 || UnitMap[CellOf(x, y)] != kNoUnit) return false;
     fx = x, fy = y;
     return true;
   };

@@ -130,9 +130,11 @@ void TeleportLink(Unit& t) {
       const uint16_t id = UnitMap[cell];
       Unit* v = id == t.OID ? nullptr : UnitAt(id);
       if (v && !v->capBuilding) Teleport(t, *v, cx, cy);
-      // A unit left on the pad (no landing found) keeps its cell.
+      // A unit left on the pad (no landing found) keeps its cell, and so
+      // does anything else standing there: only the teleport's own or
+      // emptied cells are taken back.
       const Unit* w = UnitAt(UnitMap[cell]);
-      if (!w || w == &t || w->capBuilding) {
+      if (!w || w == &t) {
         UnitMap[cell] = t.OID;
         OpenCell(cx, cy);
       }
