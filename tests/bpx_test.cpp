@@ -68,11 +68,11 @@ TEST_F(BpxTest, LoadTable) {
       harness::WriteFile(name, c.file);
     EXPECT_EQ(LoadBpx(&image, name.c_str()), c.whole) << c.what;
     EXPECT_EQ(image.Loaded(), !c.held.empty()) << c.what;
-    if (!c.held.empty()) {
+    if (!c.held.empty() && image.Loaded()) {
       EXPECT_EQ(image.Width(), 3) << c.what;
       EXPECT_EQ(image.Height(), 2) << c.what;
       EXPECT_EQ(std::vector<uint8_t>(image.Pixels(), image.Pixels() + 6), c.held) << c.what;
-    } else {
+    } else if (c.held.empty()) {
       EXPECT_EQ(image.Width(), 0) << c.what;
       EXPECT_EQ(image.Height(), 0) << c.what;
     }
@@ -224,6 +224,7 @@ TEST_F(BpxTest, MissingPicturesAreReportedOnceAndStayEmpty) {
   EXPECT_FALSE(PicPanel1.Loaded());
   EXPECT_FALSE(PicSbBtn.Loaded());
   // The one cut short keeps its size, its tail blank.
+  ASSERT_TRUE(PicChk2On.Loaded());
   EXPECT_EQ(PicChk2On.Width(), 24);
   EXPECT_EQ(PicChk2On.Height(), 24);
   EXPECT_EQ(PicChk2On.Pixels()[1], 2);

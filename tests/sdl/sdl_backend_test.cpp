@@ -126,15 +126,25 @@ TEST(SdlKeys, PhysicalKeysMapToVirtualKeys) {
 
 }  // namespace
 
-// Sound through SDL's audio (the dummy driver in CI): a buffer plays and
-// ends, its position back at 0.
-TEST(SdlSound, ABufferPlaysAndEnds) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  ASSERT_TRUE(Init(Backend::Sdl));
-  if (!SoundOpen()) {
-    Shutdown();
-    GTEST_SKIP() << "no audio device";
+// Sound through SDL's audio (the dummy driver in CI).
+class SdlSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Init(Backend::Sdl));
+    opened = true;
+    if (!SoundOpen()) GTEST_SKIP() << "no audio device";
   }
+  void TearDown() override {
+    if (!opened) return;
+    SoundClose();
+    Shutdown();
+  }
+  bool opened = false;
+};
+
+// A buffer plays and ends, its position back at 0.
+TEST_F(SdlSound, ABufferPlaysAndEnds) {
   SoundFormat f;
   f.channels = 1;
   f.bitsPerSample = 16;
@@ -156,20 +166,13 @@ TEST(SdlSound, ABufferPlaysAndEnds) {
   EXPECT_TRUE(ended);
   SoundClose();
   EXPECT_EQ(SoundPosition(id), 0u);
-  Shutdown();
 }
 
 // The mixer runs in SDL's audio thread: volume and pan changed while a
 // buffer plays are taken under the audio lock (a race build of this test
 // shows it), and the real backend keeps no log of the plays, which would
 // grow for as long as the game runs.
-TEST(SdlSound, VolumeAndPanChangeWhilePlayingAndNoPlayIsLogged) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  ASSERT_TRUE(Init(Backend::Sdl));
-  if (!SoundOpen()) {
-    Shutdown();
-    GTEST_SKIP() << "no audio device";
-  }
+TEST_F(SdlSound, VolumeAndPanChangeWhilePlayingAndNoPlayIsLogged) {
   SoundFormat f;
   f.bitsPerSample = 8;
   std::vector<uint8_t> noise(22050);  // 1 s
@@ -191,6 +194,4 @@ TEST(SdlSound, VolumeAndPanChangeWhilePlayingAndNoPlayIsLogged) {
   }
   EXPECT_NE(SoundPosition(id), 0u);
   EXPECT_TRUE(headless::SoundLog().empty()) << plays << " plays logged";
-  SoundClose();
-  Shutdown();
 }
