@@ -138,14 +138,11 @@ bool FieldInRange(const Command& c, CmdField f, int i) {
         if (!OnMap(c.tail[2 * k], c.tail[2 * k + 1])) return false;
       return true;
     case CmdField::Name: {
-      // A bare save name: terminated within its field (no byte 0 inside),
-      // no directory separator, no "..".
+      // A save's title, never a file name (the catalogue finds the file):
+      // any bytes a save keeps, within the field and with no byte 0 inside.
       if (v > static_cast<uint32_t>(kMaxCmdName)) return false;
-      for (uint32_t k = 0; k < v; k++) {
-        const uint8_t ch = c.tail[k];
-        if (ch == 0 || ch == '/' || ch == '\\') return false;
-        if (ch == '.' && k + 1 < v && c.tail[k + 1] == '.') return false;
-      }
+      for (uint32_t k = 0; k < v; k++)
+        if (c.tail[k] == 0) return false;
       return true;
     }
     case CmdField::Weapon:

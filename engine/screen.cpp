@@ -226,12 +226,13 @@ void FrameRect(int x, int y, int w, int h, int colour) {
 
 void SaveScreenRaw() {
   if (!OffscreenBuf) return;
-  FileHandle f = FileOpenWrite("screen.raw");
-  if (f == InvalidFile) return;
   // Rows as wide as the surface's stride, but never past the image's row.
-  int width = std::min(RSCRSizeX, ImagePitch);
-  int rows = std::min(ScreenHeight, ImageRows);
+  const int width = std::max(std::min(RSCRSizeX, ImagePitch), 0);
+  const int rows = std::max(std::min(ScreenHeight, ImageRows), 0);
+  std::vector<uint8_t> raw(static_cast<size_t>(width) * rows);
   const uint8_t* row = ImageRow0();
-  for (int y = 0; y < rows && width > 0; y++, row += ImagePitch) FileWrite(f, row, static_cast<uint32_t>(width));
-  FileClose(f);
+  for (int y = 0; y < rows; y++, row += ImagePitch)
+    std::memcpy(raw.data() + static_cast<size_t>(y) * width, row, static_cast<size_t>(width));
+  // Whole or not at all: a full disk keeps the last screenshot.
+  plat::WriteFileReplacing("screen.raw", raw.data(), raw.size());
 }

@@ -95,9 +95,6 @@ void SaveSettingsFile() {
   char text[96];
   int len = std::snprintf(text, sizeof text, "%d %d %d %d %d %d %d", ModeWidth, ModeHeight, WarVolume, WorkVolume,
                           OrderVolume, ExtraVolume, GameDelay);
-  if (len <= 0) return;
-  FileHandle f = FileOpenWrite(kSettingsFile);
-  if (f == InvalidFile) return;
-  FileWrite(f, text, static_cast<uint32_t>(len));
-  FileClose(f);
+  // A failed write (a full disk) keeps the settings saved before.
+  if (len > 0) plat::WriteFileReplacing(kSettingsFile, text, static_cast<size_t>(len));
 }

@@ -91,6 +91,8 @@ void ReleaseSoundDevice(SoundDevice& d) {
 int NewSoundBuffer(SoundDevice& d, const WaveFile& w) {
   if (!d.device || d.count >= kSoundSlots || !w.WaveLoaded()) return 0;
   plat::SoundFormat f;
+  // Mu-law, A-law, ADPCM and the rest would play their bytes as noise.
+  f.formatTag = w.FormatTag();
   f.channels = w.Channels();
   f.bitsPerSample = w.Bits();
   f.rate = w.Rate();

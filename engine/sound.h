@@ -27,6 +27,7 @@ class WaveFile {
   const uint8_t* WaveFormat() const { return format_; }  // the 18-byte format record
   const uint8_t* WaveData() const { return data_.data(); }
   bool WaveLoaded() const { return loaded_ != 0; }
+  int FormatTag() const { return format_[0] | format_[1] << 8; }
   int Channels() const { return format_[2] | format_[3] << 8; }
   int Rate() const { return static_cast<int>(format_[4] | format_[5] << 8 | format_[6] << 16 | uint32_t(format_[7]) << 24); }
   int Bits() const { return format_[14] | format_[15] << 8; }

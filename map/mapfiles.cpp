@@ -22,6 +22,7 @@
 #include "ui/pending.h"
 #include "units/building.h"
 #include "units/create.h"
+#include "units/nation.h"
 #include "units/nature.h"
 #include "units/pending.h"
 #include "units/seawork.h"
@@ -283,6 +284,13 @@ bool LoadMapaObjects(const char* name) {
 }
 
 bool SaveMapa(const char* name) {
+  // The name comes from the player's edit line, which a loaded save's title
+  // fills: it names a file of the game's own directory, nowhere else.
+  if (!IsBareFileName(name)) {
+    plat::MessageBox("Can't save map file: a map's name holds no \"/\", \"\\\" or \"..\".", "Saving failed...",
+                     plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+  }
   if (!ValidMapSize(msx, msy)) {
     plat::MessageBox("Can't save map file.", "Saving failed...", plat::MB_OK | plat::MB_ICONWARNING);
     return false;
@@ -328,10 +336,9 @@ bool SaveMapa(const char* name) {
   }
   PutWallSectionAndTail(b);
 
-  FileHandle out = FileOpenWrite(name);
-  bool ok = out != InvalidFile && FileError() == 0;
-  if (ok) ok = FileWrite(out, b.data(), static_cast<uint32_t>(b.size())) == b.size() && FileError() == 0;
-  if (out != InvalidFile) FileClose(out);
+  // Written beside the old map and put in its place only when whole: a full
+  // disk leaves the old map as it was.
+  const bool ok = plat::WriteFileReplacing(name ? name : "", b.data(), b.size());
   if (!ok) plat::MessageBox("Can't save map file.", "Saving failed...", plat::MB_OK | plat::MB_ICONWARNING);
   return ok;
 }

@@ -47,6 +47,9 @@ class BackendImpl {
   virtual void UnlockAudio() {}
   // Whether play positions follow the clock (headless) or the mixer.
   virtual bool ClockedSound() { return false; }
+  // Whether every play is logged for tests to read (headless only: the
+  // real game would grow the log for as long as it runs).
+  virtual bool LogsSound() { return false; }
 };
 
 // Mixes every playing buffer into `frames` stereo frames; called by the

@@ -230,6 +230,35 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
+bool WriteFileReplacing(std::string_view name, const void* data, size_t size) {
+  g_lastError = 0;
+  const std::string target = ResolvePath(name);
+  struct stat old;
+  const bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (target.empty() || (hadOld && !S_ISREG(old.st_mode))) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  const std::string temp = target + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  // The new file keeps the old one's permissions.
+  if (hadOld) (void)::fchmod(fd, old.st_mode & 07777);
+  bool ok = size <= UINT32_MAX && FileWrite(fd, data, static_cast<uint32_t>(size)) == size;
+  // A disk that fills may say so only when the data reaches it.
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    g_lastError = ERROR_WRITE_FAULT;
+  }
+  return ok;
+}
+
 std::vector<std::string> ListFiles(std::string_view pattern) {
   std::string p(pattern);
   std::replace(p.begin(), p.end(), '\\', '/');

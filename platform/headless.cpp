@@ -172,6 +172,7 @@ class Headless final : public detail::BackendImpl {
   }
   void CloseAudio() override {}
   bool ClockedSound() override { return true; }
+  bool LogsSound() override { return true; }
 
   void Post(const Msg& m) {
     if (m.message == WM_KEYDOWN) held.insert(static_cast<int>(m.wParam));

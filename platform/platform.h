@@ -164,6 +164,13 @@ bool RemoveFile(std::string_view name);
 // Puts the file under the new name, replacing a file there in one step;
 // false (and nothing changed) when it cannot.
 bool RenameFile(std::string_view from, std::string_view to);
+// Writes a whole file so that it is never seen half-written: the bytes go
+// to a file beside it (its name with ".tmp" added), which then replaces it
+// in one step. On any failure (a full disk included) the old file stays as
+// it was, nothing new is left, the last error is set and false returned. A
+// name that is there but is no regular file (a directory, a device) is not
+// replaced.
+bool WriteFileReplacing(std::string_view name, const void* data, size_t size);
 // Names (without directory) in the pattern's directory matching its last
 // component, with * and ? compared case-insensitively, in byte order.
 std::vector<std::string> ListFiles(std::string_view pattern);
@@ -185,7 +192,9 @@ int RunProgramAndWait(const std::string& program, const std::vector<std::string>
 std::string ComputerName();
 
 // ---- Sound: up to 400 buffers of PCM, mixed by the platform ----
+constexpr int kWaveFormatPcm = 1;
 struct SoundFormat {
+  int formatTag = kWaveFormatPcm;  // only PCM is taken
   int channels = 1;       // 1 or 2
   int bitsPerSample = 8;  // 8 (unsigned) or 16 (signed)
   int rate = 22050;       // frames a second

@@ -89,7 +89,7 @@ bool SoundIsOpen() { return Snd().open; }
 int SoundCreate(const SoundFormat& f, uint32_t bytes) {
   SoundState& s = Snd();
   if (!s.open) return 0;
-  if ((f.channels != 1 && f.channels != 2) || (f.bitsPerSample != 8 && f.bitsPerSample != 16) || f.rate < 1 ||
+  if (f.formatTag != kWaveFormatPcm || (f.channels != 1 && f.channels != 2) || (f.bitsPerSample != 8 && f.bitsPerSample != 16) || f.rate < 1 ||
       f.rate > 192000 || bytes > (64u << 20))
     return 0;
   AudioLock lock;
@@ -120,16 +120,23 @@ bool SoundPlay(int id) {
   b->playing = !b->data.empty();
   b->pos16 = 0;
   b->startTick = detail::CurrentImpl().Ticks();
-  Snd().log.push_back({id, b->attenuation, b->pan});
+  if (detail::CurrentImpl().LogsSound()) Snd().log.push_back({id, b->attenuation, b->pan});
   return true;
 }
 
+// The mixer reads volume and pan in the audio thread: set under its lock.
 void SoundSetVolume(int id, int attenuation) {
-  if (Buffer* b = Find(id)) b->attenuation = std::clamp(attenuation, -10000, 0);
+  Buffer* b = Find(id);
+  if (!b) return;
+  AudioLock lock;
+  b->attenuation = std::clamp(attenuation, -10000, 0);
 }
 
 void SoundSetPan(int id, int pan) {
-  if (Buffer* b = Find(id)) b->pan = std::clamp(pan, -10000, 10000);
+  Buffer* b = Find(id);
+  if (!b) return;
+  AudioLock lock;
+  b->pan = std::clamp(pan, -10000, 10000);
 }
 
 uint32_t SoundPosition(int id) {

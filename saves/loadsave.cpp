@@ -1202,14 +1202,7 @@ bool SaveGame(const char* file, const char* name, int32_t key) {
     return false;
   }
   // The old save stays whole until the new one is complete.
-  const std::string temp = std::string(file) + ".tmp";
-  FileHandle f = FileOpenWrite(temp.c_str());
-  bool ok = f != InvalidFile;
-  if (ok) ok = FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())) == bytes.size() && FileError() == 0;
-  if (f != InvalidFile) FileClose(f);
-  if (ok) ok = plat::RenameFile(temp, file);
-  if (!ok) {
-    plat::RemoveFile(temp);
+  if (!plat::WriteFileReplacing(file, bytes.data(), bytes.size())) {
     SaveFailMsg("Can't write save file.");
     return false;
   }

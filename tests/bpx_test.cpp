@@ -10,6 +10,9 @@
 
 #include "engine/rlc.h"
 #include "platform/headless.h"
+#include "engine/shell.h"
+#include "tests/harness/harness.h"
+#include "tests/menu_clicks.h"
 #include "tests/ui_fixture.h"
 #include "ui/bpx.h"
 #include "ui/interface.h"
@@ -34,22 +37,26 @@ TEST_F(BpxTest, LoadTable) {
   std::vector<uint8_t> good = EncodeBpx(3, 2, px);
   std::vector<uint8_t> longer = good;
   longer.push_back(99);
+  const std::vector<uint8_t> whole = {1, 2, 3, 4, 5, 6};
   struct Case {
     const char* what;
     std::vector<uint8_t> file;  // empty: no file at all
-    bool loads;
+    bool whole;                  // what the loader answers
+    std::vector<uint8_t> held;   // the pixels kept (empty: none)
   };
   const Case cases[] = {
-      {"good", good, true},
-      {"bytes after the pixels are ignored", longer, true},
-      {"zero width", Bytes({0, 0, 2, 0}), false},
-      {"zero height", Bytes({3, 0, 0, 0, 1, 2, 3}), false},
-      {"pixels cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), false},
-      {"header cut short", Bytes({3, 0, 2}), false},
-      {"empty file", Bytes({}), false},
-      {"wider than the image", Bytes({0x41, 0x06, 1, 0}), false},  // 1601 x 1
-      {"higher than the image", Bytes({1, 0, 0xB1, 0x04}), false},  // 1 x 1201
-      {"missing", {}, false},
+      {"good", good, true, whole},
+      {"bytes after the pixels are ignored", longer, true, whole},
+      {"zero width", Bytes({0, 0, 2, 0}), false, {}},
+      {"zero height", Bytes({3, 0, 0, 0, 1, 2, 3}), false, {}},
+      // A picture cut short keeps its size: its widgets keep theirs.
+      {"pixels cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), false, {1, 2, 3, 4, 5, 0}},
+      {"only the sizes", Bytes({3, 0, 2, 0}), false, {0, 0, 0, 0, 0, 0}},
+      {"header cut short", Bytes({3, 0, 2}), false, {}},
+      {"empty file", Bytes({}), false, {}},
+      {"wider than the image", Bytes({0x41, 0x06, 1, 0}), false, {}},  // 1601 x 1
+      {"higher than the image", Bytes({1, 0, 0xB1, 0x04}), false, {}},  // 1 x 1201
+      {"missing", {}, false, {}},
   };
   for (const Case& c : cases) {
     BpxImage image;
@@ -59,13 +66,13 @@ TEST_F(BpxTest, LoadTable) {
       name = "nothere.bpx";
     else
       harness::WriteFile(name, c.file);
-    EXPECT_EQ(LoadBpx(&image, name.c_str()), c.loads) << c.what;
-    EXPECT_EQ(image.Loaded(), c.loads) << c.what;
-    if (c.loads) {
+    EXPECT_EQ(LoadBpx(&image, name.c_str()), c.whole) << c.what;
+    EXPECT_EQ(image.Loaded(), !c.held.empty()) << c.what;
+    if (!c.held.empty() && image.Loaded()) {
       EXPECT_EQ(image.Width(), 3) << c.what;
       EXPECT_EQ(image.Height(), 2) << c.what;
-      EXPECT_EQ(std::vector<uint8_t>(image.Pixels(), image.Pixels() + 6), Bytes({1, 2, 3, 4, 5, 6})) << c.what;
-    } else {
+      EXPECT_EQ(std::vector<uint8_t>(image.Pixels(), image.Pixels() + 6), c.held) << c.what;
+    } else if (c.held.empty()) {
       EXPECT_EQ(image.Width(), 0) << c.what;
       EXPECT_EQ(image.Height(), 0) << c.what;
     }
@@ -216,7 +223,13 @@ TEST_F(BpxTest, MissingPicturesAreReportedOnceAndStayEmpty) {
   EXPECT_EQ(plat::MessageBoxLog()[0].text, "Can't load interface pictures: panel1.bpx, sb_btn.bpx, chk2_on.bpx.");
   EXPECT_FALSE(PicPanel1.Loaded());
   EXPECT_FALSE(PicSbBtn.Loaded());
-  EXPECT_FALSE(PicChk2On.Loaded());
+  // The one cut short keeps its size, its tail blank.
+  ASSERT_TRUE(PicChk2On.Loaded());
+  EXPECT_EQ(PicChk2On.Width(), 24);
+  EXPECT_EQ(PicChk2On.Height(), 24);
+  EXPECT_EQ(PicChk2On.Pixels()[1], 2);
+  EXPECT_EQ(PicChk2On.Pixels()[2], 0);
+  EXPECT_EQ(PicChk2On.Pixels()[24 * 24 - 1], 0);
   EXPECT_TRUE(PicChk2Off.Loaded());
   EXPECT_EQ(PanelPicW, 0);
   EXPECT_EQ(PanelPicH, 0);
@@ -224,6 +237,27 @@ TEST_F(BpxTest, MissingPicturesAreReportedOnceAndStayEmpty) {
   FillImage(0);
   DrawBpx(&PicPanel1, 0, 0);
   EXPECT_EQ(Image(10, 10), 0);
+}
+
+// The whole program on a kit whose framed-button picture is cut short: the
+// start-up box names it, and "ВЫХОД", sized by that picture, still takes
+// its click and ends the program (a close waits behind it, unread).
+class BpxProgramTest : public harness::GameTest {};
+
+TEST_F(BpxProgramTest, AButtonPictureCutShortKeepsItsButtonsClickable) {
+  std::vector<uint8_t> pic = harness::ReadFile(dir->File("r164x28e.bpx"));
+  ASSERT_EQ(pic.size(), 4u + 164 * 28);
+  pic.resize(4 + 164 * 5);
+  harness::WriteFile(dir->File("r164x28e.bpx"), pic);
+  menu_clicks::Click(menu_clicks::MainMenuItem(255));
+  for (int i = 0; i < 5; i++) menu_clicks::Idle();
+  plat::headless::ScriptStep({plat::Msg{plat::WM_CLOSE, 0, 0}});
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
+  EXPECT_GE(plat::headless::StepsLeft(), 4u) << "the exit button took no click";
+  ASSERT_FALSE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::MessageBoxLog()[0].text, "Can't load interface picture r164x28e.bpx.");
+  EXPECT_EQ(PicR164x28e.Width(), 164);
+  EXPECT_EQ(PicR164x28e.Height(), 28);
 }
 
 }  // namespace

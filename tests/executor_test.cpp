@@ -610,7 +610,9 @@ TEST_F(ExecutorTest, NonCommandsAreSteppedOverOneByteAtATime) {
   EXPECT_EQ(Run(), (Calls{"landed(1)", "move(1,9,8,16)"}));
 }
 
-TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {
+TEST_F(ExecutorTest, SaveAndLoadTakeAnyTitleASaveHolds) {
+  // A title never becomes a file name (the catalogue finds the file), so
+  // separators and ".." are a title's like any other bytes.
   struct Case {
     const char* what;
     std::string name;
@@ -620,40 +622,46 @@ TEST_F(ExecutorTest, SaveAndLoadTakeOnlyBareNames) {
       {"a plain name", "Save 1", true},
       {"a name of 127 characters", std::string(127, 'z'), true},
       {"an empty name", "", true},
+      {"a directory", "saves/x", true},
+      {"a backslash", "..\\x", true},
+      {"a parent", "../x", true},
       {"a name of 128 characters", std::string(128, 'z'), false},
-      {"a directory", "saves/x", false},
-      {"a backslash", "..\\x", false},
-      {"a parent", "a..b", false},
       {"a byte 0 inside", std::string("ab\0cd", 5), false},
   };
   // The saves go to a directory of their own.
   harness::TempDir here(false);
-  for (int op : {OP_SAVE_GAME, OP_LOAD_GAME}) {
-    for (const Case& c : cases) {
-      SetUp();
-      plat::RemoveFile("save0.sav");
-      GameTickNo = 500;
-      RandIndex = 77;
-      const uint8_t head[] = {static_cast<uint8_t>(op), 2, 0x10, 0, 0, 0, static_cast<uint8_t>(c.name.size())};
-      std::vector<uint8_t> bytes(sizeof head + c.name.size());
-      std::memcpy(bytes.data(), head, sizeof head);
-      std::memcpy(bytes.data() + sizeof head, c.name.data(), c.name.size());
-      Raw(bytes);
-      Run();
-      // A save goes to the first free file under its name and key; a load
-      // finds no save of that name here, so nothing is loaded, but the
-      // reset still shows it ran.
-      int32_t key = 0;
-      std::string saved;
-      const bool wrote = ReadSaveHeader("save0.sav", key, saved);
-      EXPECT_EQ(wrote, c.taken && op == OP_SAVE_GAME) << c.what;
-      if (wrote) EXPECT_EQ(saved, c.name) << c.what;
-      if (wrote) EXPECT_EQ(key, 16) << c.what;
-      // A load starts every machine's tick count and random index anew.
-      const bool reset = c.taken && op == OP_LOAD_GAME;
-      EXPECT_EQ(GameTickNo, reset ? 0 : 500) << c.what;
-      EXPECT_EQ(RandIndex, reset ? 0 : 77) << c.what;
+  auto command = [](int op, const std::string& name) {
+    const uint8_t head[] = {static_cast<uint8_t>(op), 2, 0x10, 0, 0, 0, static_cast<uint8_t>(name.size())};
+    std::vector<uint8_t> bytes(sizeof head + name.size());
+    std::memcpy(bytes.data(), head, sizeof head);
+    std::memcpy(bytes.data() + sizeof head, name.data(), name.size());
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    plat::RemoveFile("save0.sav");
+    GameTickNo = 500;
+    RandIndex = 77;
+    Raw(command(OP_SAVE_GAME, c.name));
+    Run();
+    // A save goes to the first free file under its name and key.
+    int32_t key = 0;
+    std::string saved;
+    const bool wrote = ReadSaveHeader("save0.sav", key, saved);
+    EXPECT_EQ(wrote, c.taken) << c.what;
+    if (wrote) {
+      EXPECT_EQ(saved, c.name) << c.what;
+      EXPECT_EQ(key, 16) << c.what;
     }
+    EXPECT_EQ(GameTickNo, 500) << c.what;
+
+    // The load of that title runs (these nations have no files to load
+    // again, so the loader itself refuses the save); a load starts every
+    // machine's tick count and random index anew.
+    Raw(command(OP_LOAD_GAME, c.name));
+    Run();
+    EXPECT_EQ(GameTickNo, c.taken ? 0 : 500) << c.what;
+    EXPECT_EQ(RandIndex, c.taken ? 0 : 77) << c.what;
   }
 }
 

@@ -501,14 +501,26 @@ TEST_F(MapFilesTest, MissingMapaIsReported) {
 
 TEST_F(MapFilesTest, FailedSaveIsReported) {
   MakeSmallMap();
-  std::vector<std::string> names = {"no such dir/x.kv"};
-  if (std::filesystem::exists("/dev/full")) names.push_back("/dev/full");
-  for (const std::string& name : names) {
+  std::filesystem::create_directory(dir->File("folder.kv"));
+  const std::string refused = "Saving failed... / Can't save map file: a map's name holds no \"/\", \"\\\" or \"..\".";
+  const std::pair<const char*, std::string> cases[] = {
+      // A map's name is a bare file name of the game's directory.
+      {"no such dir/x.kv", refused},
+      {"../x.kv", refused},
+      {"..\\x.kv", refused},
+      {"/dev/full", refused},
+      {"", refused},
+      // One that cannot be written.
+      {"folder.kv", "Saving failed... / Can't save map file."},
+  };
+  for (const auto& [name, box] : cases) {
     SCOPED_TRACE(name);
     plat::ClearMessageBoxLog();
-    EXPECT_FALSE(SaveMapa(name.c_str()));
-    EXPECT_EQ(LastBox(), "Saving failed... / Can't save map file.");
+    EXPECT_FALSE(SaveMapa(name));
+    EXPECT_EQ(LastBox(), box);
   }
+  EXPECT_FALSE(std::filesystem::exists(dir->path() + "/../x.kv"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir->File("folder.kv")));
 }
 
 Bytes Mpf(uint32_t magic, int32_t w, int32_t h, uint8_t tile) {

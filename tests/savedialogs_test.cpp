@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/cmdbuf.h"
+#include "commands/executor.h"
 #include "engine/files.h"
 #include "engine/pending.h"
 #include "engine/shell.h"
@@ -19,11 +20,13 @@
 #include "tests/harness/harness.h"
 #include "tests/menu_clicks.h"
 #include "tests/panel_fixture.h"
+#include "ui/gamedialogs.h"
 #include "ui/loops.h"
 #include "ui/savedialogs.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
 #include "units/create.h"
+#include "units/nature.h"
 #include "units/unit.h"
 
 namespace {
@@ -194,6 +197,41 @@ TEST_F(SaveDialogTest, TheSaveDialogWantsANameAndIssuesTheSaveCommand) {
   EXPECT_EQ(cmds[0].nation, 2);
   EXPECT_LE(now - cmds[0].arg[0], 100u);  // the tick count as its key
   EXPECT_EQ(NameOf(cmds[0]), "AB");
+}
+
+// A title is no file name: one with separators and ".." is saved into the
+// catalogue's own file, listed, and loaded again through the dialogs; the
+// map editor, whose map name it becomes, refuses it as a file name and says
+// so.
+TEST_F(SaveDialogTest, ATitleOfAnyBytesIsSavedAndLoadedAndRefusedAsAMapName) {
+  const Point ok = InGame(10 + 20, 315 + 10);
+  std::strcpy(SaveName, "../x");
+  ResStock[0][1] = 4321;
+  Click(ok);
+  SaveGameMenu();
+  ExecuteCommands();
+  int32_t key = 0;
+  std::string title;
+  ASSERT_TRUE(ReadSaveHeader("save0.sav", key, title));
+  EXPECT_EQ(title, "../x");
+
+  ResStock[0][1] = 1;
+  Click(Row(InGame, 100, 0));
+  Click(ok);
+  LoadGameMenu();
+  ExecuteCommands();
+  EXPECT_EQ(ResStock[0][1], 4321) << "the save was not loaded";
+  EXPECT_STREQ(SaveName, "../x");
+
+  // The map editor's save dialog, on that name.
+  plat::ClearMessageBoxLog();
+  Click(ok);
+  SaveMapMenu();
+  EXPECT_EQ(StepsLeft(), 0u);
+  ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Saving failed...");
+  EXPECT_EQ(plat::MessageBoxLog()[0].text, "Can't save map file: a map's name holds no \"/\", \"\\\" or \"..\".");
+  EXPECT_FALSE(plat::FileExists("../x.kv"));
 }
 
 TEST_F(SaveDialogTest, AFailedLoadFromTheMainMenuIsReportedAndStaysInTheMenu) {

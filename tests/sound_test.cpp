@@ -25,12 +25,12 @@ void Add(std::vector<uint8_t>& b, const std::vector<uint8_t>& more) { b.insert(b
 void Add(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
 // A RIFF WAVE file: fmt of 16 or 18 bytes, an optional chunk between, data.
-std::vector<uint8_t> Wav(int fmtSize, int bits, std::vector<uint8_t> data, bool extra = false) {
+std::vector<uint8_t> Wav(int fmtSize, int bits, std::vector<uint8_t> data, bool extra = false, int tag = 1) {
   std::vector<uint8_t> body;
   Add(body, "WAVE");
   Add(body, "fmt ");
   Add(body, Le(static_cast<uint32_t>(fmtSize), 4));
-  Add(body, Le(1, 2));
+  Add(body, Le(static_cast<uint32_t>(tag), 2));
   Add(body, Le(1, 2));
   Add(body, Le(11025, 4));
   Add(body, Le(11025 * bits / 8, 4));
@@ -168,6 +168,40 @@ TEST_F(SoundTest, ListParserTable) {
   EXPECT_EQ(NSoundIds, 0);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Could not open sounds list : nothing.txt"});
   EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Sound loading failed...");
+}
+
+// The device takes PCM only: a file of any other format (read whole all
+// the same) gets no buffer, is reported as one, and its variant is silent.
+TEST_F(SoundTest, OnlyPcmGetsABuffer) {
+  struct Case {
+    const char* what;
+    int tag, bits;
+    bool buffer;
+  };
+  const Case cases[] = {
+      {"8-bit PCM", 1, 8, true},       {"16-bit PCM", 1, 16, true},   {"8-bit mu-law", 7, 8, false},
+      {"8-bit A-law", 6, 8, false},    {"4-bit ADPCM", 2, 4, false},  {"16-bit of tag 0", 0, 16, false},
+      {"extensible", 0xFFFE, 16, false},
+  };
+  for (const Case& c : cases) {
+    ReleaseSoundDevice(GameSound);
+    ASSERT_EQ(InitSoundDevice(GameSound), 0);
+    harness::WriteFile("w.wav", Wav(18, c.bits, std::vector<uint8_t>(400, 0x55), false, c.tag));
+    WaveFile wave("w.wav");
+    EXPECT_TRUE(wave.WaveLoaded()) << c.what;
+    EXPECT_EQ(NewSoundBuffer(GameSound, wave) != 0, c.buffer) << c.what;
+
+    harness::WriteFile("l.txt", std::string("One 1\nw.wav\n"));
+    plat::ClearMessageBoxLog();
+    LoadSoundList("l.txt");
+    EXPECT_EQ(SoundBuffers[0][0] != 0, c.buffer) << c.what;
+    EXPECT_EQ(Boxes(), c.buffer ? std::vector<std::string>{}
+                                : std::vector<std::string>{"Could not create sound buffer : w.wav"})
+        << c.what;
+    plat::headless::ClearSoundLog();
+    PlaySoundId(0, 0, 0);
+    EXPECT_EQ(plat::headless::SoundLog().size(), c.buffer ? 1u : 0u) << c.what;
+  }
 }
 
 TEST_F(SoundTest, WithoutADeviceNamesAreReadAndNothingPlays) {

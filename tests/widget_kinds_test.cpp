@@ -343,6 +343,30 @@ TEST_F(KindsTest, TheScrolledListFollowsItsSlider) {
   EXPECT_EQ(l->Top, 3);
 }
 
+// A name longer than its line is cut inside the row picture, short of the
+// scroll bar at its right edge; the clip window is as it was afterwards.
+TEST_F(KindsTest, ListTextKeepsInsideItsRows) {
+  ItemList* l = AddItemList(&set, nullptr, 100, 100, 6, &PicR224x28e, &big, &small, nullptr);
+  ItemListAdd(l, std::string(100, 'W').c_str(), 0);  // 600 pixels in the selected font
+  ItemListAdd(l, std::string(100, 'W').c_str(), 1);  // 400 in the normal one
+  const int left = ClipLeft, right = ClipRight, top = ClipTop, bottom = ClipBottom;
+  FillImage(77);
+  l->Draw(l);
+  EXPECT_EQ(std::vector<int>({ClipLeft, ClipRight, ClipTop, ClipBottom}), std::vector<int>({left, right, top, bottom}));
+  const int w = PicR224x28e.Width(), h = PicR224x28e.Height();
+  for (int row = 0; row < 2; row++) {
+    const int y0 = 100 + row * (h - 1);
+    const uint8_t colour = row == 0 ? 201 : 200;
+    EXPECT_EQ(Image(100 + 8, y0 + 8), colour) << row;  // the text starts where it did
+    EXPECT_EQ(Image(100 + w - 9, y0 + 8), colour) << row;  // and runs to the margin
+    for (int y = y0 + 8; y < y0 + 14; y++) {
+      for (int x = 100 + w - 8; x < 100 + w; x++)
+        EXPECT_EQ(Image(x, y), PicR224x28e.Pixels()[(y - y0) * w + (x - 100)]) << row << " " << x << "," << y;
+      for (int x = 100 + w; x < 800; x += 7) EXPECT_EQ(Image(x, y), 77) << row << " " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(KindsTest, RadioGroupsAndCheckBoxes) {
   TickBox* r[3];
   for (int i = 0; i < 3; i++)

@@ -33,12 +33,14 @@ bool LoadBpx(BpxImage* image, const char* file) {
   // not size the allocation past the image.
   ok = ok && w >= 1 && h >= 1 && w <= BufPitch && h <= BufRows;
   const uint32_t size = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
-  ok = ok && FileSize(f) >= kBpxHeaderSize + size;
   if (ok) {
-    std::vector<uint8_t> block(kBpxHeaderSize + size);
+    // A file cut short keeps its picture, and so the size its widgets take
+    // from it; the pixels it lacks are 0. It still counts as not loaded
+    // whole, for the start-up report.
+    std::vector<uint8_t> block(kBpxHeaderSize + size, 0);
     std::memcpy(block.data(), head, kBpxHeaderSize);
-    ok = FileRead(f, block.data() + kBpxHeaderSize, size) == size;
-    if (ok) image->block = std::move(block);
+    ok = FileRead(f, block.data() + kBpxHeaderSize, size) == size && FileError() == 0;
+    image->block = std::move(block);
   }
   FileClose(f);
   return ok;

@@ -30,9 +30,11 @@ std::vector<uint8_t> EncodeBpx(int w, int h, const uint8_t* pixels);
 void InitBpx(BpxImage* image);
 void FreeBpx(BpxImage* image);
 
-// Reads a picture. A missing file, a zero side, a picture larger than the
-// off-screen image or a file shorter than its pixels leaves the handle
-// empty and returns false; nothing is reported here.
+// Reads a picture; true when it was read whole. A missing file, a header
+// cut short, a zero side or a picture larger than the off-screen image
+// leaves the handle empty. A file shorter than its pixels keeps the
+// picture at its size, the missing pixels 0, and gives false. Nothing is
+// reported here.
 bool LoadBpx(BpxImage* image, const char* file);
 
 // Copies the picture into the off-screen image with its top-left corner at

@@ -57,7 +57,8 @@ void LoadInterface() {
   }
 
   // The dialogs take every size from their pictures: one that is missing
-  // makes its widgets empty, so the player is told which files to restore.
+  // makes its widgets empty, one cut short shows a blank tail, so the
+  // player is told which files to restore.
   std::string missing;
   int count = 0;
   for (const InterfacePicture& p : InterfacePictures) {

@@ -189,6 +189,8 @@ void GameLoop() {
   // The tracked missiles are not cleared here: every game set-up clears them,
   // and a game loaded from the main menu has them from its save.
   LayoutGameScreen();
+  // A key pressed in the set-up belongs to it, not to the game.
+  KeyWaiting = 0;
   RedrawAll();
   FullRedraw = 0;
   QuitLoop = 0;
@@ -232,6 +234,7 @@ void GameLoop() {
 
 void EditorLoop() {
   LayoutGameScreen();
+  KeyWaiting = 0;
   RedrawEditorAll();
   FullRedraw = 0;
   QuitLoop = 0;

@@ -254,13 +254,44 @@ Slider* AddSlider(bool vertical, WidgetSet* set, Widget* parent, int x, int y, i
 
 // ---- Item list ----
 
+// The clip window narrowed to a rectangle while it lives, then restored.
+class ClipTo {
+ public:
+  ClipTo(int x, int y, int w, int h)
+      : left_(ClipLeft), top_(ClipTop), right_(ClipRight), bottom_(ClipBottom), width_(ClipWidth),
+        height_(ClipHeight), pitch_(ClipPitch) {
+    ClipLeft = std::max(x, left_);
+    ClipTop = std::max(y, top_);
+    ClipRight = std::min(x + w - 1, right_);
+    ClipBottom = std::min(y + h - 1, bottom_);
+    ClipWidth = ClipRight - ClipLeft + 1;
+    ClipHeight = ClipBottom - ClipTop + 1;
+  }
+  ~ClipTo() {
+    ClipLeft = left_, ClipTop = top_, ClipRight = right_, ClipBottom = bottom_;
+    ClipWidth = width_, ClipHeight = height_, ClipPitch = pitch_;
+  }
+  ClipTo(const ClipTo&) = delete;
+  ClipTo& operator=(const ClipTo&) = delete;
+
+ private:
+  int left_, top_, right_, bottom_, width_, height_, pitch_;
+};
+
+// A line's text keeps inside its row picture, as far from the right edge
+// (where the scroll bar stands) as it starts from the left one.
+constexpr int kListTextInset = 8;
+
 bool DrawItemList(Widget* w) {
   auto* l = static_cast<ItemList*>(w);
   for (int i = 0; i < l->Lines; i++) {
     const int rowY = l->WidgetY + i * (l->LineH - 1);
     DrawBpx(l->RowPic, l->WidgetX, rowY);
-    if (const ListItem* item = ItemListGet(l, l->Top + i))
-      DrawFontText(l->WidgetX + 8, rowY + 8, item->Text.c_str(), l->Top + i == l->SelIndex ? l->SelFont : l->NormalFont);
+    const ListItem* item = ItemListGet(l, l->Top + i);
+    if (!item) continue;
+    ClipTo clip(l->WidgetX, rowY, l->LineW - kListTextInset, l->LineH);
+    DrawFontText(l->WidgetX + kListTextInset, rowY + 8, item->Text.c_str(),
+                 l->Top + i == l->SelIndex ? l->SelFont : l->NormalFont);
   }
   return true;
 }

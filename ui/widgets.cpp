@@ -11,7 +11,12 @@ WidgetSet GameScreenSet;
 int MenuChoice = ChoiceNone;
 uint8_t DialogDone = 0;
 
-WidgetSet::~WidgetSet() { DestroyWidgets(this); }
+WidgetSet::WidgetSet(int x, int y) : x0(x), y0(y) { KeyWaiting = 0; }
+
+WidgetSet::~WidgetSet() {
+  DestroyWidgets(this);
+  KeyWaiting = 0;
+}
 
 void InitWidgetSet(WidgetSet* set, int x0, int y0) {
   set->x0 = x0;

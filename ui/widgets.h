@@ -43,11 +43,15 @@ constexpr int kWidgetSlots = 512;
 
 // A dialog's widgets in slot order, which is the drawing and hit-testing
 // order; slots are never compacted. The set owns its widgets.
+//
+// A set lives as long as its dialog: the key left waiting when it is made
+// and when it goes was pressed on another screen, and is dropped, so that
+// each screen sees only its own keys.
 struct WidgetSet {
   int x0 = 0, y0 = 0;
   Widget* slots[kWidgetSlots] = {};
-  WidgetSet() = default;
-  WidgetSet(int x, int y) : x0(x), y0(y) {}
+  WidgetSet() : WidgetSet(0, 0) {}
+  WidgetSet(int x, int y);
   ~WidgetSet();
   WidgetSet(const WidgetSet&) = delete;
   WidgetSet& operator=(const WidgetSet&) = delete;

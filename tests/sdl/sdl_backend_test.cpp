@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/sdl_backend.h"
 
@@ -125,15 +126,25 @@ TEST(SdlKeys, PhysicalKeysMapToVirtualKeys) {
 
 }  // namespace
 
-// Sound through SDL's audio (the dummy driver in CI): a buffer plays and
-// ends, its position back at 0.
-TEST(SdlSound, ABufferPlaysAndEnds) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  ASSERT_TRUE(Init(Backend::Sdl));
-  if (!SoundOpen()) {
-    Shutdown();
-    GTEST_SKIP() << "no audio device";
+// Sound through SDL's audio (the dummy driver in CI).
+class SdlSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(Init(Backend::Sdl));
+    opened = true;
+    if (!SoundOpen()) GTEST_SKIP() << "no audio device";
   }
+  void TearDown() override {
+    if (!opened) return;
+    SoundClose();
+    Shutdown();
+  }
+  bool opened = false;
+};
+
+// A buffer plays and ends, its position back at 0.
+TEST_F(SdlSound, ABufferPlaysAndEnds) {
   SoundFormat f;
   f.channels = 1;
   f.bitsPerSample = 16;
@@ -155,5 +166,32 @@ TEST(SdlSound, ABufferPlaysAndEnds) {
   EXPECT_TRUE(ended);
   SoundClose();
   EXPECT_EQ(SoundPosition(id), 0u);
-  Shutdown();
+}
+
+// The mixer runs in SDL's audio thread: volume and pan changed while a
+// buffer plays are taken under the audio lock (a race build of this test
+// shows it), and the real backend keeps no log of the plays, which would
+// grow for as long as the game runs.
+TEST_F(SdlSound, VolumeAndPanChangeWhilePlayingAndNoPlayIsLogged) {
+  SoundFormat f;
+  f.bitsPerSample = 8;
+  std::vector<uint8_t> noise(22050);  // 1 s
+  for (size_t i = 0; i < noise.size(); i++) noise[i] = static_cast<uint8_t>(i * 37);
+  const int id = SoundCreate(f, static_cast<uint32_t>(noise.size()));
+  ASSERT_NE(id, 0);
+  ASSERT_TRUE(SoundFill(id, noise.data(), static_cast<uint32_t>(noise.size())));
+  const uint32_t start = SDL_GetTicks();
+  int plays = 0;
+  while (SDL_GetTicks() - start < 300) {
+    if (SoundPosition(id) == 0 || plays < 50) {
+      ASSERT_TRUE(SoundPlay(id));
+      plays++;
+    }
+    for (int v = 0; v < 200; v++) {
+      SoundSetVolume(id, -(v * 50));
+      SoundSetPan(id, v * 100 - 10000);
+    }
+  }
+  EXPECT_NE(SoundPosition(id), 0u);
+  EXPECT_TRUE(headless::SoundLog().empty()) << plays << " plays logged";
 }
