@@ -173,11 +173,16 @@ bool SendFrame(const OutFrame& f) {
 
 // Races by sender id, kept from whenever they came until the session starts
 // over or their player leaves: one may come before this machine has taken
-// the start. Only players with a slot are kept, so eight entries hold them.
+// the start. Only players of the session are kept, so eight entries hold
+// them.
 struct KeptRace {
   int id = 0, race = 0;
 };
 KeptRace g_kept[kMaxNetPlayers];
+
+// A player with a slot; before the start also one who joined since the
+// players were last counted.
+bool RaceSenderPresent(int id) { return PlayerSlotOf(id) >= 0 || (!StartReceived && InSessionNow(id)); }
 
 void KeepRace(int id, int race) {
   KeptRace* free = nullptr;
@@ -187,7 +192,7 @@ void KeepRace(int id, int race) {
       return;
     }
     // An entry of no player in the session now is as good as empty.
-    if (!free && (k.id == 0 || PlayerSlotOf(k.id) < 0)) free = &k;
+    if (!free && (k.id == 0 || !RaceSenderPresent(k.id))) free = &k;
   }
   if (free) *free = {id, race};
 }
@@ -363,7 +368,7 @@ void NetDispatch(const uint8_t* data, int size, int from, int to) {
   } else if (kind == kRaceMsg) {
     // The sender is who the network says, whatever the message claims, and
     // one of the session.
-    if (slot < 0) return;
+    if (!RaceSenderPresent(from)) return;
     KeepRace(from, m.race != 0 ? 1 : 0);
   }
   SetLastNetMsg(data, size, from);
