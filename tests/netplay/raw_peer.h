@@ -136,7 +136,6 @@ class Peer {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
-  bool Open() const { return fd_ >= 0; }
 
  private:
   // Reads what comes within ms; false on a time-out or once closed.
