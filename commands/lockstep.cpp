@@ -172,18 +172,34 @@ bool SendFrame(const OutFrame& f) {
 // ---- Races ----
 
 // Races by sender id, kept from whenever they came until the session starts
-// over: one may come before this machine has taken the start.
+// over or their player leaves: one may come before this machine has taken
+// the start. Only players of the session are kept, so eight entries hold
+// them.
 struct KeptRace {
   int id = 0, race = 0;
 };
 KeptRace g_kept[kMaxNetPlayers];
 
+// A player with a slot; before the start also one who joined since the
+// players were last counted.
+bool RaceSenderPresent(int id) { return PlayerSlotOf(id) >= 0 || (!StartReceived && InSessionNow(id)); }
+
 void KeepRace(int id, int race) {
-  for (KeptRace& k : g_kept)
-    if (k.id == id || k.id == 0) {
-      k = {id, race};
+  KeptRace* free = nullptr;
+  for (KeptRace& k : g_kept) {
+    if (k.id == id) {
+      k.race = race;
       return;
     }
+    // An entry of no player in the session now is as good as empty.
+    if (!free && (k.id == 0 || !RaceSenderPresent(k.id))) free = &k;
+  }
+  if (free) *free = {id, race};
+}
+
+void ForgetKeptRace(int id) {
+  for (KeptRace& k : g_kept)
+    if (k.id == id) k = {};
 }
 
 void ApplyKeptRaces() {
@@ -309,8 +325,10 @@ void MergePackets() {
 // ---- Receiving ----
 
 void PlayerLeft(int id) {
-  const int slot = id == MyPlayerID ? -1 : PlayerSlotOf(id);
+  if (id == MyPlayerID) return;
+  const int slot = PlayerSlotOf(id);
   if (slot >= 0 && slot < kMaxNetPlayers) CurSlots[slot].active = 0;
+  ForgetKeptRace(id);
 }
 
 void NetDispatch(const uint8_t* data, int size, int from, int to) {
@@ -348,7 +366,9 @@ void NetDispatch(const uint8_t* data, int size, int from, int to) {
     // Only the session's host starts the game, and never for the host.
     if (Conn().host || from != NetSessionHost()) return;
   } else if (kind == kRaceMsg) {
-    // The sender is who the network says, whatever the message claims.
+    // The sender is who the network says, whatever the message claims, and
+    // one of the session.
+    if (!RaceSenderPresent(from)) return;
     KeepRace(from, m.race != 0 ? 1 : 0);
   }
   SetLastNetMsg(data, size, from);

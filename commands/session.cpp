@@ -175,6 +175,13 @@ int PlayerSlotOf(int id) {
   return -1;
 }
 
+bool InSessionNow(int id) {
+  if (!g_net || id == 0) return false;
+  for (const plat::net::Player& p : g_net->Players())
+    if (static_cast<int>(p.id) == id) return true;
+  return false;
+}
+
 bool NetReceive(NetConnection&) {
   plat::net::Incoming in;
   if (!g_net || !g_net->Receive(in)) return false;

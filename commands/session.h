@@ -76,6 +76,9 @@ bool JoinSessionNamed(const char* sessionName, const char* playerName);
 // the slots only).
 void EnumPlayersMenu(char (*fields)[kNameFieldSize]);
 int PlayerSlotOf(int id);
+// The player is in the session as the network knows it now, counted in the
+// slots or not yet.
+bool InSessionNow(int id);
 // Takes at most one message or leave and files it; true when one was taken.
 bool NetReceive(NetConnection& conn);
 // Blocks a moment (ms at most) until the network has something.

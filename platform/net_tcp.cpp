@@ -18,6 +18,7 @@
 #include <deque>
 
 #include "platform/net.h"
+#include "platform/net_record.h"
 
 namespace plat::net {
 namespace {
@@ -30,11 +31,20 @@ enum RecordType : uint8_t {
   kPlayers = 5,  // host -> players: the session's player list
   kData = 6,     // a game message; the id is its sender
 };
-constexpr size_t kHeader = 9;
-constexpr size_t kMaxRecord = 5 + kMaxMessage;
 // Bytes waiting for a peer that does not read before it counts as gone.
 constexpr size_t kMaxBacklog = 8u << 20;
 constexpr int kConnectMs = 2000;
+// A player sends one frame message a frame and waits for everyone's before
+// its next, so only a few of its messages are ever waiting here to be
+// taken; one with this many queued is flooding the host.
+constexpr size_t kMaxQueuedPerPeer = 256;
+// A machine of the game sends its first record as soon as it is connected
+// and waits kConnectMs for the answer; a connection that has said nothing
+// well-formed for twice that is not one of ours.
+constexpr int64_t kFirstRecordMs = 2 * kConnectMs;
+// Connections not yet joined (look-ups and joins under way) held at once:
+// a handful come at a time; more only use up the host's descriptors.
+constexpr size_t kMaxUngreeted = 16;
 
 uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 void Put32(std::vector<uint8_t>& v, uint32_t x) {
@@ -57,7 +67,7 @@ bool GetName(const uint8_t*& p, const uint8_t* end, std::string& name) {
 
 std::vector<uint8_t> Record(RecordType type, PlayerId id, const uint8_t* payload, size_t size) {
   std::vector<uint8_t> r;
-  r.reserve(kHeader + size);
+  r.reserve(kRecordHeader + size);
   Put32(r, static_cast<uint32_t>(5 + size));
   r.push_back(type);
   Put32(r, id);
@@ -90,11 +100,14 @@ int64_t NowMs() {
 // One TCP connection with its unread and unsent bytes.
 struct Conn {
   int fd = -1;
-  std::vector<uint8_t> in, out;
+  RecordReader in;
+  std::vector<uint8_t> out;
   size_t outPos = 0;
   PlayerId id = 0;         // 0 until the player has joined
   bool closing = false;    // close once everything is sent
   bool dead = false;
+  int64_t since = 0;       // when the host took it
+  size_t queued = 0;       // its messages in the host's inbox
 
   size_t Backlog() const { return out.size() - outPos; }
   void Queue(const std::vector<uint8_t>& r) {
@@ -125,11 +138,12 @@ struct Conn {
   // Reads what is there; a closed or failed connection becomes dead.
   void Read() {
     uint8_t buf[65536];
+    in.Compact();
     while (!dead) {
       ssize_t n = ::recv(fd, buf, sizeof buf, 0);
       if (n > 0) {
-        in.insert(in.end(), buf, buf + n);
-        if (in.size() > 4 * kMaxRecord + kMaxBacklog) dead = true;  // a peer that only floods
+        in.Add(buf, static_cast<size_t>(n));
+        if (in.Pending() > 4 * kMaxRecord + kMaxBacklog) dead = true;  // a peer that only floods
       } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         break;
       } else {
@@ -140,17 +154,15 @@ struct Conn {
   // The next whole record, if one is there; a malformed size kills the
   // connection.
   bool Next(uint8_t& type, PlayerId& id, std::vector<uint8_t>& payload) {
-    if (in.size() < 4) return false;
-    uint32_t size = Get32(in.data());
-    if (size < 5 || size > kMaxRecord) {
-      dead = true;
-      return false;
+    RecordReader::View r;
+    switch (in.Take(r)) {
+      case RecordReader::Next::Partial: return false;
+      case RecordReader::Next::Malformed: dead = true; return false;
+      case RecordReader::Next::Record: break;
     }
-    if (in.size() < 4 + size) return false;
-    type = in[4];
-    id = Get32(in.data() + 5);
-    payload.assign(in.begin() + kHeader, in.begin() + 4 + size);
-    in.erase(in.begin(), in.begin() + 4 + size);
+    type = r.type;
+    id = r.id;
+    payload.assign(r.payload, r.payload + r.size);
     return true;
   }
   void Close() {
@@ -287,14 +299,18 @@ class Tcp final : public Transport {
 
   SendResult SendToAll(const uint8_t* data, size_t size) override {
     if (size > kMaxMessage) return SendResult::Failed;
-    Pump();
     if (hosting_) {
+      // What came before it is passed on first; a player whose leaving is
+      // read now leaves after it, so everyone gets it under the players the
+      // host knew when it sent it (a start names only players still there).
+      PumpHost(false);
       std::vector<uint8_t> r = Record(kData, me_, data, size);
       for (Conn& c : conns_)
         if (c.id) c.Queue(r);
       Pump();
       return SendResult::Sent;
     }
+    Pump();
     if (!joined_ || host_.dead) return SendResult::Failed;
     if (host_.Backlog() > kMaxBacklog / 2) return SendResult::Busy;
     host_.Queue(Record(kData, me_, data, size));
@@ -307,6 +323,9 @@ class Tcp final : public Transport {
     if (inbox_.empty()) return false;
     in = std::move(inbox_.front());
     inbox_.pop_front();
+    if (hosting_ && in.kind == Incoming::Message)
+      for (Conn& c : conns_)
+        if (c.id == in.from && c.queued) c.queued--;
     return true;
   }
 
@@ -333,7 +352,7 @@ class Tcp final : public Transport {
     host_.Close();
     if (listen_ >= 0) ::close(listen_);
     listen_ = -1;
-    hosting_ = joined_ = open_ = false;
+    hosting_ = joined_ = open_ = listChanged_ = false;
     players_.clear();
     inbox_.clear();
     me_ = hostId_ = 0;
@@ -373,7 +392,9 @@ class Tcp final : public Transport {
     if (joined_) PumpClient();
   }
 
-  void PumpHost() {
+  // settle false: who left and who joined is told at the next pump.
+  void PumpHost(bool settle = true) {
+    const int64_t now = NowMs();
     while (listen_ >= 0) {
       int fd = ::accept(listen_, nullptr, nullptr);
       if (fd < 0) break;
@@ -382,9 +403,9 @@ class Tcp final : public Transport {
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       Conn c;
       c.fd = fd;
+      c.since = now;
       conns_.push_back(std::move(c));
     }
-    bool changed = false;
     for (size_t i = 0; i < conns_.size(); i++) {
       Conn& c = conns_[i];
       c.Read();
@@ -393,20 +414,39 @@ class Tcp final : public Transport {
       std::vector<uint8_t> payload;
       while (!c.closing && c.Next(type, id, payload)) {
         if (c.id == 0) {
-          changed |= Greet(c, type, payload);
-        } else if (type == kData && payload.size() <= kMaxMessage) {
+          listChanged_ |= Greet(c, type, payload);
+        } else if (type == kData && payload.size() <= kMaxMessage && c.queued < kMaxQueuedPerPeer) {
           // The sender is the connection's player, whatever the record says.
           inbox_.push_back(Incoming{Incoming::Message, c.id, 0, payload});
+          c.queued++;
           std::vector<uint8_t> r = Record(kData, c.id, payload);
           for (Conn& other : conns_)
             if (other.id && other.id != c.id) other.Queue(r);
         } else {
-          c.dead = true;  // a player speaks only game messages
+          // A player speaks only game messages, and never so many that
+          // they pile up here.
+          c.dead = true;
         }
         if (c.dead) break;
       }
+      // Read first: a host that was busy a while still greets what came.
+      if (!c.id && now - c.since > kFirstRecordMs) c.dead = true;
+    }
+    // Too many still silent after their read: the oldest go, so one that
+    // has just come and spoken at once is kept.
+    for (;;) {
+      Conn* oldest = nullptr;
+      size_t silent = 0;
+      for (Conn& c : conns_)
+        if (!c.id && !c.dead) {
+          silent++;
+          if (!oldest || c.since < oldest->since) oldest = &c;
+        }
+      if (silent <= kMaxUngreeted) break;
+      oldest->dead = true;
     }
     for (Conn& c : conns_) c.Flush();
+    if (!settle) return;
     // Gone players leave, after everything they sent before.
     for (size_t i = 0; i < conns_.size();) {
       if (!conns_[i].dead) {
@@ -420,10 +460,11 @@ class Tcp final : public Transport {
         players_.erase(std::remove_if(players_.begin(), players_.end(), [&](const Player& p) { return p.id == gone; }),
                        players_.end());
         inbox_.push_back(Incoming{Incoming::PlayerLeft, gone, 0, {}});
-        changed = true;
+        listChanged_ = true;
       }
     }
-    if (changed) {
+    if (listChanged_) {
+      listChanged_ = false;
       Broadcast(Record(kPlayers, me_, PlayerList()));
       for (Conn& c : conns_) c.Flush();
     }
@@ -506,6 +547,7 @@ class Tcp final : public Transport {
 
   uint8_t app_[16] = {};
   bool hosting_ = false, joined_ = false, open_ = false;
+  bool listChanged_ = false;  // the player list is to be sent again
   int listen_ = -1;
   std::vector<Conn> conns_;
   Conn host_;

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/cmdbuf.h"
@@ -29,6 +32,7 @@
 #include "platform/platform.h"
 #include "tests/harness/draw_target.h"
 #include "tests/harness/harness.h"
+#include "tests/netplay/raw_peer.h"
 #include "tests/ui_fixture.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
@@ -296,6 +300,7 @@ TEST_F(LockstepTest, MalformedOrUnwelcomeMessagesChangeNothing) {
       {"start from a player who is not the host", StartMsg(0, "plains96.kv", 3, 3, {3, 1, 2}), 3, 0},
       {"race of 11 bytes", Cut(RaceMsg(3, 1)), 3, 0},
       {"race of 13 bytes", Cat(RaceMsg(3, 1), {0}), 3, 0},
+      {"race from no player of the game", RaceMsg(9, 1), 9, 0},
       {"leave of 5 bytes", Cat(LeaveMsg(), {0}), 3, 0},
       {"three bytes", {0x5E, 0x42, 0x76}, 3, 0},
   };
@@ -651,6 +656,99 @@ TEST_F(LockstepTest, SystemAndShortMessagesNeverReachTheLockstep) {
   EXPECT_FALSE(NetReceive(NetConnRecord));
   EXPECT_EQ(LastNetMsg, nullptr);
   EXPECT_EQ(CurSlots[1].active, 1);
+}
+
+// ---- A host on the real network, with peers of our own ----
+
+class LockstepTcpTest : public harness::GameTest {
+ protected:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    port = harness::FreeLoopbackPort();
+    ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
+    ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
+    InitNetConnection();
+    ASSERT_TRUE(EnumConnectionsMenu());
+    ASSERT_TRUE(CreateSession("host"));
+  }
+  void TearDown() override {
+    plat::headless::SetPumpHook(nullptr);
+    CloseSession();
+    InitNetConnection();
+    NPlayers = 1;
+    harness::GameTest::TearDown();
+  }
+  // One pass of the host's waiting dialog: a poll for a message, the
+  // players counted anew.
+  static void LobbyPass() {
+    ClientWaitStart();
+    EnumPlayersMenu(nullptr);
+    NetIdle(1);
+  }
+  static bool LobbyUntil(const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5); !done(); LobbyPass())
+      if (std::chrono::steady_clock::now() > end) return false;
+    return true;
+  }
+  // A peer joins by hand while the lobby runs; its id, 0 when refused.
+  uint32_t RawJoin(rawpeer::Peer& p, const std::string& name) {
+    rawpeer::Rec r;
+    if (!p.Connect(port) || !p.Hello(NetAppId, true, name)) return 0;
+    if (!LobbyUntil([&] { return p.Read(r, 1); })) return 0;
+    const uint32_t id = r.type == rawpeer::kWelcome ? r.id : 0;
+    return id && LobbyUntil([&] { return PlayerSlotOf(static_cast<int>(id)) >= 0; }) ? id : 0;
+  }
+  int port = 0;
+};
+
+// Six players come one after another, each sends its race and goes; then
+// three join and stay. The races of those who went are forgotten, and the
+// start gets every staying player's race and goes on.
+TEST_F(LockstepTcpTest, PlayersWhoCameAndWentDoNotBlockTheStart) {
+  for (int i = 0; i < 6; i++) {
+    rawpeer::Peer p;
+    const uint32_t id = RawJoin(p, "gone" + std::to_string(i));
+    ASSERT_NE(id, 0u) << i;
+    ASSERT_TRUE(p.Say(RaceMsg(static_cast<int>(id), 1)));
+    ASSERT_TRUE(LobbyUntil([&] { return LastNetMsg && LastNetMsg->from == static_cast<int>(id); })) << i;
+    p.Close();
+    ASSERT_TRUE(LobbyUntil([&] { return PlayerSlotOf(static_cast<int>(id)) < 0; })) << i;
+    for (int k = 0; k < 20; k++) LobbyPass();  // the leave itself is taken
+  }
+  rawpeer::Peer stay[3];
+  uint32_t ids[3] = {};
+  for (int i = 0; i < 3; i++) ASSERT_NE(ids[i] = RawJoin(stay[i], "stay" + std::to_string(i)), 0u) << i;
+  ASSERT_EQ(NPlayers, 4);
+  // Each answers the start as a machine of the game does: its race, then
+  // its frame 0.
+  std::thread answer([&] {
+    for (int i = 0; i < 3; i++) {
+      rawpeer::Rec r;
+      if (!stay[i].ReadUntil(r, rawpeer::kData, kStartMsg, 10000)) continue;
+      stay[i].Say(RaceMsg(static_cast<int>(ids[i]), 0));
+      stay[i].Say(FrameMsg(0, 0));
+    }
+  });
+  // Should the wait never end, the player ends it with F3.
+  const auto start = std::chrono::steady_clock::now();
+  plat::headless::SetPumpHook([&] {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+      LastKey = plat::VK_F3;
+      KeyWaiting = 1;
+    }
+  });
+  // The start loads the nation files, which name sounds and weapons.
+  LoadSoundList("SoundList.txt");
+  LoadWeapons("weapon.nds");
+  std::strcpy(MapName, "plains96.kv");
+  NetNation = 1;
+  MenuChoice = ChoiceNone;
+  ASSERT_TRUE(HostStartGame());
+  for (const auto& box : plat::MessageBoxLog()) ADD_FAILURE() << box.caption << ": " << box.text;
+  answer.join();
+  EXPECT_EQ(NPlayers, 4) << "the race wait ended without F3";
+  EXPECT_EQ(MenuChoice, ChoiceSingle);
+  EXPECT_EQ((std::vector<int>(PlayerRaces, PlayerRaces + 5)), (std::vector<int>{1, 0, 0, 0, -1}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/net.h"
 #include "tests/harness/harness.h"
+#include "tests/netplay/raw_peer.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ class NetTcpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
-    ::setenv("GAME_NET_PORT", std::to_string(harness::FreeLoopbackPort()).c_str(), 1);
+    port = harness::FreeLoopbackPort();
+    ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
     ASSERT_TRUE(host.t->Host(kApp, "box", "host", host.me));
     ASSERT_EQ(host.me, 1u);
   }
@@ -83,6 +85,24 @@ class NetTcpTest : public ::testing::Test {
     }
     return true;
   }
+  // A peer of our own joins by hand: its hello, then the host pumped until
+  // the welcome comes; its id, 0 when refused.
+  uint32_t RawJoin(rawpeer::Peer& p, const std::string& name) {
+    if (!p.Connect(port) || !p.Hello(kApp, true, name)) return 0;
+    rawpeer::Rec r;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5); std::chrono::steady_clock::now() < end;) {
+      host.t->Wait(1);
+      host.Drain();
+      if (p.Read(r, 1)) return r.type == rawpeer::kWelcome ? r.id : 0;
+    }
+    return 0;
+  }
+  // The host pumps, taking nothing, for ms.
+  void HostPumps(int ms) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); std::chrono::steady_clock::now() < end;)
+      host.t->Wait(1);
+  }
+  int port = 0;
   Machine host;
 };
 
@@ -175,6 +195,105 @@ TEST_F(NetTcpTest, AClosedConnectionIsALeave) {
   EXPECT_EQ(b.got.back(), "left:1");
   EXPECT_EQ(b.Ids(), (std::vector<PlayerId>{3}));
   EXPECT_EQ(b.t->SendToAll(reinterpret_cast<const uint8_t*>("x"), 1), SendResult::Failed);
+}
+
+// ---- Peers that misbehave ----
+
+// One joined peer sends 1.3 MB of the smallest records at once while the
+// game takes nothing: past a bound of messages waiting, it is disconnected
+// as for any breach, and the host goes on answering the others at once.
+TEST_F(NetTcpTest, APeerFloodingSmallMessagesIsCutOffAndTheOthersPlayOn) {
+  Machine a;
+  ASSERT_TRUE(Join(a, "alice"));
+  rawpeer::Peer flood;
+  const uint32_t floodId = RawJoin(flood, "flood");
+  ASSERT_EQ(floodId, 3u);
+  ASSERT_TRUE(Until({&host, &a}, [&] { return a.Ids().size() == 3; }));
+  rawpeer::Bytes burst;
+  const rawpeer::Bytes one = rawpeer::Record(rawpeer::kData, 0, {'z', 'z', 'z', 'z'});
+  ASSERT_EQ(one.size(), 13u);
+  for (int i = 0; i < 100000; i++) burst.insert(burst.end(), one.begin(), one.end());
+  std::thread sender([&] { flood.Send(burst); });
+  const auto start = std::chrono::steady_clock::now();
+  // Nothing is taken until the host has cut it off.
+  for (bool gone = false; !gone && std::chrono::steady_clock::now() - start < std::chrono::seconds(5);) {
+    host.t->Wait(1);
+    gone = host.Ids().size() == 2;
+  }
+  a.Say("still here");
+  ASSERT_TRUE(Until({&host, &a}, [&] {
+    return !host.got.empty() && host.got.back() == "2:still here" && !a.got.empty() && a.got.back() == "left:3";
+  }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  sender.join();
+  const auto floods = [](const std::vector<std::string>& got) { return std::count(got.begin(), got.end(), "3:zzzz"); };
+  EXPECT_GT(floods(host.got), 0);
+  EXPECT_LT(floods(host.got), 100000) << "cut off long before the end";
+  // Everyone saw the same part of it, then its leaving.
+  EXPECT_EQ(floods(a.got), floods(host.got));
+  EXPECT_EQ(host.got[host.got.size() - 2], "left:3");
+  EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2}));
+}
+
+// Connections that never send a well-formed first record: past the number
+// the host holds the oldest are closed at once, and every one once a few
+// seconds have gone by; a machine of the game joins meanwhile and stays.
+TEST_F(NetTcpTest, ConnectionsThatNeverSpeakAreClosed) {
+  std::vector<std::unique_ptr<rawpeer::Peer>> silent;
+  for (int i = 0; i < 20; i++) {
+    silent.push_back(std::make_unique<rawpeer::Peer>());
+    ASSERT_TRUE(silent.back()->Connect(port)) << i;
+    host.t->Wait(1);
+  }
+  // Half a hello, and no more.
+  rawpeer::Peer half;
+  ASSERT_TRUE(half.Connect(port));
+  rawpeer::Bytes hello = rawpeer::Record(rawpeer::kHello, 0, rawpeer::Bytes(kApp, kApp + 16));
+  hello.resize(12);
+  ASSERT_TRUE(half.Send(hello));
+  HostPumps(300);
+  int closed = 0;
+  for (size_t i = 0; i < silent.size(); i++) {
+    const bool c = silent[i]->ClosedWithin(1);
+    closed += c;
+    EXPECT_EQ(c, i < 5) << "the oldest beyond 16 go: " << i;
+  }
+  EXPECT_EQ(closed, 5);
+  EXPECT_FALSE(half.ClosedWithin(1));
+  Machine a;
+  ASSERT_TRUE(Join(a, "alice"));
+  HostPumps(4500);
+  for (auto& p : silent) EXPECT_TRUE(p->ClosedWithin(1));
+  EXPECT_TRUE(half.ClosedWithin(1));
+  // The joined machine, quiet all that while, is still there.
+  a.Say("here");
+  ASSERT_TRUE(Until({&host, &a}, [&] { return host.got.size() == 1; }));
+  EXPECT_EQ(host.got[0], "2:here");
+  EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2}));
+}
+
+// A player drops just before the host sends: the message goes to everyone
+// under the players the host knew when it sent it (a start names them),
+// and the drop comes after it, on every machine.
+TEST_F(NetTcpTest, APlayerWhoDropsDuringASendLeavesAfterIt) {
+  rawpeer::Peer stays, drops;
+  ASSERT_EQ(RawJoin(stays, "stays"), 2u);
+  ASSERT_EQ(RawJoin(drops, "drops"), 3u);
+  ASSERT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2, 3}));
+  drops.Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its close is there to read
+  host.Say("start");
+  std::vector<uint32_t> before;  // the last player list seen before the message
+  rawpeer::Rec r;
+  while (stays.Read(r, 2000) && r.Kind() != 0x72617473) {  // "star"
+    if (r.type == rawpeer::kPlayers) before = r.Ids();
+  }
+  ASSERT_EQ(r.payload, (rawpeer::Bytes{'s', 't', 'a', 'r', 't'}));
+  EXPECT_EQ(before, (std::vector<uint32_t>{1, 2, 3}));
+  ASSERT_TRUE(stays.ReadUntil(r, rawpeer::kPlayers, 0, 2000));
+  EXPECT_EQ(r.Ids(), (std::vector<uint32_t>{1, 2}));
+  ASSERT_TRUE(Until({&host}, [&] { return !host.got.empty(); }));
+  EXPECT_EQ(host.got, (std::vector<std::string>{"left:3"}));
 }
 
 }  // namespace
