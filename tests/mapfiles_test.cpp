@@ -513,6 +513,8 @@ TEST_F(MapFilesTest, FailedSaveIsReported) {
       // One that cannot be written.
       {"folder.kv", "Saving failed... / Can't save map file."},
   };
+  // A run of an older build may have left one there.
+  std::filesystem::remove(dir->path() + "/../x.kv");
   for (const auto& [name, box] : cases) {
     SCOPED_TRACE(name);
     plat::ClearMessageBoxLog();

@@ -3,6 +3,7 @@
 // the main menu's load.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -223,7 +224,9 @@ TEST_F(SaveDialogTest, ATitleOfAnyBytesIsSavedAndLoadedAndRefusedAsAMapName) {
   EXPECT_EQ(ResStock[0][1], 4321) << "the save was not loaded";
   EXPECT_STREQ(SaveName, "../x");
 
-  // The map editor's save dialog, on that name.
+  // The map editor's save dialog, on that name. A run of an older build
+  // may have left the file there.
+  std::remove("../x.kv");
   plat::ClearMessageBoxLog();
   Click(ok);
   SaveMapMenu();
