@@ -612,7 +612,8 @@ std::string NationFile(People people) {
   out.Line("DEFENCE_RECALL_PROBABILITY 4000");
   out.Line("DEFENCE_DIVISION_PROBABILITY 8000");
   out.Line("HELP_REQUEST_ANSWER_PROBABILITY 20000");
-  out.Line("HELP_REQUEST_RADIUS 12");
+  // A raid is a call with no priority: its raiders go only as far as this.
+  out.Line("HELP_REQUEST_RADIUS 48");
   out.Line("CROWD_MIN_MEMBERS 5");
   out.Line("HANDLE_CROWD_PROBABILITY 12000");
   out.Line("CROWD_MOVEMENT_C1 2");
@@ -634,8 +635,12 @@ std::string NationFile(People people) {
 
 // The plan. The computer takes the last step whose conditions hold, so each
 // step repeats what the town still needs from the ones before it: a town
-// centre when there is none, workers and farms first, then a barracks with fighters and raiders (knights),
-// research, a bigger town and a fleet.
+// centre when there is none, workers and farms first, then a barracks with
+// fighters and raiders (knights), research and a bigger town. Every step up
+// to the standing army stands on dry land alone: many start cells find no
+// oil (a map may have none), and a nation that waited there for a shipyard
+// would never send a squad out. The fleet comes last, for the coasts that
+// have a shipyard site, and its step keeps the army growing.
 std::string PlanFile() {
   Text out;
   out.Line("// Default.ai: the computer opponent's plan, for both peoples");
@@ -678,7 +683,8 @@ std::string PlanFile() {
   out.Line("KNIGHT 3 100 40");
   out.Line("UPG_ATTACK1 1 100 20");
   out.Line("#ENDREQ");
-  out.Line("/ an army: raiders, research, a keep and a shipyard");
+  out.Line("/ an army: raiders, research, a keep; the army grows past the");
+  out.Line("/ standing army's mark here, with no coast needed");
   out.Line("#REQ");
   out.Line("BARRACKS 1");
   out.Line("SMITHY 1");
@@ -687,28 +693,33 @@ std::string PlanFile() {
   out.Line("KNIGHT 4 100 50");
   out.Line("UPG_ATTACK1 1 100 30");
   out.Line("UPG_ARMOUR1 1 100 30");
-  out.Line("ARMY FOOTMAN 12 100 40");
-  out.Line("ARMY ARCHER 12 100 40");
+  out.Line("ARMY FOOTMAN 16 100 40");
+  out.Line("ARMY ARCHER 16 100 40");
   out.Line("WORKER 14 100 30");
   out.Line("UPG_KEEP 1 100 10");
-  out.Line("SHIPYARD 1 100 20");
   out.Line("#ENDREQ");
-  out.Line("/ a shipyard: a fleet");
-  out.Line("#REQ");
-  out.Line("SHIPYARD 1");
-  out.Line("ARMY 10");
-  out.Line("#TODO");
-  out.Line("TANKER 2 100 30");
-  out.Line("FLEET DESTROYER 4 100 20");
-  out.Line("ARMY BRUTE 4 100 30");
-  out.Line("ARMY FOOTMAN 16 100 30");
-  out.Line("#ENDREQ");
-  out.Line("/ a standing army: enough for the guard to send squads out");
+  out.Line("/ a standing army: enough for the guard to send squads out; a");
+  out.Line("/ shipyard where the coast has a site for one");
   out.Line("#REQ");
   out.Line("BARRACKS 1");
   out.Line("SMITHY 1");
   out.Line("ARMY 14");
   out.Line("#TODO");
+  out.Line("KNIGHT 6 100 30");
+  out.Line("ARMY FOOTMAN 40 100 60");
+  out.Line("ARMY ARCHER 60 100 60");
+  out.Line("WORKER 16 100 30");
+  out.Line("SHIPYARD 1 100 20");
+  out.Line("#ENDREQ");
+  out.Line("/ a shipyard: a fleet beside the standing army");
+  out.Line("#REQ");
+  out.Line("SHIPYARD 1");
+  out.Line("ARMY 14");
+  out.Line("#TODO");
+  out.Line("TANKER 2 100 30");
+  out.Line("FLEET DESTROYER 4 100 20");
+  out.Line("ARMY BRUTE 4 100 30");
+  out.Line("KNIGHT 6 100 30");
   out.Line("ARMY FOOTMAN 40 100 60");
   out.Line("ARMY ARCHER 60 100 60");
   out.Line("WORKER 16 100 30");
