@@ -56,7 +56,8 @@ struct Seen {
   bool delivered[8] = {};                                // a stock grew: a worker brought gold
   bool out[8][kCitySquads] = {};                         // the city's attack squads that went out
   int Marched(int k) const { return static_cast<int>(std::count(out[k], out[k] + kCitySquads, true)); }
-  int32_t gold[8] = {};
+  int32_t gold[8] = {};   // the stocks at the last look
+  bool looked = false;
   int defeatTick = 0;    // when the player had no unit left; 0 never
   bool banner = false;   // the screen showed the defeat's banner
   int endTick = 0;
@@ -107,6 +108,9 @@ class MenuGame : public harness::GameTest, public ::testing::WithParamInterface<
     bool done = false;
     plat::headless::SetPumpHook([&] {
       if (done || GameTickNo == 0) return;
+      if (!seen.looked)
+        for (int k = 1; k <= c.opponents; k++) seen.gold[k] = ResStock[k][kGold];
+      seen.looked = true;
       bool marched = false;
       for (int k = 1; k <= c.opponents; k++) {
         const City& city = Cities[k];
@@ -160,11 +164,12 @@ TEST_P(MenuGame, TheOpponentsDefeatAnIdlePlayer) {
 }
 
 // Measured under the sanitizers, the tick of the defeat and of the end
-// (against one opponent its first squad comes later): plains96 3697, 5873
-// against one and 3473, 3477 against seven; coast128 5393, 5401 and 3297,
-// 3301; wide254 2833, 5201 and 2721, 2725. The bound leaves twice the
-// most; each game took 40 to 90 s on a busy machine, the eight towns of the
-// wide map the most per tick, so that one waits for GAME_LONG.
+// (against one opponent its first squad comes later): plains96 3585, 5561
+// against one and 3377, 3381 against seven; coast128 3905, 5289 and 3505,
+// 3509; wide254 2833, 5065 and 2721, 2725. The bound leaves twice the most.
+// Each game took 15 to 30 s on a busy machine (a failing one plays to the
+// bound, about twice that); the eight towns of the wide map cost the most
+// per tick, so that game waits for GAME_LONG.
 INSTANTIATE_TEST_SUITE_P(Maps, MenuGame,
                          ::testing::Values(MenuGameCase{"Plains96One", 1, 1, 12000, true},
                                            MenuGameCase{"Plains96Seven", 1, 7, 12000, true},

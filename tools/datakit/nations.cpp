@@ -635,12 +635,13 @@ std::string NationFile(People people) {
 
 // The plan. The computer takes the last step whose conditions hold, so each
 // step repeats what the town still needs from the ones before it: a town
-// centre when there is none, workers and farms first, then a barracks with
-// fighters and raiders (knights), research and a bigger town. Every step up
-// to the standing army stands on dry land alone: many start cells find no
-// oil (a map may have none), and a nation that waited there for a shipyard
-// would never send a squad out. The fleet comes last, for the coasts that
-// have a shipyard site, and its step keeps the army growing.
+// centre when there is none, workers and farms first, then a barracks with fighters and raiders (knights),
+// research, a bigger town and a fleet. The army step alone grows the army
+// past the standing army's mark, so a town that can site no shipyard (no oil
+// near it, or none on the map) goes straight on to the standing army; the
+// fleet's step holds only where a shipyard stands, and the standing army,
+// which builds no ships, follows it: a fleet that kept growing would outlive
+// its town at sea, and the game would never end.
 std::string PlanFile() {
   Text out;
   out.Line("// Default.ai: the computer opponent's plan, for both peoples");
@@ -683,8 +684,7 @@ std::string PlanFile() {
   out.Line("KNIGHT 3 100 40");
   out.Line("UPG_ATTACK1 1 100 20");
   out.Line("#ENDREQ");
-  out.Line("/ an army: raiders, research, a keep; the army grows past the");
-  out.Line("/ standing army's mark here, with no coast needed");
+  out.Line("/ an army: raiders, research, a keep and a shipyard");
   out.Line("#REQ");
   out.Line("BARRACKS 1");
   out.Line("SMITHY 1");
@@ -697,29 +697,24 @@ std::string PlanFile() {
   out.Line("ARMY ARCHER 16 100 40");
   out.Line("WORKER 14 100 30");
   out.Line("UPG_KEEP 1 100 10");
+  out.Line("SHIPYARD 1 100 20");
   out.Line("#ENDREQ");
-  out.Line("/ a standing army: enough for the guard to send squads out; a");
-  out.Line("/ shipyard where the coast has a site for one");
+  out.Line("/ a shipyard: a fleet");
+  out.Line("#REQ");
+  out.Line("SHIPYARD 1");
+  out.Line("ARMY 10");
+  out.Line("#TODO");
+  out.Line("TANKER 2 100 30");
+  out.Line("FLEET DESTROYER 4 100 20");
+  out.Line("ARMY BRUTE 4 100 30");
+  out.Line("ARMY FOOTMAN 16 100 30");
+  out.Line("#ENDREQ");
+  out.Line("/ a standing army: enough for the guard to send squads out");
   out.Line("#REQ");
   out.Line("BARRACKS 1");
   out.Line("SMITHY 1");
   out.Line("ARMY 14");
   out.Line("#TODO");
-  out.Line("KNIGHT 6 100 30");
-  out.Line("ARMY FOOTMAN 40 100 60");
-  out.Line("ARMY ARCHER 60 100 60");
-  out.Line("WORKER 16 100 30");
-  out.Line("SHIPYARD 1 100 20");
-  out.Line("#ENDREQ");
-  out.Line("/ a shipyard: a fleet beside the standing army");
-  out.Line("#REQ");
-  out.Line("SHIPYARD 1");
-  out.Line("ARMY 14");
-  out.Line("#TODO");
-  out.Line("TANKER 2 100 30");
-  out.Line("FLEET DESTROYER 4 100 20");
-  out.Line("ARMY BRUTE 4 100 30");
-  out.Line("KNIGHT 6 100 30");
   out.Line("ARMY FOOTMAN 40 100 60");
   out.Line("ARMY ARCHER 60 100 60");
   out.Line("WORKER 16 100 30");
