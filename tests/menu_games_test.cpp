@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct MenuGameCase {
   int bound;      // ticks by which the player must have lost
   bool ci;        // short enough for every run
 };
+
+// Test lists name a case by its name.
+void PrintTo(const MenuGameCase& c, std::ostream* os) { *os << c.name; }
 
 // What the opponents did, as their cities and the screen show it.
 struct Seen {
