@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "ai/city.h"
 #include "airsea/weapons.h"
 #include "commands/lockstep.h"
 #include "engine/pending.h"
@@ -263,15 +264,19 @@ void EditorLoop() {
 
 namespace {
 
-// Until the main menu and its single-player set-up exist, GAME_TEST_MAP lets
-// a test start a game on a map file: every nation plays from its start cell
-// with its first unit, nation 0 at this machine, the view on its start.
+// GAME_TEST_MAP lets a test start a game on a map file: every nation plays
+// from its start cell with its first unit, nation 0 at this machine, the
+// view on its start. Each city starts where its unit stands, as in a game
+// from the menu, and the nations the start-up gave the computer keep it.
 bool StartTestGame(const std::string& map) {
   if (!LoadMapaTerrain(map.c_str())) return false;
   LocalNation = 0;
   LayoutGameScreen();  // the view's size, for centring it
   for (int n = 0; n < NumNations; n++) {
     const StartCell s = StartPos[n];
+    const uint8_t computer = Cities[n].FlagsA & kCityComputer;
+    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
+    Cities[n].FlagsA |= computer;
     CreateUnit(Nations[n], s.x, s.y, 1);
     if (n != LocalNation) continue;
     mapx = std::max(1, s.x - (smaplx >> 1));

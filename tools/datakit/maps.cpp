@@ -30,6 +30,7 @@ struct Config {
   int hills, oilSpots;
   int gold, wood, oil;           // start resources of every nation
   int mine = 3;                  // gold vertices along each side of a mine
+  int ring = 0;                  // radius of the ring of start cells; 0: out to 16 cells from the edges
 };
 
 struct Map {
@@ -103,8 +104,9 @@ Map Build(const Config& cfg) {
   // Start cells on an ellipse around the map.
   for (int n = 0; n < 8; n++) {
     double a = n * 3.14159265358979 / 4 + 0.3;
-    double cx = cfg.startCx * m.w + std::cos(a) * (m.w * (1 - cfg.startCx) - 16);
-    double cy = m.h / 2.0 + std::sin(a) * (m.h / 2.0 - 16);
+    const double rx = cfg.ring ? cfg.ring : m.w * (1 - cfg.startCx) - 16, ry = cfg.ring ? cfg.ring : m.h / 2.0 - 16;
+    double cx = cfg.startCx * m.w + std::cos(a) * rx;
+    double cy = m.h / 2.0 + std::sin(a) * ry;
     m.start[n][0] = static_cast<uint8_t>(cx - 2);
     m.start[n][1] = static_cast<uint8_t>(cy - 2);
   }
@@ -280,8 +282,11 @@ constexpr Config kStartMap{"map13h.mpf",   96,  96,  13,   0.22, 0.34, 0.66, 0.0
 constexpr Config kMaps[] = {
     {"plains96.kv",   96,  96,  101,  0.20, 0.33, 0.69, 0.0,  0.5, 6,    0,   3200, 1800, 0},
     {"coast128.kv",  128, 128, 202,  0.30, 0.40, 0.68, 0.9,  0.6, 10,   8,   3200, 2300, 1000},
-    // A wide map is played long: its mines are larger.
-    {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   6200, 3800, 2000, 7},
+    // A wide map is played long: its mines are larger. Its towns stand in
+    // the middle, each in a raid's reach of its neighbours (the raiders of
+    // the computer go no farther than their chase), with the wilds all
+    // round to grow into.
+    {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   6200, 3800, 2000, 7, 60},
 };
 
 void WriteMaps(const std::string& dir) {

@@ -612,7 +612,8 @@ std::string NationFile(People people) {
   out.Line("DEFENCE_RECALL_PROBABILITY 4000");
   out.Line("DEFENCE_DIVISION_PROBABILITY 8000");
   out.Line("HELP_REQUEST_ANSWER_PROBABILITY 20000");
-  out.Line("HELP_REQUEST_RADIUS 12");
+  // A raid is a call with no priority: its raiders go only as far as this.
+  out.Line("HELP_REQUEST_RADIUS 48");
   out.Line("CROWD_MIN_MEMBERS 5");
   out.Line("HANDLE_CROWD_PROBABILITY 12000");
   out.Line("CROWD_MOVEMENT_C1 2");
@@ -635,7 +636,12 @@ std::string NationFile(People people) {
 // The plan. The computer takes the last step whose conditions hold, so each
 // step repeats what the town still needs from the ones before it: a town
 // centre when there is none, workers and farms first, then a barracks with fighters and raiders (knights),
-// research, a bigger town and a fleet.
+// research, a bigger town and a fleet. The army step alone grows the army
+// past the standing army's mark, so a town that can site no shipyard (no oil
+// near it, or none on the map) goes straight on to the standing army; the
+// fleet's step holds only where a shipyard stands, and the standing army,
+// which builds no ships, follows it: a fleet that kept growing would outlive
+// its town at sea, and the game would never end.
 std::string PlanFile() {
   Text out;
   out.Line("// Default.ai: the computer opponent's plan, for both peoples");
@@ -687,8 +693,8 @@ std::string PlanFile() {
   out.Line("KNIGHT 4 100 50");
   out.Line("UPG_ATTACK1 1 100 30");
   out.Line("UPG_ARMOUR1 1 100 30");
-  out.Line("ARMY FOOTMAN 12 100 40");
-  out.Line("ARMY ARCHER 12 100 40");
+  out.Line("ARMY FOOTMAN 16 100 40");
+  out.Line("ARMY ARCHER 16 100 40");
   out.Line("WORKER 14 100 30");
   out.Line("UPG_KEEP 1 100 10");
   out.Line("SHIPYARD 1 100 20");

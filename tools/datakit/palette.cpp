@@ -23,20 +23,24 @@ void Set(uint8_t rgb[256][3], int i, int r, int g, int b) {
   rgb[i][2] = static_cast<uint8_t>(b);
 }
 
-// Base hue of each nation's four shades.
-constexpr int kNationRgb[8][3] = {{40, 80, 230}, {220, 30, 30},  {30, 190, 40},  {230, 200, 30},
-                                  {150, 50, 200}, {240, 130, 20}, {30, 200, 200}, {200, 200, 200}};
+// Base hue of each nation's four shades, and its minimap dot: blue, red,
+// pink, yellow, violet, orange, cyan and white, saturated and bright, so
+// that none is taken for another or for the terrain's greens, tans, blues
+// and greys.
+constexpr int kNationRgb[8][3] = {{30, 100, 255}, {220, 20, 20}, {255, 80, 200}, {255, 235, 0},
+                                  {160, 40, 240}, {255, 120, 0},  {20, 220, 230}, {245, 245, 245}};
 
 }  // namespace
 
 void Build(uint8_t rgb[256][3], bool menu) {
   std::memset(rgb, 0, 256 * 3);
   Ramp(rgb, 1, 9, 24, 24, 24, 216, 216, 216);
-  Set(rgb, kGreen, 0, 220, 0);
+  Set(rgb, kBlocked, 255, 40, 40);
   Set(rgb, 11, 96, 96, 96);
   Set(rgb, 12, 160, 160, 160);
   Set(rgb, 13, 200, 200, 200);
-  Set(rgb, kYellow, 255, 255, 0);
+  // Paler than nation 3's dots, which the view's rectangle frames.
+  Set(rgb, kYellow, 255, 255, 150);
   Set(rgb, kWhite, 255, 255, 255);
   Ramp(rgb, kGrass, kRampLen, 8, 36, 4, 110, 200, 70);
   Ramp(rgb, kEarth, kRampLen, 40, 26, 10, 220, 190, 120);
@@ -44,8 +48,8 @@ void Build(uint8_t rgb[256][3], bool menu) {
   Ramp(rgb, kRock, kRampLen, 30, 30, 34, 200, 200, 205);
   Ramp(rgb, kForest, 28, 4, 24, 8, 50, 120, 40);
   Set(rgb, 172, 120, 0, 0);
+  Set(rgb, kNation7Dot, kNationRgb[7][0], kNationRgb[7][1], kNationRgb[7][2]);
   Set(rgb, kRed, 255, 0, 0);
-  Set(rgb, 174, 255, 128, 128);
   Set(rgb, 175, 90, 60, 20);
   for (int n = 0; n < 8; n++)
     for (int s = 0; s < kNationShades; s++) {
@@ -54,16 +58,19 @@ void Build(uint8_t rgb[256][3], bool menu) {
           kNationRgb[n][1] * f / 255 > 255 ? 255 : kNationRgb[n][1] * f / 255,
           kNationRgb[n][2] * f / 255 > 255 ? 255 : kNationRgb[n][2] * f / 255);
     }
-  // Overlay colours: the eight nation hues at full strength, then marks.
-  for (int n = 0; n < 8; n++) Set(rgb, kOverlayFirst + n, kNationRgb[n][0], kNationRgb[n][1], kNationRgb[n][2]);
-  Ramp(rgb, kOverlayFirst + 8, kOverlayLast - kOverlayFirst - 7, 255, 60, 60, 255, 255, 160);
+  // The minimap dots: nation n's hue at full strength from 208 + 4n on.
+  for (int c = kOverlayFirst; c <= kOverlayLast; c++) {
+    const int* hue = kNationRgb[(c - kOverlayFirst) / 4];
+    Set(rgb, c, hue[0], hue[1], hue[2]);
+  }
   Ramp(rgb, kUiFirst, kUiLast - kUiFirst + 1, 40, 28, 16, 230, 200, 140);
   Set(rgb, 250, 255, 0, 255);
   Set(rgb, 251, 0, 255, 255);
   Set(rgb, 252, 255, 160, 0);
   Set(rgb, 253, 128, 255, 128);
   Set(rgb, 254, 64, 64, 255);
-  Set(rgb, 255, 255, 255, 255);
+  // Bright enough to show on the lightest grass, apart from the white frames.
+  Set(rgb, kGreen, 90, 255, 90);
   if (menu) Ramp(rgb, kUiFirst, kUiLast - kUiFirst + 1, 30, 20, 50, 210, 190, 250);
 }
 

@@ -5,14 +5,19 @@
 
 namespace datakit::pal {
 
-// Fixed colours the overlays use; terrain never takes them.
+// Fixed colours the overlays use; terrain never takes them. The program
+// draws with these numbers, so each one looks as its use asks.
 constexpr uint8_t kBlack = 0;
-constexpr uint8_t kGreen = 10;   // health bars, own selection
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kWhite = 15;
-constexpr uint8_t kRed = 173;
-constexpr uint8_t kOverlayFirst = 208, kOverlayLast = 232;  // minimap and marks
+constexpr uint8_t kBlocked = 10;  // hatch: the building may not stand here
+constexpr uint8_t kYellow = 14;   // the minimap's view rectangle
+constexpr uint8_t kWhite = 15;    // frames: the minimap's, the info panel cells'
+constexpr uint8_t kNation7Dot = 173;                        // minimap dot of nation 7
+constexpr uint8_t kOverlayFirst = 208, kOverlayLast = 232;  // minimap dots of nations 0..6, every 4th
 constexpr uint8_t kFixedHighFirst = 250;                    // 250..255
+constexpr uint8_t kGreen = 255;  // hatch: it may stand; life bars, the mouse cross
+
+// The kit's red, for fonts and marks (no overlay draws with it).
+constexpr uint8_t kRed = 174;
 
 // Ramps of 32 shades, darkest first.
 constexpr uint8_t kGrass = 16;   // 16..47
