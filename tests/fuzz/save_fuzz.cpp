@@ -1,8 +1,11 @@
 // The save file. The seed is a save of a game on a kit map with units of
 // two nations; a file that loads is played for two ticks (what passed the
-// checks must be safe to run), then the seed is loaded back so every input
-// starts from the same game.
+// checks must be safe to run). A load empties the game before it places
+// the file's and a refused one changes nothing, so the game the ticks
+// played is emptied the same way afterwards: loading the seed back read
+// every nation file twice more and halved the inputs a second.
 #include "engine/tick.h"
+#include "saves/clear.h"
 #include "saves/loadsave.h"
 #include "tests/fuzz/frame.h"
 
@@ -16,6 +19,7 @@ void FuzzSetUp() {
   fuzz::PopulateGame();
   if (!SaveBytes("fuzz", 7, Base) || LoadSaveBytes(Base) != SaveSection::None) fuzz::Die("the seed save does not load");
   fuzz::Seed("game.sav", Base);
+  ClearGameState();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (LoadGame("fuzz.sav")) {
     GameTick();
     GameTick();
-    LoadSaveBytes(Base);
+    ClearGameState();
   }
   fuzz::EndInput();
   return 0;
