@@ -14,13 +14,17 @@
 #include "ai/city.h"
 #include "airsea/spells.h"
 #include "descriptions/nation_file.h"
+#include "engine/hotzones.h"
 #include "engine/rlc.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
 #include "map/relief.h"
+#include "saves/catalogue.h"
 #include "saves/clear.h"
+#include "ui/savedialogs.h"
 #include "units/graphics.h"
 #include "units/nation.h"
+#include "units/rally.h"
 
 namespace fresh {
 
@@ -73,6 +77,10 @@ inline void EndTest() {
   ResetSharedCoefficients();
   ClearSpellEffects();
   ClearLitTileCache();
+  ClearRallyMarkers();
+  ClearHotZones();
+  ClearSaveList();
+  FreeCatalogue();
   // The cities as the program starts them: each game's start seats its own.
   for (City& c : Cities) c = City{};
   ReleaseDisplay();

@@ -40,6 +40,8 @@ void KeepFreshGlobals() {
   Keep(msx), Keep(msy), Keep(TileMap), Keep(HeightMap), Keep(UnitMap), Keep(AirMap), Keep(CorpseMap);
   Keep(FogMap), Keep(LLock), Keep(LMap), Keep(WLock), Keep(WMap), Keep(CellLocks), Keep(TileFlags);
   Keep(mapx), Keep(mapy), Keep(minix), Keep(miniy), Keep(StartPos), Keep(ResMap), Keep(PresenceMap);
+  // The resource kinds and the corners' resources of "nres.dat" and the map.
+  Keep(ResourceKind), Keep(TileKind), Keep(TileMask), Keep(CornerKind), Keep(CornerAmount);
   // Stocks, the random table, the clock and the players.
   Keep(ResStock), Keep(ResBonus), Keep(RandTable), Keep(RandIndex), Keep(GameTickNo), Keep(SyncRandSample);
   Keep(SyncIndexSample), Keep(NationStats), Keep(MyUnitCount), Keep(OtherUnitCount), Keep(LocalNation), Keep(NPlayers), Keep(PlacingObject), Keep(EditorMode);
@@ -66,7 +68,7 @@ void KeepFreshGlobals() {
   Keep(RemapTables), Keep(TerrainKindCount), Keep(DefaultNeighbour), Keep(KindPairCount), Keep(KindPairs);
   Keep(KindCompat), Keep(CornerMap), Keep(HillPen), Keep(PaintPen), Keep(HillStep), Keep(PaintKind);
   Keep(HillMode), Keep(PaintMode), Keep(PickStartPos);
-  Keep(WarVolume), Keep(WorkVolume), Keep(OrderVolume), Keep(ExtraVolume), Keep(GameDelay), Keep(MsgX), Keep(MsgY);
+  Keep(WarVolume), Keep(WorkVolume), Keep(OrderVolume), Keep(ExtraVolume), Keep(GameDelay), Keep(MsgX), Keep(MsgY), Keep(MsgLine1), Keep(MsgLine2);
 }
 
 }  // namespace
