@@ -26,6 +26,7 @@
 #include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class CityStep : public harness::GameTest {
     types[kFarm].SizeX = types[kFarm].SizeY = 2;
     Nation& n = Nations[kNation];
     n.NMon = 0;
-    for (MonsterType& t : types) n.Mon[n.NMon++] = &t;
+    for (MonsterType& t : types) fresh::Lend(n.Mon[n.NMon++], &t);
     n.NatNum = kNation;
     n.NatMask = 1 << kNation;
     n.UpgradeCount = 0;
@@ -203,7 +204,7 @@ TEST_F(CityStep, TheListHoldsWhatIdleProducersAndAnyWorkerCanMake) {
   ups[0].Flags = Upgrade::Enabled, ups[0].Cost = 400;
   ups[1].Flags = 0, ups[1].Cost = 10;                       // not enabled
   ups[2].Flags = Upgrade::Enabled, ups[2].Cost = 999999;   // too dear
-  for (int k = 0; k < 3; k++) n.UpgradeList[k] = &ups[k];
+  for (int k = 0; k < 3; k++) fresh::Lend(n.UpgradeList[k], &ups[k]);
   n.UpgradeCount = 3;
   types[kBarracks].NUpgrades = 3;
   types[kBarracks].Upgrades = {0, 1, 2};
@@ -347,7 +348,7 @@ TEST_F(CityStep, FarmsFollowTheUnitCountBeforeThePlan) {
 
 TEST_F(CityStep, ActionsDrawOnlyWhenTheyReachTheirChance) {
   Upgrade up;
-  nation().UpgradeList[0] = &up;
+  fresh::Lend(nation().UpgradeList[0], &up);
   nation().UpgradeCount = 1;
   AiTodo research = Make(0, 1);
   research.Kind = AiTodo::Research;
@@ -619,7 +620,7 @@ TEST_F(CityStep, PortAndOilProjectsNeedBuildingsAndASite) {
 
 TEST_F(CityStep, IdleRaidersAttackNationZerosWorkersAndLongRangeUnits) {
   Nations[0].NMon = kTypes;
-  for (int t = 0; t < kTypes; t++) Nations[0].Mon[t] = &types[t];
+  for (int t = 0; t < kTypes; t++) fresh::Lend(Nations[0].Mon[t], &types[t]);
   Place(0, kKnight, 20, 20);
   Unit& busy = Place(1, kKnight, 20, 22);
   fixture::Push(busy, OT_Move, H_MoveLink, 16);
@@ -645,7 +646,7 @@ TEST_F(CityStep, IdleRaidersAttackNationZerosWorkersAndLongRangeUnits) {
 // far as the chase limit.
 TEST_F(CityStep, ARaidReachesBeyondTheHelpRadiusUpToTheChaseLimit) {
   Nations[0].NMon = kTypes;
-  for (int t = 0; t < kTypes; t++) Nations[0].Mon[t] = &types[t];
+  for (int t = 0; t < kTypes; t++) fresh::Lend(Nations[0].Mon[t], &types[t]);
   ASSERT_EQ(HELP_REQUEST_RADIUS, 12);
   for (int16_t& r : RandTable) r = 0;
   for (const auto [dx, raided] : {std::pair{30, true}, std::pair{50, true}, std::pair{51, false}}) {

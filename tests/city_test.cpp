@@ -26,6 +26,7 @@
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/unit.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST_F(CityTest, CensusCountsUnitsFinishedAndIdleOnesAndThePlannedBuilding) {
 TEST_F(CityTest, UpdateTechByTheRules) {
   Nation& n = Nations[0];
   n.UpgradeCount = 2;
-  n.UpgradeList[0] = &upgrades[0];
-  n.UpgradeList[1] = &upgrades[1];
+  fresh::Lend(n.UpgradeList[0], &upgrades[0]);
+  fresh::Lend(n.UpgradeList[1], &upgrades[1]);
   upgrades[1].Flags = Upgrade::Taken;
   Rule(2, {0});                       // type 2 needs a finished type 0 (the farm)
   Rule(AccessUpgradeBase + 0, {1});   // upgrade 0 needs type 1

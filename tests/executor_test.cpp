@@ -28,6 +28,7 @@
 #include "units/production.h"
 #include "units/walls.h"
 #include "units/seawork.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class ExecutorTest : public ::testing::Test {
     unitfix::SetNation(1, {&soldier});
     unitfix::SetNation(2, {&soldier});
     upgrade.Kind = Upgrade::KindResource;
-    Nations[0].UpgradeList[0] = &upgrade;
+    fresh::Lend(Nations[0].UpgradeList[0], &upgrade);
     Nations[0].UpgradeCount = 1;
   }
   void TearDown() override {

@@ -32,6 +32,7 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/unit.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -306,7 +307,7 @@ TEST(CostText, NamesEachCostSlotWithinTheBuffer) {
   Nation& n = Nations[6];
   Upgrade up;
   up.Cost = 1200;
-  n.UpgradeList[0] = &up;
+  fresh::Lend(n.UpgradeList[0], &up);
   n.UpgradeCount = 1;
   char text[64] = "Броня (";
   AppendUpgradeCostText(n, text, sizeof text, 0);

@@ -19,6 +19,7 @@
 #include "units/pending.h"
 #include "units/seawork.h"
 #include "units/walls.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ TEST_F(MapMouseTest, EachSituationEncodesItsCommands) {
          lp = 1;
          BuildMode = 1;
          BuildNation = 2;
-         Nations[0].Mon[1] = &t.wide;  // the local nation's type of that index would not fit
+         fresh::Lend(Nations[0].Mon[1], &t.wide);  // the local nation's type of that index would not fit
        },
        {"CmdBuild(0,4,3,1)"}},
       {"a building type the nation lacks",

@@ -17,6 +17,7 @@
 #include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
+#include "tests/fresh_state.h"
 
 namespace fixture {
 
@@ -55,7 +56,7 @@ inline MonsterType& MakeType(const std::vector<Anim>& anims, uint16_t life = 100
   type.Life = life;
   type.SizeX = type.SizeY = 1;
   n.NMon = 1;
-  n.Mon[0] = &type;
+  fresh::Lend(n.Mon[0], &type);
   return type;
 }
 

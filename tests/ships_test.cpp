@@ -20,6 +20,7 @@
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/orders.h"
+#include "tests/fresh_state.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class Ships : public harness::GameTest {
     ship->ShotReload = 16;
     ship->MainWeapon = 0;
     soldier = unitfix::GroundType(50, kSoldierKind);
-    Nations[0].Mon[kSoldier] = &soldier;
+    fresh::Lend(Nations[0].Mon[kSoldier], &soldier);
     Nations[0].NMon = 2;
     Nations[0].NatNum = 0;
     Nations[0].NatMask = 1;

@@ -19,6 +19,7 @@
 #include "units/orders.h"
 #include "units/pending.h"
 #include "units/unit.h"
+#include "tests/fresh_state.h"
 
 namespace unitfix {
 
@@ -83,7 +84,7 @@ inline MonsterType BuildingType(uint16_t life, uint8_t kind, uint8_t sx, uint8_t
 inline Nation& SetNation(int n, std::initializer_list<MonsterType*> types) {
   Nation& nat = Nations[n];
   nat.NMon = 0;
-  for (MonsterType* t : types) nat.Mon[nat.NMon++] = t;
+  for (MonsterType* t : types) fresh::Lend(nat.Mon[nat.NMon++], t);
   nat.NatNum = static_cast<uint8_t>(n);
   nat.NatMask = static_cast<uint8_t>(1 << n);
   return nat;

@@ -2,14 +2,17 @@
 // two nations, nation 1 run by the computer with a squad of its warriors;
 // a file that loads is played for two ticks from tick 0, as the load
 // command starts it (what passed the checks must be safe to run: nation 1's
-// city step runs its squads), then the seed is loaded back so every input
-// starts from the same game. More seeds: the same game with one squad
-// number out of its range, which the reader refuses.
+// city step runs its squads). A load empties the game before it places the
+// file's and a refused one changes nothing, so the game the ticks played is
+// emptied the same way afterwards: loading the seed back read every nation
+// file twice more and halved the inputs a second. More seeds: the same game
+// with one squad number out of its range, which the reader refuses.
 #include <algorithm>
 #include <iterator>
 
 #include "ai/city.h"
 #include "engine/tick.h"
+#include "saves/clear.h"
 #include "saves/loadsave.h"
 #include "tests/fuzz/frame.h"
 #include "units/unit.h"
@@ -65,6 +68,7 @@ void FuzzSetUp() {
     if (SaveBytes("fuzz", 7, bytes)) fuzz::Seed(s.name, bytes);
     *s.field = kept;
   }
+  ClearGameState();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameTickNo = 0;
     GameTick();
     GameTick();
-    LoadSaveBytes(Base);
+    ClearGameState();
   }
   fuzz::EndInput();
   return 0;
