@@ -47,6 +47,8 @@ void KeepFreshGlobals() {
   // The tiles' pictures, and the weapons with the spells' role weapons, all
   // read once at start-up.
   Keep(TilePics), Keep(HalfTilePics), Keep(Weapons), Keep(NWeapons), Keep(NucluseWeapons), Keep(IdWeapon);
+  // The spells' prices of the nation files, read at start-up too.
+  for (Nation& n : Nations) Keep(n.MagicCost);
   // The resource kinds and the corners' resources of "nres.dat" and the map.
   Keep(ResourceKind), Keep(TileKind), Keep(TileMask), Keep(CornerKind), Keep(CornerAmount);
   // Stocks, the random table, the clock and the players.
