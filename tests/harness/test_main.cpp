@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/city.h"
+#include "commands/lockstep.h"
 #include "commands/session.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
@@ -47,6 +48,11 @@ void KeepFreshGlobals() {
   // The tiles' pictures, and the weapons with the spells' role weapons, all
   // read once at start-up.
   Keep(TilePics), Keep(HalfTilePics), Keep(Weapons), Keep(NWeapons), Keep(NucluseWeapons), Keep(IdWeapon);
+  // The sessions and players of the last network set-up, and its lockstep
+  // counters, slots and races.
+  Keep(NSessions), Keep(NNetConnections), Keep(PlayerIDs), Keep(MyPlayerID), Keep(HostPlayerID);
+  Keep(CurSlots), Keep(NextSlots), Keep(NetFrame), Keep(LastSentRand), Keep(SyncErrors), Keep(SyncDelta);
+  Keep(NetWaiting), Keep(PlayerRaces), Keep(StartReceived), Keep(NetNation), Keep(MapName);
   // The spells' prices of the nation files, read at start-up too.
   for (Nation& n : Nations) Keep(n.MagicCost);
   // The resource kinds and the corners' resources of "nres.dat" and the map.
