@@ -13,14 +13,18 @@
 
 #include "ai/city.h"
 #include "airsea/spells.h"
+#include "commands/session.h"
 #include "descriptions/nation_file.h"
+#include "engine/font.h"
 #include "engine/hotzones.h"
 #include "engine/rlc.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
 #include "map/relief.h"
+#include "platform/net_fake.h"
 #include "saves/catalogue.h"
 #include "saves/clear.h"
+#include "ui/interface.h"
 #include "ui/savedialogs.h"
 #include "units/graphics.h"
 #include "units/nation.h"
@@ -73,6 +77,10 @@ inline void EndTest() {
     takeBack(n.Icons);
   }
   Lent().clear();
+  // A session a test hosted or joined is left as leaving a game leaves it,
+  // and the network is the real one again.
+  CloseNetwork();
+  plat::net::fake::Uninstall();
   ClearGameState();
   ResetSharedCoefficients();
   ClearSpellEffects();
@@ -85,6 +93,15 @@ inline void EndTest() {
   for (City& c : Cities) c = City{};
   ReleaseDisplay();
   ReleaseSoundDevice(GameSound);
+  // The sprite sets and fonts the program loads at start-up, which tests
+  // load as they need them: a fresh program's are not there yet.
+  for (RlcSet** set : {&XrCross, &XrCrossX, &Rlc64dc9, &Rlc64dc4, &Rlc16dr1, &Rlc16dr1b, &Rlc32r, &Rlc32g, &Rlc32w,
+                       &Rlc16r, &Rlc16y, &Rlc16w, &Rlc16g, &ImgRlc, &ImgRlx, &FontSetPassive, &FontSetActive,
+                       &FontSetDisabled})
+    FreeRlc(*set);
+  for (GlyphFont* font : {&Font64dc9, &Font64dc4, &Font16dr1, &Font16dr1b, &Font32r, &Font32g, &Font32w, &Font16r,
+                          &Font16y, &Font16w, &Font16g, &PassiveFont, &ActiveFont, &DisabledFont})
+    *font = GlyphFont{};
   for (RlcSet*& set : MonSprites) FreeRlc(set);
   for (RlcSet*& set : MonSpritesHalf) FreeRlc(set);
   for (const KeptGlobal& k : Kept()) std::memcpy(k.at, k.fresh.data(), k.fresh.size());

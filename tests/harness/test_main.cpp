@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "ai/city.h"
+#include "commands/lockstep.h"
 #include "commands/session.h"
 #include "descriptions/nation_file.h"
+#include "descriptions/weapon_file.h"
 #include "engine/random.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/keycommands.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -22,11 +25,13 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
+#include "ui/widgets.h"
 #include "units/building.h"
 #include "units/graphics.h"
 #include "units/nature.h"
 #include "units/seawork.h"
 #include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -40,6 +45,16 @@ void KeepFreshGlobals() {
   Keep(msx), Keep(msy), Keep(TileMap), Keep(HeightMap), Keep(UnitMap), Keep(AirMap), Keep(CorpseMap);
   Keep(FogMap), Keep(LLock), Keep(LMap), Keep(WLock), Keep(WMap), Keep(CellLocks), Keep(TileFlags);
   Keep(mapx), Keep(mapy), Keep(minix), Keep(miniy), Keep(StartPos), Keep(ResMap), Keep(PresenceMap);
+  // The tiles' pictures, and the weapons with the spells' role weapons, all
+  // read once at start-up.
+  Keep(TilePics), Keep(HalfTilePics), Keep(Weapons), Keep(NWeapons), Keep(NucluseWeapons), Keep(IdWeapon);
+  // The sessions and players of the last network set-up, and its lockstep
+  // counters, slots and races.
+  Keep(NSessions), Keep(NNetConnections), Keep(PlayerIDs), Keep(MyPlayerID), Keep(HostPlayerID);
+  Keep(CurSlots), Keep(NextSlots), Keep(NetFrame), Keep(LastSentRand), Keep(SyncErrors), Keep(SyncDelta);
+  Keep(NetWaiting), Keep(PlayerRaces), Keep(StartReceived), Keep(NetNation), Keep(MapName);
+  // The spells' prices of the nation files, read at start-up too.
+  for (Nation& n : Nations) Keep(n.MagicCost);
   // The resource kinds and the corners' resources of "nres.dat" and the map.
   Keep(ResourceKind), Keep(TileKind), Keep(TileMask), Keep(CornerKind), Keep(CornerAmount);
   // Stocks, the random table, the clock and the players.
@@ -67,7 +82,8 @@ void KeepFreshGlobals() {
   Keep(FpsCount), Keep(FpsSecond), Keep(FPS), Keep(TickStart), Keep(LastAutoSave), Keep(GameStartTime);
   Keep(RemapTables), Keep(TerrainKindCount), Keep(DefaultNeighbour), Keep(KindPairCount), Keep(KindPairs);
   Keep(KindCompat), Keep(CornerMap), Keep(HillPen), Keep(PaintPen), Keep(HillStep), Keep(PaintKind);
-  Keep(HillMode), Keep(PaintMode), Keep(PickStartPos);
+  Keep(HillMode), Keep(PaintMode), Keep(PickStartPos), Keep(WallToolArmed), Keep(WallDragStarted);
+  Keep(NationSwitchMode), Keep(FreePlacement), Keep(DialogDone), Keep(StartRes);
   Keep(WarVolume), Keep(WorkVolume), Keep(OrderVolume), Keep(ExtraVolume), Keep(GameDelay), Keep(MsgX), Keep(MsgY), Keep(MsgLine1), Keep(MsgLine2);
 }
 
