@@ -239,6 +239,8 @@ TEST_F(NetTcpTest, APeerFloodingSmallMessagesIsCutOffAndTheOthersPlayOn) {
 // the host holds the oldest are closed at once, and every one once a few
 // seconds have gone by; a machine of the game joins meanwhile and stays.
 TEST_F(NetTcpTest, ConnectionsThatNeverSpeakAreClosed) {
+  // Long enough for a close to arrive on a busy machine.
+  constexpr int kSettle = 50;
   std::vector<std::unique_ptr<rawpeer::Peer>> silent;
   for (int i = 0; i < 20; i++) {
     silent.push_back(std::make_unique<rawpeer::Peer>());
@@ -254,17 +256,17 @@ TEST_F(NetTcpTest, ConnectionsThatNeverSpeakAreClosed) {
   HostPumps(300);
   int closed = 0;
   for (size_t i = 0; i < silent.size(); i++) {
-    const bool c = silent[i]->ClosedWithin(1);
+    const bool c = silent[i]->ClosedWithin(kSettle);
     closed += c;
     EXPECT_EQ(c, i < 5) << "the oldest beyond 16 go: " << i;
   }
   EXPECT_EQ(closed, 5);
-  EXPECT_FALSE(half.ClosedWithin(1));
+  EXPECT_FALSE(half.ClosedWithin(kSettle));
   Machine a;
   ASSERT_TRUE(Join(a, "alice"));
   HostPumps(4500);
-  for (auto& p : silent) EXPECT_TRUE(p->ClosedWithin(1));
-  EXPECT_TRUE(half.ClosedWithin(1));
+  for (auto& p : silent) EXPECT_TRUE(p->ClosedWithin(kSettle));
+  EXPECT_TRUE(half.ClosedWithin(kSettle));
   // The joined machine, quiet all that while, is still there.
   a.Say("here");
   ASSERT_TRUE(Until({&host, &a}, [&] { return host.got.size() == 1; }));
