@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "commands/executor.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
@@ -15,7 +14,6 @@
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapview.h"
-#include "ui/loops.h"
 #include "units/asks.h"
 #include "units/nation.h"
 #include "units/orders.h"

@@ -15,7 +15,6 @@
 #include "units/combat.h"
 #include "units/harvest.h"
 #include "units/nature.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/production.h"
 #include "units/unit.h"

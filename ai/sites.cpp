@@ -10,7 +10,6 @@
 #include "units/building.h"
 #include "units/nation.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 

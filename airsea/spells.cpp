@@ -1,7 +1,6 @@
 #include "airsea/spells.h"
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "airsea/weapons.h"
 #include "commands/pick.h"
 #include "descriptions/weapon_file.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -11,7 +10,6 @@
 #include "units/create.h"
 #include "units/motion.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/target_search.h"
 #include "units/unit.h"
 #include "units/unit_step.h"

@@ -1,16 +1,14 @@
-#include "engine/sound.h"
+#include "engine/notices.h"
 #include "airsea/weapons.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "airsea/pending.h"
 #include "airsea/spells.h"
 #include "airsea/shots.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "units/graphics.h"
 #include "units/nation.h"

@@ -158,13 +158,11 @@ void BM_WholeFrame(benchmark::State& state) {
     GameTick();
     RedrawFrame();
     EndGameFrame();
-    SoundRequests.clear();
   }
   std::vector<double> ms;
   for (auto _ : state) {
     const double start = CpuNow();
     shellstart::GameFrame();
-    SoundRequests.clear();
     ms.push_back(Ms(start));
   }
   const double median = Median(ms), worst = *std::max_element(ms.begin(), ms.end());

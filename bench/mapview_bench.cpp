@@ -22,7 +22,6 @@
 #include "map/mapview.h"
 #include "map/relief.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
 #include "units/create.h"
 #include "units/graphics.h"
 #include "units/nation.h"

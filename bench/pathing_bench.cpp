@@ -13,7 +13,6 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/sound.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -22,7 +21,6 @@
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/unit.h"
 
 namespace {
@@ -144,9 +142,6 @@ void BM_ArmiesCrossTheMap(benchmark::State& state) {
       auto start = std::chrono::steady_clock::now();
       GameTick();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      // The log of positional sounds grows every tick; emptied, it keeps
-      // its room.
-      SoundRequests.clear();
     }
     // A unit whose move order is over stood on its target (it may have
     // stepped aside since).

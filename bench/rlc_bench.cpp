@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "airsea/transport.h"
 #include "commands/cmdbuf.h"
@@ -26,7 +25,6 @@
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"

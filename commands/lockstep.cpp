@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/font.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
@@ -12,9 +11,11 @@
 #include "engine/tick.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 #include "ui/mainmenu.h"
-#include "ui/pending.h"
+#include "ui/interface.h"
+#include "ui/widget_kinds.h"
+#include "ui/widgets.h"
 
 PlayerSlot CurSlots[kMaxNetPlayers], NextSlots[kMaxNetPlayers];
 int NetFrame = 0;

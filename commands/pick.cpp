@@ -1,7 +1,6 @@
 #include "commands/pick.h"
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "map/layers.h"
 #include "units/unit.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "engine/digest.h"
 #include "map/layers.h"
 #include "units/unit.h"

@@ -10,7 +10,6 @@
 #include "engine/textmenu.h"
 #include "platform/net.h"
 #include "platform/platform.h"
-#include "ui/pending.h"
 #include "ui/widget_kinds.h"
 
 bool NetObject = false;

@@ -9,9 +9,7 @@
 #include "descriptions/desc_lang.h"
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
-#include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"
-#include "engine/pending.h"
 #include "engine/sound.h"
 #include "units/nation.h"
 

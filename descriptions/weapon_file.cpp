@@ -5,7 +5,6 @@
 #include "descriptions/desc_lang.h"
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
-#include "engine/pending.h"
 #include "engine/sound.h"
 #include "units/nation.h"
 

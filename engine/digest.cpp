@@ -35,7 +35,6 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 #include "units/upgrade.h"

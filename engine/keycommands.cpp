@@ -10,9 +10,9 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/cmdpanel.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
-#include "ui/pending.h"
 #include "units/walls.h"
 
 uint8_t NationSwitchMode = 0, FreePlacement = 0;

@@ -10,7 +10,7 @@
 #include "engine/files.h"
 #include "engine/screen.h"
 #include "map/fog.h"
-#include "ui/pending.h"
+#include "ui/widgets.h"
 
 uint8_t RemapTables[7][256];
 int RlcDrawCount;

@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "engine/files.h"
-#include "engine/pending.h"
 #include "engine/settings.h"
 #include "map/layers.h"
-#include "map/pending.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
-#include "ui/pending.h"
 
 int BufPitch = 1600;
 int BufRows = 1200;

@@ -7,17 +7,14 @@
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "descriptions/nation_file.h"
-#include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
-#include "engine/pending.h"
 #include "engine/textmenu.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -27,23 +24,22 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
-#include "map/pending.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
+#include "ui/present.h"
 #include "ui/cmdpanel.h"
-#include "ui/pending.h"
 #include "units/graphics.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/unit.h"
+#include "ui/interface.h"
 
 int MainWnd = 0;
 int AppActive = 0;
@@ -301,6 +297,7 @@ int WinMain(void* instance, void*, const char*, int showCmd) {
   InitNetConnection();
   StartNetLobby();
   InitMessageLines();
+  ConnectPresentation();
   GameTickNo = 0;
   KeyWaiting = 0;
 

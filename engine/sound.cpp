@@ -6,13 +6,11 @@
 
 #include "descriptions/desc_lang.h"
 #include "engine/files.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "map/layers.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
 
 SoundDevice GameSound;
 SoundDevice* SoundDev = nullptr;
@@ -23,7 +21,6 @@ uint16_t SoundVariants[kMaxSoundIds];
 uint16_t SoundBuffers[kMaxSoundIds][kMaxSoundVariants];
 uint8_t SoundOn = 0;
 int SoundRandIndex = 0;
-std::vector<SoundRequest> SoundRequests;
 
 // ---- WAV files ----
 
@@ -265,30 +262,24 @@ void PlayAt(int x, int y, int id, int full, int near, bool negatePan) {
   PlaySoundId(id, negatePan ? -pan : pan, volume);
 }
 
-void Request(char rule, int x, int y, int id) {
-  if (pending::Recording) SoundRequests.push_back({rule, x, y, id});
-}
-
 }  // namespace
 
-void PlayWarSound(int x, int y, int id) {
-  Request('W', x, y, id);
-  PlayAt(x, y, id, WarVolume, WarVolume - 400, false);
-}
-
-void PlayWorkSound(int x, int y, int id) {
-  Request('K', x, y, id);
-  PlayAt(x, y, id, WorkVolume - 200, WorkVolume - 600, true);
-}
-
-void PlayOrderSound(int x, int y, int id) {
-  Request('O', x, y, id);
-  PlayAt(x, y, id, OrderVolume, OrderVolume - 400, true);
-}
-
-void PlayOrderSoundOnScreen(int x, int y, int id) {
-  if (!SoundOn) return;
-  if (x < mapx) x = mapx + 1;
-  if (x >= mapx + smaplx) x = mapx + smaplx - 1;
-  PlayOrderSound(x, mapy + 1, id);
+void PlaySoundAtCell(char kind, int x, int y, int id) {
+  switch (kind) {
+    case 'W':
+      PlayAt(x, y, id, WarVolume, WarVolume - 400, false);
+      break;
+    case 'K':
+      PlayAt(x, y, id, WorkVolume - 200, WorkVolume - 600, true);
+      break;
+    case 'S':
+      if (!SoundOn) return;
+      if (x < mapx) x = mapx + 1;
+      if (x >= mapx + smaplx) x = mapx + smaplx - 1;
+      y = mapy + 1;
+      [[fallthrough]];
+    case 'O':
+      PlayAt(x, y, id, OrderVolume, OrderVolume - 400, true);
+      break;
+  }
 }

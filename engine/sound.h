@@ -74,17 +74,6 @@ int SoundRandom();
 
 // ---- Playing ----
 void PlaySoundId(int id, int pan, int attenuation);
-// A sound id for map cell (x, y): heard where the player sees, by the
-// cell's place against the view.
-void PlayWarSound(int x, int y, int id);
-void PlayWorkSound(int x, int y, int id);
-void PlayOrderSound(int x, int y, int id);
-// An order answer moved into the view so that it is always heard.
-void PlayOrderSoundOnScreen(int x, int y, int id);
-
-// ---- Test support: the positional sounds asked for while a test records ----
-struct SoundRequest {
-  char rule;  // 'W' war, 'O' order, 'K' work
-  int x, y, id;
-};
-extern std::vector<SoundRequest> SoundRequests;
+// A sound id for map cell (x, y) of a kind of Notices::Sound: heard where
+// the player sees, by the cell's place against the view.
+void PlaySoundAtCell(char kind, int x, int y, int id);

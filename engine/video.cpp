@@ -1,11 +1,10 @@
 #include "engine/sound.h"
 #include "engine/video.h"
 
-#include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 
 namespace {
 constexpr const char* kPlayer = "Video\\clipShow.exe";

@@ -9,10 +9,7 @@
 #include "engine/files.h"
 #include "engine/screen.h"
 #include "map/layers.h"
-#include "map/pending.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
-#include "ui/pending.h"
 
 uint8_t DarkBShade[36][256];
 uint8_t (*const DarkB)[256] = DarkBShade + 4;

@@ -80,6 +80,11 @@ extern uint8_t TileFlags[256];
 
 // The cell at the top left of the map view, from 1.
 extern int mapx, mapy;
+// The screen pixel of the map view's top-left corner and its size in cells.
+extern int smapx, smapy, smaplx, smaply;
+// log2 of a cell's size on screen: 5, or 4 in the half view (HalfView set).
+extern int CellShift;
+extern uint8_t HalfView;
 // The screen pixel of the minimap's top-left corner.
 extern int minix, miniy;
 

@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "engine/screen.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
-#include "ui/loops.h"
-#include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/unit.h"

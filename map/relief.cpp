@@ -10,7 +10,6 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
-#include "map/pending.h"
 
 int32_t LightDir[3];
 uint8_t* LitTileCache;

@@ -8,7 +8,7 @@
 #include "commands/session.h"
 #include "saves/loadsave.h"
 #include "platform/platform.h"
-#include "ui/msglines.h"
+#include "engine/notices.h"
 
 std::vector<std::string> CatalogueNames;
 std::vector<std::string> CatalogueFiles;
@@ -103,8 +103,8 @@ void LoadByCommand(int, int32_t key, const char* name) {
     // Every other machine now plays the save: this one cannot stay in step
     // and goes on alone.
     NetLeave();
-    SetMessageLine2("Сохранённая игра не загружена: сетевая игра покинута.", kMessageFrames);
+    ShowWarning("Сохранённая игра не загружена: сетевая игра покинута.", kMessageFrames);
   } else if (at < 0) {
-    SetMessageLine2("Сохранённая игра не найдена.", kMessageFrames);
+    ShowWarning("Сохранённая игра не найдена.", kMessageFrames);
   }
 }

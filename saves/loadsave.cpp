@@ -40,7 +40,6 @@
 #include "units/unit_step.h"
 #include "units/walls.h"
 #include "ui/cmdpanel.h"
-#include "ui/pending.h"
 
 char SaveName[kSaveNameSize];
 

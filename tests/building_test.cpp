@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "engine/sound.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "tests/building_fixture.h"
 #include "tests/harness/harness.h"
 #include "tests/order_fixture.h"
 #include "units/building.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 
 namespace {
@@ -332,7 +331,7 @@ TEST_F(Buildings, AWorkerTouchingTheSiteWorksOnIt) {
     ASSERT_TRUE(BuildOrRepair(w, oid, 16));
     w.Sliding = true;
     const int done = b.BuildDone;
-    SoundRequests.clear();
+    calls::SoundRequests.clear();
     BuilderLink(w);
     EXPECT_EQ(w.Facing, c.facing) << c.x << "," << c.y;
     EXPECT_EQ(w.AnimSlot[2].Kind, 2);
@@ -340,9 +339,9 @@ TEST_F(Buildings, AWorkerTouchingTheSiteWorksOnIt) {
     EXPECT_FALSE(w.Sliding);
     EXPECT_EQ(LMap[Cell(c.x, c.y)], 1);
     EXPECT_EQ(b.BuildDone, done + 1);
-    ASSERT_EQ(SoundRequests.size(), 1u);
-    EXPECT_EQ(SoundRequests[0].rule, 'K');
-    EXPECT_EQ(SoundRequests[0].id, kChop);
+    ASSERT_EQ(calls::SoundRequests.size(), 1u);
+    EXPECT_EQ(calls::SoundRequests[0].rule, 'K');
+    EXPECT_EQ(calls::SoundRequests[0].id, kChop);
     if (b.Ready) {
       BuilderLink(w);
       EXPECT_EQ(w.LocalOrder, kNoOrder) << "a complete building at full life ends the order";

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/regions.h"
@@ -23,7 +23,6 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 #include "tests/fresh_state.h"
@@ -79,10 +78,10 @@ class CityStep : public harness::GameTest {
     city().FlagsA |= kCityComputer;
     ResStock[kNation][kGold] = ResStock[kNation][kWood] = 10000;
     HANDLE_CROWD_PROBABILITY = 0;
-    pending::Answers.clear();
+    calls::Answers.clear();
   }
   void TearDown() override {
-    pending::Answers.clear();
+    calls::Answers.clear();
     harness::GameTest::TearDown();
   }
   City& city() { return Cities[kNation]; }
@@ -181,14 +180,14 @@ TEST_F(CityStep, AHumanCityCountsItsUnitsAndSetsItsBonusesOnly) {
   };
   for (const Case& c : cases) {
     c.change();
-    pending::StartRecording();
+    calls::StartRecording();
     const uint16_t before = RandIndex;
     city().ProcessCity();
     EXPECT_EQ(ResBonus[kNation][kWood], c.wood) << c.what;
     EXPECT_EQ(ResBonus[kNation][kGold], c.gold) << c.what;
     EXPECT_EQ(city().Units[kWorker], 1) << c.what;
     EXPECT_EQ(Draws(before), 0) << c.what;
-    EXPECT_TRUE(pending::Trace.empty()) << c.what;
+    EXPECT_TRUE(calls::Trace.empty()) << c.what;
     EXPECT_EQ(city().ProdCount, 0) << c.what;
     EXPECT_EQ(UnitStore[1].LocalOrder, kNoOrder) << "an idle worker of a human stays idle";
   }

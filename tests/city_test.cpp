@@ -21,7 +21,7 @@
 #include "tests/text_screen.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/orders.h"

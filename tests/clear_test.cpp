@@ -9,7 +9,6 @@
 
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "commands/lockstep.h"
 #include "commands/selection.h"

@@ -10,15 +10,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "commands/executor.h"
 #include "descriptions/weapon_file.h"
 #include "descriptions/nation_file.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/sound.h"
 #include "engine/tick.h"
@@ -75,7 +74,7 @@ class Battle : public ::testing::Test {
     NWeapons = kTestWeapons;
     for (int i = 0; i < kTestWeapons; i++) Weapons[i] = Weapon{};
     ClearTrackedShots();
-    pending::Answers.clear();
+    calls::Answers.clear();
     NAsks = 0;
     AskStamp = 0;
     GameTickNo = 0;
@@ -106,8 +105,8 @@ class Battle : public ::testing::Test {
     Nations[1].GmcTable = Nations[0].GmcTable;
   }
   void TearDown() override {
-    pending::Recording = false;
-    pending::Answers.clear();
+    calls::Recording = false;
+    calls::Answers.clear();
     for (Nation& n : Nations) n.CityLink = nullptr;
     ClearShotPool();
     NWeapons = 0;

@@ -3,6 +3,7 @@
 // special orders.
 #include <gtest/gtest.h>
 
+#include "tests/harness/call_trace.h"
 #include "airsea/spells.h"
 
 #include <functional>
@@ -192,7 +193,7 @@ TEST_F(Combat, AttackWithHandsShipsAndFlyersOnAndTheCellVerbsRefuseThem) {
     EXPECT_EQ(u->LocalOrder, before);
     EXPECT_FALSE(u->HoldGround) << "a player's order ends the hold all the same";
   }
-  EXPECT_TRUE(pending::Trace.empty());
+  EXPECT_TRUE(calls::Trace.empty());
 }
 
 // The aim cell is the footprint cell nearest to the attacker: it walks
@@ -219,7 +220,7 @@ TEST_F(Combat, AimingAtAThreeByThreeFootprint) {
     Unit& a = Put(1, 0, c.x, c.y);
     a.ReloadTime = 9;
     AttackObj(a, 2, 16);
-    pending::StartRecording();
+    calls::StartRecording();
     AttackObjLink(a);
     EXPECT_EQ(a.EnemyDist, c.dist);
     EXPECT_EQ(hall.Life, c.strikes ? 90 : 100);
@@ -227,10 +228,10 @@ TEST_F(Combat, AimingAtAThreeByThreeFootprint) {
       EXPECT_EQ(a.Facing, c.facing);
       EXPECT_EQ(a.Reload, 9);
       EXPECT_EQ(a.AnimSlot[kSlotWork].Kind, combatfix::kStrikeKind);
-      ASSERT_EQ(SoundRequests.size(), 1u);
-      EXPECT_EQ(SoundRequests[0].rule, 'W');
-      EXPECT_EQ(SoundRequests[0].x, 20);
-      EXPECT_EQ(SoundRequests[0].id, 42);
+      ASSERT_EQ(calls::SoundRequests.size(), 1u);
+      EXPECT_EQ(calls::SoundRequests[0].rule, 'W');
+      EXPECT_EQ(calls::SoundRequests[0].x, 20);
+      EXPECT_EQ(calls::SoundRequests[0].id, 42);
     } else {
       EXPECT_EQ(NAsks, 1) << "a step towards the aim cell";
     }
@@ -272,7 +273,7 @@ TEST_F(Combat, RangedAttackShootsInItsBand) {
     Put(2, 1, c.tx, 10);
     AttackObj(a, 2, 16);
     a.Reload = c.reload;
-    pending::StartRecording();
+    calls::StartRecording();
     AttackObjLink(a);
     ASSERT_EQ(Fired().size(), c.fires ? 1u : 0u);
     if (!c.fires) {
@@ -305,7 +306,7 @@ TEST_F(Combat, ARangedUnitInsideItsDangerZoneClosesAndStrikes) {
   Unit& t = Put(2, 1, 12, 10);
   t.NoSearchVictim = t.NoAnswer = true;
   AttackObj(a, 2, 16);
-  pending::StartRecording();
+  calls::StartRecording();
   for (int i = 0; i < 40 && t.Life == 100; i++) Tick();
   EXPECT_EQ(t.Life, 96);
   EXPECT_EQ(a.x, 11) << "stepped next to its target";
@@ -465,7 +466,7 @@ TEST_F(OneShot, AttackWithFiresOnceOrDropsItsOrderWhileReloading) {
     const uint16_t older = fixture::Push(a, OT_Move, H_MoveLink, 0);
     AttackWith(a, 2, 1, 16);
     Weapons[7].Child = 8;
-    pending::StartRecording();
+    calls::StartRecording();
     AttackWithLink(a);
     EXPECT_EQ(a.LocalOrder, older) << "the strike's order is gone";
     ASSERT_EQ(Fired().size(), c.shots);
@@ -502,7 +503,7 @@ TEST_F(OneShot, AWeaponWithoutASpellSlotStrikesInMelee) {
   Unit& a = Put(1, 0, 10, 10);
   Unit& t = Put(2, 1, 14, 10);
   AttackWith(a, 2, 1, 16);
-  pending::StartRecording();
+  calls::StartRecording();
   AttackWithLink(a);
   EXPECT_TRUE(Fired().empty());
   EXPECT_EQ(Orders(a), 1);
@@ -523,7 +524,7 @@ TEST_F(OneShot, FireAtACell) {
   FireAt(a, 20, 10, 1, 16);
   ASSERT_NE(Running(a), nullptr);
   EXPECT_EQ(Running(a)->OrderType, OT_FireAt);
-  pending::StartRecording();
+  calls::StartRecording();
   FireAtLink(a);
   EXPECT_TRUE(Fired().empty()) << "out of range: it walks";
   EXPECT_EQ(a.PathDestX, 20);
@@ -564,7 +565,7 @@ TEST_F(Combat, AttackPointKeepsFiring) {
   AttackPoint(a, 14, 10, 16);
   ASSERT_EQ(Orders(a), 1) << "every order replaced";
   EXPECT_EQ(Running(a)->OrderType, OT_AttackWith);
-  pending::StartRecording();
+  calls::StartRecording();
   for (int i = 0; i < 12; i++) Tick();
   // The first cycle ends at tick 6; then a reload of 3 against a striking
   // cycle of 2 ticks and standing ones of 1: shots at ticks 6, 9 and 12.
@@ -589,7 +590,7 @@ TEST_F(Combat, ShootWallFollowsTheWall) {
   Unit& a = Put(1, 0, 10, 10);
   ShootWall(a, 17, 10, 16);
   ASSERT_NE(Running(a), nullptr);
-  pending::StartRecording();
+  calls::StartRecording();
   ShootWallLink(a);
   EXPECT_EQ(Running(a)->Byte(11), 16) << "moved west along the wall";
   knockDown(16, 10);
@@ -636,7 +637,7 @@ TEST_F(Combat, TheSpecialLaunch) {
   EXPECT_EQ(a.OrderPrio, 120) << "no priority test";
   EXPECT_EQ(a.AnimSlot[kSlotWalk].Kind, combatfix::kLaunchKind);
 
-  pending::StartRecording();
+  calls::StartRecording();
   int handlerCalls = 0;
   while (a.LocalOrder != kNoOrder && handlerCalls < 100) {
     LaunchSpecialLink(a);

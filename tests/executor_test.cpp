@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "airsea/flyers.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/lockstep.h"
 #include "commands/selection.h"
 #include "descriptions/nation_file.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "platform/headless.h"
@@ -44,8 +44,8 @@ class ExecutorTest : public ::testing::Test {
     unitfix::FillRandom();
     NPlayers = 1;
     ClearCommands();
-    pending::Answers.clear();
-    pending::Hook = nullptr;
+    calls::Answers.clear();
+    calls::Hook = nullptr;
     soldier = unitfix::GroundType(100, 1);
     soldier.NMoreWeapons = 4;
     soldier.Range = 8;
@@ -64,8 +64,8 @@ class ExecutorTest : public ::testing::Test {
     Nations[0].UpgradeCount = 1;
   }
   void TearDown() override {
-    pending::Hook = nullptr;
-    pending::Recording = false;
+    calls::Hook = nullptr;
+    calls::Recording = false;
     Nations[0].UpgradeList[0] = nullptr;
     Nations[0].UpgradeCount = 0;
   }
@@ -135,11 +135,11 @@ class ExecutorTest : public ::testing::Test {
       before[i] = UnitTable[i] ? UnitTable[i]->LocalOrder : kNoOrder;
       layer[i] = UnitTable[i] ? UnitTable[i]->Layer : 0;
     }
-    pending::StartRecording();
+    calls::StartRecording();
     ExecuteCommands();
-    pending::Recording = false;
+    calls::Recording = false;
     Calls calls;
-    for (const std::string& e : pending::Trace) calls.push_back(e);
+    for (const std::string& e : calls::Trace) calls.push_back(e);
     for (int i = 0; i < MaxObj && i < static_cast<int>(before.size()); i++) {
       const Unit* u = UnitTable[i];
       if (u && layer[i] == 2 && u->Layer == 0) calls.push_back("landed(" + std::to_string(i) + ")");
@@ -372,7 +372,7 @@ TEST_F(ExecutorTest, EachCommandReachesItsVerbOnTheSelectedUnits) {
     PutHall(78, 0, 30, 40);            // whole
     PutHall(79, 0, 40, 30).Life = 50;
     ClearWalls();
-    pending::Answers = c.answers;
+    calls::Answers = c.answers;
     c.encode();
     EXPECT_EQ(Run(), c.expected) << c.what;
     EXPECT_EQ(CmdLen, 0) << c.what;

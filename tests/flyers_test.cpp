@@ -10,7 +10,6 @@
 #include "airsea/flyers.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/tick.h"
 #include "platform/platform.h"
 #include "tests/unit_fixture.h"

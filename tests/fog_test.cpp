@@ -8,12 +8,9 @@
 #include "engine/screen.h"
 #include "map/fog.h"
 #include "map/layers.h"
-#include "map/pending.h"
 #include "platform/platform.h"
 #include "tests/harness/draw_target.h"
 #include "tests/harness/harness.h"
-#include "ui/loops.h"
-#include "ui/pending.h"
 
 namespace {
 

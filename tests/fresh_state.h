@@ -24,6 +24,7 @@
 #include "platform/net_fake.h"
 #include "saves/catalogue.h"
 #include "saves/clear.h"
+#include "tests/harness/call_trace.h"
 #include "ui/interface.h"
 #include "ui/savedialogs.h"
 #include "units/graphics.h"
@@ -93,6 +94,7 @@ inline void EndTest() {
   for (City& c : Cities) c = City{};
   ReleaseDisplay();
   ReleaseSoundDevice(GameSound);
+  calls::ConnectPresentation();
   // The sprite sets and fonts the program loads at start-up, which tests
   // load as they need them: a fresh program's are not there yet.
   for (RlcSet** set : {&XrCross, &XrCrossX, &Rlc64dc9, &Rlc64dc4, &Rlc16dr1, &Rlc16dr1b, &Rlc32r, &Rlc32g, &Rlc32w,

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "commands/cmdbuf.h"
 #include "engine/keycommands.h"
-#include "engine/pending.h"
 #include "map/fog.h"
 #include "map/mapfiles.h"
 #include "platform/headless.h"
@@ -25,7 +25,7 @@
 #include "tests/play_fixture.h"
 #include "ui/gamedialogs.h"
 #include "ui/interface.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 #include "ui/mapmouse.h"
 #include "ui/widgets.h"
 #include "units/nature.h"
@@ -54,7 +54,7 @@ class GameDialogTest : public play::PlayTest {
     });
   }
   void TearDown() override {
-    pending::Answers.clear();
+    calls::Answers.clear();
     plat::headless::SetPumpHook(nullptr);
     play::PlayTest::TearDown();
   }
@@ -69,7 +69,7 @@ class GameDialogTest : public play::PlayTest {
   std::function<void()> onPump;
   uint64_t pumps = 0;
   static int Count(const std::string& e) {
-    return static_cast<int>(std::count(pending::Trace.begin(), pending::Trace.end(), e));
+    return static_cast<int>(std::count(calls::Trace.begin(), calls::Trace.end(), e));
   }
 };
 
@@ -136,7 +136,7 @@ TEST_F(GameDialogTest, TheGameMenuInTheHalfViewReturnsToIt) {
 TEST_F(GameDialogTest, TheGameMenusItems) {
   // Save and load that give no command leave the menu open; options and
   // help close it; the way out answers 255.
-  pending::StartRecording();
+  calls::StartRecording();
   Idle();
   Click(Item(70));  // save, cancelled: nothing given
   Click(Button(180, 315));

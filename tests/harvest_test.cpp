@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pending.h"
+#include "tests/harness/call_trace.h"
 #include "engine/random.h"
 #include "engine/sound.h"
 #include "engine/tick.h"
@@ -43,9 +43,9 @@ class HarvestOrder : public ::testing::Test {
     type = &fixture::MakeType({{2, 0, 0}, {4, 1, 0}, {3, 2, 0}});
     std::memset(CornerKind, 0, sizeof CornerKind);
     std::memset(CornerAmount, 0, sizeof CornerAmount);
-    pending::StartRecording();
+    calls::StartRecording();
   }
-  void TearDown() override { pending::Recording = false; }
+  void TearDown() override { calls::Recording = false; }
 
   Unit& Worker(uint16_t oid, int x, int y) {
     Unit& u = fixture::PlaceUnit(oid, *type, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
@@ -204,15 +204,15 @@ TEST_F(HarvestOrder, CuttingFacesTheCellTakesFromItsCornersAndHoldsTheCell) {
     CornerAmount[y * kMapSide + x] = 9;
   }
   ASSERT_TRUE(OrderHarvest(w, 12, 10, kWood, 16));
-  SoundRequests.clear();
+  calls::SoundRequests.clear();
   HarvestLink(w);
   EXPECT_EQ(w.Facing, 2) << "east";
   EXPECT_EQ(w.Charges, 2);
   EXPECT_EQ(CornerAmount[10 * kMapSide + 12], 8);
   EXPECT_EQ(LMap[10 * kMapSide + 10], 1);
-  ASSERT_EQ(SoundRequests.size(), 1u);
-  EXPECT_EQ(SoundRequests[0].id, 42);
-  EXPECT_EQ(SoundRequests[0].x, 10);
+  ASSERT_EQ(calls::SoundRequests.size(), 1u);
+  EXPECT_EQ(calls::SoundRequests[0].id, 42);
+  EXPECT_EQ(calls::SoundRequests[0].x, 10);
 }
 
 TEST_F(HarvestOrder, ARallyPointSendsWorkersToHarvestAndOthersToWalk) {

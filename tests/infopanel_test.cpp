@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
@@ -14,7 +15,6 @@
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"
 #include "engine/hotzones.h"
-#include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
 #include "platform/headless.h"
@@ -24,6 +24,7 @@
 #include "tools/datakit/types.h"
 #include "ui/infopanel.h"
 #include "ui/interface.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
@@ -234,20 +235,20 @@ TEST_F(PanelTest, TheReplyWaitsForALiveFirstUnit) {
     UnitTable[a]->Dead = true;
     ReplyPending = 1;
     ReplyKind = c.kind;
-    SoundRequests.clear();
-    pending::StartRecording();
+    calls::SoundRequests.clear();
+    calls::StartRecording();
     DrawPanel();
     EXPECT_EQ(ReplyPending, 1) << "a dead first entry keeps the request";
-    EXPECT_TRUE(SoundRequests.empty());
+    EXPECT_TRUE(calls::SoundRequests.empty());
     UnitTable[a]->Dead = false;
     DrawPanel();
     EXPECT_EQ(ReplyPending, 0);
-    ASSERT_EQ(SoundRequests.size(), 1u) << c.kind;
-    EXPECT_EQ(SoundRequests[0].rule, 'O');
-    EXPECT_EQ((std::vector<int>{SoundRequests[0].x, SoundRequests[0].y, SoundRequests[0].id}),
+    ASSERT_EQ(calls::SoundRequests.size(), 1u) << c.kind;
+    EXPECT_EQ(calls::SoundRequests[0].rule, 'O');
+    EXPECT_EQ((std::vector<int>{calls::SoundRequests[0].x, calls::SoundRequests[0].y, calls::SoundRequests[0].id}),
               (std::vector<int>{10, 50, c.id}));
     DrawPanel();
-    EXPECT_EQ(SoundRequests.size(), 1u) << "played once";
+    EXPECT_EQ(calls::SoundRequests.size(), 1u) << "played once";
   }
 }
 

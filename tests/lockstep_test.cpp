@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
@@ -35,7 +35,7 @@
 #include "tests/netplay/raw_peer.h"
 #include "tests/ui_fixture.h"
 #include "ui/interface.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 #include "ui/widget_kinds.h"
 
 namespace {
@@ -109,13 +109,13 @@ class LockstepTest : public harness::GameTest {
     fake::Install();
     InitNetConnection();
     ASSERT_TRUE(EnumConnectionsMenu());
-    pending::StartRecording();
+    calls::StartRecording();
     ClearCommands();
     RandIndex = 0;
   }
   void TearDown() override {
     plat::headless::SetPumpHook(nullptr);
-    pending::Hook = nullptr;
+    calls::Hook = nullptr;
     fake::Uninstall();
     harness::GameTest::TearDown();
   }
@@ -136,7 +136,7 @@ class LockstepTest : public harness::GameTest {
     LocalNation = PlayerSlotOf(me);
   }
   static int Count(const std::string& e) {
-    return static_cast<int>(std::count(pending::Trace.begin(), pending::Trace.end(), e));
+    return static_cast<int>(std::count(calls::Trace.begin(), calls::Trace.end(), e));
   }
   static std::vector<Bytes>& Sent() { return fake::Get().sent; }
 };
@@ -395,7 +395,7 @@ TEST_F(LockstepTest, PauseBannerAfterTheWaitAndF3Disconnects) {
   InitGlyphFont(&PassiveFont, dots.get(), 0);
   for (const Case& c : cases) {
     InGame({1, 2}, 1);
-    pending::StartRecording();
+    calls::StartRecording();
     KeyWaiting = 0;
     plat::headless::SetClock(100000);
     std::fill(image.px.begin(), image.px.end(), 0);
@@ -491,7 +491,7 @@ TEST_F(LockstepTest, HostStartsTheGameForEveryone) {
   GameTickNo = 55;
   RandIndex = 9;
   ShowPipeMenu(LobbyMenu);
-  pending::StartRecording();
+  calls::StartRecording();
   MenuChoice = ChoiceNone;
   ASSERT_TRUE(HostStartGame());
   EXPECT_TRUE(fake::Get().closedToJoins);
@@ -530,7 +530,7 @@ TEST_F(LockstepTest, JoiningMachineTakesTheStart) {
   // The start loads the nation files, which name sounds and weapons.
   LoadSoundList("SoundList.txt");
   LoadWeapons("weapon.nds");
-  pending::StartRecording();
+  calls::StartRecording();
   MenuChoice = ChoiceNone;
   ClientWaitStart();
   EXPECT_EQ(StartReceived, 1);
@@ -586,7 +586,7 @@ TEST_F(LockstepTest, AStartThatCannotBePlayedMakesTheJoinerLeave) {
     ASSERT_TRUE(JoinSession(0, "me"));
     EnumPlayersMenu(nullptr);
     plat::ClearMessageBoxLog();
-    pending::StartRecording();
+    calls::StartRecording();
     MenuChoice = ChoiceNone;
     fake::Deliver(1, c.msg);
     ClientWaitStart();
@@ -611,7 +611,7 @@ TEST_F(LockstepTest, LobbyNamesSlotsAndSessions) {
   char fields[8][kNameFieldSize];
   for (auto& f : fields) std::strcpy(f, "old");
   fake::Get().players = {{1, "me"}, {4, "second"}, {6, "a name longer than twenty"}};
-  pending::StartRecording();
+  calls::StartRecording();
   EnumPlayersMenu(fields);
   EXPECT_EQ(NPlayers, 3);
   EXPECT_STREQ(fields[1], "second");

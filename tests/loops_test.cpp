@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "engine/hotzones.h"
-#include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
-#include "map/pending.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/net_fake.h"
@@ -32,7 +31,6 @@
 #include "ui/cmdpanel.h"
 #include "ui/loops.h"
 #include "ui/msglines.h"
-#include "ui/pending.h"
 #include "ui/gamedialogs.h"
 #include "tests/menu_clicks.h"
 #include "engine/keycommands.h"
@@ -71,11 +69,11 @@ class LoopTest : public harness::GameTest {
     harness::TracePumps();
   }
   void TearDown() override {
-    pending::Hook = nullptr;
+    calls::Hook = nullptr;
     harness::GameTest::TearDown();
   }
   static int Count(const std::string& e) {
-    return static_cast<int>(std::count(pending::Trace.begin(), pending::Trace.end(), e));
+    return static_cast<int>(std::count(calls::Trace.begin(), calls::Trace.end(), e));
   }
 };
 
@@ -108,7 +106,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     int frames = 0;
     long pumpsLeft = -1;
     bool requestCleared = true;
-    pending::Hook = [&](const std::string& e) {
+    calls::Hook = [&](const std::string& e) {
       // The tick's unit pass follows the key commands.
       const bool afterKeys = e == "GameTick";
       if (afterKeys && frames == 0) {
@@ -138,7 +136,7 @@ TEST_F(LoopTest, MenuRequestKindsOpenTheirDialogsInGameAndEditor) {
     };
     harness::MarkFrameEnds();
     harness::MarkTicks();
-    pending::StartRecording();
+    calls::StartRecording();
     if (c.editor)
       EditorLoop();
     else
@@ -174,7 +172,7 @@ TEST_F(LoopTest, LayoutForEveryModeAndMapSize) {
     msx = msy = c.map;
     HalfView = 1;
     CellShift = 4;
-    pending::StartRecording();
+    calls::StartRecording();
     LayoutGameScreen();
     std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " map " + std::to_string(c.map);
     EXPECT_EQ(smapx, 160) << what;
@@ -229,13 +227,13 @@ void PlantWatches() {
 }
 std::function<void(const std::string&)> WatchPanels(std::function<void(const std::string&)> inner) {
   PlantWatches();
-  auto seen = std::make_shared<size_t>(pending::Trace.size());
+  auto seen = std::make_shared<size_t>(calls::Trace.size());
   return [inner, seen](const std::string& e) {
     std::vector<std::string> marks;
     if (MsgLine2.timer != kWatchTimer) marks.push_back("MapView");
     if (!WatchZonePlanted()) marks.push_back("Panels");
-    if (pending::Recording && !marks.empty()) {
-      std::vector<std::string>& t = pending::Trace;
+    if (calls::Recording && !marks.empty()) {
+      std::vector<std::string>& t = calls::Trace;
       // This step's own entry, if it made one, comes after the marks.
       if (t.size() > *seen && t.back() == e) {
         t.insert(t.end() - 1, marks.begin(), marks.end());
@@ -245,7 +243,7 @@ std::function<void(const std::string&)> WatchPanels(std::function<void(const std
       }
       PlantWatches();
     }
-    *seen = pending::Trace.size();
+    *seen = calls::Trace.size();
     if (inner) inner(e);
   };
 }
@@ -257,7 +255,7 @@ std::function<void(const std::string&)> WatchPanels(std::function<void(const std
 std::vector<std::string> FrameShape() {
   static const std::set<std::string> kept = {"PumpMessages", "GameTick", "MapView", "Panels", "SpellStep"};
   std::vector<std::string> out;
-  for (const std::string& e : pending::Trace)
+  for (const std::string& e : calls::Trace)
     if (kept.count(e)) out.push_back(e);
   return out;
 }
@@ -271,8 +269,8 @@ TEST_F(LoopTest, FramesPumpBetweenTheirPhasesAndStartWithAFullRedraw) {
     int frames = 0;
     harness::MarkFrameEnds();
     harness::MarkTicks();
-    pending::StartRecording();
-    pending::Hook = WatchPanels([&](const std::string& e) {
+    calls::StartRecording();
+    calls::Hook = WatchPanels([&](const std::string& e) {
       if (e == "SpellStep" && ++frames == 2) plat::RequestQuit();
     });
     if (editor)
@@ -293,8 +291,8 @@ TEST_F(LoopTest, AnInactiveProgramTicksNothingAndRedrawsFullyOnReturn) {
   int frames = 0, inactivePumps = 0;
   harness::MarkFrameEnds();
   harness::MarkTicks();
-  pending::StartRecording();
-  pending::Hook = WatchPanels([&](const std::string& e) {
+  calls::StartRecording();
+  calls::Hook = WatchPanels([&](const std::string& e) {
     if (e == "SpellStep") {
       frames++;
       if (frames == 1) plat::headless::Post(plat::headless::Activate(false));

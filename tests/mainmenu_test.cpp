@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "commands/session.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
@@ -39,12 +39,12 @@ using namespace datakit::types;
 class MenuProgramTest : public harness::GameTest {
  protected:
   void TearDown() override {
-    pending::Hook = nullptr;
-    pending::Answers.clear();
+    calls::Hook = nullptr;
+    calls::Answers.clear();
     harness::GameTest::TearDown();
   }
   static int Count(const std::string& e) {
-    return static_cast<int>(std::count(pending::Trace.begin(), pending::Trace.end(), e));
+    return static_cast<int>(std::count(calls::Trace.begin(), calls::Trace.end(), e));
   }
   // The nation of the unit on a cell; -1 for none.
   static int NationOn(int x, int y) {
@@ -87,7 +87,7 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
   int frames = 0;
   bool leaving = false;
   harness::TracePumps();
-  pending::Hook = [&](const std::string& e) {
+  calls::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
     if (e != "SpellStep") return;
     if (++frames == 1) {
@@ -115,7 +115,7 @@ TEST_F(MenuProgramTest, ASingleGameSetUpByClicksStartsAndTheCloseEndsTheProgram)
       Click(MainMenuItem(255));
     }
   };
-  pending::StartRecording();
+  calls::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   ASSERT_TRUE(seen.checked) << "no game ran";
   EXPECT_EQ(plat::headless::StepsLeft(), 0u);
@@ -161,7 +161,7 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
   GuardMemory(&guarded, 4);
   bool guardedInGame = true, guardedInEditor = true;
   harness::TracePumps();
-  pending::Hook = [&](const std::string& e) {
+  calls::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();
     // The tick's unit pass comes after its keys: as if F12 was pressed.
     if (e == "GameTick" && !MenuRequest) {
@@ -186,7 +186,7 @@ TEST_F(MenuProgramTest, TheMenuAlternatesWithTheGameAndTheEditorUntilItsExit) {
     Click(MainMenuItem(EditorMode ? 255 : 252));
   };
   harness::MarkTicks();
-  pending::StartRecording();
+  calls::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(flow, (std::vector<std::string>{"GameMenu", "EditorMenu in the editor"}));
   EXPECT_TRUE(editorState);
@@ -249,7 +249,7 @@ TEST_F(MenuProgramTest, WithoutMapFilesOkStartsNothing) {
   Click(MainMenuItem(255));
   static int32_t guarded = 0;
   GuardMemory(&guarded, 4);
-  pending::StartRecording();
+  calls::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(plat::headless::StepsLeft(), 0u);
   EXPECT_TRUE(Guarded(&guarded)) << "nothing started, nothing cleared";

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/tick.h"
 #include "engine/random.h"
 #include "engine/screen.h"
@@ -21,15 +20,12 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/unit_fixture.h"
-#include "ui/loops.h"
-#include "ui/pending.h"
 #include "commands/selection.h"
 #include "units/create.h"
 #include "units/formation.h"
 #include "units/move_orders.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 

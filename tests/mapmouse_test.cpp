@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
 #include "commands/selection.h"
@@ -16,7 +17,6 @@
 #include "tests/mapview_fixture.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/walls.h"
 #include "tests/fresh_state.h"
@@ -105,7 +105,7 @@ class MapMouseTest : public viewfix::ViewTest {
     mapx = mapy = 1;
     plat::headless::SetKeyHeld(plat::VK_SHIFT, false);
     plat::headless::SetKeyHeld(plat::VK_CONTROL, false);
-    pending::Answers.clear();
+    calls::Answers.clear();
     std::fill(FogMap, FogMap + kMapCells, 16383);
     std::memset(CornerKind, 0, sizeof CornerKind);
     std::memset(CornerAmount, 0, sizeof CornerAmount);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "commands/lockstep.h"
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -24,10 +23,8 @@
 #include "tests/harness/draw_target.h"
 #include "tests/harness/harness.h"
 #include "tests/unit_fixture.h"
-#include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/cmdpanel.h"
-#include "ui/pending.h"
 #include "units/create.h"
 #include "units/graphics.h"
 #include "units/unit.h"

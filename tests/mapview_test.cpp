@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "airsea/pending.h"
+#include "tests/harness/call_trace.h"
 #include "airsea/shots.h"
 #include "engine/digest.h"
 #include "tests/mapview_fixture.h"
 #include "units/nature.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 
 namespace {
@@ -307,7 +306,7 @@ TEST_F(MapViewTest, PlacementPreviewChecksTheSiteWithTheBuildingsNation) {
     LLock[3 * kMapSide + 4] = c.canPlace ? 0 : 1;
     CornerKind[4 * kMapSide + 6] = c.gold ? 1 : 0;
     CornerAmount[4 * kMapSide + 6] = c.gold ? 9 : 0;
-    pending::StartRecording();
+    calls::StartRecording();
     DrawMapView();
     // A hatch dot on every even row and column of the four cells, none elsewhere.
     int dots = 0;

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "engine/shell.h"
 #include "ui/interface.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 
 namespace menu_clicks {

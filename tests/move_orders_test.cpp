@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/pending.h"
+#include "tests/harness/call_trace.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "platform/platform.h"
@@ -32,9 +32,9 @@ class MoveOrders : public ::testing::Test {
     unitfix::FillRandom();
     ResetOrderPools();
     type = &fixture::MakeType({{2, 0, 0}, {4, 1, 0}});
-    pending::StartRecording();
+    calls::StartRecording();
   }
-  void TearDown() override { pending::Recording = false; }
+  void TearDown() override { calls::Recording = false; }
 
   Unit& Place(uint16_t oid, int x, int y) {
     return fixture::PlaceUnit(oid, *type, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
@@ -166,7 +166,7 @@ TEST_F(MoveOrders, MoveRefusalsAndHandOvers) {
     EXPECT_EQ(u.HoldGround, c.holdAfter);
     std::vector<std::string> want;
     if (c.handedTo) want.push_back(c.handedTo);
-    EXPECT_EQ(pending::Trace, want);
+    EXPECT_EQ(calls::Trace, want);
     if (c.air && Running(u)) {
       EXPECT_EQ(Running(u)->DoLink, H_FlyMoveLink);
       EXPECT_EQ(u.FlyDestX, 40 * 512 + 256);
@@ -459,7 +459,7 @@ TEST_F(MoveOrders, TheIdleRepairersSearch) {
       b.Life = c.full ? b.MaxLife : b.MaxLife - 1;
       UnitMap[b.y * 256 + b.x] = 2;
     }
-    pending::StartRecording();
+    calls::StartRecording();
     WanderLink(u);
     std::vector<std::string> calls;
     if (Running(u) && Running(u)->OrderType == OT_BuildOrRepair)
@@ -492,10 +492,10 @@ TEST_F(MoveOrders, TheRepairersSquareStaysOnTheMap) {
   const int16_t draws[] = {west, level, west, level, west, level, west, level, 30000};
   for (int i = 0; i < 9; i++) RandTable[i + 1] = draws[i];
   RandIndex = 0;
-  pending::StartRecording();
+  calls::StartRecording();
   WanderLink(u);
   EXPECT_EQ(RandIndex, 9);
-  EXPECT_TRUE(pending::Trace.empty());
+  EXPECT_TRUE(calls::Trace.empty());
 }
 
 // The whole game tick, headless: a unit ordered across a 64 by 64 map

@@ -12,7 +12,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "tests/harness/harness.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 #include "ui/msglines.h"
 
 namespace {

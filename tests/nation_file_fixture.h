@@ -11,9 +11,7 @@
 
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
-#include "descriptions/pending.h"
 #include "descriptions/weapon_file.h"
-#include "engine/pending.h"
 #include "engine/sound.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"

@@ -26,10 +26,8 @@
 #include "tests/unit_fixture.h"
 #include "tools/datakit/tiles.h"
 #include "tools/datakit/types.h"
-#include "ui/loops.h"
 #include "units/nation.h"
 #include "units/nature.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 
 namespace {

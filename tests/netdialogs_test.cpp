@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -228,7 +228,7 @@ double Seconds() {
 class NetMachine : public harness::GameTest {
  protected:
   void TearDown() override {
-    pending::Hook = nullptr;
+    calls::Hook = nullptr;
     harness::GameTest::TearDown();
   }
 };
@@ -260,7 +260,7 @@ TEST_F(NetMachine, DISABLED_SetsUpByClicks) {
   bool marked = false, started = false, recorded = false;
   std::string lines;
   harness::TracePumps();
-  pending::Hook = [&](const std::string& e) {
+  calls::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();
     if (e == "SpellStep" && !recorded) {
       recorded = true;
@@ -295,7 +295,7 @@ TEST_F(NetMachine, DISABLED_SetsUpByClicks) {
       Click(kJoinGo);
     }
   };
-  pending::StartRecording();
+  calls::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   harness::WriteFile(out, lines);
 }

@@ -7,14 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "descriptions/monster_type.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "units/graphics.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 #include "tests/fresh_state.h"
@@ -154,7 +153,7 @@ class Probe {
 };
 
 inline void ClearCalls() {
-  pending::StartRecording();  // the placeholders log their calls only while recording
+  calls::StartRecording();  // the placeholders log their calls only while recording
 }
 
 // Steps one unit for n ticks, counting ticks from GameTickNo.

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/pending.h"
 #include "tests/ask_fixture.h"
 #include "tests/order_fixture.h"
 #include "tests/unit_fixture.h"

@@ -27,7 +27,6 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/cmdpanel.h"
-#include "ui/pending.h"
 #include "descriptions/monster_type.h"
 #include "units/nature.h"
 #include "units/create.h"

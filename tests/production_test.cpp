@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "airsea/pending.h"
 #include "commands/selection.h"
-#include "engine/pending.h"
 #include "tests/building_fixture.h"
 #include "tests/harness/harness.h"
 #include "tests/order_fixture.h"

@@ -15,7 +15,6 @@
 #include "tests/harness/harness.h"
 #include "tests/mapview_fixture.h"
 #include "tests/order_fixture.h"
-#include "ui/loops.h"
 #include "units/asks.h"
 #include "units/move_orders.h"
 #include "units/production.h"

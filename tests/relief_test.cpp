@@ -8,10 +8,8 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
-#include "map/pending.h"
 #include "map/relief.h"
 #include "tests/harness/draw_target.h"
-#include "ui/loops.h"
 
 namespace {
 

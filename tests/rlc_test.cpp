@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "map/fog.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 
 namespace {
 

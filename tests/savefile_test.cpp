@@ -17,7 +17,6 @@
 #include "ai/city.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"

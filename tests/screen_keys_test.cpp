@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "tests/harness/call_trace.h"
 #include "engine/keycommands.h"
-#include "engine/pending.h"
 #include "engine/shell.h"
 #include "map/mapview.h"
 #include "platform/headless.h"
@@ -16,6 +16,7 @@
 #include "tests/menu_clicks.h"
 #include "tests/play_fixture.h"
 #include "ui/gamedialogs.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/widgets.h"
 
@@ -28,7 +29,7 @@ using plat::headless::ScriptStep;
 class SetupKeysTest : public harness::GameTest {
  protected:
   void TearDown() override {
-    pending::Hook = nullptr;
+    calls::Hook = nullptr;
     harness::GameTest::TearDown();
   }
 };
@@ -43,7 +44,7 @@ TEST_F(SetupKeysTest, AKeyOfTheSetUpDoesNotReachTheGame) {
   int request = -1;
   uint8_t blocks = 0;
   harness::TracePumps();
-  pending::Hook = [&](const std::string& e) {
+  calls::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();
     if (e != "SpellStep" || sawFrame) return;
     // The first frame's end: its tick has taken whatever key was waiting.
@@ -53,7 +54,7 @@ TEST_F(SetupKeysTest, AKeyOfTheSetUpDoesNotReachTheGame) {
     plat::RequestQuit();
   };
   const uint8_t blocksBefore = ShowBlockInfo;
-  pending::StartRecording();
+  calls::StartRecording();
   WinMain(nullptr, nullptr, "", 1);
   ASSERT_TRUE(sawFrame) << "no game ran";
   EXPECT_EQ(request, 0) << "a dialog was asked for on the game's first frame";

@@ -9,15 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/pending.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "map/layers.h"
-#include "map/pending.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
-#include "ui/loops.h"
-#include "ui/pending.h"
 
 namespace {
 

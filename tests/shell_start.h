@@ -15,10 +15,11 @@
 #include "map/mapview.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
-#include "ui/pending.h"
 #include "units/orders.h"
+#include "ui/widgets.h"
 
 namespace shellstart {
 

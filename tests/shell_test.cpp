@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/widgets.h"
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -20,7 +22,6 @@
 #include "engine/font.h"
 #include "engine/hotzones.h"
 #include "engine/random.h"
-#include "engine/pending.h"
 #include "engine/textmenu.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
@@ -38,10 +39,8 @@
 #include "ui/input.h"
 #include "ui/interface.h"
 #include "ui/mapmouse.h"
-#include "ui/loops.h"
 #include "units/antibug.h"
 #include "ui/msglines.h"
-#include "ui/pending.h"
 #include "units/graphics.h"
 #include "units/nature.h"
 #include "units/nation.h"
@@ -287,11 +286,11 @@ TEST_F(ProgramTest, StartsUpInOrderAndShutsDownWritingTheSettings) {
   HotZones[5].used = true;  // and the hot zones
   OpenSubmenu = 4;  // and the panel's submenu is closed
   SpellEffects[5].Active = 1;  // and frees every spell slot
-  pending::StartRecording();
+  calls::StartRecording();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   // Nothing runs a stand-in: the start-up, the main menu's drawing and its
   // cursor are built.
-  EXPECT_TRUE(pending::Trace.empty());
+  EXPECT_TRUE(calls::Trace.empty());
   for (const char* what : {"cache, fog levels and hot zones set up", "commands emptied, then the interface",
                            "fonts on their sets before the menus", "text menus before the sound", "sound list before the game data",
                            "resource kinds, darkness and walls", "locks, map and cursor", "weapons before the nations",
@@ -360,7 +359,7 @@ TEST_F(ProgramTest, MenusWaitForTheFirstActivation) {
 }
 
 TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
-  pending::StartRecording();
+  calls::StartRecording();
   // A single game on the first map of the list.
   menu_clicks::Click(menu_clicks::MainMenuItem(241));
   menu_clicks::Click(menu_clicks::SetupOk());
@@ -370,7 +369,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   static int32_t guarded = 0;
   GuardMemory(&guarded, 4);
   harness::TracePumps();
-  pending::Hook = [&](const std::string& e) {
+  calls::Hook = [&](const std::string& e) {
     if (e == "PumpMessages") harness::MarkFrameEnds();  // the game's start clears the spells
     if (e != "SpellStep") return;
     frames++;
@@ -380,7 +379,7 @@ TEST_F(ProgramTest, OutsideCloseDuringAGameEndsThroughTheNormalShutdown) {
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 1);
   EXPECT_EQ(frames, 3);  // the close arrives in the third frame's pacing pumps
   EXPECT_TRUE(displayDuringLoop);
-  std::vector<std::string>& t = pending::Trace;
+  std::vector<std::string>& t = calls::Trace;
   for (int i = 0; i < GuardCount; i++) EXPECT_NE(GuardAreas[i].area, &guarded) << "the game's start clears the registry";
   // The loop leaves after that frame's pumps, then the shut-down runs once
   // and releases the display last.

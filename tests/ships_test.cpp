@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "airsea/ships.h"
 #include "airsea/transport.h"
 #include "airsea/water.h"
@@ -71,7 +72,7 @@ class Ships : public harness::GameTest {
     unitfix::SetNation(1, {ship, &soldier});
   }
   void TearDown() override {
-    pending::Recording = false;
+    calls::Recording = false;
     harness::GameTest::TearDown();
   }
   Unit& Make(int type, int x, int y, int nation = 0) {

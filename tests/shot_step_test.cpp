@@ -12,7 +12,6 @@
 #include "tests/mapview_fixture.h"
 #include "tests/unit_fixture.h"
 #include "units/create.h"
-#include "units/pending.h"
 #include "units/walls.h"
 #include "units/target_search.h"
 

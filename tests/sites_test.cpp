@@ -13,7 +13,6 @@
 #include "map/regions.h"
 #include "tests/unit_fixture.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/sound.h"
@@ -12,7 +13,6 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
-#include "ui/loops.h"
 
 namespace {
 

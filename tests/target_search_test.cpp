@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "platform/platform.h"
 #include "tests/combat_fixture.h"
@@ -186,13 +187,13 @@ TEST_F(Damage, TheAlarmSoundsAtMostOncePerHundredCitySteps) {
   LocalNation = 1;
   Nations[1].AlarmSound = 77;
   v->NoAnswer = true;
-  auto alarms = [] { return SoundRequests.size(); };
+  auto alarms = [] { return calls::SoundRequests.size(); };
   auto hit = [&](int piercing) { MakeDamage(*v, 0, piercing); };
-  pending::StartRecording();
+  calls::StartRecording();
   hit(1);
   ASSERT_EQ(alarms(), 1u);
-  EXPECT_EQ(SoundRequests[0].rule, 'O');
-  EXPECT_EQ(SoundRequests[0].id, 77);
+  EXPECT_EQ(calls::SoundRequests[0].rule, 'S');
+  EXPECT_EQ(calls::SoundRequests[0].id, 77);
   EXPECT_EQ(Nations[1].AlarmTimer, 100);
   for (int step = 1; step < 100; step++) {
     Nations[1].AlarmTimer--;

@@ -18,7 +18,6 @@
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 #include "tests/unit_fixture.h"
-#include "ui/loops.h"
 #include "units/create.h"
 #include "units/unit.h"
 

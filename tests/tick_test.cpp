@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -20,7 +20,6 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapview.h"
-#include "map/pending.h"
 #include "map/layers.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
@@ -28,10 +27,8 @@
 #include "saves/loadsave.h"
 #include "tests/harness/harness.h"
 #include "ui/netdialogs.h"
-#include "ui/pending.h"
 #include "units/asks.h"
 #include "units/building.h"
-#include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/unit.h"
@@ -173,7 +170,7 @@ TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {
     MyUnitCount = -1;
     NationStats[6].MinX = -1;
     for (City& c : Cities) c.HighestType = 0xFFFF;
-    pending::StartRecording();
+    calls::StartRecording();
     GameTick();
     for (int k = 0; k < 8; k++)
       if (Cities[k].HighestType != 0xFFFF && t < 9) cities.push_back(k);
@@ -290,15 +287,15 @@ TEST_F(TickTest, EndOfFrameOrderThenPacing) {
   // The frame's commands are executed between the exchange and the spells.
   ASSERT_TRUE(CmdStop(0));
   std::vector<int> lengths;
-  pending::Hook = [&](const std::string& e) {
+  calls::Hook = [&](const std::string& e) {
     if (e == "SpellStep") lengths.push_back(CmdLen);
   };
   harness::TracePumps();
   harness::MarkFrameEnds();
-  pending::StartRecording();
+  calls::StartRecording();
   EndGameFrame();
-  pending::Hook = nullptr;
-  EXPECT_EQ(pending::Trace, (std::vector<std::string>{"SpellStep", "PumpMessages"}));
+  calls::Hook = nullptr;
+  EXPECT_EQ(calls::Trace, (std::vector<std::string>{"SpellStep", "PumpMessages"}));
   EXPECT_EQ(lengths, (std::vector<int>{0}));
 }
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "engine/font.h"
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -58,7 +58,7 @@ class UiTest : public harness::GameTest {
   }
   void TearDown() override {
     DestroyWidgets(&set);
-    pending::Hook = nullptr;
+    calls::Hook = nullptr;
     harness::GameTest::TearDown();
   }
   uint8_t& Image(int x, int y) { return DrawBase[static_cast<ptrdiff_t>(y) * ImagePitch + x]; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "engine/sound.h"
 #include "engine/tick.h"
@@ -202,7 +203,7 @@ TEST_F(Units, RefusedCreationChangesNothing) {
     EXPECT_EQ(MaxObj, 1) << c.name;
     EXPECT_EQ(n.NUnits, nunits) << c.name;
     EXPECT_EQ(RandIndex, rand) << c.name;
-    EXPECT_TRUE(SoundRequests.empty()) << c.name;
+    EXPECT_TRUE(calls::SoundRequests.empty()) << c.name;
   }
   EXPECT_EQ(soldier.SizeX, 0);
   Make(0, 12, 12);
@@ -343,8 +344,8 @@ TEST_F(Units, CreationFillsTheRecordFromTheType) {
   EXPECT_EQ(u.LocalOrder, kNoOrder);
   EXPECT_EQ(KindAt(5, 3, 4, 7), 1);
   EXPECT_EQ(n.NUnits, 1);
-  ASSERT_EQ(SoundRequests.size(), 1u);
-  EXPECT_EQ(SoundRequests[0].rule, 'O');
+  ASSERT_EQ(calls::SoundRequests.size(), 1u);
+  EXPECT_EQ(calls::SoundRequests[0].rule, 'O');
 }
 
 TEST_F(Units, ComputerRunNationsMarkTheirUnits) {
@@ -395,12 +396,12 @@ TEST_F(Units, DeathSoundIsTheTypesOrElseTheNations) {
     SetUp();
     Nations[0].Mon[c.type]->DeathSound = c.typeSound;
     Unit& u = Make(c.type, 9, 10);
-    SoundRequests.clear();
+    calls::SoundRequests.clear();
     Die(u);
-    ASSERT_EQ(SoundRequests.size(), 1u) << c.name;
-    EXPECT_EQ(SoundRequests[0].rule, c.rule) << c.name;
-    EXPECT_EQ(SoundRequests[0].id, c.id) << c.name;
-    EXPECT_EQ(SoundRequests[0].x * 100 + SoundRequests[0].y, 910) << c.name;
+    ASSERT_EQ(calls::SoundRequests.size(), 1u) << c.name;
+    EXPECT_EQ(calls::SoundRequests[0].rule, c.rule) << c.name;
+    EXPECT_EQ(calls::SoundRequests[0].id, c.id) << c.name;
+    EXPECT_EQ(calls::SoundRequests[0].x * 100 + calls::SoundRequests[0].y, 910) << c.name;
   }
 }
 
@@ -479,7 +480,7 @@ TEST_F(Units, DieAndEraseOnAUnitAlreadyGoneDoNothing) {
     std::vector<uint8_t> kinds(KindCount, KindCount + 40960);
     std::vector<uint16_t> units(UnitMap, UnitMap + kMapCells), corpses(CorpseMap, CorpseMap + kMapCells);
     std::vector<uint8_t> locks(LLock, LLock + kMapCells), counts(CellLocks, CellLocks + 4096);
-    size_t shots = LiveShots().size(), sounds = SoundRequests.size();
+    size_t shots = LiveShots().size(), sounds = calls::SoundRequests.size();
     c.second(u);
     EXPECT_EQ(RandIndex, rand) << c.name;
     EXPECT_EQ(Nations[0].NUnits, nunits) << c.name;
@@ -489,7 +490,7 @@ TEST_F(Units, DieAndEraseOnAUnitAlreadyGoneDoNothing) {
     EXPECT_TRUE(locks == std::vector<uint8_t>(LLock, LLock + kMapCells)) << c.name;
     EXPECT_TRUE(counts == std::vector<uint8_t>(CellLocks, CellLocks + 4096)) << c.name;
     EXPECT_EQ(LiveShots().size(), shots) << c.name;
-    EXPECT_EQ(SoundRequests.size(), sounds) << c.name;
+    EXPECT_EQ(calls::SoundRequests.size(), sounds) << c.name;
   }
 }
 
@@ -534,7 +535,7 @@ TEST_F(Units, ErasureLeavesNoCorpseSoundOrDebris) {
   Unit& s = Make(0, 4, 4);
   Unit& h = Make(1, 8, 8);
   Unit& f = Make(2, 14, 14);
-  SoundRequests.clear();
+  calls::SoundRequests.clear();
   uint16_t rand = RandIndex;
   for (Unit* u : {&s, &h, &f}) EraseUnit(*u);
   EXPECT_EQ(UnitTable[s.OID], nullptr);  // at once, also for a ground unit
@@ -546,7 +547,7 @@ TEST_F(Units, ErasureLeavesNoCorpseSoundOrDebris) {
   EXPECT_EQ(KindAt(0, 4, 4, kSoldierKind) + KindAt(0, 8, 8, kHallKind) + KindAt(0, 14, 14, kFarmKind), 0);
   EXPECT_EQ(CorpseMap[Cell(4, 4)], 0xFFFF);
   EXPECT_EQ(RandIndex, rand);
-  EXPECT_TRUE(SoundRequests.empty());
+  EXPECT_TRUE(calls::SoundRequests.empty());
   EXPECT_TRUE(LiveShots().empty());
   EXPECT_TRUE(LockCountsFollowLocks());
 }

@@ -5,19 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/harness/call_trace.h"
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
 #include "descriptions/monster_type.h"
-#include "engine/pending.h"
 #include "engine/sound.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/create.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "tests/fresh_state.h"
 
@@ -138,8 +136,8 @@ inline std::vector<const Shot*> LiveShots() {
 
 inline void ClearLogs() {
   UseBareWeapons();
-  SoundRequests.clear();
-  pending::StartRecording();  // the placeholders log their calls only while recording
+  calls::SoundRequests.clear();
+  calls::StartRecording();  // the placeholders log their calls only while recording
   ResetOrderPools();
 }
 

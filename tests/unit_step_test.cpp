@@ -6,7 +6,6 @@
 #include <set>
 #include <utility>
 
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "tests/order_fixture.h"

@@ -10,7 +10,6 @@
 
 #include "engine/font.h"
 #include "engine/sound.h"
-#include "engine/pending.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/shell.h"

@@ -10,7 +10,6 @@
 #include "commands/executor.h"
 #include "commands/selection.h"
 #include "commands/session.h"
-#include "engine/pending.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -18,7 +17,6 @@
 #include "platform/platform.h"
 #include "tests/building_fixture.h"
 #include "tests/harness/harness.h"
-#include "ui/loops.h"
 #include "units/asks.h"
 #include "units/walls.h"
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "airsea/missiles.h"
 #include "airsea/spells.h"
@@ -114,7 +115,7 @@ inline void Tick() {
   ExecuteCommands();
   RunSpells();
   // The log of positional sounds grows every tick; the frame empties it.
-  SoundRequests.clear();
+  calls::SoundRequests.clear();
 }
 
 }  // namespace wargame

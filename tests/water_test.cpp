@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "airsea/water.h"
-#include "engine/pending.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "platform/platform.h"
@@ -36,10 +36,10 @@ class Water : public harness::GameTest {
     ResetOrderPools();
     ClearAsks();
     type = &fixture::MakeType({{2, 0, 0}, {4, 1, 0}});
-    pending::StartRecording();
+    calls::StartRecording();
   }
   void TearDown() override {
-    pending::Recording = false;
+    calls::Recording = false;
     harness::GameTest::TearDown();
   }
   // A w by h map of open water with its water layers.
@@ -186,7 +186,7 @@ TEST_F(Water, ABlockedShipAsksTheBlockerToStepAsideFromItsSecondRefusal) {
   Unit& blocker = Ship(2, 12, 10);
   blocker.IdleTicks = 3;  // idle long enough to make way
   for (int cycle = 1; cycle <= 3; cycle++) {
-    pending::StartRecording();
+    calls::StartRecording();
     ClearAsks();
     ShipMakeAsk(u.OID, 10, 10, 1, 0);
     MoveShips();

@@ -12,7 +12,6 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
-#include "engine/pending.h"
 #include "platform/platform.h"
 #include "engine/sound.h"
 #include "tests/harness/harness.h"

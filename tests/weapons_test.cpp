@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -14,7 +15,6 @@
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
 #include "engine/sound.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "tests/harness/harness.h"
 #include "tests/unit_fixture.h"
@@ -242,7 +242,7 @@ TEST_F(Launches, SpellWeaponsCastAndMakeNoShot) {
   Put(3, 1, 10, 10);
   LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4);
   ASSERT_EQ(LastShot, 0);
-  pending::StartRecording();
+  calls::StartRecording();
   EXPECT_EQ(LaunchShot(5, kAt + 64, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4), 0);
   EXPECT_EQ(LastShot, -1);  // the earlier launch's slot is not left there
   LaunchShotDir(5, kAt, kAt, 0, 4, 0, 3);
@@ -288,7 +288,7 @@ TEST_F(Launches, InterceptorsHomeOnALiveShot) {
 }
 
 TEST_F(Launches, ThePoolWrapsAndRunsFull) {
-  pending::StartRecording();
+  calls::StartRecording();
   Weapons[2].Sound = 7;
   ShotHint = kShotSlots - 2;
   for (int k = 0; k < 3; k++) LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4);
@@ -302,11 +302,11 @@ TEST_F(Launches, ThePoolWrapsAndRunsFull) {
   LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4);
   EXPECT_EQ(LastShot, 5);  // the lowest free one after the wrap
   EXPECT_EQ(ShotHint, 6);
-  SoundRequests.clear();
+  calls::SoundRequests.clear();
   EXPECT_EQ(LaunchShot(2, kAt, kAt, 4, 0, kNoUnit, 12, 12, kNoUnit, 4), 0);
   EXPECT_EQ(LastShot, -1);
-  EXPECT_EQ(SoundRequests.size(), 1u);  // the sound plays all the same
-  EXPECT_EQ(SoundRequests[0].id, 7);
+  EXPECT_EQ(calls::SoundRequests.size(), 1u);  // the sound plays all the same
+  EXPECT_EQ(calls::SoundRequests[0].id, 7);
   EXPECT_EQ(ShotHint, 6);
 }
 

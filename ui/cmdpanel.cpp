@@ -20,6 +20,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "ui/infopanel.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"

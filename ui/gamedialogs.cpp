@@ -27,7 +27,6 @@
 #include "ui/mapmouse.h"
 #include "ui/options.h"
 #include "ui/savedialogs.h"
-#include "ui/pending.h"
 #include "ui/textpage.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"

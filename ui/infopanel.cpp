@@ -20,6 +20,7 @@
 #include "engine/tick.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
@@ -27,6 +28,7 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/unit.h"
+#include "engine/notices.h"
 
 SummaryRow SummaryRows[kMaxSummaryRows];
 int SummaryRowCount = 0;

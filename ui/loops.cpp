@@ -7,7 +7,6 @@
 #include "ai/city.h"
 #include "airsea/weapons.h"
 #include "commands/lockstep.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -18,7 +17,6 @@
 #include "map/mapfiles.h"
 #include "map/minimap.h"
 #include "map/mapview.h"
-#include "map/pending.h"
 #include "map/relief.h"
 #include "platform/platform.h"
 #include "ui/gamedialogs.h"
@@ -28,15 +26,15 @@
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 #include "ui/cmdpanel.h"
-#include "ui/pending.h"
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/unit.h"
+#include "ui/bpx.h"
+#include "ui/interface.h"
+#include "ui/widget_kinds.h"
+#include "ui/widgets.h"
 
-int smapx = 0, smapy = 0, smaplx = 0, smaply = 0;
 int ViewCols = 0, ViewRows = 0;
-uint8_t HalfView = 0;
-int CellShift = 0;
 int PanelCellW = 0, PanelCellH = 0;
 int InfoGridCols = 0, InfoGridRows = 0, InfoGridX = 0, InfoGridY = 0;
 int CmdGridCols = 0, CmdGridRows = 0, CmdGridX = 0, CmdGridY = 0;

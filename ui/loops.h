@@ -7,12 +7,9 @@
 
 struct Widget;
 
-// In-game geometry, laid out by LayoutGameScreen (the half view changes the
-// view size and the cell shift later).
-extern int smapx, smapy, smaplx, smaply;
+// In-game geometry, laid out by LayoutGameScreen with the map view's place
+// and size (map/layers.h).
 extern int ViewCols, ViewRows;
-extern uint8_t HalfView;
-extern int CellShift;
 extern int PanelCellW, PanelCellH;
 extern int InfoGridCols, InfoGridRows, InfoGridX, InfoGridY;
 extern int CmdGridCols, CmdGridRows, CmdGridX, CmdGridY;

@@ -26,7 +26,6 @@
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/netdialogs.h"
-#include "ui/pending.h"
 #include "ui/savedialogs.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"

@@ -5,7 +5,7 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/font.h"
-#include "ui/loops.h"
+#include "map/layers.h"
 
 int MsgX, MsgY;
 MessageLine<191> MsgLine1;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "saves/loadsave.h"
 #include "ui/interface.h"
+#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
 #include "ui/widget_kinds.h"

@@ -1,7 +1,6 @@
 #include "engine/cursor.h"
 #include "ui/widgets.h"
 
-#include "engine/pending.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
 #include "ui/bpx.h"

@@ -9,7 +9,6 @@
 #include "map/layers.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

@@ -1,4 +1,4 @@
-#include "engine/sound.h"
+#include "engine/notices.h"
 #include "units/building.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "map/layers.h"
 #include "units/asks.h"
 #include "units/create.h"
@@ -14,7 +13,6 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 #include "units/unit_step.h"

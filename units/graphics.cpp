@@ -11,7 +11,6 @@
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
 #include "units/antibug.h"
-#include "units/pending.h"
 
 RlcSet* MonSprites[MaxSpriteSets];
 RlcSet* MonSpritesHalf[MaxSpriteSets];

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "descriptions/monster_type.h"
-#include "engine/sound.h"
+#include "engine/notices.h"
 #include "map/layers.h"
 #include "map/regions.h"
 #include "platform/platform.h"

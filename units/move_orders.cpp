@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "descriptions/monster_type.h"
 #include "engine/random.h"
@@ -11,7 +10,6 @@
 #include "units/building.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

@@ -16,9 +16,7 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
 #include "units/nation.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/unit.h"
 

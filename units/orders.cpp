@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "airsea/ships.h"
 #include "airsea/transport.h"
 #include "airsea/spells.h"
@@ -18,7 +17,6 @@
 #include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/formation.h"
-#include "units/pending.h"
 #include "units/seawork.h"
 #include "units/rally.h"
 #include "units/walls.h"

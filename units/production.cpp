@@ -6,13 +6,12 @@
 #include "descriptions/monster_type.h"
 #include "engine/tick.h"
 #include "map/layers.h"
-#include "ui/msglines.h"
+#include "engine/notices.h"
 #include "units/create.h"
 #include "units/harvest.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 
@@ -98,7 +97,7 @@ bool FindWaterCell(const Unit& b, int& fx, int& fy) {
 }
 
 void Refuse(const Unit& b, const char* text) {
-  if (b.NNum == LocalNation) SetMessageLine2(text, kMessageFrames);
+  if (b.NNum == LocalNation) ShowWarning(text, kMessageFrames);
 }
 
 }  // namespace

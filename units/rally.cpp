@@ -7,7 +7,6 @@
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
-#include "ui/loops.h"
 #include "units/asks.h"
 #include "units/orders.h"
 #include "units/target_search.h"

@@ -7,7 +7,6 @@
 #include "engine/digest.h"
 #include "engine/rlc.h"
 #include "map/layers.h"
-#include "ui/loops.h"
 #include "units/building.h"
 #include "units/create.h"
 #include "units/graphics.h"

@@ -4,10 +4,8 @@
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
-#include "airsea/pending.h"
 #include "descriptions/monster_type.h"
-#include "engine/pending.h"
-#include "engine/sound.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"

@@ -6,10 +6,8 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
-#include "engine/pending.h"
 #include "engine/tick.h"
 #include "units/create.h"
-#include "units/pending.h"
 
 Unit UnitStore[kMaxUnits];
 Unit* UnitTable[kMaxUnits];

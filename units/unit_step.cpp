@@ -1,9 +1,7 @@
 #include "units/unit_step.h"
 
-#include "airsea/pending.h"
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
-#include "engine/pending.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -12,7 +10,6 @@
 #include "units/motion.h"
 #include "units/move_orders.h"
 #include "units/orders.h"
-#include "units/pending.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/target_search.h"

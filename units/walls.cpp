@@ -19,12 +19,10 @@
 #include "map/mapfiles.h"
 #include "map/relief.h"
 #include "platform/platform.h"
-#include "ui/loops.h"
 #include "units/asks.h"
 #include "units/combat.h"
 #include "units/orders.h"
 #include "units/pathfind.h"
-#include "units/pending.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 

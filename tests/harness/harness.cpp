@@ -18,12 +18,12 @@
 #include <fstream>
 
 #include "airsea/spells.h"
-#include "engine/pending.h"
 #include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "units/antibug.h"
 #include "units/orders.h"
+#include "tests/harness/call_trace.h"
 
 namespace harness {
 
@@ -149,9 +149,9 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 void TracePumps() {
   plat::headless::SetPumpHook([] {
-    if (pending::Recording && (pending::Trace.empty() || pending::Trace.back() != "PumpMessages"))
-      pending::Trace.push_back("PumpMessages");
-    if (pending::Hook) pending::Hook("PumpMessages");
+    if (calls::Recording && (calls::Trace.empty() || calls::Trace.back() != "PumpMessages"))
+      calls::Trace.push_back("PumpMessages");
+    if (calls::Hook) calls::Hook("PumpMessages");
   });
 }
 
@@ -162,7 +162,7 @@ SpellHandler SavedProbeHandler = nullptr;
 
 void MarkFrameEnds() {
   if (!SavedProbeHandler) SavedProbeHandler = HandlerTable[kProbeHandler].spell;
-  HandlerTable[kProbeHandler].spell = [](int) { pending::Call("SpellStep"); };
+  HandlerTable[kProbeHandler].spell = [](int) { calls::Call("SpellStep"); };
   SpellEffect& probe = SpellEffects[kSpellSlots - 1];
   probe = SpellEffect{};
   probe.Active = 1;
@@ -172,7 +172,7 @@ void MarkFrameEnds() {
 void MarkTicks() {
   AfterUnitPass = [] {
     CheckAsks();
-    pending::Call("GameTick");
+    calls::Call("GameTick");
   };
 }
 

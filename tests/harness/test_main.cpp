@@ -2,6 +2,7 @@
 // as a fresh program has it (see tests/fresh_state.h).
 #include <gtest/gtest.h>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   plat::Init(plat::Backend::Headless);
   KeepFreshGlobals();
+  calls::ConnectPresentation();
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
   return RUN_ALL_TESTS();
 }

@@ -51,6 +51,8 @@
 #include "units/create.h"
 #include "units/nation.h"
 #include "units/unit.h"
+#include "ui/widget_kinds.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -1,13 +1,16 @@
-// Placeholders for work of this subsystem that is not built yet.
-#include "engine/pending.h"
+#include "tests/harness/call_trace.h"
 
+#include "engine/notices.h"
+#include "engine/sound.h"
+#include "ui/present.h"
 
-namespace pending {
+namespace calls {
 
 bool Recording = false;
 std::vector<std::string> Trace;
 std::function<void(const std::string&)> Hook;
 std::map<std::string, int> Answers;
+std::vector<SoundRequest> SoundRequests;
 
 int Call(const char* name, const std::string& args, int neutral) {
   if (Recording || Hook) {
@@ -15,7 +18,7 @@ int Call(const char* name, const std::string& args, int neutral) {
     if (Recording) Trace.push_back(entry);
     if (Hook) Hook(entry);
   }
-  // Outside tests nothing is answered: skip the lookup (the pumps call this
+  // Most tests answer nothing: skip the lookup (the pumps call this
   // thousands of times a frame).
   if (Answers.empty()) return neutral;
   auto it = Answers.find(name);
@@ -33,4 +36,12 @@ void StartRecording() {
   Recording = true;
 }
 
-}  // namespace pending
+void ConnectPresentation() {
+  ::ConnectPresentation();
+  Notify.Sound = [](char kind, int x, int y, int id) {
+    if (Recording) SoundRequests.push_back({kind, x, y, id});
+    PlaySoundAtCell(kind, x, y, id);
+  };
+}
+
+}  // namespace calls

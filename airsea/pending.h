@@ -1,3 +1,0 @@
-// Placeholders for work of this subsystem that is not built yet (none at
-// present).
-#pragma once

@@ -1,4 +1,0 @@
-// Placeholders for map work that is not built yet.
-#pragma once
-
-#include <cstdint>

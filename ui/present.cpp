@@ -1,0 +1,10 @@
+#include "ui/present.h"
+
+#include "engine/notices.h"
+#include "engine/sound.h"
+#include "ui/msglines.h"
+
+void ConnectPresentation() {
+  Notify.Sound = PlaySoundAtCell;
+  Notify.Warning = SetMessageLine2;
+}
