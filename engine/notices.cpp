@@ -18,3 +18,7 @@ void PlayOrderSoundOnScreen(int x, int y, int id) { Tell('S', x, y, id); }
 void ShowWarning(const char* text, int frames) {
   if (Notify.Warning) Notify.Warning(text, frames);
 }
+
+bool PumpNotices() {
+  return Notify.Pump && Notify.Pump();
+}

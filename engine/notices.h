@@ -13,6 +13,10 @@ struct Notices {
   void (*Sound)(char kind, int x, int y, int id) = nullptr;
   // The warning line under the map view, shown for so many drawn frames.
   void (*Warning)(const char* text, int frames) = nullptr;
+  // The window's messages, pumped while the simulation waits or loads at
+  // length (a frame's pacing, a peer, a big sprite set).
+  // True when a quit message came.
+  bool (*Pump)() = nullptr;
 };
 
 extern Notices Notify;
@@ -24,3 +28,5 @@ void PlayOrderSound(int x, int y, int id);
 void PlayOrderSoundOnScreen(int x, int y, int id);
 // A warning for the player at this machine.
 void ShowWarning(const char* text, int frames);
+// Notify.Pump when the presentation is there; false otherwise.
+bool PumpNotices();

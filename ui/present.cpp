@@ -3,8 +3,10 @@
 #include "engine/notices.h"
 #include "engine/sound.h"
 #include "ui/msglines.h"
+#include "ui/widgets.h"
 
 void ConnectPresentation() {
   Notify.Sound = PlaySoundAtCell;
   Notify.Warning = SetMessageLine2;
+  Notify.Pump = PumpMessages;
 }
