@@ -8,10 +8,8 @@
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
 #include "engine/random.h"
-#include "engine/rlc.h"
 #include "engine/tick.h"
 #include "map/layers.h"
-#include "map/mapview.h"
 #include "platform/platform.h"
 #include "units/create.h"
 #include "units/graphics.h"
@@ -31,7 +29,6 @@ uint8_t FlyerShadowMode = 0;
 namespace {
 
 constexpr int32_t kOrbitRadius = 3072;
-constexpr int kMaxDrawn = 1024;
 
 // Seek order parameters by record offset.
 constexpr int kSeekX = 11, kSeekY = 12, kSeekCountdown = 13, kSeekTarget = 14, kSeekSerial = 16;
@@ -61,13 +58,6 @@ void RemoveFromCell(FlyCell& c, uint16_t oid) {
       e = kNoUnit;
       if (c.Count > 0) c.Count--;
     }
-}
-
-// A live flyer in the slot an entry names (entries and stored targets may
-// name slots beyond the table).
-Unit* Flyer(uint16_t oid) {
-  Unit* u = UnitAt(oid);
-  return u && u->Layer == 2 ? u : nullptr;
 }
 
 bool OnMapCell(int x, int y) { return x >= 0 && y >= 0 && x < kMapSide && y < kMapSide; }
@@ -241,53 +231,12 @@ bool Transform(Unit& t) {
   return true;
 }
 
-void DrawFlyers(bool half) {
-  const int shift = half ? 5 : 4, cell = half ? 16 : 32;
-  auto range = [](int from, int size, int& lo, int& hi) {
-    lo = std::max(0, (from >> 2) - 1);
-    hi = ((from + size) >> 2) + ((from + size) % 4 != 0 ? 2 : 1);
-    hi = std::min(hi, kFlyGridSide - 1);
-  };
-  int bx0, bx1, by0, by1;
-  range(mapx, smaplx, bx0, bx1);
-  range(mapy, smaply, by0, by1);
-
-  uint16_t found[kMaxDrawn];
-  int32_t height[kMaxDrawn];
-  int order[kMaxDrawn];
-  int count = 0;
-  for (int by = by0; by <= by1; by++)
-    for (int bx = bx0; bx <= bx1; bx++)
-      for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units)
-        if (const Unit* u = Flyer(e); u && count < kMaxDrawn) {
-          found[count] = e;
-          order[count] = count;
-          height[count++] = u->Altitude;
-        }
-
-  // Lowest first, the first found among equals.
-  std::stable_sort(order, order + count, [&](int a, int b) { return height[a] < height[b]; });
-  for (int k = 0; k < count; k++) {
-    const Unit& u = UnitStore[found[order[k]]];
-    const int sx = (u.FineX >> shift) - mapx * cell - cell / 2, sy = (u.FineY >> shift) - mapy * cell - cell / 2;
-    if (sx <= -64 || sx >= smaplx * 32 + 64 || sy <= -64 || sy >= smaply * 32 + 64) continue;
-    FrameEntry f;
-    if (u.Owner >= NumNations || u.CurAnim < 0 ||
-        !DirFrame(Nations[u.Owner], static_cast<uint32_t>(u.CurAnim), u.AnimFrame, f) || f.Sprite >= MirrorSprite)
-      continue;
-    if (u.Selected) DrawFlySelection(u);
-    const int h = half ? u.Altitude >> 1 : u.Altitude;
-    const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY;
-    RlcSet** sets = half ? MonSpritesHalf : MonSprites;
-    if (f.Set < MaxSpriteSets && sets[f.Set]) {
-      const int x = smapx + sx + (u.Mirrored ? cell - dx : dx) - (half ? 2 : 4);
-      DrawRlcShadow(x, smapy + sy + dy + h + cell, sets[f.Set], f.Sprite + (u.Mirrored ? MirrorSprite : 0));
-    }
-    DrawAnimFrame(smapx + sx, smapy + sy - h, f, u.Mirrored, u.NNum, half);
-  }
-}
-
 }  // namespace
+
+Unit* FlyerAt(uint16_t oid) {
+  Unit* u = UnitAt(oid);
+  return u && u->Layer == 2 ? u : nullptr;
+}
 
 int FlyBlockX(int32_t fineX) { return (fineX - 256) >> 11; }
 int FlyBlockY(int32_t fineY) { return (fineY - 256) >> 11; }
@@ -297,7 +246,7 @@ void FlyCell::FlyRepulsion(int32_t x0, int32_t y0, int32_t& outX, int32_t& outY,
   if (Count == 0) return;
   for (uint16_t e : Units) {
     if (e == kNoUnit || e == own) continue;
-    const Unit* o = Flyer(e);
+    const Unit* o = FlyerAt(e);
     if (!o || std::abs(o->Altitude - MoverAltitude) >= 8) continue;
     int32_t ox = o->FineX, oy = o->FineY;
     // Two at one point push as if the other stood just right and below.
@@ -663,17 +612,7 @@ void MarkAirMap() {
       AirMap[u->y * kMapSide + u->x] = u->OID;
 }
 
-// ---- Drawing and selection ----
-
-void ShowFlyObjects() { DrawFlyers(false); }
-void ShowFlyObjectsHalf() { DrawFlyers(true); }
-
-void DrawFlySelection(const Unit& u) {
-  if (HalfView)
-    DrawSelFrameHalf(&u);
-  else
-    DrawSelFrame(&u);
-}
+// ---- Selection ----
 
 uint16_t SelectFlyObjects(int nation, int x0, int y0, int x1, int y1, std::vector<uint16_t>* oids,
                           std::vector<uint16_t>* serials, uint8_t mark) {
@@ -694,7 +633,7 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
   for (int by = low(cy0); by <= high(cy1); by++)
     for (int bx = low(cx0); bx <= high(cx1); bx++)
       for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units) {
-        Unit* u = Flyer(e);
+        Unit* u = FlyerAt(e);
         if (!u || u->NNum != nation || u->Selected) continue;
         if (filter && !filter(*u, value)) continue;
         const int bl = (u->FineX >> 4) - 40, br = (u->FineX >> 4) + 40;

@@ -30,6 +30,9 @@ extern int32_t MoverAltitude;
 // The grid block of a fine position (arithmetic shifts: may be negative).
 int FlyBlockX(int32_t fineX);
 int FlyBlockY(int32_t fineY);
+// A live flyer in the slot an entry names, or null (entries and stored
+// targets may name slots beyond the table).
+Unit* FlyerAt(uint16_t oid);
 // Takes the unit's OID out of its block (every entry holding it).
 void RemoveFromFlyCell(const Unit& u);
 // Every block empty: a new map, a load, a new game.
@@ -68,10 +71,7 @@ void AssignSeekers();
 void ClearAirMap();
 void MarkAirMap();
 
-// ---- Drawing and selection ----
-void ShowFlyObjects();
-void ShowFlyObjectsHalf();
-void DrawFlySelection(const Unit& u);
+// ---- Selection ----
 // Flyers of the nation whose box meets the pixel rectangle, not yet
 // selected; returns their count. With mark set they are appended to oids
 // and serials and get Selected.

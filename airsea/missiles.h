@@ -1,7 +1,7 @@
 // Tracked missiles: the special launches are registered here, and every
 // tick each missile still in flight draws one interceptor from the nearest
 // defender of another alliance that has a charge left. The minimap marks
-// every tracked missile and its target.
+// every tracked missile and its target (airsea/missiles_draw.h).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,5 @@ void ResetTrackedShots();
 void TrackShot(int slot);
 // The game tick's interception: see above.
 void InterceptShots();
-// The missiles as plus signs of colour 255 and their targets as open plus
-// signs of colour 251 on the minimap.
-void DrawTrackedShots();
 
 void DigestTrackedShots(DigestWriter& w);

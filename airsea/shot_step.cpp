@@ -1,9 +1,9 @@
-// The shot step: flight, drawing, animation and impact of the projectiles.
+// The shot step: flight, animation and impact of the projectiles.
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
+#include "engine/notices.h"
 #include "engine/random.h"
-#include "engine/rlc.h"
 #include "map/layers.h"
 #include "units/graphics.h"
 #include "units/nation.h"
@@ -32,32 +32,6 @@ uint16_t ShooterOID(const Shot& s) {
 
 // The unit an entry of UnitMap or AirMap names, or null.
 Unit* MapUnit(const uint16_t* layer, int x, int y) { return UnitAt(layer[y * kMapSide + x]); }
-
-bool InView(int cx, int cy) { return mapx <= cx && cx <= mapx + smaplx && mapy <= cy && cy <= mapy + smaply; }
-
-void DrawShot(const Shot& s) {
-  FrameEntry e;
-  if (s.FrameList == kNoFrames || !DirFrame(WeaponNation, s.FrameList, s.Frame, e)) return;
-  if (e.Set >= MaxSpriteSets || e.Sprite >= MirrorSprite) return;
-  const bool mirrored = s.Facing >= 5;
-  const bool half = HalfView != 0;
-  RlcSet*& set = half ? MonSpritesHalf[e.Set] : MonSprites[e.Set];
-  if (!set) return;
-  int px, py;
-  if (half) {
-    const int dx = e.DX >> 1;
-    px = (s.PosX >> 11) - mapx * 16 + smapx + (mirrored ? 16 - dx : dx);
-    py = (s.PosY >> 11) - mapy * 16 + smapy + (e.DY >> 1);
-  } else {
-    px = (s.PosX >> 10) - mapx * 32 + smapx + (mirrored ? 32 - e.DX : e.DX);
-    py = (s.PosY >> 10) - mapy * 32 + smapy + e.DY;
-  }
-  const int sprite = e.Sprite + (mirrored ? MirrorSprite : 0);
-  if (s.DrawMode == kDrawBlended) DrawRlcBlend(px, py, set, sprite);
-  else if (s.DrawMode == kDrawTinted) DrawRlcTint(px, py, set, sprite);
-  else DrawRlc(px, py, set, sprite, 0);
-}
-
 
 // Splash over the cell and its eight neighbours: full damage in the centre,
 // a quarter around; units sharing a mask bit with the shot are spared.
@@ -124,7 +98,7 @@ void Step(int slot) {
   if (s.Frames == 0 && s.Frame >= s.FrameCount - 1) FreeShot(slot);
   s.CellX = static_cast<uint8_t>(cx);
   s.CellY = static_cast<uint8_t>(cy);
-  if (InView(cx, cy)) s.Flags |= Shot::Visible;
+  if (ShotCellInView(cx, cy)) s.Flags |= Shot::Visible;
   else s.Flags &= static_cast<uint8_t>(~Shot::Visible);
   s.Travelled = static_cast<uint16_t>(s.Travelled + s.Speed);
 
@@ -132,7 +106,7 @@ void Step(int slot) {
     Impact(s, w, cx, cy);
     FreeShot(slot);
   } else {
-    if (s.Flags & Shot::Visible) DrawShot(s);
+    if ((s.Flags & Shot::Visible) && Notify.ShotSeen) Notify.ShotSeen(slot);
     s.Frame++;
     const bool oneShot = s.Flags & Shot::OneShot;
     if (oneShot && s.Frame >= s.FrameCount) AnimationEnd(s, w);
@@ -156,16 +130,13 @@ void Step(int slot) {
 
 }  // namespace
 
+bool ShotCellInView(int cx, int cy) {
+  return mapx <= cx && cx <= mapx + smaplx && mapy <= cy && cy <= mapy + smaply;
+}
+
 void ProcessShots() {
   for (int i = 0; i < kShotSlots; i++)
     if (ShotUsed[i]) Step(i);
-}
-
-void DrawShots() {
-  for (int i = 0; i < kShotSlots; i++) {
-    const Shot& s = Shots[i];
-    if (ShotUsed[i] && InView(s.CellX, s.CellY)) DrawShot(s);
-  }
 }
 
 void HitWallCell(int damage, int x, int y) {

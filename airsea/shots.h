@@ -101,9 +101,11 @@ void ReadShotBytes(Shot& s, const uint8_t (&in)[kShotBytes]);
 // drawn where the view shows it, animates, and ends with its effects
 // (splash and direct hits on units, damage to walls, its child weapon, a
 // scattered copy, or the missile an interceptor reaches). The map view's
-// drawing runs it once per game frame.
+// drawing runs it once per game frame. A shot to be drawn is passed on to
+// Notify.ShotSeen.
 void ProcessShots();
-// Every live shot drawn where it stands: an extra redraw changes nothing.
-void DrawShots();
+// The map view shows the cell, or it lies one column or row beyond the
+// view's right or bottom edge.
+bool ShotCellInView(int cx, int cy);
 // The damage of a shot to the wall on a cell, if a wall covers it.
 void HitWallCell(int damage, int x, int y);

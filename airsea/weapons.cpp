@@ -1,4 +1,3 @@
-#include "engine/notices.h"
 #include "airsea/weapons.h"
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "units/graphics.h"
 #include "units/nation.h"

@@ -2,7 +2,7 @@
 // the headless backend, with remap tables that move nation 0's colours.
 #pragma once
 
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "platform/platform.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_screen.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #include "engine/font.h"
 
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "platform/platform.h"
 
 GlyphFont Font64dc9, Font64dc4, Font16dr1, Font16dr1b, Font32r, Font32g, Font32w, Font16r, Font16y, Font16w, Font16g;

@@ -17,6 +17,9 @@ struct Notices {
   // length (a frame's pacing, a peer, a big sprite set).
   // True when a quit message came.
   bool (*Pump)() = nullptr;
+  // A projectile the view shows, by its pool slot, to be drawn where the
+  // shot step has it now.
+  void (*ShotSeen)(int slot) = nullptr;
 };
 
 extern Notices Notify;

@@ -1,5 +1,5 @@
-// Run-length sprite sets (".rlc", ".rlx") and their drawing into the image,
-// clipped to the clip window, optionally mirrored and recoloured.
+// Run-length sprite sets (".rlc", ".rlx"): reading and checking them. Their
+// drawing is engine/rlc_draw.h.
 //
 // File layout (little-endian): 4 bytes not read, uint32 N, N uint32 offsets
 // of the sprites from the start of the file, the sprites. A sprite is uint16
@@ -27,31 +27,12 @@ struct RlcSet {
 // left-right, its first column at x and its last at x - width + 1.
 constexpr int kRlcMirror = 4096;
 
-// Seven nation recolourings: mode k draws through row k - 1 ("palK.dat").
-extern uint8_t RemapTables[7][256];
-
-// DrawRlc calls since the queue was last pumped, and a pump running.
-extern int RlcDrawCount;
-extern uint8_t InPump;
-
 // Loads a whole set. False when the file is missing or fails its checks
 // (the variable is then left as it was).
 bool LoadRlc(const char* file, RlcSet*& set);
 // Releases a set LoadRlc made; the variable becomes null.
 void FreeRlc(RlcSet*& set);
 
-// Mode 1..7 recolours through RemapTables; any other (low byte) copies.
-// Every 65th call pumps the window messages. An absent set or an index
-// past the set draws nothing.
-void DrawRlc(int x, int y, RlcSet*& set, int index, int mode);
-// The sprite only as a shape, changing the pixels under it: darkened
-// (shadows), tinted (projectiles), blended by its pixels as rows of DarkW.
-void DrawRlcShadow(int x, int y, RlcSet*& set, int index);
-void DrawRlcBlend(int x, int y, RlcSet*& set, int index);
-void DrawRlcTint(int x, int y, RlcSet*& set, int index);
-
 // Size of sprite index & 255; 0 when that is past the set or there is none.
 int RlcWidth(RlcSet* set, int index);
 int RlcHeight(RlcSet* set, int index);
-
-void LoadRemapTables();

@@ -16,7 +16,7 @@
 #include "engine/cursor.h"
 #include "engine/font.h"
 #include "engine/textmenu.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/tick.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "airsea/missiles.h"
+#include "airsea/missiles_draw.h"
 #include "engine/screen.h"
 #include "engine/tick.h"
 #include "map/fog.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/cursor.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "platform/headless.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/font.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "platform/platform.h"

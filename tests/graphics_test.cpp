@@ -1,7 +1,7 @@
 // Unit graphics collections: a synthetic ".gac"/".gmc" pair read back, the
 // facings and their mirroring drawn, damaged collections refused, the
 // sprite set list and the kit's collections.
-#include "units/graphics.h"
+#include "units/graphics_draw.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "tests/harness/call_trace.h"
 #include "airsea/shots.h"
+#include "engine/rlc_draw.h"
 #include "engine/digest.h"
 #include "tests/mapview_fixture.h"
 #include "units/nature.h"

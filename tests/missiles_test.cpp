@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "airsea/missiles.h"
+#include "airsea/missiles_draw.h"
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "engine/digest.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "map/fog.h"

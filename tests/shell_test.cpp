@@ -23,7 +23,7 @@
 #include "engine/hotzones.h"
 #include "engine/random.h"
 #include "engine/textmenu.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "airsea/shots.h"
+#include "airsea/shots_draw.h"
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
 #include "engine/random.h"

@@ -24,7 +24,7 @@
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
-#include "units/graphics.h"
+#include "units/graphics_draw.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/unit.h"

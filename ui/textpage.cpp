@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/files.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/shell.h"
 #include "platform/keys.h"
 #include "ui/widget_kinds.h"

@@ -291,14 +291,3 @@ bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out) 
   out.SubKind = static_cast<uint16_t>(Get16(p + 6));
   return true;
 }
-
-void DrawAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, int mode, bool half) {
-  if (f.Set >= MaxSpriteSets || f.Sprite >= MirrorSprite) return;
-  RlcSet*& set = half ? MonSpritesHalf[f.Set] : MonSprites[f.Set];
-  if (!set) return;
-  const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY, cell = half ? 16 : 32;
-  if (mirrored)
-    DrawRlc(x + cell - dx, y + dy, set, f.Sprite + MirrorSprite, mode);
-  else
-    DrawRlc(x + dx, y + dy, set, f.Sprite, mode);
-}

@@ -73,9 +73,3 @@ int DirFrameCount(const Nation& n, uint32_t dirEntry);
 bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out);
 // Entry i of a type's animation list; false when i is not below NAnims.
 bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out);
-
-// Draws a frame for a cell whose top left is (x, y): at x + dx, or
-// mirrored from x + cell - dx, with y + dy; the half-size sets when half
-// (offsets halved, 16-pixel cells). A set that did not load, or a sprite
-// index of 4096 or more, draws nothing.
-void DrawAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, int mode, bool half);

@@ -2,7 +2,7 @@
 
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/tick.h"

@@ -5,7 +5,7 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "map/layers.h"
 #include "units/building.h"
 #include "units/create.h"

@@ -3,7 +3,7 @@
 // recoloured, at the image's edges.
 #include <algorithm>
 
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "tests/fuzz/frame.h"

@@ -9,7 +9,7 @@
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
 #include "engine/random.h"
-#include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/keycommands.h"

@@ -1,0 +1,73 @@
+#include "airsea/flyers_draw.h"
+
+#include <algorithm>
+
+#include "airsea/flyers.h"
+#include "engine/rlc_draw.h"
+#include "map/layers.h"
+#include "map/mapview.h"
+#include "units/graphics_draw.h"
+#include "units/nation.h"
+#include "units/unit.h"
+
+namespace {
+
+constexpr int kMaxDrawn = 1024;
+
+void DrawFlyers(bool half) {
+  const int shift = half ? 5 : 4, cell = half ? 16 : 32;
+  auto range = [](int from, int size, int& lo, int& hi) {
+    lo = std::max(0, (from >> 2) - 1);
+    hi = ((from + size) >> 2) + ((from + size) % 4 != 0 ? 2 : 1);
+    hi = std::min(hi, kFlyGridSide - 1);
+  };
+  int bx0, bx1, by0, by1;
+  range(mapx, smaplx, bx0, bx1);
+  range(mapy, smaply, by0, by1);
+
+  uint16_t found[kMaxDrawn];
+  int32_t height[kMaxDrawn];
+  int order[kMaxDrawn];
+  int count = 0;
+  for (int by = by0; by <= by1; by++)
+    for (int bx = bx0; bx <= bx1; bx++)
+      for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units)
+        if (const Unit* u = FlyerAt(e); u && count < kMaxDrawn) {
+          found[count] = e;
+          order[count] = count;
+          height[count++] = u->Altitude;
+        }
+
+  // Lowest first, the first found among equals.
+  std::stable_sort(order, order + count, [&](int a, int b) { return height[a] < height[b]; });
+  for (int k = 0; k < count; k++) {
+    const Unit& u = UnitStore[found[order[k]]];
+    const int sx = (u.FineX >> shift) - mapx * cell - cell / 2, sy = (u.FineY >> shift) - mapy * cell - cell / 2;
+    if (sx <= -64 || sx >= smaplx * 32 + 64 || sy <= -64 || sy >= smaply * 32 + 64) continue;
+    FrameEntry f;
+    if (u.Owner >= NumNations || u.CurAnim < 0 ||
+        !DirFrame(Nations[u.Owner], static_cast<uint32_t>(u.CurAnim), u.AnimFrame, f) || f.Sprite >= MirrorSprite)
+      continue;
+    if (u.Selected) DrawFlySelection(u);
+    const int h = half ? u.Altitude >> 1 : u.Altitude;
+    const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY;
+    RlcSet** sets = half ? MonSpritesHalf : MonSprites;
+    if (f.Set < MaxSpriteSets && sets[f.Set]) {
+      const int x = smapx + sx + (u.Mirrored ? cell - dx : dx) - (half ? 2 : 4);
+      DrawRlcShadow(x, smapy + sy + dy + h + cell, sets[f.Set], f.Sprite + (u.Mirrored ? MirrorSprite : 0));
+    }
+    DrawAnimFrame(smapx + sx, smapy + sy - h, f, u.Mirrored, u.NNum, half);
+  }
+}
+
+}  // namespace
+
+void ShowFlyObjects() { DrawFlyers(false); }
+void ShowFlyObjectsHalf() { DrawFlyers(true); }
+
+void DrawFlySelection(const Unit& u) {
+  if (HalfView)
+    DrawSelFrameHalf(&u);
+  else
+    DrawSelFrame(&u);
+}

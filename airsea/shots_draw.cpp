@@ -1,0 +1,45 @@
+// The projectiles' frames in the map view.
+#include "airsea/shots_draw.h"
+
+#include "airsea/shots.h"
+#include "airsea/weapons.h"
+#include "descriptions/weapon_file.h"
+#include "engine/rlc_draw.h"
+#include "map/layers.h"
+#include "units/graphics.h"
+
+namespace {
+
+void DrawShot(const Shot& s) {
+  FrameEntry e;
+  if (s.FrameList == kNoFrames || !DirFrame(WeaponNation, s.FrameList, s.Frame, e)) return;
+  if (e.Set >= MaxSpriteSets || e.Sprite >= MirrorSprite) return;
+  const bool mirrored = s.Facing >= 5;
+  const bool half = HalfView != 0;
+  RlcSet*& set = half ? MonSpritesHalf[e.Set] : MonSprites[e.Set];
+  if (!set) return;
+  int px, py;
+  if (half) {
+    const int dx = e.DX >> 1;
+    px = (s.PosX >> 11) - mapx * 16 + smapx + (mirrored ? 16 - dx : dx);
+    py = (s.PosY >> 11) - mapy * 16 + smapy + (e.DY >> 1);
+  } else {
+    px = (s.PosX >> 10) - mapx * 32 + smapx + (mirrored ? 32 - e.DX : e.DX);
+    py = (s.PosY >> 10) - mapy * 32 + smapy + e.DY;
+  }
+  const int sprite = e.Sprite + (mirrored ? MirrorSprite : 0);
+  if (s.DrawMode == kDrawBlended) DrawRlcBlend(px, py, set, sprite);
+  else if (s.DrawMode == kDrawTinted) DrawRlcTint(px, py, set, sprite);
+  else DrawRlc(px, py, set, sprite, 0);
+}
+
+}  // namespace
+
+void DrawShotFrame(int slot) { DrawShot(Shots[slot]); }
+
+void DrawShots() {
+  for (int i = 0; i < kShotSlots; i++) {
+    const Shot& s = Shots[i];
+    if (ShotUsed[i] && ShotCellInView(s.CellX, s.CellY)) DrawShot(s);
+  }
+}

@@ -1,0 +1,175 @@
+#include "engine/rlc_draw.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/files.h"
+#include "engine/screen.h"
+#include "map/fog.h"
+#include "ui/widgets.h"
+
+uint8_t RemapTables[7][256];
+int RlcDrawCount;
+uint8_t InPump;
+
+namespace {
+
+// Pixel rules. Copy moves the source; the others read a table.
+struct CopyPx {
+  static constexpr bool kCopy = true;
+  uint8_t operator()(uint8_t s, uint8_t) const { return s; }
+};
+struct RemapPx {
+  static constexpr bool kCopy = false;
+  const uint8_t* t;
+  uint8_t operator()(uint8_t s, uint8_t) const { return t[s]; }
+};
+struct ShadePx {
+  static constexpr bool kCopy = false;
+  const uint8_t* t;
+  uint8_t operator()(uint8_t, uint8_t d) const { return t[d]; }
+};
+struct BlendPx {
+  static constexpr bool kCopy = false;
+  const uint8_t* t;  // 32 rows of 256
+  uint8_t operator()(uint8_t s, uint8_t d) const { return t[std::min<unsigned>(s, 31) * 256 + d]; }
+};
+
+// Writes n pixels of a run: rightwards from dst, or leftwards when mirrored.
+template <bool Mirror, class Px>
+inline void PutRun(uint8_t* dst, const uint8_t* src, int n, Px px) {
+  if constexpr (Mirror) {
+    for (int i = 0; i < n; i++) dst[-i] = px(src[i], dst[-i]);
+  } else if constexpr (Px::kCopy) {
+    std::memcpy(dst, src, static_cast<size_t>(n));
+  } else {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight pixels to a store: each depends on its own source and
+      // destination byte only.
+      for (; i + 8 <= n; i += 8) {
+        uint64_t v = 0;
+        for (int b = 0; b < 8; b++) v |= static_cast<uint64_t>(px(src[i + b], dst[i + b])) << (8 * b);
+        std::memcpy(dst + i, &v, 8);
+      }
+    }
+    for (; i < n; i++) dst[i] = px(src[i], dst[i]);
+  }
+}
+
+inline const uint8_t* SkipRow(const uint8_t* p) {
+  for (int r = *p++; r > 0; r--) p += 2 + p[1];
+  return p;
+}
+
+// Draws one checked sprite with its first column at x (its last at x when
+// mirrored) and its top row at y, into DrawBase with ClipPitch, clipped to
+// the clip window.
+template <bool Mirror, class Px>
+void Blit(const uint8_t* spr, int x, int y, Px px) {
+  const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+  if (h == 0 || !DrawBase) return;
+  const int bottom = y + h - 1;
+  if (bottom < ClipTop || y > ClipBottom) return;
+  const int left = Mirror ? x - w + 1 : x, right = Mirror ? x : x + w - 1;
+  if (right < ClipLeft || left > ClipRight) return;
+
+  const uint8_t* p = spr + 4;
+  int row = y;
+  for (; row < ClipTop; row++) p = SkipRow(p);
+  const int last = std::min(bottom, ClipBottom);
+  if (row > last) return;
+  const bool inside = left >= ClipLeft && right <= ClipRight;
+  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(row) * ClipPitch;
+
+  for (; row <= last; row++, line += ClipPitch) {
+    int runs = *p++;
+    if (inside) {
+      uint8_t* d = line + x;
+      for (; runs > 0; runs--) {
+        int skip = p[0], len = p[1];
+        p += 2;
+        d = Mirror ? d - skip : d + skip;
+        PutRun<Mirror>(d, p, len, px);
+        d = Mirror ? d - len : d + len;
+        p += len;
+      }
+      continue;
+    }
+    // Cut by the left or right edge: clip each run; once a run starts past
+    // the far edge, the rest of the row is skipped.
+    int col = x;  // column of the run's first pixel
+    for (; runs > 0; runs--) {
+      int skip = p[0], len = p[1];
+      const uint8_t* src = p + 2;
+      p = src + len;
+      if constexpr (Mirror) {
+        col -= skip;
+        if (col < ClipLeft) {
+          for (runs--; runs > 0; runs--) p += 2 + p[1];
+          break;
+        }
+        int a = std::min(col, ClipRight), b = std::max(col - len + 1, ClipLeft);
+        if (a >= b) PutRun<true>(line + a, src + (col - a), a - b + 1, px);
+        col -= len;
+      } else {
+        col += skip;
+        if (col > ClipRight) {
+          for (runs--; runs > 0; runs--) p += 2 + p[1];
+          break;
+        }
+        int a = std::max(col, ClipLeft), b = std::min(col + len - 1, ClipRight);
+        if (a <= b) PutRun<false>(line + a, src + (a - col), b - a + 1, px);
+        col += len;
+      }
+    }
+  }
+}
+
+template <class Px>
+void Draw(int x, int y, RlcSet* set, int index, Px px) {
+  if (!set) return;
+  bool mirror = index >= kRlcMirror;
+  if (mirror) index -= kRlcMirror;
+  if (index < 0 || static_cast<uint32_t>(index) >= set->count) return;
+  const uint8_t* spr = set->Sprite(static_cast<uint32_t>(index));
+  if (mirror)
+    Blit<true>(spr, x, y, px);
+  else
+    Blit<false>(spr, x, y, px);
+}
+
+}  // namespace
+
+void DrawRlc(int x, int y, RlcSet*& set, int index, int mode) {
+  RlcDrawCount++;
+  if (RlcDrawCount > 64 && !InPump) {
+    InPump = 1;
+    PumpMessages();
+    InPump = 0;
+    RlcDrawCount = 0;
+  }
+  int m = mode & 0xFF;
+  if (m >= 1 && m <= 7)
+    Draw(x, y, set, index, RemapPx{RemapTables[m - 1]});
+  else
+    Draw(x, y, set, index, CopyPx{});
+}
+
+void DrawRlcShadow(int x, int y, RlcSet*& set, int index) { Draw(x, y, set, index, ShadePx{DarkB[8]}); }
+void DrawRlcTint(int x, int y, RlcSet*& set, int index) { Draw(x, y, set, index, ShadePx{Dark003xr[16]}); }
+void DrawRlcBlend(int x, int y, RlcSet*& set, int index) { Draw(x, y, set, index, BlendPx{&DarkW[0][0]}); }
+
+void LoadRemapTables() {
+  for (int k = 1; k <= 7; k++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "pal%d.dat", k);
+    FileHandle f = FileOpenRead(name);
+    if (f == InvalidFile) continue;
+    FileRead(f, RemapTables[k - 1], 256);
+    FileClose(f);
+  }
+}

@@ -1,0 +1,26 @@
+// Drawing sprites of a set into the image, clipped to the clip window,
+// optionally mirrored and recoloured.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/rlc.h"
+
+// Seven nation recolourings: mode k draws through row k - 1 ("palK.dat").
+extern uint8_t RemapTables[7][256];
+
+// DrawRlc calls since the queue was last pumped, and a pump running.
+extern int RlcDrawCount;
+extern uint8_t InPump;
+
+// Mode 1..7 recolours through RemapTables; any other (low byte) copies.
+// Every 65th call pumps the window messages. An absent set or an index
+// past the set draws nothing.
+void DrawRlc(int x, int y, RlcSet*& set, int index, int mode);
+// The sprite only as a shape, changing the pixels under it: darkened
+// (shadows), tinted (projectiles), blended by its pixels as rows of DarkW.
+void DrawRlcShadow(int x, int y, RlcSet*& set, int index);
+void DrawRlcBlend(int x, int y, RlcSet*& set, int index);
+void DrawRlcTint(int x, int y, RlcSet*& set, int index);
+
+void LoadRemapTables();
