@@ -3,12 +3,14 @@
 // drawing of shots in both views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "airsea/shots.h"
 #include "airsea/shots_draw.h"
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "tests/mapview_fixture.h"
 #include "tests/unit_fixture.h"
@@ -369,6 +371,42 @@ TEST_F(ShotDrawing, OnlyShotsInTheViewAreDrawn) {
   ProcessShots();
   EXPECT_NE(in.Flags & Shot::Visible, 0);
   EXPECT_EQ(out.Flags & Shot::Visible, 0);
+}
+
+// The step runs the same with nobody drawing: the simulation alone moves,
+// animates and ends its shots exactly as the game does, and draws nothing.
+TEST_F(ShotDrawing, TheStepWithoutAViewMovesShotsAsTheGameDoesAndDrawsNothing) {
+  Make(96 + 5, 64 + 7, 1).VelX = 3 << 10;
+  Make(160, 64, 7).VelY = -(5 << 10);
+  Make(32 * 10, 32 * 5, 0).VelX = -(40 << 10);  // comes into the view
+  const std::vector<Shot> start(Shots, Shots + kShotSlots);
+  const std::vector<uint8_t> used(ShotUsed, ShotUsed + kShotSlots);
+  const uint16_t hint = ShotHint;
+  auto run = [] {
+    std::vector<uint8_t> bytes;
+    for (int pass = 0; pass < 3; pass++) ProcessShots();
+    for (int i = 0; i < kShotSlots; i++) {
+      if (!ShotUsed[i]) continue;
+      uint8_t b[kShotBytes];
+      WriteShotBytes(Shots[i], b);
+      bytes.push_back(static_cast<uint8_t>(i));
+      bytes.insert(bytes.end(), b, b + kShotBytes);
+    }
+    return bytes;
+  };
+  const std::vector<uint8_t> drawn = run();
+  ASSERT_NE(std::count(image->px.begin(), image->px.end(), viewfix::kBack), std::ssize(image->px));
+
+  std::copy(start.begin(), start.end(), Shots);
+  std::copy(used.begin(), used.end(), ShotUsed);
+  ShotHint = hint;
+  std::fill(image->px.begin(), image->px.end(), viewfix::kBack);
+  const Notices connected = Notify;
+  Notify = Notices{};
+  const std::vector<uint8_t> alone = run();
+  Notify = connected;
+  EXPECT_EQ(alone, drawn);
+  EXPECT_EQ(std::count(image->px.begin(), image->px.end(), viewfix::kBack), std::ssize(image->px));
 }
 
 }  // namespace
