@@ -156,9 +156,6 @@ bool IsAreaFree(int x, int y, int w, int h);
 uint16_t BlockFlags(int nation, int x, int y);
 void SetBlockFlags(int nation, int x, int y, uint16_t flags);
 
-// The debug panel of the block under the mouse (key 'C').
-void DrawBlockInfo(int x, int y);
-
 void DigestCityState(DigestWriter& w);
 // The production lists and the plan's group sums.
 void DigestCityStepState(DigestWriter& w);

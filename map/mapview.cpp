@@ -8,7 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "ai/city.h"
+#include "ai/city_draw.h"
+#include "airsea/flyers.h"
 #include "airsea/flyers_draw.h"
 #include "airsea/shots.h"
 #include "airsea/shots_draw.h"
@@ -35,11 +36,11 @@
 #include "units/building.h"
 #include "units/graphics_draw.h"
 #include "units/nation.h"
-#include "units/nature.h"
+#include "units/nature_draw.h"
 #include "units/orders.h"
-#include "units/seawork.h"
-#include "units/rally.h"
-#include "units/walls.h"
+#include "units/seawork_draw.h"
+#include "units/rally_draw.h"
+#include "units/walls_draw.h"
 #include "units/unit.h"
 #include "ui/interface.h"
 #include "ui/widget_kinds.h"

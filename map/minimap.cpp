@@ -8,7 +8,7 @@
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
-#include "units/rally.h"
+#include "units/rally_draw.h"
 #include "units/walls.h"
 #include "units/unit.h"
 

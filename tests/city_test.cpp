@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/city.h"
+#include "ai/city_draw.h"
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"
 #include "engine/font.h"

@@ -27,7 +27,7 @@
 #include "tools/datakit/tiles.h"
 #include "tools/datakit/types.h"
 #include "units/nation.h"
-#include "units/nature.h"
+#include "units/nature_draw.h"
 #include "units/seawork.h"
 
 namespace {

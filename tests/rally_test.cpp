@@ -18,7 +18,7 @@
 #include "units/asks.h"
 #include "units/move_orders.h"
 #include "units/production.h"
-#include "units/rally.h"
+#include "units/rally_draw.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/building_fixture.h"
 #include "tests/harness/harness.h"
 #include "units/asks.h"
-#include "units/walls.h"
+#include "units/walls_draw.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "units/nature.h"
 #include "units/seawork.h"
 #include "units/rally.h"
-#include "units/walls.h"
+#include "units/walls_draw.h"
 #include "units/unit.h"
 
 int DragAnchorX = 0, DragAnchorY = 0;

@@ -7,10 +7,7 @@
 
 #include "descriptions/desc_lang.h"
 #include "engine/digest.h"
-#include "engine/font.h"
 #include "engine/random.h"
-#include "engine/settings.h"
-#include "engine/tick.h"
 #include "map/layers.h"
 #include "map/regions.h"
 #include "map/relief.h"
@@ -315,18 +312,6 @@ bool AdjacentCorner(int& x, int& y, uint8_t kind) {
     }
   x = 255;
   return false;
-}
-
-void DrawResourcePanel() {
-  const int nation = LocalNation >= 0 && LocalNation < 8 ? LocalNation : 0;
-  int y = smapy;
-  char line[64];
-  for (int k = 0; k <= kWood; k++) {
-    if (!ResourceKind[k].Defined) continue;
-    std::snprintf(line, sizeof line, "%s : %d", ResourceKind[k].Name, ResStock[nation][k]);
-    DrawFontText(ModeWidth - 200, y, line, &Font16dr1);
-    y += 16;
-  }
 }
 
 void DigestNatureState(DigestWriter& w) {

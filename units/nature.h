@@ -83,7 +83,4 @@ bool FindNearestResource(int& x, int& y, uint8_t rings, uint8_t kind, uint8_t re
 // whose outer corner holds the kind; false with x 255 when none.
 bool AdjacentCorner(int& x, int& y, uint8_t kind);
 
-// The stock lines over the map view.
-void DrawResourcePanel();
-
 void DigestNatureState(DigestWriter& w);

@@ -2,10 +2,6 @@
 
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
-#include "engine/rlc_draw.h"
-#include "engine/screen.h"
-#include "engine/shell.h"
-#include "engine/tick.h"
 #include "map/layers.h"
 #include "units/asks.h"
 #include "units/orders.h"
@@ -75,17 +71,6 @@ void Teleport(Unit& t, Unit& v, int cx, int cy) {
   LaunchShotDir(kTeleportFlashWeapon, cx * 128, cy * 128, 0, 0, 255, kNoUnit);
 }
 
-bool BlinkedOff(int shownFrom) { return (GameTickNo & 7) < shownFrom; }
-
-void DrawCrosses(int cell) {
-  if (BlinkedOff(3)) return;
-  for (int i = 0; i < RallyMarkers.count; i++) {
-    const int mx = RallyMarkers.x[i], my = RallyMarkers.y[i];
-    if (mx < mapx || mx >= mapx + smaplx || my < mapy || my >= mapy + smaply) continue;
-    DrawRlc(smapx + (mx - mapx) * cell, smapy + (my - mapy) * cell, XrCross, 0, LocalNation);
-  }
-}
-
 }  // namespace
 
 void SetDestination(Unit& u, int x, int y) {
@@ -147,19 +132,4 @@ void AddRallyMarker(uint8_t x, uint8_t y) {
   RallyMarkers.x[RallyMarkers.count] = x;
   RallyMarkers.y[RallyMarkers.count] = y;
   RallyMarkers.count++;
-}
-
-void DrawRallyMarkers() {
-  if (HalfView) return DrawRallyMarkersHalf();
-  DrawCrosses(32);
-}
-
-void DrawRallyMarkersHalf() { DrawCrosses(16); }
-
-void DrawRallyMarkersMini() {
-  if (BlinkedOff(5)) return;
-  for (int i = 0; i < RallyMarkers.count; i++) {
-    const int px = minix + RallyMarkers.x[i] / 2, py = miniy + RallyMarkers.y[i] / 2;
-    HLine(px, py, px, 251);
-  }
 }

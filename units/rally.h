@@ -39,9 +39,3 @@ extern RallyMarkerList RallyMarkers;
 void ClearRallyMarkers();
 // Appends one cell; the 513th marker of a tick is dropped.
 void AddRallyMarker(uint8_t x, uint8_t y);
-// The crosses in the map view (5 ticks of 8); in the half view the same at
-// 16-pixel cells.
-void DrawRallyMarkers();
-void DrawRallyMarkersHalf();
-// The dots on the minimap (3 ticks of 8).
-void DrawRallyMarkersMini();

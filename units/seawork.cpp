@@ -5,11 +5,9 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
-#include "engine/rlc_draw.h"
 #include "map/layers.h"
 #include "units/building.h"
 #include "units/create.h"
-#include "units/graphics.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
@@ -292,16 +290,6 @@ void OilHarvestLink(Unit& u) {
     u.WorkState = kGoingToWork;
     if (u.NNum < NumNations) ResStock[u.NNum][kOil] = StockSum(ResStock[u.NNum][kOil], kOilPerTrip);
   }
-}
-
-void DrawOilSpots() {
-  // The spot's picture: frame 0 of the first unit sprite set, its top-left
-  // on the cell up and left of the spot's cell.
-  for (int y = std::max(mapy, 0) & ~1; y < mapy + smaply && y < 256; y += 2)
-    for (int x = std::max(mapx, 0) & ~1; x < mapx + smaplx && x < 256; x += 2) {
-      if (x < mapx || y < mapy || ResMap[(y / 2) * 128 + x / 2] == 0) continue;
-      DrawRlc(smapx + (x - mapx) * 32 - 32, smapy + (y - mapy) * 32 - 32, MonSprites[0], 0, 0);
-    }
 }
 
 void DigestOilSpotState(DigestWriter& w) { w.Array(ResMap, 128 * 128); }

@@ -37,7 +37,4 @@ void OilHarvestLink(Unit& u);
 // the first of equals); 0xFFFF when there is none.
 uint16_t FindCoastDepot(const Unit& u);
 
-// The visible oil spots in the full-size map view.
-void DrawOilSpots();
-
 void DigestOilSpotState(DigestWriter& w);

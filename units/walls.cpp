@@ -12,8 +12,6 @@
 #include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/random.h"
-#include "engine/screen.h"
-#include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -490,23 +488,6 @@ int MaxDragCells() {
   return (room - 6) / 2;  // opcode, nation, kind, owner, count, then the pairs
 }
 
-void DragWall(int mx, int my) {
-  if (!WallToolArmed) return;
-  const int cell = HalfView ? 16 : 32;
-  if (mx < smapx || my < smapy || mx >= smapx + smaplx * cell || my >= smapy + smaply * cell) return;
-  if (lp) WallDragStarted = 1;
-  if (!WallDragStarted) return;
-  const int x = mapx + (mx - smapx) / cell, y = mapy + (my - smapy) / cell;
-  if (OnMap(x, y) && (EditorMode || FogMap[CellOf(x, y)] > 2000)) AddDragCell(x, y);
-  if (lp) return;
-  WallToolArmed = 0;
-  std::vector<uint8_t> xy;
-  for (const WallCell& c : WallDrag.Cells) xy.insert(xy.end(), {c.x, c.y});
-  if (WallDrag.Count > 0)
-    CmdBuildWall(static_cast<uint8_t>(LocalNation), WallDrag.Kind, static_cast<uint16_t>(WallDrag.Count), xy.data());
-  WallDrag = WallSet{};
-}
-
 void AddDragCell(int x, int y) {
   if (!OnMap(x, y) || LMap[CellOf(x, y)] != 0 || !IsWallGround(Tile(x, y))) return;
   WallSet& d = WallDrag;
@@ -534,19 +515,6 @@ void AddDragCell(int x, int y) {
                                               return SetAtCell(px, py, kPreviewMark);
                                             })));
   for (size_t k = 0; k < d.Cells.size(); k++) WallSetMap[CellOf(d.Cells[k].x, d.Cells[k].y)] = kept[k];
-}
-
-void DrawWallSet(const WallSet& set) {
-  if (!DrawBase) return;
-  const int cell = HalfView ? 16 : 32;
-  const int cols = std::min(smaplx, (ImagePitch - smapx) / cell), rows = std::min(smaply, (ImageRows - smapy) / cell);
-  for (const WallCell& c : set.Cells) {
-    const int col = c.x - mapx, row = c.y - mapy;
-    if (col < 0 || row < 0 || col >= cols || row >= rows) continue;
-    uint8_t* dst = DrawBase + static_cast<size_t>(smapy + cell * row) * ImagePitch + smapx + cell * col;
-    const uint8_t* src = HalfView ? HalfTilePics[c.tile & 255] : TilePics[c.tile & 255];
-    for (int k = 0; k < cell; k++) std::memcpy(dst + static_cast<size_t>(k) * ImagePitch, src + k * cell, cell);
-  }
 }
 
 // ---- The section ----

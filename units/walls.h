@@ -93,13 +93,9 @@ void SeekWallNear(Unit& u);
 extern WallSet WallDrag;
 extern uint8_t WallToolArmed, WallDragStarted;
 void ArmWallTool();
-// The map-view mouse pass: starts, extends and ends the drag; the end sends
-// the local nation's wall command.
-void DragWall(int mx, int my);
 void AddDragCell(int x, int y);
 // The longest drag whose command fits one frame's commands.
 int MaxDragCells();
-void DrawWallSet(const WallSet& set);
 
 // ---- The "WALL" section of map and save files ----
 // From the tag through the two wall maps:
