@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/font.h"
+#include "engine/notices.h"
 #include "engine/random.h"
-#include "engine/screen.h"
-#include "engine/shell.h"
-#include "engine/textmenu.h"
 #include "engine/tick.h"
-#include "platform/keys.h"
 #include "platform/platform.h"
-#include "map/layers.h"
-#include "ui/mainmenu.h"
-#include "ui/interface.h"
-#include "ui/widget_kinds.h"
-#include "ui/widgets.h"
 
 PlayerSlot CurSlots[kMaxNetPlayers], NextSlots[kMaxNetPlayers];
 int NetFrame = 0;
@@ -26,14 +17,7 @@ int PlayerRaces[kMaxNetPlayers] = {-1, -1, -1, -1, -1, -1, -1, -1};
 uint8_t StartReceived = 0;
 uint8_t NetNation = 0;
 char MapName[kMapNameSize] = "";
-
-const char kPauseText[] = "ПАУЗА. (F3-Отсоединение)";
-
-void PauseBannerPlace(int& x, int& y) {
-  const int half = (1 << CellShift) / 2;  // half a cell, in pixels
-  x = smapx + smaplx * half - GetTextWidth(kPauseText, &PassiveFont) / 2;
-  y = smapy + smaply * half;
-}
+char AutosaveName[kAutosaveNameSize] = "";
 
 // ---- The wire messages ----
 
@@ -218,19 +202,12 @@ bool RacesMissing() {
   return false;
 }
 
-bool F3Waiting() {
-  if (!KeyWaiting || LastKey != plat::VK_F3) return false;
-  KeyWaiting = 0;
-  return true;
-}
+bool F3Waiting() { return Notify.LeaveKey && Notify.LeaveKey(); }
 
 NetConnection& Conn() { return NetConn ? *NetConn : NetConnRecord; }
 
-void DrawPauseBanner() {
-  int x = 0, y = 0;
-  PauseBannerPlace(x, y);
-  DrawFontText(x, y, kPauseText, &PassiveFont);
-  CopyToScreen();
+void LobbyShown(bool on) {
+  if (Notify.LobbyShown) Notify.LobbyShown(on);
 }
 
 bool BareKvName(const char* name) {
@@ -406,8 +383,7 @@ bool HostStartGame() {
   std::copy(PlayerIDs, PlayerIDs + kPlayerIdSlots, m.ids);
   if (!Send(m)) return false;
   StartReceived = 1;
-  HidePipeMenu(LobbyMenu);
-  ScreenModeMenu = 0;
+  LobbyShown(false);
   NetStartSync();
   GameTickNo = 0;
   return true;
@@ -443,8 +419,7 @@ void ClientWaitStart() {
   std::memcpy(MapName, m.mapName, kMapNameSize);
   KeepRace(m.hostId, m.race != 0 ? 1 : 0);
   StartReceived = 1;
-  HidePipeMenu(LobbyMenu);
-  ScreenModeMenu = 0;
+  LobbyShown(false);
   NetStartSync();
   GameTickNo = 0;
 }
@@ -475,17 +450,17 @@ void NetStartSync() {
       return;
     }
     const bool got = NetReceive(Conn());
-    PumpMessages();
+    PumpNotices();
     if (!got) NetIdle(1);
   }
-  StartNetGame(own);
+  if (Notify.NetGameStart) Notify.NetGameStart(own);
   CmdLen = 0;
   OutPacket.frame = 0;
   OutPacket.rand = 0;
   OutPacket.len = 0;
   RandIndex = 0;
   SendFrame(OutPacket);
-  ScreenModeMenu = 0;
+  LobbyShown(false);
 }
 
 void NetLeave() {
@@ -512,11 +487,11 @@ void NetExchange() {
   NetWaiting = 0;
   while (!disconnect && WaitingForPackets()) {
     const bool got = NetReceive(Conn());
-    PumpMessages();
+    PumpNotices();
     const uint32_t t = plat::TickCount() - start;
     NetWaiting = static_cast<int>(std::min<uint32_t>(t, 0x7FFFFFFF));
     if (t >= kPauseAfterMs) {
-      DrawPauseBanner();
+      if (Notify.PauseBanner) Notify.PauseBanner();
       disconnect = F3Waiting();
     }
     disconnect |= plat::QuitRequested();

@@ -63,11 +63,9 @@ bool DecodeNetMsg(const uint8_t* data, int size, NetMsg& m);
 
 // ---- State ----
 constexpr int kSlotCmdBytes = 2048;
-// After this long without every frame the pause banner shows and F3 leaves.
+// After this long without every frame the pause banner shows and F3 leaves
+// (commands/lockstep_draw.h).
 constexpr uint32_t kPauseAfterMs = 3264;
-// The banner's text and where it is drawn: centred on the map view.
-extern const char kPauseText[];
-void PauseBannerPlace(int& x, int& y);
 constexpr int kSendTries = 300;
 
 // What one player sent for one frame.
@@ -99,6 +97,10 @@ extern uint8_t StartReceived;
 // This machine's people (0 orcs, 1 people) and the host's map file.
 extern uint8_t NetNation;
 extern char MapName[kMapNameSize];
+// The name under which the host's periodic autosave is saved in network
+// play; 20 characters are edited.
+constexpr int kAutosaveNameSize = 32;
+extern char AutosaveName[kAutosaveNameSize];
 
 // ---- Operations ----
 void NetExchange();

@@ -5,12 +5,9 @@
 #include <string>
 
 #include "commands/lockstep.h"
-#include "engine/font.h"
-#include "engine/screen.h"
-#include "engine/textmenu.h"
+#include "engine/notices.h"
 #include "platform/net.h"
 #include "platform/platform.h"
-#include "ui/widget_kinds.h"
 
 bool NetObject = false;
 NetConnection NetConnRecord;
@@ -22,7 +19,6 @@ int16_t NPlayers = 1;
 int PlayerIDs[kPlayerIdSlots];
 int MyPlayerID = 0, HostPlayerID = -1;
 NetMessage* LastNetMsg = nullptr;
-PipeMenu LobbyMenu;
 const uint8_t NetAppId[16] = {0x60, 0xB0, 0xFD, 0x5B, 0xA4, 0x06, 0xD0, 0x11,
                               0x9C, 0x4F, 0x00, 0xA0, 0xC9, 0x05, 0x42, 0x5E};
 
@@ -32,22 +28,24 @@ std::unique_ptr<plat::net::Transport> g_net;
 NetMessage g_lastMsg;
 std::vector<std::string> g_sessionNames;
 
-void LayOutLobbyMenu(const std::string& text) { SetupPipeMenu(&LobbyMenu, text.c_str(), &Font32w, &Font32g, nullptr, 6); }
+void LayOutLobbyMenu(const std::string& text) {
+  if (Notify.LobbyItems) Notify.LobbyItems(text.c_str());
+}
 
-// The session's sessions, remembered for the join, their names in order.
-void FindSessions() {
+}  // namespace
+
+const std::vector<std::string>& FindSessions() {
   NPlayers = 0;
   NSessions = 0;
   g_sessionNames.clear();
-  if (!g_net) return;
+  if (!g_net) return g_sessionNames;
   for (const plat::net::SessionInfo& s : g_net->FindSessions(NetAppId)) {
     if (NSessions == kMaxSessions) break;
     g_sessionNames.push_back(s.name);
     NSessions++;
   }
+  return g_sessionNames;
 }
-
-}  // namespace
 
 void InitNetConnection() {
   ResetNetSession(NetConnRecord);
@@ -70,7 +68,7 @@ void StartNetLobby() {
   NetObject = false;
   NNetConnections = 0;
   EnumConnectionsMenu();
-  ScreenModeMenu = 1;
+  if (Notify.LobbyShown) Notify.LobbyShown(true);
   NPlayers = 0;
   StartReceived = 0;
 }
@@ -93,12 +91,6 @@ bool EnumConnectionsMenu() {
 }
 
 bool InitializeConnection(int index) { return NetObject && index >= 0 && index < NNetConnections; }
-
-void EnumSessionsList(ItemList* list) {
-  ItemListClear(list);
-  FindSessions();
-  for (const std::string& name : g_sessionNames) ItemListAdd(list, name.c_str(), 0);
-}
 
 void EnumSessionsMenu() {
   FindSessions();

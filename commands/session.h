@@ -5,10 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
-
-struct ItemList;
-struct PipeMenu;
 
 constexpr int kMaxNetPlayers = 8;   // one player per nation
 constexpr int kPlayerIdSlots = 32;  // the id table the start message carries
@@ -49,9 +47,6 @@ struct NetMessage {
 extern NetMessage* LastNetMsg;
 void SetLastNetMsg(const uint8_t* data, int size, int from);
 
-// The lobby's text menu of players or sessions.
-extern PipeMenu LobbyMenu;
-
 void InitNetConnection();
 void ResetNetSession(NetConnection& conn);
 void StartNetLobby();
@@ -61,9 +56,11 @@ bool CreateNetObject();
 // (the network dialog calls it whenever it opens).
 bool EnumConnectionsMenu();
 bool InitializeConnection(int index);
-// The sessions open to joining, into the join dialog's list, or into the
-// lobby's text menu.
-void EnumSessionsList(ItemList* list);
+// The sessions open to joining as the network finds them now: NSessions
+// and their names in order, kept for the join. NPlayers starts over at 0.
+const std::vector<std::string>& FindSessions();
+// The sessions into the lobby's text menu (commands/session_draw.h shows
+// them in the join dialog's list).
 void EnumSessionsMenu();
 bool CreateSession(const char* playerName);
 bool OpenNewSession(const char* sessionName, const char* playerName, NetConnection& conn);

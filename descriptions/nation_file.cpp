@@ -10,7 +10,7 @@
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
-#include "engine/sound.h"
+#include "engine/sound_list.h"
 #include "units/nation.h"
 
 int32_t DEFENCE_HANDLE_ATTACK_PROBABILITY = 0;

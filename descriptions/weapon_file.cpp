@@ -5,7 +5,7 @@
 #include "descriptions/desc_lang.h"
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
-#include "engine/sound.h"
+#include "engine/sound_list.h"
 #include "units/nation.h"
 
 Weapon Weapons[MaxWeapons];

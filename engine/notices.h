@@ -20,6 +20,26 @@ struct Notices {
   // A projectile the view shows, by its pool slot, to be drawn where the
   // shot step has it now.
   void (*ShotSeen)(int slot) = nullptr;
+  // The player's keys of this machine, taken at their place in every tick.
+  void (*Keys)() = nullptr;
+  // A game (false) or a run of the map editor (true) starts: the view's
+  // switches take their start state.
+  void (*ModeStart)(bool editor) = nullptr;
+  // The map was cleared for a new one or a load: a building waiting to be
+  // placed is dropped.
+  void (*MapCleared)() = nullptr;
+  // True once the player pressed the key that gives up a wait for the
+  // network's peers (F3); the key is taken.
+  bool (*LeaveKey)() = nullptr;
+  // The pause banner over the map view while the frame waits for a peer.
+  void (*PauseBanner)() = nullptr;
+  // The lobby's text menu takes these items, '|' between them.
+  void (*LobbyItems)(const char* text) = nullptr;
+  // The lobby's screen comes (true) or goes with its menu (false).
+  void (*LobbyShown)(bool on) = nullptr;
+  // The start handshake is done: the network game is set up for this
+  // machine's slot as the main menu sets up a game. Nothing starts unset.
+  void (*NetGameStart)(int ownSlot) = nullptr;
 };
 
 extern Notices Notify;

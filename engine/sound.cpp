@@ -1,10 +1,10 @@
 #include "engine/sound.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
-#include "descriptions/desc_lang.h"
 #include "engine/files.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -15,9 +15,6 @@
 SoundDevice GameSound;
 SoundDevice* SoundDev = nullptr;
 
-uint16_t NSoundIds = 0;
-std::vector<std::string> SoundNames;
-uint16_t SoundVariants[kMaxSoundIds];
 uint16_t SoundBuffers[kMaxSoundIds][kMaxSoundVariants];
 uint8_t SoundOn = 0;
 int SoundRandIndex = 0;
@@ -132,40 +129,18 @@ uint32_t SoundBufferPos(SoundDevice& d, int slot) {
 
 // ---- The sound list ----
 
-void SoundError(const char* text) {
-  plat::MessageBox(text, "Sound loading failed...", plat::MB_ICONWARNING);
-  plat::AssertReport("false", "GameSound", 36);
-}
-
 namespace {
 
-void Report(const char* format, const char* name) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, name);
-  SoundError(text);
-}
-
-// A word of the list, comments skipped: a word beginning with "/" drops the
-// rest of its line.
-bool NextWord(DescFile& f, char (&word)[WordSize]) {
-  while (f.ReadWord(word)) {
-    if (word[0] != '/') return true;
-    SkipLine(f);
-  }
-  return false;
-}
-
-void LoadVariant(int id, int variant, char (&name)[WordSize]) {
-  UnderscoresToSpaces(name);
+void LoadVariant(int id, int variant, char* name) {
   if (!SoundOn || !SoundDev) return;
   WaveFile w(name);
   if (!w.WaveLoaded()) {
-    Report("Could not load sound : %s", name);
+    ReportSound("Could not load sound : %s", name);
     return;
   }
   const int slot = NewSoundBuffer(*SoundDev, w);
   if (slot == 0) {
-    Report("Could not create sound buffer : %s", name);
+    ReportSound("Could not create sound buffer : %s", name);
     return;
   }
   FillSoundBuffer(*SoundDev, w, slot);
@@ -175,40 +150,9 @@ void LoadVariant(int id, int variant, char (&name)[WordSize]) {
 }  // namespace
 
 void LoadSoundList(const char* file) {
-  NSoundIds = 0;
-  SoundNames.clear();
-  std::memset(SoundVariants, 0, sizeof SoundVariants);
   std::memset(SoundBuffers, 0, sizeof SoundBuffers);
   SoundOn = SoundDev && SoundDeviceReady(*SoundDev);
-  DescFile f;
-  if (!f.Open(file)) {
-    Report("Could not open sounds list : %s", file ? file : "");
-    return;
-  }
-  bool full = false;
-  char name[WordSize];
-  while (NextWord(f, name)) {
-    int32_t count = 0;
-    f.ReadNumber(count);
-    SkipLine(f);
-    const int id = NSoundIds;
-    if (id >= kMaxSoundIds && !full) {
-      full = true;
-      Report("Too many sounds, skipped from : %s", name);
-    }
-    // Every listed file word is read, so the entries after stay in step;
-    // only the first 15 are kept.
-    const int kept = std::clamp<int32_t>(count, 0, kMaxSoundVariants);
-    if (id < kMaxSoundIds) {
-      SoundNames.emplace_back(name);
-      SoundVariants[id] = static_cast<uint16_t>(kept);
-    }
-    char wav[WordSize];
-    for (int32_t v = 0; v < count && NextWord(f, wav); v++)
-      if (id < kMaxSoundIds && v < kept) LoadVariant(id, v, wav);
-    if (id < kMaxSoundIds) NSoundIds++;
-  }
-  f.Close();
+  ReadSoundList(file, LoadVariant);
 }
 
 int SoundRandom() {

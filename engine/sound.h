@@ -1,11 +1,13 @@
-// Sound effects: the device with its buffers, WAV files, the sound list
-// ("SoundList.txt") and playing a sound id, placed on the map by the view
-// and the fog.
+// Sound effects: the device with its buffers, WAV files, the sound list's
+// files loaded for playing, and playing a sound id, placed on the map by the
+// view and the fog.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/sound_list.h"
 
 // ---- The device ----
 constexpr int kSoundSlots = 400;
@@ -54,20 +56,14 @@ void SetSoundVolume(SoundDevice& device, int slot, int attenuation);
 void SetSoundPan(SoundDevice& device, int slot, int pan);
 uint32_t SoundBufferPos(SoundDevice& device, int slot);
 
-// ---- The sound list ----
-constexpr int kMaxSoundIds = 512, kMaxSoundVariants = 15;
-extern uint16_t NSoundIds;
-// The names of the ids read (NSoundIds of them).
-extern std::vector<std::string> SoundNames;
-extern uint16_t SoundVariants[kMaxSoundIds];
+// ---- The sound list's files ----
 extern uint16_t SoundBuffers[kMaxSoundIds][kMaxSoundVariants];
 extern uint8_t SoundOn;
 extern int SoundRandIndex;
 
+// Reads the list (engine/sound_list.h) and loads each of its files into a
+// buffer of the device when there is one.
 void LoadSoundList(const char* file);
-// The sound loader's report: a "Sound loading failed..." box, then an
-// assertion report.
-void SoundError(const char* text);
 // The next number of the shared table through the sound's own index: sounds
 // never move RandIndex.
 int SoundRandom();

@@ -1,4 +1,3 @@
-#include "engine/keycommands.h"
 #include "engine/tick.h"
 
 #include <algorithm>
@@ -12,15 +11,14 @@
 #include "commands/executor.h"
 #include "commands/lockstep.h"
 #include "engine/digest.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "map/fog.h"
 #include "map/layers.h"
-#include "map/mapview.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
-#include "ui/netdialogs.h"
 #include "units/asks.h"
 #include "units/building.h"
 #include "units/orders.h"
@@ -29,7 +27,6 @@
 #include "units/walls.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
-#include "ui/widgets.h"
 
 void (*AfterUnitPass)() = nullptr;
 void (*BeforeCityStep)(int nation) = nullptr;
@@ -76,7 +73,7 @@ void GameTick() {
   FpsCount++;
   GameTickNo = static_cast<int>(static_cast<unsigned>(GameTickNo) + 1u);
 
-  ProcessGameKeys();
+  if (Notify.Keys) Notify.Keys();
   int k = GameTickNo & 7;
   if (BeforeCityStep) BeforeCityStep(k);
   Cities[k].ProcessCity();
@@ -126,7 +123,7 @@ void EndGameFrame() {
   // that no setting can stall the frames.
   uint32_t delay = static_cast<uint32_t>(std::clamp(GameDelay, 0, kMaxFrameDelayMs));
   do {
-    PumpMessages();
+    PumpNotices();
   } while (plat::TickCount() - static_cast<uint32_t>(TickStart) < delay);
 }
 
@@ -136,7 +133,7 @@ void ResetForGame() {
   ClearInfluence();
   EditorMode = 0;
   FogOn = 1;
-  EditorHelp = 0;
+  if (Notify.ModeStart) Notify.ModeStart(false);
   PickStartPos = 0;
   PlacingObject = 0;
   MyUnitCount = 1;
@@ -151,7 +148,7 @@ void ResetForEditor() {
   ClearInfluence();
   EditorMode = 1;
   FogOn = 0;
-  EditorHelp = 1;
+  if (Notify.ModeStart) Notify.ModeStart(true);
   PickStartPos = 0;
   PlacingObject = 0;
   MyUnitCount = 1;

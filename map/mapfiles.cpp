@@ -7,6 +7,7 @@
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
+#include "engine/notices.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "map/layers.h"
@@ -14,7 +15,6 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "ui/cmdpanel.h"
 #include "units/building.h"
 #include "units/create.h"
 #include "units/nation.h"
@@ -117,7 +117,7 @@ void ClearForNewMap(bool clearWMap, bool clearFog) {
   std::memset(CellLocks, 0, sizeof CellLocks);
   if (clearWMap) std::memset(WMap, 0, sizeof WMap);
   if (clearFog) std::memset(FogMap, 0, sizeof FogMap);
-  BuildMode = 0;
+  if (Notify.MapCleared) Notify.MapCleared();
   std::fill(std::begin(UnitMap), std::end(UnitMap), 0xFFFF);
   std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
   std::fill(std::begin(AirMap), std::end(AirMap), 0xFFFF);

@@ -22,6 +22,7 @@
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
 #include "engine/files.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -39,7 +40,6 @@
 #include "units/unit.h"
 #include "units/unit_step.h"
 #include "units/walls.h"
-#include "ui/cmdpanel.h"
 
 char SaveName[kSaveNameSize];
 
@@ -896,7 +896,7 @@ void ApplyMap(const SaveImage& s) {
   std::memset(FogMap, 0, sizeof FogMap);
   std::fill(std::begin(UnitMap), std::end(UnitMap), kNoUnit);
   std::fill(std::begin(AirMap), std::end(AirMap), kNoUnit);
-  BuildMode = 0;
+  if (Notify.MapCleared) Notify.MapCleared();
   msx = m.w;
   msy = m.h;
   for (int r = 0; r < msx; r++) std::memcpy(&TileMap[r * kMapSide], &m.tiles[static_cast<size_t>(r) * msy], msy);

@@ -18,6 +18,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
+#include "commands/session_draw.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/shell.h"

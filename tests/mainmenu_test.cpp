@@ -11,6 +11,7 @@
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "commands/session.h"
+#include "commands/startpos.h"
 #include "engine/digest.h"
 #include "engine/random.h"
 #include "engine/shell.h"

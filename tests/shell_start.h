@@ -8,6 +8,7 @@
 
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
+#include "engine/notices.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
@@ -18,6 +19,7 @@
 #include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
+#include "ui/present.h"
 #include "units/orders.h"
 #include "ui/widgets.h"
 
@@ -45,6 +47,9 @@ inline bool StartShell(Settings settings = nullptr) {
   PlaceType = 255;
   ClearCommands();
   if (!CreateGameWindow(nullptr, 1)) return false;
+  // The program's start connects the presentation; a test program that
+  // connected its own (the call recorder) keeps it.
+  if (!Notify.Pump) ConnectPresentation();
   PumpMessages();  // the first activation
   return true;
 }

@@ -170,6 +170,53 @@ TEST_F(SoundTest, ListParserTable) {
   EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Sound loading failed...");
 }
 
+// The list read alone, as the simulation reads it without the sound output,
+// names the same ids with the same variant counts, and hands on exactly the
+// files the output would load.
+TEST_F(SoundTest, TheListAloneNamesWhatTheOutputLoads) {
+  const std::vector<uint8_t> wave = Wav(16, 8, {128, 128});
+  for (const char* f : {"a.wav", "b.wav", "c d.wav"}) harness::WriteFile(f, wave);
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> files;  // "id.variant name", in order
+  } cases[] = {
+      {"comments and blanks", "/ head\nOne 2\na.wav / note\n/x b.wav\nc_d.wav\nTwo 1\nb.wav\n",
+       {"0.0 a.wav", "0.1 c d.wav", "1.0 b.wav"}},
+      {"more variants than kept", "One 16\na.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav a.wav b.wav c_d.wav\nTwo 1\na.wav\n",
+       {"0.0 a.wav", "0.1 a.wav", "0.2 a.wav", "0.3 a.wav", "0.4 a.wav", "0.5 a.wav", "0.6 a.wav", "0.7 a.wav",
+        "0.8 a.wav", "0.9 a.wav", "0.10 a.wav", "0.11 a.wav", "0.12 a.wav", "0.13 a.wav", "0.14 b.wav", "1.0 a.wav"}},
+      {"a negative count", "One -3\nTwo 1\na.wav\n", {"1.0 a.wav"}},
+  };
+  static std::vector<std::string> handed;
+  for (const Case& c : cases) {
+    harness::WriteFile("l.txt", std::string(c.text));
+    ReleaseSoundDevice(GameSound);
+    ASSERT_EQ(InitSoundDevice(GameSound), 0);
+    LoadSoundList("l.txt");
+    const std::vector<std::string> names = SoundNames;
+    const std::vector<uint16_t> variants(SoundVariants, SoundVariants + NSoundIds);
+    int buffers = 0;
+    for (int id = 0; id < NSoundIds; id++)
+      for (int v = 0; v < SoundVariants[id]; v++) buffers += SoundBuffers[id][v] != 0;
+
+    ReleaseSoundDevice(GameSound);
+    plat::ClearMessageBoxLog();
+    handed.clear();
+    ReadSoundList("l.txt", [](int id, int variant, char* name) {
+      handed.push_back(std::to_string(id) + "." + std::to_string(variant) + " " + name);
+    });
+    EXPECT_EQ(SoundNames, names) << c.what;
+    EXPECT_EQ(std::vector<uint16_t>(SoundVariants, SoundVariants + NSoundIds), variants) << c.what;
+    EXPECT_EQ(handed, c.files) << c.what;
+    EXPECT_EQ(static_cast<int>(handed.size()), buffers) << c.what << ": the output loaded each file handed on";
+    EXPECT_TRUE(Boxes().empty()) << c.what;
+    // Nothing needs the files: the names alone.
+    ReadSoundList("l.txt", nullptr);
+    EXPECT_EQ(SoundNames, names) << c.what;
+  }
+}
+
 // The device takes PCM only: a file of any other format (read whole all
 // the same) gets no buffer, is reported as one, and its variant is silent.
 TEST_F(SoundTest, OnlyPcmGetsABuffer) {

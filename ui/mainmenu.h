@@ -6,15 +6,11 @@
 
 #include <cstdint>
 
-class DigestWriter;
 struct FramedButton;
 struct ItemList;
 struct Label;
 struct Widget;
 struct WidgetSet;
-
-// The start cells RandomStartPos gave the nations placed so far; -1 none.
-extern int RandStartX[8], RandStartY[8];
 
 // Shows the main menu until a choice ends it: 255 exit, 241 a game or the
 // editor is set up, anything else shows the menu again.
@@ -34,11 +30,6 @@ Label* AddMenuLabel(WidgetSet* set, Widget* parent, int x, int y, const char* te
 // The nation buttons' click: "ОРКИ" and "ЛЮДИ" in turn.
 bool ToggleNationLabel(Widget* w);
 
-void ClearStartPos();
-// A cell whose 16 x 16 block from it is free of ground locks and that lies
-// at least 25 cells (|dx| + |dy|) from every nation placed so far.
-void RandomStartPos(int& x, int& y);
-
 // Every "*.kv" file of the current directory, value 0. The second serves
 // the editor's map dialogs.
 void ListMapFiles(ItemList* list);
@@ -46,5 +37,3 @@ void ListMapFiles2(ItemList* list);
 
 // The view on a start cell, kept inside the map.
 void CentreView(int sx, int sy);
-
-void DigestStartPosState(DigestWriter& w);

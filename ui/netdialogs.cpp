@@ -7,6 +7,7 @@
 
 #include "commands/lockstep.h"
 #include "commands/session.h"
+#include "commands/session_draw.h"
 #include "engine/font.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -15,8 +16,6 @@
 #include "ui/mainmenu.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
-
-char AutosaveName[kAutosaveNameSize] = "";
 
 namespace {
 

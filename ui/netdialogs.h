@@ -6,11 +6,6 @@
 // which ends every dialog below it.
 #pragma once
 
-// The name under which the host's periodic autosave is saved in network
-// play; 20 characters are edited.
-constexpr int kAutosaveNameSize = 32;
-extern char AutosaveName[kAutosaveNameSize];
-
 // Returns when a game was set up (MenuChoice 241) or the player left.
 void NetworkMenu();
 // Each is true when a game was started and set up on this machine.

@@ -1,8 +1,14 @@
 #include "ui/present.h"
 
 #include "airsea/shots_draw.h"
+#include "commands/lockstep_draw.h"
+#include "commands/session_draw.h"
+#include "engine/keycommands.h"
 #include "engine/notices.h"
 #include "engine/sound.h"
+#include "map/mapview.h"
+#include "ui/cmdpanel.h"
+#include "ui/mainmenu.h"
 #include "ui/msglines.h"
 #include "ui/widgets.h"
 
@@ -11,4 +17,12 @@ void ConnectPresentation() {
   Notify.Warning = SetMessageLine2;
   Notify.Pump = PumpMessages;
   Notify.ShotSeen = DrawShotFrame;
+  Notify.Keys = ProcessGameKeys;
+  Notify.ModeStart = [](bool editor) { EditorHelp = editor ? 1 : 0; };
+  Notify.MapCleared = [] { BuildMode = 0; };
+  Notify.LeaveKey = TakeLeaveKey;
+  Notify.PauseBanner = DrawPauseBanner;
+  Notify.LobbyItems = ShowLobbyItems;
+  Notify.LobbyShown = ShowLobby;
+  Notify.NetGameStart = StartNetGame;
 }

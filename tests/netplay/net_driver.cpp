@@ -28,6 +28,7 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
+#include "commands/lockstep_draw.h"
 #include "commands/selection.h"
 #include "commands/session.h"
 #include "engine/font.h"
