@@ -17,6 +17,12 @@ struct Notices {
   // length (a frame's pacing, a peer, a big sprite set).
   // True when a quit message came.
   bool (*Pump)() = nullptr;
+  // The shaded picture of map cell (x, y) is out of date: its tile or the
+  // relief at its corners changed.
+  void (*TerrainLook)(int x, int y) = nullptr;
+  // The relief was reset for a new map: every cell's picture, and the
+  // light, start afresh.
+  void (*ReliefReset)() = nullptr;
 };
 
 extern Notices Notify;

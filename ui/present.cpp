@@ -2,6 +2,7 @@
 
 #include "engine/notices.h"
 #include "engine/sound.h"
+#include "map/relief_draw.h"
 #include "ui/msglines.h"
 #include "ui/widgets.h"
 
@@ -9,4 +10,6 @@ void ConnectPresentation() {
   Notify.Sound = PlaySoundAtCell;
   Notify.Warning = SetMessageLine2;
   Notify.Pump = PumpMessages;
+  Notify.TerrainLook = ForgetLitTile;
+  Notify.ReliefReset = ResetLitTiles;
 }
