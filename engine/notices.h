@@ -23,6 +23,9 @@ struct Notices {
   // The relief was reset for a new map: every cell's picture, and the
   // light, start afresh.
   void (*ReliefReset)() = nullptr;
+  // The start map set the view up for the display mode: the screen takes
+  // the mode's size again.
+  void (*ScreenFromMode)() = nullptr;
 };
 
 extern Notices Notify;

@@ -1,6 +1,8 @@
 #include "ui/present.h"
 
 #include "engine/notices.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
 #include "engine/sound.h"
 #include "map/relief_draw.h"
 #include "ui/msglines.h"
@@ -12,4 +14,8 @@ void ConnectPresentation() {
   Notify.Pump = PumpMessages;
   Notify.TerrainLook = ForgetLitTile;
   Notify.ReliefReset = ResetLitTiles;
+  Notify.ScreenFromMode = [] {
+    ScreenWidth = RSCRSizeX = ModeWidth;
+    ScreenHeight = ModeHeight;
+  };
 }
