@@ -21,6 +21,7 @@
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "map/relief.h"
+#include "map/relief_draw.h"
 #include "platform/platform.h"
 #include "units/create.h"
 #include "units/graphics.h"

@@ -40,6 +40,15 @@ struct Notices {
   // The start handshake is done: the network game is set up for this
   // machine's slot as the main menu sets up a game. Nothing starts unset.
   void (*NetGameStart)(int ownSlot) = nullptr;
+  // The shaded picture of map cell (x, y) is out of date: its tile or the
+  // relief at its corners changed.
+  void (*TerrainLook)(int x, int y) = nullptr;
+  // The relief was reset for a new map: every cell's picture, and the
+  // light, start afresh.
+  void (*ReliefReset)() = nullptr;
+  // The start map set the view up for the display mode: the screen takes
+  // the mode's size again.
+  void (*ScreenFromMode)() = nullptr;
 };
 
 extern Notices Notify;

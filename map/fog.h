@@ -1,5 +1,6 @@
 // Fog of war and the darkness tables (".grd" colour-remap rows: row r,
-// entry p = the colour that colour p becomes at darkness r).
+// entry p = the colour that colour p becomes at darkness r). The fog's
+// drawing is in map/fog_draw.h.
 #pragma once
 
 #include <cstdint>
@@ -15,26 +16,11 @@ extern uint8_t Dark003xr1[32][256];  // "003xr1.grd"
 extern uint8_t DarkFog[160][256];    // "darkfog.grd": the fog
 
 extern uint8_t FogOn;  // fog is drawn, faded and honoured
-// Darkness level by distance below full light.
-extern uint8_t FogLevels[8192];
 
 // Reads the five tables; a file that is missing or short is reported and
 // leaves its table as it was.
 void LoadGrdTables();
-void BuildFogLevels();
-// Darkness level of a visibility value.
-int FogLevel(int v);
 
 void RevealCell(int x, int y);
 // One blur step over the whole map: fog fades where nothing renews it.
 void DiffuseFog();
-
-// Darkens the map view by the fog (full view; the half view's twin).
-void ShowFog();
-void DrawFogLayer();
-void ShowFogHalf();
-// Darkens one screen cell by the fog levels of its four corners.
-void ShadeFogTile(int x, int y, int tl, int tr, int bl, int br);
-void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br);
-// Blacks out the minimap pixels of unseen cells.
-void MiniMapFog();

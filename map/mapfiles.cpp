@@ -8,7 +8,6 @@
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
 #include "engine/notices.h"
-#include "engine/screen.h"
 #include "engine/settings.h"
 #include "map/layers.h"
 #include "map/regions.h"
@@ -209,11 +208,12 @@ bool LoadMPF(const char* name) {
   }
   LockTerrain();
 
-  ScreenWidth = RSCRSizeX = ModeWidth;
-  ScreenHeight = ModeHeight;
-  smaplx = smaply = ScreenHeight == 768 ? 22 : 17;
-  smapx = ScreenWidth - 32 * smaplx - 32;
-  smapy = (ScreenHeight - 32 * smaply) >> 1;
+  // The screen takes the display mode's size, and the view is laid out on
+  // it: the mode's, whether a screen is there or not.
+  if (Notify.ScreenFromMode) Notify.ScreenFromMode();
+  smaplx = smaply = ModeHeight == 768 ? 22 : 17;
+  smapx = ModeWidth - 32 * smaplx - 32;
+  smapy = (ModeHeight - 32 * smaply) >> 1;
   mapx = mapy = 1;
   minix = miniy = 32;
   MiniMapValid = 0;

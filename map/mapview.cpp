@@ -22,11 +22,13 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
+#include "map/drawn_steps.h"
 #include "map/fog.h"
+#include "map/fog_draw.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/minimap.h"
-#include "map/relief.h"
+#include "map/relief_draw.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "ui/loops.h"
@@ -52,12 +54,6 @@ int ViewTerrainTime = 0, ViewObjectTime = 0;
 namespace {
 
 int Now() { return static_cast<int>(plat::TickCount()); }
-
-// The game tick whose drawing moved the projectiles last: the first drawing
-// after each tick moves them, every other one only shows them. A tick is
-// known by its number and its start time together, since a load by command
-// sets the number back to 0.
-int ShotTickNo = 0, ShotTickStart = 0;
 
 constexpr int kColStep[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kRowStep[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -361,18 +357,13 @@ void DrawView(bool half) {
   }
   DrawObjects(half);
 
-  if (GameTickNo != ShotTickNo || TickStart != ShotTickStart) {
-    ShotTickNo = GameTickNo;
-    ShotTickStart = TickStart;
-    ProcessShots();
-  } else {
-    DrawShots();
-  }
+  // The projectiles move and the fog fades here; what these steps change
+  // the flyers' drawing does not read.
+  if (!AdvanceDrawnSteps()) DrawShots();
   if (half)
     ShowFlyObjectsHalf();
   else
     ShowFlyObjects();
-  if (FogOn) DiffuseFog();
 
   if (EditorMode) {
     if (PickStartPos)
@@ -403,11 +394,8 @@ void DrawView(bool half) {
       SyncErrors = 0;
     }
   }
-  if (EditorMode) {
-    for (auto& stock : ResStock) stock[1] = stock[2] = stock[3] = 100000;
-  } else {
-    ShowGameResult();
-  }
+  // The editor's stocks were filled with the drawn steps.
+  if (!EditorMode) ShowGameResult();
   if (EditorHelp && EditorMode) DrawEditorHelp(half);
   DrawResourcePanel();
   if (!EditorMode && !HideDebugInfo) DrawDebugPanel(half);

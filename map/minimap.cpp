@@ -6,6 +6,7 @@
 #include "engine/screen.h"
 #include "engine/tick.h"
 #include "map/fog.h"
+#include "map/fog_draw.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "units/rally_draw.h"

@@ -10,6 +10,7 @@
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
+#include "map/drawn_steps.h"
 #include "units/antibug.h"
 #include "units/create.h"
 #include "units/nation.h"
@@ -94,4 +95,5 @@ void ClearGameState() {
   for (TrackedShot& t : TrackedShots) t.Sent = 0;
   ClearGuards();
   ClearInfluence();
+  ResetDrawnSteps();
 }

@@ -7,6 +7,7 @@
 
 #include "engine/screen.h"
 #include "map/fog.h"
+#include "map/fog_draw.h"
 #include "map/layers.h"
 #include "platform/platform.h"
 #include "tests/harness/draw_target.h"

@@ -20,7 +20,7 @@
 #include "engine/rlc.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
-#include "map/relief.h"
+#include "map/relief_draw.h"
 #include "platform/net_fake.h"
 #include "saves/catalogue.h"
 #include "saves/clear.h"

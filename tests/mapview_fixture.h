@@ -20,6 +20,7 @@
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "map/relief.h"
+#include "map/relief_draw.h"
 #include "tests/harness/draw_target.h"
 #include "tests/harness/harness.h"
 #include "tests/unit_fixture.h"

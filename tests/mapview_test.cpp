@@ -8,6 +8,8 @@
 #include "airsea/shots.h"
 #include "engine/rlc_draw.h"
 #include "engine/digest.h"
+#include "map/drawn_steps.h"
+#include "saves/clear.h"
 #include "tests/mapview_fixture.h"
 #include "units/nature.h"
 #include "units/seawork.h"
@@ -251,6 +253,77 @@ TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
   DrawMapView();
   EXPECT_EQ(s.Travelled, 2);
   EXPECT_TRUE(ShotUsed[0]);
+}
+
+// The game's clearing forgets which tick's drawing moved the shots, so
+// the next game starts as a fresh program does: the loop's first redraw
+// before any tick moves nothing.
+TEST_F(MapViewTest, AClearedGameMovesNoShotBeforeItsFirstTick) {
+  GameTickNo = 7;
+  TickStart = 140;
+  DrawMapView();  // the last game's last frame
+  ClearGameState();
+  GameTickNo = 0;
+  TickStart = 0;
+  ASSERT_EQ(TakeShotSlot(), 0);
+  Shot& s = Shots[0];
+  s.PosX = s.PosY = 5 * 32768;
+  s.VelX = 1000;
+  s.Speed = 1;
+  s.FrameCount = s.Frames = 2;
+  s.TargetX = s.TargetY = 255;
+  s.MaxTravel = 60000;
+  DrawMapView();
+  EXPECT_EQ(s.Travelled, 0);
+  EXPECT_EQ(s.PosX, 5 * 32768);
+}
+
+// A program without a screen runs the drawn steps once a frame instead of
+// the drawing, and its game is the drawn one: shots, fog and the editor's
+// stocks, frame for frame, with or without a redraw between ticks.
+TEST_F(MapViewTest, TheDrawnStepsWithoutAScreenPlayAsTheDrawing) {
+  struct State {
+    uint64_t digest;
+    std::vector<uint16_t> fog;  // this machine's own, outside the digest
+  };
+  auto play = [&](bool drawn) {
+    ClearShotPool();
+    GameTickNo = 0;
+    TickStart = 0;
+    FogOn = 1;
+    std::fill(FogMap, FogMap + kMapCells, 0);
+    FogMap[3 * kMapSide + 3] = 16383;
+    std::memset(ResStock, 0, sizeof ResStock);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(TakeShotSlot(), k);
+      Shot& s = Shots[k];
+      s.PosX = s.PosY = (3 + k) * 32768;
+      s.VelX = 3000 * (k + 1);
+      s.Speed = 4;
+      s.FrameCount = s.Frames = 3;
+      s.TargetX = s.TargetY = 255;
+      s.MaxTravel = static_cast<uint16_t>(10 + 6 * k);  // each ends at its own frame
+    }
+    std::vector<State> states;
+    for (int frame = 0; frame < 8; frame++) {
+      EditorMode = frame >= 5;
+      GameTickNo++;
+      TickStart += 20;
+      const int redraws = frame % 3 == 1 ? 2 : 1;
+      for (int r = 0; r < redraws; r++) drawn ? DrawMapView() : static_cast<void>(AdvanceDrawnSteps());
+      states.push_back({StateDigest(), std::vector<uint16_t>(FogMap, FogMap + kMapCells)});
+    }
+    EditorMode = 0;
+    return states;
+  };
+  const std::vector<State> screen = play(true), alone = play(false);
+  ASSERT_EQ(screen.size(), alone.size());
+  for (size_t f = 0; f < screen.size(); f++) {
+    EXPECT_EQ(screen[f].digest, alone[f].digest) << "frame " << f;
+    EXPECT_TRUE(screen[f].fog == alone[f].fog) << "frame " << f;
+  }
+  EXPECT_NE(screen.front().digest, screen.back().digest) << "the shots moved and ended";
+  EXPECT_EQ(ResStock[0][2], 100000);
 }
 
 TEST_F(MapViewTest, TheEditorKeepsStocksFullAndShowsNoResultBanner) {

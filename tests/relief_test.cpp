@@ -9,6 +9,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/relief.h"
+#include "map/relief_draw.h"
 #include "tests/harness/draw_target.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "map/relief.h"
+#include "map/relief_draw.h"
 #include "map/terrain_paint.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

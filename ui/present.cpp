@@ -5,10 +5,13 @@
 #include "commands/session_draw.h"
 #include "engine/keycommands.h"
 #include "engine/notices.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
 #include "engine/sound.h"
 #include "map/mapview.h"
 #include "ui/cmdpanel.h"
 #include "ui/mainmenu.h"
+#include "map/relief_draw.h"
 #include "ui/msglines.h"
 #include "ui/widgets.h"
 
@@ -25,4 +28,10 @@ void ConnectPresentation() {
   Notify.LobbyItems = ShowLobbyItems;
   Notify.LobbyShown = ShowLobby;
   Notify.NetGameStart = StartNetGame;
+  Notify.TerrainLook = ForgetLitTile;
+  Notify.ReliefReset = ResetLitTiles;
+  Notify.ScreenFromMode = [] {
+    ScreenWidth = RSCRSizeX = ModeWidth;
+    ScreenHeight = ModeHeight;
+  };
 }
