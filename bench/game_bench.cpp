@@ -37,14 +37,14 @@
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "tests/shell_start.h"
+#include "tests/harness/shell_start.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/widgets.h"
 #include "units/nation.h"
 #include "units/orders.h"
 #include "units/unit.h"
-#include "tests/war_game.h"
+#include "tests/harness/war_game.h"
 
 namespace {
 

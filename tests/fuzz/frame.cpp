@@ -1,7 +1,7 @@
 // The fuzz targets' shared frame (see frame.h).
 #include "tests/fuzz/frame.h"
 
-#include "tests/shell_start.h"
+#include "tests/harness/shell_start.h"
 
 #include <unistd.h>
 

@@ -23,7 +23,7 @@
 #include "map/relief_draw.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
-#include "tests/fresh_state.h"
+#include "tests/harness/fresh_state.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"

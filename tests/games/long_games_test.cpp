@@ -1,0 +1,141 @@
+// Long games: computer nations on the kit's maps with the kit's data and
+// plan, played frame by frame for thousands of ticks: the towns grow, the
+// armies meet, units die and the game comes to a result (the banner nation
+// 0's player would see), with no assertion reported, and a rerun writes the
+// same digest log tick for tick.
+//
+// CI plays each game shorter; GAME_LONG=1 (tools/run-tests --long) plays
+// them in full.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ai/city.h"
+#include "airsea/weapons.h"
+#include "engine/random.h"
+#include "platform/platform.h"
+#include "tests/harness/play_fixture.h"
+#include "ui/mainmenu.h"
+#include "ui/interface.h"
+#include "units/unit.h"
+
+namespace {
+
+int Ticks() {
+  const char* v = std::getenv("GAME_LONG");
+  const bool full = v && *v && std::string(v) != "0";
+  return full ? 30000 : 8000;
+}
+
+class LongGame : public play::PlayTest {
+ protected:
+  struct Run {
+    std::string log;        // the digest log, one line a tick
+    int buildings[8] = {};  // the most each nation had standing at once
+    int units[8] = {};      // the most units that are not buildings
+    bool met = false;       // a squad listed an enemy
+    int resultTick = 0;     // when the banner's counts first showed a result; 0 none
+    bool defeat = false;    // ... nation 0 lost everything
+    play::Losses losses;
+  };
+
+  // The nations' towns on the map, played by their cities for the ticks,
+  // as whole frames or as their play alone; nation 0 is the player's seat.
+  Run Play(const char* map, std::initializer_list<int> nations, int ticks, const std::string& logName,
+           bool whole = false) {
+    Run run;
+    plat::Init(plat::Backend::Headless);
+    RandIndex = 0;
+    StartProgram();
+    StartGame(map);
+    InitWeapons();
+    SeatComputerNations(nations);
+    const std::string logPath = dir->File(logName);
+    setenv("GAME_DIGEST_LOG", logPath.c_str(), 1);
+    FirstFrame();
+    for (int t = 0; t < ticks; t++) {
+      if (whole)
+        Frame();
+      else
+        PlayFrame();
+      run.losses.Look();
+      for (int k : nations)
+        for (const Crowd& q : Cities[k].Squads)
+          if (q.Flags & Crowd::Active)
+            for (uint16_t e : q.Enemies) run.met = run.met || e != kNoUnit;
+      if (!run.resultTick && (MyUnitCount == 0 || OtherUnitCount == 0)) {
+        run.resultTick = GameTickNo;
+        run.defeat = MyUnitCount == 0;
+      }
+      if (t % 256 == 0) {
+        int standing[8] = {}, moving[8] = {};
+        for (int i = 0; i < MaxObj; i++)
+          if (const Unit* u = UnitTable[i]; u && !u->Dead) (u->capBuilding ? standing : moving)[u->NNum & 7]++;
+        for (int k = 0; k < 8; k++) {
+          run.buildings[k] = std::max(run.buildings[k], standing[k]);
+          run.units[k] = std::max(run.units[k], moving[k]);
+        }
+      }
+    }
+    unsetenv("GAME_DIGEST_LOG");
+    GameTick();  // the log is let go
+    const std::vector<uint8_t> bytes = harness::ReadFile(logPath);
+    run.log.assign(bytes.begin(), bytes.end());
+    return run;
+  }
+
+  // The end of the game as nation 0's player sees it, kept for a look.
+  void KeepPicture(const std::string& name) {
+    LoadInterface();  // the banner's font, as the program's start loads it
+    CentreView(StartPos[0].x, StartPos[0].y);
+    FirstFrame();
+    CopyToScreen();
+    const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(harness::WriteScreenPng((out / name).string()));
+  }
+
+  void PlayTwice(const char* map, std::initializer_list<int> nations, const std::string& picture) {
+    const int ticks = Ticks();
+    const Run first = Play(map, nations, ticks, "first.log");
+    ASSERT_FALSE(HasFailure());
+    KeepPicture(picture);
+    for (int k : nations) {
+      EXPECT_GE(first.buildings[k], 5) << "nation " << k << " built a town";
+      EXPECT_GE(first.units[k], 20) << "nation " << k << " grew";
+    }
+    EXPECT_TRUE(first.met) << "armies met";
+    EXPECT_GT(first.losses.Total(), 50) << "units died";
+    EXPECT_NE(first.resultTick, 0) << "the game came to a result";
+    EXPECT_TRUE(first.defeat) << "nation 0, on whose town every squad marches, lost";
+    EXPECT_EQ(plat::AssertCount(), 0);
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
+    EXPECT_EQ(std::count(first.log.begin(), first.log.end(), '\n'), ticks) << "one line a tick";
+
+    const Run again = Play(map, nations, ticks, "again.log");
+    EXPECT_TRUE(again.log == first.log) << "the digest logs differ";
+    EXPECT_EQ(again.resultTick, first.resultTick);
+  }
+};
+
+TEST_F(LongGame, TwoComputerNationsOnTheCoastMap) { PlayTwice("coast128.kv", {0, 1}, "long_game_2.png"); }
+
+TEST_F(LongGame, EightComputerNationsOnTheWideMap) {
+  PlayTwice("wide254.kv", {0, 1, 2, 3, 4, 5, 6, 7}, "long_game_8.png");
+}
+
+// The long plays leave the pictures out; the game they play is the one the
+// whole frames play.
+TEST_F(LongGame, APlayWithoutPicturesIsTheFramesPlay) {
+  const Run whole = Play("coast128.kv", {0, 1}, 3000, "whole.log", true);
+  const Run play = Play("coast128.kv", {0, 1}, 3000, "play.log");
+  EXPECT_GT(whole.losses.Total(), 0) << "there was fighting, shots in the air";
+  EXPECT_TRUE(play.log == whole.log) << "the digest logs differ";
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The program as the shell starts it, headless, and a game on a map of the
+// data kit, driven by whole frames of the game loop: for the end-to-end
+// tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+#include "ai/city.h"
+#include "airsea/shots.h"
+#include "commands/cmdbuf.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/tick.h"
+#include "map/fog.h"
+#include "map/layers.h"
+#include "map/mapfiles.h"
+#include "map/mapview.h"
+#include "map/relief.h"
+#include "map/terrain_paint.h"
+#include "tests/harness/harness.h"
+#include "tests/harness/shell_start.h"
+#include "ui/loops.h"
+#include "ui/mapmouse.h"
+#include "ui/cmdpanel.h"
+#include "descriptions/monster_type.h"
+#include "units/nature.h"
+#include "units/create.h"
+#include "units/orders.h"
+#include "units/unit.h"
+
+namespace play {
+
+class PlayTest : public harness::GameTest {
+ public:
+  void SetUp() override {
+    harness::GameTest::SetUp();
+    StartProgram();
+  }
+
+  // The start-up of the program shell up to its message loop.
+  void StartProgram() {
+    ASSERT_TRUE(shellstart::StartShell());
+    ASSERT_EQ(AppActive, 1);
+    ASSERT_EQ(ScreenWidth, ModeWidth);
+  }
+
+  // A new game on a map of the kit, as the set-up menus start one.
+  void StartGame(const char* map) {
+    ASSERT_TRUE(LoadMapaTerrain(map));
+    ResetForGame();
+    // No opponent ticked: the computer runs no nation unless a test asks.
+    for (City& c : Cities) c.FlagsA &= static_cast<uint8_t>(~kCityComputer);
+    LocalNation = 0;
+    GameTickNo = 0;
+  }
+
+  // The nations played by the computer from their start cells,
+  // each town centre standing as if its city had laid it (the kit's plan
+  // begins from a town, and the city flags the blocks round what it lays)
+  // with three workers beside it. The types are the kit's.
+  void SeatComputerNations(std::initializer_list<int> nations) {
+    constexpr int kWorker = 1, kTownCentre = 28;
+    for (int k : nations) {
+      const int sx = StartPos[k].x, sy = StartPos[k].y;
+      Cities[k].InitCity(sx, sy, static_cast<uint8_t>(k));
+      Cities[k].FlagsA |= kCityComputer;
+      Nation& n = Nations[k];
+      ASSERT_EQ(CreateUnit(n, sx, sy, kTownCentre), 1) << "nation " << k;
+      // The maps' stocks allow for the centre that a nation starting with a
+      // lone worker raises first; a seated town pays for its own.
+      const MonsterType& centre = *n.Mon[kTownCentre];
+      for (int c = 0; c < 4; c++)
+        if (centre.CostKind[c] < kResKinds) ResStock[k][centre.CostKind[c]] -= centre.CostAmount[c];
+      SetBlockFlags(sx, sy, static_cast<uint8_t>(k));
+      for (int w = 0; w < 3; w++) ASSERT_EQ(CreateUnit(n, sx + 5, sy + w, kWorker), 1) << "nation " << k;
+    }
+  }
+
+  // The game loop's first full redraw, then one active frame of it.
+  void FirstFrame() {
+    LayoutGameScreen();
+    RedrawAll();
+    FullRedraw = QuitLoop = MenuRequest = 0;
+  }
+  void Frame() { shellstart::GameFrame(); }
+  // A frame's play without its pictures, for the long plays: the tick, the
+  // shots' flight that the frame's map view runs once after each tick, and
+  // the frame's end (commands, the map the target search reads, spells).
+  // Nothing else the drawing does changes the game.
+  void PlayFrame() {
+    PumpMessages();
+    GameTick();
+    ProcessShots();
+    EndGameFrame();
+    MenuRequest = 0;
+  }
+
+  // The screen pixel at the centre of map cell (x, y).
+  static int ScreenX(int x) { return smapx + 32 * (x - mapx) + 16; }
+  static int ScreenY(int y) { return smapy + 32 * (y - mapy) + 16; }
+  // The off-screen image the frame was drawn into.
+  static uint8_t Px(int x, int y) { return DrawBase[static_cast<size_t>(y) * ImagePitch + x]; }
+};
+
+// Each nation's losses, looked at after every frame: a unit counts once,
+// when its slot is seen to hold it no longer alive (dead, freed or reused).
+struct Losses {
+  int of[8] = {};
+  void Look() {
+    top = std::max<int>(top, MaxObj);
+    for (int i = 0; i < top; i++) {
+      const Unit* u = i < MaxObj ? UnitTable[i] : nullptr;
+      const uint32_t alive = u && !u->Dead ? u->Serial + 1u : 0;
+      if (seen[i] != 0 && seen[i] != alive) of[nation[i] & 7]++;
+      seen[i] = alive;
+      if (alive) nation[i] = u->NNum;
+    }
+  }
+  int Total() const {
+    int sum = 0;
+    for (int n : of) sum += n;
+    return sum;
+  }
+
+ private:
+  int top = 0;  // the slots ever used
+  std::vector<uint32_t> seen = std::vector<uint32_t>(kMaxUnits);
+  std::vector<uint8_t> nation = std::vector<uint8_t>(kMaxUnits);
+};
+
+}  // namespace play

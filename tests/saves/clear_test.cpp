@@ -1,0 +1,196 @@
+// Clearing the game state: everything a game held goes, a second clearing
+// releases nothing (the sanitizers would see it), and a new game starts
+// from the same state whatever the last one did.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "airsea/flyers.h"
+#include "airsea/missiles.h"
+#include "airsea/shots.h"
+#include "commands/lockstep.h"
+#include "commands/selection.h"
+#include "commands/session.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
+#include "engine/digest.h"
+#include "engine/random.h"
+#include "saves/clear.h"
+#include "tests/harness/order_fixture.h"
+#include "tests/harness/play_fixture.h"
+#include "ui/mainmenu.h"
+#include "units/antibug.h"
+#include "units/create.h"
+#include "units/move_orders.h"
+#include "units/nature.h"
+#include "units/nation.h"
+#include "units/orders.h"
+#include "units/unit.h"
+#include "units/walls.h"
+
+namespace {
+
+class Clearing : public play::PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    StartGame("plains96.kv");
+  }
+
+  // The first free cell of ground a wall may stand on from (x, y) on along
+  // its row and below.
+  static void FreeCell(int& x, int& y) {
+    for (; y < msy - 2; y++, x = 2)
+      for (; x < msx - 2; x++) {
+        const int c = y * kMapSide + x;
+        if (!LLock[c] && !LMap[c] && UnitMap[c] == kNoUnit && WallSetMap[c] == kNoWall &&
+            IsWallGround(TileMap[(x - 1) * kMapSide + (y - 1)]))
+          return;
+      }
+    FAIL() << "no free cell";
+  }
+
+  // A worker with an order, waypoints, a motion program and a place in the
+  // deferred ring, selected and stored in a group; a wall, a shot, a
+  // tracked missile that drew its interceptor, a flyer-grid entry and a
+  // guarded area.
+  Unit& Fill() {
+    int x = 10, y = 10;
+    FreeCell(x, y);
+    EXPECT_EQ(CreateUnit(Nations[0], x, y, 1), 1);
+    Unit& u = UnitStore[NewUnitID];
+    MoveTo(u, x + 5, y + 5, 16);
+    EXPECT_NE(u.LocalOrder, kNoOrder);
+    fixture::GiveProgram(u, 2);
+    u.WayX = {1, 2, 3};
+    u.WayY = {1, 2, 3};
+    u.NWay = 3;
+    DeferOrder(u.OID);
+    SelUnits[0] = {u.OID};
+    SelSerials[0] = {u.Serial};
+    SelCount[0] = 1;
+    u.Selected = true;
+    StoreGroup(SelSets[3], 0);
+    int wx = x + 2, wy = y;
+    FreeCell(wx, wy);
+    const uint8_t cells[] = {static_cast<uint8_t>(wx), static_cast<uint8_t>(wy)};
+    EXPECT_GE(CreateWallSet(0, 0, 1, cells), 0);
+    ShotUsed[7] = 1;
+    TrackedShots[0] = {7, 9, 1};
+    NTrackedShots = 1;
+    FlyGrid[5].Count = 1;
+    FlyGrid[5].Units[0] = u.OID;
+    GuardMemory(ResStock, 16);
+    return u;
+  }
+
+  static void ExpectEmpty(const Unit& former) {
+    for (const Nation& n : Nations) {
+      EXPECT_EQ(n.NMon, 0);
+      for (const MonsterType* t : n.Mon) ASSERT_EQ(t, nullptr);
+      for (const std::vector<uint16_t>& l : n.ProduceList) ASSERT_TRUE(l.empty());
+      EXPECT_EQ(n.UpgradeCount, 0);
+      for (const Upgrade* up : n.UpgradeList) ASSERT_EQ(up, nullptr);
+      EXPECT_EQ(n.NIcons, 0);
+      for (const IconDef* i : n.Icons) ASSERT_EQ(i, nullptr);
+      EXPECT_EQ(n.NAccess, 0);
+      for (const std::vector<uint16_t>& l : n.AccessList) ASSERT_TRUE(l.empty());
+      for (const NationMenu* m : {&n.LandMenu, &n.WaterMenu, &n.AirMenu, &n.CommonMenu}) {
+        EXPECT_EQ(m->Count, 0);
+        EXPECT_TRUE(m->List.empty());
+      }
+      EXPECT_TRUE(n.GacTable.empty());
+      EXPECT_TRUE(n.FrameTable.empty());
+      EXPECT_TRUE(n.GmcTable.empty());
+      EXPECT_EQ(n.AiStepCount, 0);
+      EXPECT_EQ(n.NUnits, 0);
+      EXPECT_EQ(n.NFarms, 0);
+    }
+    for (const Unit* p : UnitTable) ASSERT_EQ(p, nullptr);
+    EXPECT_EQ(MaxObj, 0);
+    EXPECT_TRUE(former.WayX.empty());
+    EXPECT_EQ(former.NWay, 0);
+    EXPECT_EQ(former.LocalOrder, kNoOrder);
+    EXPECT_EQ(former.Motion, kNoBlock);
+    EXPECT_EQ(fixture::UsedOrders(), 0);
+    EXPECT_EQ(fixture::UsedBlocks(), 0);
+    EXPECT_EQ(PopDeferred(), kNoUnit);
+    EXPECT_EQ(SelCount[0], 0);
+    EXPECT_TRUE(SelUnits[0].empty());
+    EXPECT_TRUE(SelSerials[0].empty());
+    EXPECT_EQ(SelSets[3].Count, 0);
+    EXPECT_TRUE(SelSets[3].Units.empty());
+    for (const FlyCell& c : FlyGrid) {
+      ASSERT_EQ(c.Count, 0);
+      for (uint16_t e : c.Units) ASSERT_EQ(e, 0xFFFF);
+    }
+    ASSERT_EQ(WallSystem.size(), static_cast<size_t>(kWallTableStep));
+    for (const WallSet& w : WallSystem) ASSERT_TRUE(w.Count == 0 && w.Cells.empty());
+    for (uint16_t s : WallSetMap) ASSERT_EQ(s, kNoWall);
+    for (uint16_t s : WallCellMap) ASSERT_EQ(s, kNoWall);
+    for (uint8_t s : ShotUsed) ASSERT_EQ(s, 0);
+    for (uint8_t k : KindCount) ASSERT_EQ(k, 0);
+    EXPECT_EQ(NTrackedShots, 0);
+    for (const TrackedShot& t : TrackedShots) ASSERT_TRUE(t.Slot == kFreeEntry && t.Serial == kFreeEntry && !t.Sent);
+    EXPECT_EQ(GuardCount, 0);
+  }
+};
+
+TEST_F(Clearing, EverythingGoesAndASecondClearReleasesNothing) {
+  ASSERT_GT(Nations[0].NMon, 0);
+  ASSERT_GT(Nations[0].NIcons, 0);
+  ASSERT_GT(Nations[0].NAccess, 0);
+  ASSERT_GT(Nations[0].UpgradeCount, 0);
+  const Unit& u = Fill();
+  ClearGameState();
+  ExpectEmpty(u);
+  ClearGameState();
+  ExpectEmpty(u);
+  // A group emptied here is stored and emptied again without its old
+  // arrays being released a second time.
+  SelUnits[0] = {1};
+  SelSerials[0] = {2};
+  SelCount[0] = 1;
+  StoreGroup(SelSets[3], 0);
+  EXPECT_EQ(SelSets[3].Count, 1);
+  ClearGameState();
+  EXPECT_EQ(SelSets[3].Count, 0);
+}
+
+TEST_F(Clearing, AReloadWithFewerAccessRulesKeepsNoneOfTheOld) {
+  const int before = Nations[0].NAccess;
+  ASSERT_GT(before, 1);
+  ClearGameState();
+  // The same file with one access rule left.
+  const std::vector<uint8_t> bytes = harness::ReadFile("PEOPLES.nds");
+  std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find("[ACCESSCONTROL]");
+  ASSERT_NE(at, std::string::npos);
+  const size_t first = text.find('\n', text.find('\n', at) + 1);
+  const size_t next = text.find('[', at + 1);
+  ASSERT_LT(first, next);
+  harness::WriteFile("few.nds", text.substr(0, first + 1) + text.substr(next));
+  LoadNation("few.nds", 1, 0);
+  ASSERT_GT(Nations[0].NMon, 0) << "the cut file still loads";
+  EXPECT_EQ(Nations[0].NAccess, 1);
+  for (int i = 1; i < before; i++) EXPECT_TRUE(Nations[0].AccessList[i].empty()) << i;
+}
+
+TEST_F(Clearing, ANewGameStartsTheSameWhateverCameBefore) {
+  std::snprintf(MapName, sizeof MapName, "%s", "plains96.kv");
+  NPlayers = 1;
+  auto start = [] {
+    StartNetGame(0);
+    GameTickNo = 0;
+    return StateDigest();
+  };
+  const uint64_t first = start();
+  FirstFrame();
+  Fill();
+  for (int i = 0; i < 40; i++) Frame();
+  EXPECT_EQ(start(), first);
+}
+
+}  // namespace

@@ -1,0 +1,780 @@
+// The save file: a game saved, loaded and saved again gives the same bytes;
+// a load restores what the state digest covers, the same in two fresh
+// processes; a damaged file is refused whole and the game goes on as it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ai/city.h"
+#include "airsea/flyers.h"
+#include "airsea/missiles.h"
+#include "airsea/shots.h"
+#include "airsea/spells.h"
+#include "airsea/weapons.h"
+#include "commands/cmdbuf.h"
+#include "commands/executor.h"
+#include "commands/selection.h"
+#include "commands/session.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
+#include "descriptions/weapon_file.h"
+#include "engine/digest.h"
+#include "engine/random.h"
+#include "engine/tick.h"
+#include "map/layers.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "saves/loadsave.h"
+#include "tests/harness/harness.h"
+#include "tests/harness/play_fixture.h"
+#include "tools/datakit/types.h"
+#include "units/antibug.h"
+#include "units/create.h"
+#include "units/move_orders.h"
+#include "units/nation.h"
+#include "units/nature.h"
+#include "units/orders.h"
+#include "units/unit.h"
+#include "units/walls.h"
+
+namespace {
+
+namespace kit = datakit::types;
+using Bytes = std::vector<uint8_t>;
+
+size_t Find(const Bytes& b, const std::string& text, size_t from = 0) {
+  auto it = std::search(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), text.begin(), text.end());
+  return it == b.end() ? std::string::npos : static_cast<size_t>(it - b.begin());
+}
+// Where a 16-byte key field holds exactly this text.
+size_t FindKey(const Bytes& b, const std::string& text, size_t from = 0) {
+  return Find(b, text + std::string(16 - std::min<size_t>(16, text.size()), '\0'), from);
+}
+void Put16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; k++) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+class SaveFile : public play::PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    StartGame("coast128.kv");
+  }
+
+  // A free square of land or water that no unit of the scenario took yet
+  // (passengers and the dead leave their cells free in the layers).
+  bool Free(bool water, int x, int y, int side) {
+    for (int j = 0; j < side; j++)
+      for (int i = 0; i < side; i++) {
+        const int c = (y + j) * kMapSide + x + i;
+        const bool locked = water ? WLock[c] || WMap[c] : LLock[c] || LMap[c];
+        if (x + i > msx || y + j > msy || locked || UnitMap[c] != kNoUnit || taken[c]) return false;
+      }
+    return true;
+  }
+  void FindCell(bool water, int side, int& x, int& y) {
+    for (y = 4; y < msy - 4; y += 2)
+      for (x = 4; x < msx - 4; x += 2)
+        if (Free(water, x, y, side)) {
+          for (int j = 0; j < side; j++)
+            for (int i = 0; i < side; i++) taken[(y + j) * kMapSide + x + i] = 1;
+          return;
+        }
+    FAIL() << "no free cell";
+  }
+  std::vector<uint8_t> taken = std::vector<uint8_t>(kMapCells);
+
+  // A unit by creation; its OID.
+  uint16_t Create(int nation, int type, int side = 1) {
+    int x = 0, y = 0;
+    FindCell(false, side + 1, x, y);
+    EXPECT_EQ(CreateUnit(Nations[nation], x, y, type), 1) << type;
+    return NewUnitID;
+  }
+
+  // A ship set up by hand, as its creator would leave it (the ship creator
+  // is not built yet).
+  static Unit& Hand(int nation, int type, int x, int y) {
+    const int slot = LowestFreeSlot();
+    Unit& u = OpenSlot(slot);
+    const MonsterType& t = *Nations[nation].Mon[type];
+    InitUnit(u, t);
+    u.OID = static_cast<uint16_t>(slot);
+    u.Owner = u.NNum = static_cast<uint8_t>(nation);
+    u.NIndex = u.TypeRec = static_cast<uint16_t>(type);
+    u.NMask = Nations[nation].NatMask;
+    u.UnitKind = t.Kind;
+    u.SizeX = t.SizeX;
+    u.SizeY = t.SizeY;
+    u.x = static_cast<uint8_t>(x);
+    u.y = static_cast<uint8_t>(y);
+    u.Life = u.MaxLife = t.Life;
+    u.Ready = true;
+    u.WeaponRec = t.MainWeapon;
+    u.EnemyID = u.WorkTarget = kNoUnit;
+    Nations[nation].NUnits++;
+    return u;
+  }
+  Unit& Ship(int nation, int type) {
+    int x = 0, y = 0;
+    const int side = std::max<int>(2, Nations[nation].Mon[type]->SizeX);
+    FindCell(true, side, x, y);
+    Unit& u = Hand(nation, type, x, y);
+    u.IsShip = true;
+    u.Layer = 1;
+    if (u.capBuilding)
+      LockGround(u);
+    else {
+      UnitMap[y * kMapSide + x] = u.OID;
+      WLock[y * kMapSide + x] = 1;
+    }
+    return u;
+  }
+  // Every kind of thing a save holds.
+  void BuildScenario() {
+    footman = Create(0, kit::kFootman);
+    Unit& f = *UnitTable[footman];
+    MoveTo(f, f.x + 6, f.y + 3, PrioPlayer);
+    f.Selected = true;
+    f.GroupLink = 0;
+    farm = Create(0, kit::kFarm, Nations[0].Mon[kit::kFarm]->SizeX);
+    ship = Ship(0, kit::kDestroyer).OID;
+    seaBuilding = Ship(0, kit::kOilPlatform).OID;
+    Unit& boat = Ship(0, kit::kTransport);
+    transport = boat.OID;
+    for (int k = 0; k < 2; k++) {
+      Unit& p = *UnitTable[Create(0, kit::kFootman)];
+      // Aboard: off the map.
+      const int c = p.y * kMapSide + p.x;
+      UnitMap[c] = kNoUnit;
+      LLock[c] = 0;
+      DecCellLocks(p.x, p.y);
+      p.Aboard = true;
+      boat.Cargo[boat.NCargo++] = p.OID;
+    }
+    int x = 0, y = 0;
+    FindCell(false, 1, x, y);
+    ASSERT_TRUE(CreateFlyObject(Nations[1], x, y, kit::kFlyer));
+    flyer = NewUnitID;
+    FlyMoveTo(*UnitTable[flyer], x + 9, y + 4, PrioPlayer);
+    for (int t = 0; t < 5; t++) ProcessFlyObject(UnitTable[flyer]);
+    Unit& lifted = *UnitTable[Create(1, kit::kFootman)];
+    LiftObject(lifted, flyer);
+    ASSERT_EQ(lifted.Layer, 2);
+    dying = Create(1, kit::kArcher);
+    Die(*UnitTable[dying]);
+
+    // A wall (of the cells that are wall ground).
+    FindCell(false, 4, x, y);
+    const uint8_t cells[] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + 1),
+                             static_cast<uint8_t>(y), static_cast<uint8_t>(x + 2), static_cast<uint8_t>(y)};
+    wall = CreateWallSet(0, 0, 3, cells);
+    ASSERT_GE(wall, 0);
+
+    // A shot, a tracked missile, a spell.
+    const Unit& s = *UnitTable[ship];
+    ShootCell(0, s.x * 128 + 64, s.y * 128 + 64, 12, s.NMask, ship, s.x + 5, s.y + 2);
+    ASSERT_GE(LastShot, 0);
+    missile = LastShot;
+    TrackShot(missile);
+    CastNuclearBlast(f.x + 2, f.y + 2, 0, 3, 9);
+
+    // The selection and a stored group.
+    SelUnits[0] = {footman, farm};
+    SelSerials[0] = {f.Serial, UnitTable[farm]->Serial};
+    SelCount[0] = 2;
+    StoreGroup(SelSets[0], 0);
+
+    // A changed type value, an upgrade under way, stocks.
+    Nations[0].Mon[kit::kFootman]->Life = 999;
+    if (Nations[0].UpgradeCount > 0) Nations[0].UpgradeList[0]->Progress = 17;
+    ResStock[0][1] = 4321;
+    ResBonus[2][3] = 7;
+    Nations[5].TaxStock = 55;
+    // A computer nation with a squad.
+    City& city = Cities[5];
+    city.FlagsA |= 2;
+    city.Enemies[3] = footman;
+    warrior = Create(5, kit::kKnight);
+    Crowd& squad = city.Squads[2];
+    squad.Nation = 5;
+    squad.Members = {warrior, 0xFFFF};
+    squad.MemberCount = 2;
+    squad.LastMoveX = 3;
+    squad.GoalY = -4;
+    squad.Mode = 1;
+    squad.Enemies[0] = footman;
+    squad.Flags = 1;
+    for (int i = 0; i < 5; i++) GetRandom();
+  }
+
+  Bytes Save() {
+    Bytes b;
+    EXPECT_TRUE(SaveBytes("Саня 1", 0x1234567, b));
+    return b;
+  }
+
+  uint16_t footman = 0, farm = 0, ship = 0, seaBuilding = 0, transport = 0, flyer = 0, dying = 0, warrior = 0;
+  int missile = -1, wall = -1;
+};
+
+TEST_F(SaveFile, SavedLoadedAndSavedAgainTheBytesAreTheSame) {
+  BuildScenario();
+  const Bytes first = Save();
+  plat::ClearMessageBoxLog();
+  std::strcpy(SaveName, "Другая");
+  ASSERT_EQ(LoadSaveBytes(first), SaveSection::None);
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+  EXPECT_STREQ(SaveName, "Саня 1") << "the next save's default is the loaded game's name";
+  EXPECT_EQ(Save(), first);
+
+  // The target search sees the loaded units from the first tick on.
+  for (const uint16_t id : {footman, warrior}) {
+    const Unit& u = *UnitTable[id];
+    EXPECT_NE(PresenceMap[(u.y / 4) * kPresenceSide + u.x / 4] & u.NMask, 0) << id;
+  }
+
+  // What the load put back on the map, and what it left off.
+  const Unit& f = *UnitTable[footman];
+  EXPECT_EQ(UnitMap[f.y * kMapSide + f.x], footman);
+  EXPECT_EQ(LLock[f.y * kMapSide + f.x], 1);
+  ASSERT_NE(f.LocalOrder, kNoOrder);
+  EXPECT_EQ(OrderAt(f.LocalOrder).OrderType, OT_Move);
+  const Unit& farmUnit = *UnitTable[farm];
+  for (int j = 0; j < farmUnit.SizeX; j++)
+    for (int i = 0; i < farmUnit.SizeX; i++) {
+      const int c = (farmUnit.y + j) * kMapSide + farmUnit.x + i;
+      EXPECT_EQ(UnitMap[c], farm);
+      EXPECT_EQ(LMap[c], 1);
+    }
+  const Unit& sea = *UnitTable[seaBuilding];
+  ASSERT_GT(sea.SizeX, 1);
+  for (int j = 0; j < sea.SizeX; j++)
+    for (int i = 0; i < sea.SizeX; i++) EXPECT_EQ(WLock[(sea.y + j) * kMapSide + sea.x + i], 1);
+  const Unit& boat = *UnitTable[transport];
+  ASSERT_EQ(boat.NCargo, 2);
+  for (int k = 0; k < 2; k++) {
+    const Unit& p = *UnitTable[boat.Cargo[k]];
+    EXPECT_TRUE(p.Aboard);
+    EXPECT_EQ(UnitMap[p.y * kMapSide + p.x], kNoUnit);
+  }
+  const Unit& dead = *UnitTable[dying];
+  EXPECT_TRUE(dead.Dead);
+  EXPECT_EQ(UnitMap[dead.y * kMapSide + dead.x], kNoUnit);
+  EXPECT_EQ(CorpseMap[dead.y * kMapSide + dead.x], dying);
+  const Unit& air = *UnitTable[flyer];
+  EXPECT_EQ(AirMap[air.y * kMapSide + air.x], flyer);
+  const FlyCell& cell = FlyGrid[((air.FineY - 256) >> 11) * kFlyGridSide + ((air.FineX - 256) >> 11)];
+  EXPECT_NE(std::find(cell.Units, cell.Units + kFlyCellRoom, flyer), cell.Units + kFlyCellRoom);
+  EXPECT_TRUE(ShotUsed[missile]);
+  EXPECT_EQ(Shots[missile].ShooterSerial, UnitTable[ship]->Serial);
+  EXPECT_EQ(NTrackedShots, 1);
+  EXPECT_EQ(Nations[0].Mon[kit::kFootman]->Life, 999);
+  EXPECT_EQ(ResStock[0][1], 4321);
+  EXPECT_EQ(SelSets[0].Count, 2);
+  EXPECT_EQ(UnitTable[footman]->GroupLink, 0);
+  const Crowd& squad = Cities[5].Squads[2];
+  EXPECT_EQ(squad.Members, std::vector<uint16_t>({warrior, 0xFFFF}));
+  EXPECT_EQ(squad.GoalY, -4);
+  EXPECT_EQ(squad.Flags, 1);
+  EXPECT_EQ(UnitTable[warrior]->CrowdLink, CrowdLinkOf(5, 2));
+  EXPECT_EQ(CrowdAt(UnitTable[warrior]->CrowdLink), &squad);
+  EXPECT_EQ(Cities[5].Enemies[3], footman);
+  const WallSet* w = WallSetAt(wall);
+  ASSERT_NE(w, nullptr);
+  ASSERT_GE(w->Count, 1);
+  EXPECT_EQ(WallSetMap[w->Cells[0].y * kMapSide + w->Cells[0].x], wall);
+}
+
+TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
+  BuildScenario();
+  const Bytes file = Save();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  GameTickNo = 0;
+  const uint64_t once = StateDigest();
+  // Another game on the map in between: the load replaces all of it. The
+  // oil spots are not saved, and the tick count starts again from 0.
+  StartGame("coast128.kv");
+  Create(2, kit::kKnight);
+  for (int t = 0; t < 20; t++) GameTick();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  GameTickNo = 0;
+  EXPECT_EQ(StateDigest(), once);
+}
+
+TEST_F(SaveFile, SaveGameReplacesTheFileWholeAndReportsAFailedWrite) {
+  harness::WriteFile(dir->File("save0.sav"), std::string("old"));
+  ASSERT_TRUE(SaveGame("save0.sav", "A", 3));
+  const Bytes written = harness::ReadFile(dir->File("save0.sav"));
+  Bytes expected;
+  ASSERT_TRUE(SaveBytes("A", 3, expected));
+  EXPECT_EQ(written, expected);
+  EXPECT_FALSE(plat::FileExists("save0.sav.tmp"));
+  EXPECT_TRUE(LoadGame("save0.sav"));
+
+  EXPECT_FALSE(SaveGame("no-such-dir/save1.sav", "B", 4));
+  ASSERT_FALSE(plat::MessageBoxLog().empty());
+  EXPECT_EQ(plat::MessageBoxLog().back().caption, "Saving failed...");
+  EXPECT_EQ(harness::ReadFile(dir->File("save0.sav")), written);
+}
+
+// The fixed field kinds, byte for byte.
+TEST(SaveFields, KeysAndSparseGrids) {
+  Bytes b;
+  WriteKey(b, " OBJECTSINFO");
+  EXPECT_EQ(b, Bytes({' ', 'O', 'B', 'J', 'E', 'C', 'T', 'S', 'I', 'N', 'F', 'O', 0, 0, 0, 0}));
+  b.clear();
+  WriteKeyNum(b, " ANMOBJECT:", 8191);
+  EXPECT_EQ(std::string(b.begin(), b.end()), " ANMOBJECT: 8191");
+  b.clear();
+  WriteKeyNum(b, " MONSAMOUNT :", 123);  // cut to 16
+  EXPECT_EQ(std::string(b.begin(), b.end()), " MONSAMOUNT : 12");
+
+  std::vector<uint16_t> grid(65536, 0xFFFF);
+  b.clear();
+  ASSERT_TRUE(WriteSparseGrid(b, 0xFFFF, grid.data(), 65536));
+  EXPECT_EQ(b, Bytes({0, 0, 0xFF, 0xFF}));
+  grid[258] = 7;
+  grid[65535] = 0x1234;
+  b.clear();
+  ASSERT_TRUE(WriteSparseGrid(b, 0xFFFF, grid.data(), 65536));
+  EXPECT_EQ(b, Bytes({2, 0, 0xFF, 0xFF, 2, 1, 7, 0, 0xFF, 0xFF, 0x34, 0x12}));
+  std::fill(grid.begin(), grid.end(), 1);
+  b.clear();
+  EXPECT_FALSE(WriteSparseGrid(b, 0xFFFF, grid.data(), 65536));
+  EXPECT_TRUE(b.empty());
+}
+
+// The header and the start of the map section of a saved game.
+TEST_F(SaveFile, HeaderAndMapSectionBytes) {
+  mapx = 3;
+  mapy = 5;
+  const Bytes b = Save();
+  const std::string name = "Саня 1";
+  Bytes head = {'8', 'Q', 'J', 'H', 15, 0, 0, 0, 0x67, 0x45, 0x23, 0x01, 1, 0, static_cast<uint8_t>(name.size() + 1)};
+  head.insert(head.end(), name.begin(), name.end());
+  head.insert(head.end(), {0, 3, 0, 0, 0, 5, 0, 0, 0, 'M', 'P', 'F', 27});
+  ASSERT_GE(b.size(), head.size());
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  const size_t size = FindKey(b, "MAPSIZE");
+  ASSERT_EQ(size, head.size());
+  EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(size) + 16, b.begin() + static_cast<std::ptrdiff_t>(size) + 32),
+            Bytes({128, 0, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const size_t line = FindKey(b, "TMLINE: 1");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(line, size + 32 + 16 + (16 + 128));
+  EXPECT_EQ(b[line + 16 + 4], TileMap[1 * 256 + 4]);
+}
+
+// A computer nation's city and squads, where the format puts them.
+TEST_F(SaveFile, CityAndSquadBytes) {
+  BuildScenario();
+  const Bytes b = Save();
+  size_t city = 0;
+  for (int n = 0; n <= 5; n++) city = FindKey(b, "CITYINFO", city + 1);
+  ASSERT_NE(city, std::string::npos);
+  city += 16;
+  const City& c = Cities[5];
+  const int32_t area[8] = {c.CentreX, c.CentreY, c.StartX, c.StartY, c.AreaX0, c.AreaY0, c.AreaX1, c.AreaY1};
+  for (int k = 0; k < 8; k++) EXPECT_EQ(static_cast<int32_t>(Get16(b, city + 4 * k) | Get16(b, city + 4 * k + 2) << 16), area[k]);
+  EXPECT_EQ(Get16(b, city + 32), 32);  // the first constant
+  EXPECT_EQ(b[city + 34], 2);           // run by the computer, no project
+  const size_t emptySquad = 2 + 1 + 2 + 92 + 64;
+  const size_t squad = city + 35 + 2 * emptySquad;
+  EXPECT_EQ(b[squad + 2], 5);
+  EXPECT_EQ(Get16(b, squad + 3), 2);
+  EXPECT_EQ(Get16(b, squad + 5), warrior);
+  EXPECT_EQ(Get16(b, squad + 7), 0xFFFF);
+  EXPECT_EQ(Get16(b, squad + 9), 3);  // the last move's x
+  EXPECT_EQ(Get16(b, squad + 9 + 4 * 18), 0xFFFC);  // the goal's y
+  EXPECT_EQ(Get16(b, squad + 9 + 92), footman);  // the first enemy
+  // The city's enemies after the guard.
+  const size_t enemies = squad + (emptySquad + 4) + 8 * emptySquad;
+  EXPECT_EQ(Get16(b, enemies + 6), footman);
+  EXPECT_EQ(FindKey(b, "UPGRADEINFO", city), enemies + 64);
+}
+
+TEST_F(SaveFile, ATransportWithEighteenPassengersKeepsThemAll) {
+  Unit& boat = Ship(0, kit::kTransport);
+  std::vector<uint16_t> riders;
+  for (int k = 0; k < kCargoRoom; k++) {
+    Unit& p = *UnitTable[Create(0, kit::kFootman)];
+    const int c = p.y * kMapSide + p.x;
+    UnitMap[c] = kNoUnit;
+    LLock[c] = 0;
+    DecCellLocks(p.x, p.y);
+    p.Aboard = true;
+    boat.Cargo[boat.NCargo++] = p.OID;
+    riders.push_back(p.OID);
+  }
+  const uint16_t oid = boat.OID;
+  const Bytes file = Save();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  const Unit& back = *UnitTable[oid];
+  ASSERT_EQ(back.NCargo, kCargoRoom);
+  EXPECT_EQ(std::vector<uint16_t>(back.Cargo.begin(), back.Cargo.end()), riders);
+  EXPECT_EQ(Save(), file);
+}
+
+// In network play each machine keeps its own nation; alone, the saved one
+// comes back.
+TEST_F(SaveFile, TheMachinesNationComesBackOnlyInSinglePlay) {
+  LocalNation = 3;
+  const Bytes file = Save();
+  LocalNation = 1;
+  NPlayers = 2;
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(LocalNation, 1);
+  NPlayers = 1;
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(LocalNation, 3);
+}
+
+// ---- Damaged files ----
+
+struct Damage {
+  std::string what;
+  SaveSection section;
+  std::function<void(Bytes&)> apply;
+};
+
+TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
+  BuildScenario();
+  const Bytes good = Save();
+  const uint64_t before = StateDigest();
+  const uint16_t transportOid = transport, footmanOid = footman, flyerOid = flyer;
+
+  auto at = [&](const std::string& key) {
+    const size_t p = FindKey(good, key);
+    EXPECT_NE(p, std::string::npos) << key;
+    return p;
+  };
+  const size_t nations = Find(good, "NATI"), objects = Find(good, "OBJI"), selections = Find(good, "ILES");
+  const size_t walls = Find(good, "WALL", selections), resources = at(" RESOURCES");
+  const size_t shots = at(" ANIMATEINFO"), spells = at(" MAGIC");
+  const size_t tail = good.size() - (4 + 2 + 256 + 256 + 128 + 2);
+  const size_t firstUnit = objects + 4 + 16 + 4 + 4 + 16;  // its record
+  const size_t boat = at(" OBJECT: " + std::to_string(transportOid)) + 16;
+  const size_t walker = at(" OBJECT: " + std::to_string(footmanOid)) + 16;
+  const size_t walkerOrders = FindKey(good, " ORDERINFO", walker) + 16;
+  const size_t spell = Find(good, " MAGOBJ:", spells) + 16;
+  int spellHandlerAt = -1;
+  for (const SpellField& f : SpellLayout())
+    if (std::string(f.name) == "Handler") spellHandlerAt = f.offset;
+  ASSERT_GE(spellHandlerAt, 0);
+  const size_t nation0 = nations + 4 + 16 + 1 + 16;  // its file name
+
+  std::vector<Damage> cases = {
+      {"not a save", SaveSection::Header, [](Bytes& b) { b[0] = 'X'; }},
+      {"another version", SaveSection::Header, [](Bytes& b) { b[4] = 14; }},
+      {"a name longer than its room", SaveSection::Header, [](Bytes& b) { b[14] = 200; }},
+      {"a name without its end", SaveSection::Header, [](Bytes& b) { b[15 + b[14] - 1] = 'x'; }},
+      {"the view off the map", SaveSection::Header, [](Bytes& b) { Put32(b, 15 + b[14], 129); }},
+      {"a map magic", SaveSection::Map, [&](Bytes& b) { b[15 + b[14] + 8] = 'X'; }},
+      {"a map too wide", SaveSection::Map, [&](Bytes& b) { Put32(b, 15 + b[14] + 8 + 4 + 16, 255); }},
+      {"a corpse off the map", SaveSection::Map,
+       [&](Bytes& b) {
+         const size_t grid = FindKey(b, "DEATHMAP") + 16;
+         ASSERT_GE(Get16(b, grid), 1);
+         Put16(b, grid + 4, 0);  // cell (0, 0) of the ring
+       }},
+      {"a nation tag", SaveSection::Nations, [&](Bytes& b) { b[nations + 3] = 'X'; }},
+      {"nine nations", SaveSection::Nations, [&](Bytes& b) { b[nations + 20] = 9; }},
+      {"a nation file out of the directory", SaveSection::Nations,
+       [&](Bytes& b) { std::memcpy(&b[nation0], "../PEOPLES.nds\0", 15); }},
+      {"a nation file name without its end", SaveSection::Nations,
+       [&](Bytes& b) { std::memset(&b[nation0], 'a', 16); }},
+      {"a nation file that is not one", SaveSection::Nations,
+       [&](Bytes& b) { std::memcpy(&b[nation0], "mode.dat\0", 9); }},
+      {"a nation number", SaveSection::Nations, [&](Bytes& b) { b[nation0 + 17] = 3; }},
+      {"one type more than the file gives", SaveSection::None,
+       [&](Bytes& b) { Put32(b, nation0 + 18 + 16, Get16(b, nation0 + 18 + 16) + 1); }},
+      {"an object tag", SaveSection::Objects, [&](Bytes& b) { b[objects] = 'X'; }},
+      {"one unit more than stored", SaveSection::None,
+       [&](Bytes& b) { Put32(b, objects + 20, Get16(b, objects + 20) + 1); }},
+      {"unit 8192", SaveSection::Objects, [&](Bytes& b) { Put16(b, firstUnit, 8192); }},
+      {"a duplicate unit", SaveSection::Objects,
+       [&](Bytes& b) { Put16(b, boat, Get16(b, firstUnit)); }},
+      {"a type past the nation's", SaveSection::Objects, [&](Bytes& b) { Put16(b, walker + 2, 2000); }},
+      {"a unit off the map", SaveSection::Objects, [&](Bytes& b) { b[walker + 61 - 27] = 200; }},
+      {"an aircraft far off the flyer grid", SaveSection::Objects,
+       [&](Bytes& b) {
+         const size_t air = FindKey(b, " OBJECT: " + std::to_string(flyerOid)) + 16;
+         Put32(b, air + 83 + 4 + 2, 0x80000000u);  // FineX
+       }},
+      {"19 passengers", SaveSection::Objects, [&](Bytes& b) { Put16(b, boat + 83 + 4, 19); }},
+      {"a passenger that is no unit", SaveSection::Objects, [&](Bytes& b) { Put16(b, boat + 83 + 6, 8000); }},
+      {"handler 28", SaveSection::Objects, [&](Bytes& b) { b[walkerOrders + 2 + 7] = 28; }},
+      {"group 80", SaveSection::Objects,
+       [&](Bytes& b) { b[walkerOrders - 16 - 1] = 80; }},
+      {"one order more than stored", SaveSection::None,
+       [&](Bytes& b) { Put16(b, walkerOrders, Get16(b, walkerOrders) + 1); }},
+      {"one group member more than stored", SaveSection::None,
+       [&](Bytes& b) { Put16(b, selections + 20, Get16(b, selections + 20) + 1); }},
+      {"a selection tag", SaveSection::Selections, [&](Bytes& b) { b[selections] = 'X'; }},
+      {"a selected unit 8192", SaveSection::Selections, [&](Bytes& b) { Put16(b, selections + 20 + 3, 8192); }},
+      {"a wall tag", SaveSection::Walls, [&](Bytes& b) { b[walls] = 'X'; }},
+      {"spell 10", SaveSection::Spells, [&](Bytes& b) { b[spell + spellHandlerAt] = 10; }},
+      {"a spell of endless reach", SaveSection::Spells,
+       [&](Bytes& b) { Put32(b, spell + 24, 0x7FFFFFF0u); }},
+      {"a shot at the end of the numbers", SaveSection::Shots,
+       [&](Bytes& b) { Put32(b, Find(b, " ANMOBJECT:", shots) + 16 + 4, 0x7FFFFFF0u); }},
+      {"a spell flag of 2", SaveSection::Spells, [&](Bytes& b) { b[spells + 16 + 63] = 2; }},
+      {"a shot flag of 2", SaveSection::Shots, [&](Bytes& b) { b[shots + 16 + 8191] = 2; }},
+      {"a shot of no weapon", SaveSection::Shots,
+       [&](Bytes& b) { Put32(b, Find(b, " ANMOBJECT:", shots) + 16 + 31, 5000); }},
+      {"nation 8 at this machine", SaveSection::Tail, [&](Bytes& b) { b[tail] = 8; }},
+      {"129 tracked missiles", SaveSection::Tail, [&](Bytes& b) { Put16(b, b.size() - 2, 129); }},
+      {"a byte too many", SaveSection::Tail, [](Bytes& b) { b.push_back(0); }},
+  };
+  // Squad numbers out of their ranges (city 5's third squad, which holds
+  // two member slots): its step would compute with them.
+  size_t city5 = 0;
+  for (int n = 0; n <= 5; n++) city5 = FindKey(good, "CITYINFO", city5 + 1);
+  const size_t squad = city5 + 16 + 35 + 2 * (2 + 1 + 2 + 92 + 64);
+  ASSERT_EQ(Get16(good, squad + 3), 2);
+  cases.push_back({"a squad of nation 8", SaveSection::Nations, [=](Bytes& b) { b[squad + 2] = 8; }});
+  struct SquadValue {
+    const char* what;
+    int field;  // of bytes 14..105, in 32-bit words
+    int32_t value;
+  };
+  const SquadValue squadValues[] = {
+      {"a squad's last move of 10^9", 0, 1000000000},
+      {"a squad's last move length below 0", 2, -1},
+      {"a squad's target square at block 100000", 3, 100000},
+      {"a squad's target square far above the map", 4, -65},
+      {"a squad's target side wider than the grid", 5, 65},
+      {"a squad's member box past the grid", 13, 64},
+      {"a squad's member box of negative width", 11, -1},
+      {"a squad's goal far off", 18, -1000000},
+      {"more idle members than a squad holds", 19, kCrowdMembersMax + 1},
+      {"a squad of mode 3", 21, 3},
+  };
+  for (const SquadValue& v : squadValues)
+    cases.push_back({v.what, SaveSection::Nations,
+                     [=](Bytes& b) { Put32(b, squad + 9 + 4 * v.field, static_cast<uint32_t>(v.value)); }});
+  // Cut short inside every section, and by the last byte.
+  for (size_t cut : {nations, objects, selections, walls, resources, shots, spells, tail, good.size()}) {
+    cases.push_back({"cut before " + std::to_string(cut), SaveSection::None, [cut](Bytes& b) { b.resize(cut - 1); }});
+    if (cut + 5 < good.size())
+      cases.push_back({"cut after " + std::to_string(cut), SaveSection::None, [cut](Bytes& b) { b.resize(cut + 5); }});
+  }
+
+  std::strcpy(SaveName, "Другая");
+  for (const Damage& d : cases) {
+    Bytes b = good;
+    d.apply(b);
+    plat::ClearMessageBoxLog();
+    const SaveSection got = LoadSaveBytes(b);
+    EXPECT_NE(got, SaveSection::None) << d.what;
+    if (d.section != SaveSection::None) {
+      EXPECT_EQ(got, d.section) << d.what;
+    }
+    ASSERT_EQ(plat::MessageBoxLog().size(), 1u) << d.what;
+    EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Loading failed...") << d.what;
+    EXPECT_EQ(StateDigest(), before) << d.what;
+    EXPECT_STREQ(SaveName, "Другая") << d.what;
+  }
+  // The good file still loads.
+  EXPECT_EQ(LoadSaveBytes(good), SaveSection::None);
+}
+
+// The consistency checks' registry after a run of refused loads, some of
+// them refused once the nation files were read for the check: as it was,
+// every area still summing to what it held; a load that goes through
+// registers the tables of the nations it loaded.
+TEST_F(SaveFile, RefusedLoadsLeaveTheChecksRegistryAsItWas) {
+  BuildScenario();
+  const Bytes good = Save();
+  // A loaded game: its nations' tables are registered.
+  ASSERT_EQ(LoadSaveBytes(good), SaveSection::None);
+  auto sum = [](const GuardArea& g) {
+    uint32_t total = 0;
+    for (int32_t i = 0; i < g.words; i++) {
+      uint32_t w;
+      std::memcpy(&w, static_cast<const uint8_t*>(g.area) + 4 * static_cast<size_t>(i), 4);
+      total += w;
+    }
+    return static_cast<int32_t>(total);
+  };
+  ASSERT_GT(GuardCount, 0);
+  for (int i = 0; i < GuardCount; i++) GuardAreas[i].expected = sum(GuardAreas[i]);
+  const int32_t count = GuardCount;
+  const std::vector<GuardArea> before(GuardAreas, GuardAreas + count);
+
+  const size_t nation0 = Find(good, "NATI") + 4 + 16 + 1 + 16;
+  const size_t walker = FindKey(good, " OBJECT: " + std::to_string(footman)) + 16;
+  const std::vector<Damage> refused = {
+      {"a nation number", SaveSection::Nations, [&](Bytes& b) { b[nation0 + 17] = 3; }},
+      {"an animation the nation file does not give", SaveSection::NationFiles,
+       [&](Bytes& b) { Put32(b, walker + 83, 3); }},
+      {"a type past the nation's", SaveSection::Objects, [&](Bytes& b) { Put16(b, walker + 2, 2000); }},
+  };
+  for (int round = 0; round < 4; round++)
+    for (const Damage& d : refused) {
+      Bytes b = good;
+      d.apply(b);
+      EXPECT_EQ(LoadSaveBytes(b), d.section) << d.what;
+    }
+  ASSERT_EQ(GuardCount, count);
+  for (int i = 0; i < count; i++) {
+    EXPECT_EQ(GuardAreas[i].area, before[i].area) << i;
+    EXPECT_EQ(GuardAreas[i].words, before[i].words) << i;
+    EXPECT_EQ(GuardAreas[i].expected, before[i].expected) << i;
+  }
+  for (int i = 0; i < GuardCount; i++) EXPECT_TRUE(GuardAreas[i].VerifyGuard()) << i;
+
+  ASSERT_EQ(LoadSaveBytes(good), SaveSection::None);
+  std::vector<const void*> tables;
+  for (const Nation& n : Nations)
+    for (const std::vector<uint8_t>* t : {&n.GacTable, &n.FrameTable, &n.GmcTable}) tables.push_back(t->data());
+  ASSERT_EQ(GuardCount, static_cast<int32_t>(tables.size()));
+  for (int i = 0; i < GuardCount; i++) {
+    EXPECT_EQ(GuardAreas[i].area, tables[i]) << i;
+    GuardAreas[i].expected = sum(GuardAreas[i]);
+    EXPECT_TRUE(GuardAreas[i].VerifyGuard()) << i;
+    GuardAreas[i].expected = 0;  // as registration leaves it
+  }
+}
+
+// A squad's numbers at either end of what a load takes: the file loads, the
+// squad's own steps compute with them (the sanitizer stops any overflow),
+// and what they leave is taken again by the next load.
+TEST_F(SaveFile, SquadNumbersAtTheEndsOfTheirRangesLoadAndStep) {
+  BuildScenario();
+  constexpr int32_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+  struct Ends {
+    const char* what;
+    int32_t move, length, target, side, box, boxSide, goal, members, mode, spare;
+  } ends[] = {
+      {"low", -128, 0, -64, 0, 0, 0, -64, 0, 0, kLow},
+      {"high", 128, 32768, 128, 64, 63, 64, 128, kCrowdMembersMax, 2, kHigh},
+  };
+  const Bytes scenario = Save();
+  for (const Ends& e : ends) {
+    SCOPED_TRACE(e.what);
+    ASSERT_EQ(LoadSaveBytes(scenario), SaveSection::None);
+    Crowd& q = Cities[5].Squads[2];
+    q.LastMoveX = q.LastMoveY = e.move;
+    q.LastMoveLen = e.length;
+    for (int k : {0, 1, 4, 5}) q.Target[k] = e.target;
+    q.Target[2] = q.Target[3] = e.side;
+    for (int k : {0, 1, 4, 5}) q.Box[k] = e.box;
+    q.Box[2] = q.Box[3] = e.boxSide;
+    q.GoalX = q.GoalY = e.goal;
+    q.Idle = q.Total = e.members;
+    q.Mode = e.mode;
+    q.Spare74[0] = q.Spare74[1] = q.Spare102 = e.spare;
+    const Bytes file = Save();
+    plat::ClearMessageBoxLog();
+    ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
+    Crowd& loaded = Cities[5].Squads[2];
+    EXPECT_EQ(loaded.Target[0], e.target);
+    for (int x0 : {0, 30, 55}) ScoreCrowdArea(loaded, x0, x0, 8, 8);
+    ChooseCrowdArea(loaded);
+    FormUpCrowd(loaded);
+    // A gathering that finds no one keeps the loaded box and draws its
+    // target square from it.
+    loaded.Box[0] = loaded.Box[1] = e.box;
+    loaded.Box[2] = loaded.Box[3] = e.boxSide;
+    const int32_t minMembers = CROWD_MIN_MEMBERS;
+    CROWD_MIN_MEMBERS = -1;
+    GatherCrowd(loaded, 5);
+    CROWD_MIN_MEMBERS = minMembers;
+    ChooseCrowdArea(loaded);
+    ProcessCrowd(loaded);
+    for (int t = 0; t < 16; t++) GameTick();
+    EXPECT_EQ(LoadSaveBytes(Save()), SaveSection::None) << "what the steps left loads again";
+  }
+}
+
+// ---- Two processes ----
+
+// Run by the test below in a process of its own: loads the save, plays 512
+// ticks giving the same command at tick 10, and logs the digest every 64.
+TEST_F(SaveFile, DISABLED_LoadAndPlay) {
+  const char* file = std::getenv("SAVE_TEST_FILE");
+  const char* log = std::getenv("SAVE_TEST_LOG");
+  ASSERT_TRUE(file && log);
+  ASSERT_TRUE(LoadGame(file));
+  GameTickNo = 0;
+  FirstFrame();
+  std::string lines;
+  for (int t = 1; t <= 512; t++) {
+    if (t == 10) {
+      CmdSelectRect(0, 1, 1, msx, msy);
+      CmdGroupMove(0, 40, 40);
+    }
+    Frame();
+    if (t % 64 == 0) {
+      char line[40];
+      std::snprintf(line, sizeof line, "%d %016llx\n", t, static_cast<unsigned long long>(StateDigest()));
+      lines += line;
+    }
+  }
+  harness::WriteFile(log, lines);
+}
+
+TEST_F(SaveFile, TheSameSaveInTwoFreshProcessesGivesTheSameDigests) {
+  BuildScenario();
+  ASSERT_TRUE(SaveGame("save0.sav", "shared", 9));
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  auto run = [&](const std::string& log) {
+    std::string out;
+    const int status = harness::RunProcess(
+        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=SaveFile.DISABLED_LoadAndPlay"},
+        {"SAVE_TEST_FILE=" + dir->File("save0.sav"), "SAVE_TEST_LOG=" + dir->File(log)}, dir->path(), &out, 240);
+    EXPECT_EQ(status, 0) << out;
+    const Bytes b = harness::ReadFile(dir->File(log));
+    return std::string(b.begin(), b.end());
+  };
+  const std::string first = run("first.log"), second = run("second.log");
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 8);
+  EXPECT_EQ(first, second);
+  // The game moved on between the lines.
+  std::stringstream in(first);
+  std::string a, b;
+  std::getline(in, a);
+  std::getline(in, b);
+  EXPECT_NE(a.substr(a.find(' ')), b.substr(b.find(' ')));
+}
+
+}  // namespace
+
+namespace {
+
+// The squads' fields are in the state digest.
+TEST(SquadDigest, EachFieldOfASquadChangesTheDigest) {
+  Crowd& q = Cities[3].Squads[1];
+  const Crowd kept = q;
+  const std::vector<std::function<void()>> changes = {
+      [&] { q.Members.push_back(7); },  [&] { q.MemberCount++; }, [&] { q.Flags ^= 1; },
+      [&] { q.Target[4]++; },            [&] { q.Mode++; },         [&] { q.Enemies[31] ^= 1; },
+      [&] { Cities[2].Guard.LastScore++; },
+  };
+  for (size_t i = 0; i < changes.size(); i++) {
+    const uint64_t before = StateDigest();
+    changes[i]();
+    EXPECT_NE(StateDigest(), before) << i;
+  }
+  q = kept;
+}
+
+}  // namespace
