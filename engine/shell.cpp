@@ -19,6 +19,7 @@
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/startup.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/fog_draw.h"
@@ -179,27 +180,12 @@ intptr_t GameWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 
 void LoadGameData() {
   LoadBackground();
-  LoadNatureResources("nres.dat");
   LoadGrdTables();
   LoadTilePics();
-  LoadWallInfo("info.dat");
-  LoadLockTable();
-  LoadMPF("map13h.mpf");
   LoadMouseCursor("cursor_y.rlc");
-  LoadMonsterSprites();
-  LoadWeapons("weapon.nds");
-  static const char* const kNationFiles[8] = {"PEOPLES.nds", "Orcs.nds", "PEOPLES.nds", "Orcs.nds",
-                                              "orcs.nds",    "PEOPLES.nds", "orcs.nds", "PEOPLES.nds"};
-  ResetSharedCoefficients();
-  for (int n = 0; n < 8; n++) LoadNation(kNationFiles[n], static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
-  static const int kStartCells[8][2] = {{200, 30}, {190, 130}, {190, 90},  {100, 80},
-                                        {50, 70},  {180, 50},  {50, 180}, {180, 170}};
-  for (int n = 0; n < 8; n++) Cities[n].InitCity(kStartCells[n][0], kStartCells[n][1], static_cast<uint8_t>(n));
-  for (int n = 4; n < 8; n++) Cities[n].FlagsA |= kCityComputer;
+  LoadSimulationData();
   LoadRemapTables();
   InitPanelLayout();
-  LocalNation = 0;
-  InitWeapons();
 }
 
 bool CreateGameWindow(void*, int) {
@@ -257,6 +243,9 @@ int WinMain(void* instance, void*, const char*, int showCmd) {
   // that shut-down must not be taken for this one.
   ShuttingDown = 0;
   DisplayReady = 0;
+  // What the simulation tells the player reaches the presentation from the
+  // first load on.
+  ConnectPresentation();
   // 1. The image and the lit-tile cache.
   BufPitch = 1600;
   BufRows = 1200;
@@ -298,7 +287,6 @@ int WinMain(void* instance, void*, const char*, int showCmd) {
   InitNetConnection();
   StartNetLobby();
   InitMessageLines();
-  ConnectPresentation();
   GameTickNo = 0;
   KeyWaiting = 0;
 

@@ -13,7 +13,8 @@ int WinMain(void* instance, void* prevInstance, const char* cmdLine, int showCmd
 // The window, the sound, the game data, the display and the 20 ms timer;
 // false after a reported failure (the window is then gone).
 bool CreateGameWindow(void* instance, int showCmd);
-// The start-up loaders of the game data, in their fixed order.
+// The start-up loaders of the game data, in their fixed order: the
+// pictures, the simulation's data (engine/startup.h), the colour tables.
 void LoadGameData();
 intptr_t GameWndProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void ReleaseDisplay();

@@ -58,7 +58,11 @@ void MixSound(int16_t* out, int frames);
 // The backend in use (made on first use).
 BackendImpl& CurrentImpl();
 
-std::unique_ptr<BackendImpl> MakeSdlBackend();
+// The real backend's maker: set by the window's library when the program
+// links it (platform/sdl.cpp); a program without it, such as the
+// simulation alone, has the headless backend only.
+using BackendMaker = std::unique_ptr<BackendImpl> (*)();
+extern BackendMaker MakeSdlBackend;
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();
 
 }  // namespace plat::detail

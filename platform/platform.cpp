@@ -71,6 +71,7 @@ void PresentChanged() {
 }  // namespace
 
 detail::BackendImpl& detail::CurrentImpl() { return Impl(); }
+detail::BackendMaker detail::MakeSdlBackend = nullptr;
 
 std::string Setting(const char* name) {
   const char* v = std::getenv(name);
@@ -100,8 +101,13 @@ bool Init(Backend backend) {
   s.boxes.clear();
   s.asserts = 0;
   s.kind = backend;
-  s.impl = backend == Backend::Sdl ? detail::MakeSdlBackend() : detail::MakeHeadlessBackend();
   s.initError.clear();
+  if (backend == Backend::Sdl && !detail::MakeSdlBackend) {
+    s.impl = nullptr;
+    s.initError = "this program has no window";
+    return false;
+  }
+  s.impl = backend == Backend::Sdl ? detail::MakeSdlBackend() : detail::MakeHeadlessBackend();
   return s.impl && s.impl->Usable(s.initError);
 }
 

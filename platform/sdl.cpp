@@ -308,11 +308,18 @@ Sdl* g_sdl = nullptr;
 }  // namespace
 
 namespace detail {
-std::unique_ptr<BackendImpl> MakeSdlBackend() {
+namespace {
+
+std::unique_ptr<BackendImpl> MakeSdl() {
   auto b = std::make_unique<Sdl>();
   g_sdl = b.get();
   return b;
 }
+
+// Linked in, the window is there to be had.
+const bool kSdlOffered = (MakeSdlBackend = MakeSdl, true);
+
+}  // namespace
 }  // namespace detail
 
 namespace sdl {

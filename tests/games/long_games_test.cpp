@@ -46,12 +46,16 @@ class LongGame : public play::PlayTest {
 
   // The nations' towns on the map, played by their cities for the ticks,
   // as whole frames or as their play alone; nation 0 is the player's seat.
-  Run Play(const char* map, std::initializer_list<int> nations, int ticks, const std::string& logName,
-           bool whole = false) {
+  // The program starts again first unless the game is the first since the
+  // test's start, as in a fresh program.
+  Run Play(const char* map, const std::vector<int>& nations, int ticks, const std::string& logName,
+           bool whole = false, bool restart = true) {
     Run run;
-    plat::Init(plat::Backend::Headless);
-    RandIndex = 0;
-    StartProgram();
+    if (restart) {
+      plat::Init(plat::Backend::Headless);
+      RandIndex = 0;
+      StartProgram();
+    }
     StartGame(map);
     InitWeapons();
     SeatComputerNations(nations);
@@ -136,6 +140,39 @@ TEST_F(LongGame, APlayWithoutPicturesIsTheFramesPlay) {
   const Run play = Play("coast128.kv", {0, 1}, 3000, "play.log");
   EXPECT_GT(whole.losses.Total(), 0) << "there was fighting, shots in the air";
   EXPECT_TRUE(play.log == whole.log) << "the digest logs differ";
+}
+
+// The simulation alone (tests/sim/sim_game.cpp: the simulation's library
+// and the headless platform, no interface, drawing or window linked) plays
+// the game that the whole program plays with its screen, tick for tick,
+// each from a fresh start.
+class SimulationAlone : public LongGame {
+ protected:
+  void PlaysAsTheWholeProgram(const char* map, const std::vector<int>& nations, int ticks) {
+    const Run whole = Play(map, nations, ticks, "whole.log", true, false);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> argv = {SIM_GAME, map, std::to_string(ticks)};
+    for (int k : nations) argv.push_back(std::to_string(k));
+    std::string out;
+    ASSERT_EQ(harness::RunProcess(argv, {"GAME_DIGEST_LOG=" + dir->File("alone.log"), "ASAN_OPTIONS=detect_leaks=0"},
+                                  dir->path(), &out, 600),
+              0)
+        << out;
+    const std::vector<uint8_t> bytes = harness::ReadFile(dir->File("alone.log"));
+    const std::string alone(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::count(alone.begin(), alone.end(), '\n'), ticks);
+    size_t same = 0;
+    while (same < alone.size() && same < whole.log.size() && alone[same] == whole.log[same]) same++;
+    EXPECT_TRUE(alone == whole.log) << "the digest logs differ from tick "
+                                    << std::count(alone.begin(), alone.begin() + same, '\n') + 1;
+  }
+};
+
+// Two nations whose armies meet, with shots in the air.
+TEST_F(SimulationAlone, TwoNationsOnTheCoastMap) { PlaysAsTheWholeProgram("coast128.kv", {0, 1}, 3000); }
+
+TEST_F(SimulationAlone, EightNationsOnTheWideMap) {
+  PlaysAsTheWholeProgram("wide254.kv", {0, 1, 2, 3, 4, 5, 6, 7}, 1500);
 }
 
 }  // namespace

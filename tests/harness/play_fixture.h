@@ -22,6 +22,7 @@
 #include "map/mapview.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
+#include "tests/harness/computer_game.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/shell_start.h"
 #include "ui/loops.h"
@@ -50,35 +51,12 @@ class PlayTest : public harness::GameTest {
   }
 
   // A new game on a map of the kit, as the set-up menus start one.
-  void StartGame(const char* map) {
-    ASSERT_TRUE(LoadMapaTerrain(map));
-    ResetForGame();
-    // No opponent ticked: the computer runs no nation unless a test asks.
-    for (City& c : Cities) c.FlagsA &= static_cast<uint8_t>(~kCityComputer);
-    LocalNation = 0;
-    GameTickNo = 0;
-  }
+  void StartGame(const char* map) { ASSERT_TRUE(computer_game::NewGame(map)); }
 
-  // The nations played by the computer from their start cells,
-  // each town centre standing as if its city had laid it (the kit's plan
-  // begins from a town, and the city flags the blocks round what it lays)
-  // with three workers beside it. The types are the kit's.
-  void SeatComputerNations(std::initializer_list<int> nations) {
-    constexpr int kWorker = 1, kTownCentre = 28;
-    for (int k : nations) {
-      const int sx = StartPos[k].x, sy = StartPos[k].y;
-      Cities[k].InitCity(sx, sy, static_cast<uint8_t>(k));
-      Cities[k].FlagsA |= kCityComputer;
-      Nation& n = Nations[k];
-      ASSERT_EQ(CreateUnit(n, sx, sy, kTownCentre), 1) << "nation " << k;
-      // The maps' stocks allow for the centre that a nation starting with a
-      // lone worker raises first; a seated town pays for its own.
-      const MonsterType& centre = *n.Mon[kTownCentre];
-      for (int c = 0; c < 4; c++)
-        if (centre.CostKind[c] < kResKinds) ResStock[k][centre.CostKind[c]] -= centre.CostAmount[c];
-      SetBlockFlags(sx, sy, static_cast<uint8_t>(k));
-      for (int w = 0; w < 3; w++) ASSERT_EQ(CreateUnit(n, sx + 5, sy + w, kWorker), 1) << "nation " << k;
-    }
+  // The nations played by the computer from their start cells
+  // (computer_game::SeatComputerNations).
+  void SeatComputerNations(const std::vector<int>& nations) {
+    ASSERT_EQ(computer_game::SeatComputerNations(nations), "");
   }
 
   // The game loop's first full redraw, then one active frame of it.

@@ -1,0 +1,8 @@
+// The start-up's loading of what the simulation reads: the resource kinds,
+// the wall tiles, the tiles' locks, the start map, the unit graphics, the
+// weapons and the eight nations with their cities. The shell's
+// LoadGameData runs it between the pictures and the colour tables; a
+// program without a screen runs it alone.
+#pragma once
+
+void LoadSimulationData();
