@@ -208,8 +208,8 @@ bool LoadMPF(const char* name) {
   }
   LockTerrain();
 
-  // The screen takes the display mode's size, and the view is laid out on
-  // it: the mode's, whether a screen is there or not.
+  // The screen takes the display mode's size; the view is laid out for the
+  // mode, with a screen or without.
   if (Notify.ScreenFromMode) Notify.ScreenFromMode();
   smaplx = smaply = ModeHeight == 768 ? 22 : 17;
   smapx = ModeWidth - 32 * smaplx - 32;

@@ -357,8 +357,8 @@ void DrawView(bool half) {
   }
   DrawObjects(half);
 
-  // The projectiles move and the fog fades here; what these steps change
-  // the flyers' drawing does not read.
+  // The projectiles move (drawn by their own step) and the fog fades here;
+  // the flyers' drawing reads nothing these steps change.
   if (!AdvanceDrawnSteps()) DrawShots();
   if (half)
     ShowFlyObjectsHalf();

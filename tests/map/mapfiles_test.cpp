@@ -10,14 +10,18 @@
 #include <vector>
 
 #include "engine/digest.h"
+#include "engine/notices.h"
 #include "engine/tick.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
+#include "map/relief.h"
+#include "map/relief_draw.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
+#include "tests/harness/call_trace.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/unit_fixture.h"
 #include "commands/selection.h"
@@ -584,6 +588,32 @@ TEST_F(MapFilesTest, StartMapResetsTheView) {
   ASSERT_TRUE(LoadMPF("map13h.mpf"));
   EXPECT_EQ(smaplx, 17);
   EXPECT_EQ(smapy, (600 - 32 * 17) / 2);
+}
+
+// The simulation alone, nothing connected: the start map and the relief
+// brush leave the screen's size and the shaded tiles to the presentation.
+TEST_F(MapFilesTest, WithNothingConnectedTheMapReadersLeaveTheScreenAndTheTileCacheAlone) {
+  AllocLitTileCache();
+  Notify = Notices{};
+  ModeWidth = 1024;
+  ModeHeight = 768;
+  ScreenWidth = RSCRSizeX = 800;
+  ScreenHeight = 600;
+  const bool read = LoadMPF("map13h.mpf");
+  std::fill(std::begin(LitSlotOf), std::end(LitSlotOf), 7);
+  RaiseHill(10, 10, 100, 2);
+  const bool flat = std::all_of(HeightMap, HeightMap + 257 * kMapSide, [](int16_t h) { return h == 0; });
+  const bool untouched = std::all_of(std::begin(LitSlotOf), std::end(LitSlotOf), [](uint16_t s) { return s == 7; });
+  calls::ConnectPresentation();
+  ClearLitTileCache();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::pair(ScreenWidth, ScreenHeight), std::pair(800, 600));
+  EXPECT_EQ(RSCRSizeX, 800);
+  EXPECT_EQ(smaplx, 22);
+  EXPECT_EQ(smapx, 1024 - 32 * 22 - 32);
+  EXPECT_EQ(smapy, (768 - 32 * 22) / 2);
+  EXPECT_FALSE(flat) << "the brush raised the relief";
+  EXPECT_TRUE(untouched);
 }
 
 TEST_F(MapFilesTest, NewMapTakesItsSizeAndGivesPlainGround) {

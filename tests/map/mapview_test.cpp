@@ -223,10 +223,9 @@ TEST_F(MapViewTest, AMapNarrowerThanTheViewStaysAtColumnOne) {
   EXPECT_EQ(At(CellX(1), CellY(5)), 0);
 }
 
-TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
-  // A looping shot that draws nothing, flying east far from its end.
-  ClearShotPool();
-  ASSERT_EQ(TakeShotSlot(), 0);
+// A looping shot in slot 0 that draws nothing, flying east far from its
+// end.
+Shot& ShotFlyingEast() {
   Shot& s = Shots[0];
   s.PosX = s.PosY = 5 * 32768;
   s.VelX = 1000;
@@ -234,6 +233,13 @@ TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
   s.FrameCount = s.Frames = 2;
   s.TargetX = s.TargetY = 255;
   s.MaxTravel = 60000;
+  return s;
+}
+
+TEST_F(MapViewTest, ProjectilesMoveOnlyInTheFirstDrawingAfterATick) {
+  ClearShotPool();
+  ASSERT_EQ(TakeShotSlot(), 0);
+  Shot& s = ShotFlyingEast();
   DrawMapView();  // before any tick: a redraw
   EXPECT_EQ(s.Travelled, 0);
   GameTickNo++;
@@ -266,13 +272,7 @@ TEST_F(MapViewTest, AClearedGameMovesNoShotBeforeItsFirstTick) {
   GameTickNo = 0;
   TickStart = 0;
   ASSERT_EQ(TakeShotSlot(), 0);
-  Shot& s = Shots[0];
-  s.PosX = s.PosY = 5 * 32768;
-  s.VelX = 1000;
-  s.Speed = 1;
-  s.FrameCount = s.Frames = 2;
-  s.TargetX = s.TargetY = 255;
-  s.MaxTravel = 60000;
+  Shot& s = ShotFlyingEast();
   DrawMapView();
   EXPECT_EQ(s.Travelled, 0);
   EXPECT_EQ(s.PosX, 5 * 32768);
