@@ -391,9 +391,9 @@ TEST_F(Walls, TheWallSectionsBytes) {
     EXPECT_FALSE(ParseWallSection(b.data(), cut, p, 40, 40, out)) << cut;
   }
 
-  // Any fill of the cell map, its two bytes alike or not, stands on every
-  // cell the section does not list.
-  for (const uint16_t fill : {0x0000, 0x0102, 0x7F7F}) {
+  // Any fill of the cell map stands on every cell the section does not
+  // list.
+  for (const uint16_t fill : {0x0000, 0x0102, 0xFFFE}) {
     std::vector<uint8_t> filled = b;
     filled[105] = static_cast<uint8_t>(fill);
     filled[106] = static_cast<uint8_t>(fill >> 8);

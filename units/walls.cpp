@@ -281,13 +281,13 @@ bool ReadSparse(Reader& r, std::vector<uint16_t>& grid, std::vector<int>* marked
   const uint32_t differing = r.Take(2);
   const uint16_t fill = static_cast<uint16_t>(r.Take(2));
   if (!r.ok || r.size - r.pos < 4 * static_cast<size_t>(differing)) return false;
-  // Two equal bytes (kNoWall, 0) fill as bytes: this runs four times for
-  // every map and save read.
-  grid.resize(kMapCells);
-  if ((fill & 0xFF) == fill >> 8)
-    std::memset(grid.data(), fill & 0xFF, grid.size() * sizeof grid[0]);
+  // The usual fill is copied whole from an empty grid kept for it: this
+  // runs four times for every map and save read.
+  static const std::vector<uint16_t> kEmptyGrid(kMapCells, kNoWall);
+  if (fill == kNoWall)
+    grid = kEmptyGrid;
   else
-    std::fill(grid.begin(), grid.end(), fill);
+    grid.assign(kMapCells, fill);
   const bool listedOnly = fill == kNoWall;
   if (marked) {
     marked->clear();
