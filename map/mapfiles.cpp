@@ -118,9 +118,10 @@ void ClearForNewMap(bool clearWMap, bool clearFog) {
   if (clearWMap) std::memset(WMap, 0, sizeof WMap);
   if (clearFog) std::memset(FogMap, 0, sizeof FogMap);
   BuildMode = 0;
-  std::fill(std::begin(UnitMap), std::end(UnitMap), 0xFFFF);
-  std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
-  std::fill(std::begin(AirMap), std::end(AirMap), 0xFFFF);
+  // 0xFFFF in every cell: set as bytes.
+  std::memset(UnitMap, 0xFF, sizeof UnitMap);
+  std::memset(CorpseMap, 0xFF, sizeof CorpseMap);
+  std::memset(AirMap, 0xFF, sizeof AirMap);
 }
 
 uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
