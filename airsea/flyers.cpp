@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -19,9 +20,9 @@
 #include "units/unit.h"
 #include "units/unit_step.h"
 
-FlyCell::FlyCell() {
-  for (uint16_t& e : Units) e = kNoUnit;
-}
+// kNoUnit in every entry, set as bytes: the grid is emptied at every map.
+static_assert(kNoUnit == 0xFFFF);
+FlyCell::FlyCell() { std::memset(Units, 0xFF, sizeof Units); }
 FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
 int32_t MoverAltitude = 0;
 uint8_t FlyerShadowMode = 0;

@@ -1,12 +1,21 @@
 #include "descriptions/desc_lang.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/files.h"
 
 namespace {
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// A table, not six comparisons: every character of every file passes here.
+constexpr std::array<bool, 256> kBlanks = [] {
+  std::array<bool, 256> t{};
+  for (uint8_t c : {' ', '\t', '\n', '\r', '\v', '\f'}) t[c] = true;
+  return t;
+}();
+bool IsBlank(uint8_t c) { return kBlanks[c]; }
 
 }  // namespace
 
@@ -36,21 +45,23 @@ size_t DescFile::SkipBlanksFrom(size_t p) const {
   return p;
 }
 
-bool DescFile::PeekWord(char (&word)[WordSize]) const {
+bool DescFile::ScanWord(char (&word)[WordSize], size_t& end) const {
   size_t p = SkipBlanksFrom(pos_);
   int n = 0;
   for (; p < data_.size() && !IsBlank(data_[p]); p++)
     if (n < WordSize - 1) word[n++] = static_cast<char>(data_[p]);
   word[n] = 0;
+  end = p;
   return n > 0;
 }
 
+bool DescFile::PeekWord(char (&word)[WordSize]) const {
+  size_t end;
+  return ScanWord(word, end);
+}
+
 bool DescFile::ReadWord(char (&word)[WordSize]) {
-  bool got = PeekWord(word);
-  size_t p = SkipBlanksFrom(pos_);
-  while (p < data_.size() && !IsBlank(data_[p])) p++;
-  pos_ = p;
-  return got;
+  return ScanWord(word, pos_);
 }
 
 bool DescFile::ReadNumber(int32_t& value) {
@@ -162,22 +173,30 @@ const SectionKeyword SectionKeywords[] = {
 const int SectionKeywordCount = sizeof SectionKeywords / sizeof SectionKeywords[0];
 
 bool GetSectionCode(const char* word, int& code, int line) {
-  if (!word) return false;
-  for (int i = 0; i < SectionKeywordCount; i++) {
-    if (std::strcmp(word, SectionKeywords[i].keyword) == 0) {
-      code = SectionKeywords[i].code;
-      return true;
-    }
+  // Every keyword begins with "[": the first word of a record is settled
+  // at once, and a bracketed one by one hashed look-up (the loaders ask
+  // this of every line they read).
+  if (!word || word[0] != '[') return false;
+  static const std::unordered_map<std::string_view, int> byKeyword = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int i = 0; i < SectionKeywordCount; i++) m.emplace(SectionKeywords[i].keyword, SectionKeywords[i].code);
+    return m;
+  }();
+  if (auto it = byKeyword.find(word); it != byKeyword.end()) {
+    code = it->second;
+    return true;
   }
-  if (word[0] == '[') NdsReport(NdsMsg::UnrecognisedCommand, nullptr, line, nullptr);
+  NdsReport(NdsMsg::UnrecognisedCommand, nullptr, line, nullptr);
   return false;
 }
 
 int FindName(const std::vector<std::string>& table, const char* word, int count) {
   if (!word) return -1;
+  // Measured once; an entry of another length is passed without comparing.
+  const std::string_view w(word);
   int n = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
   for (int i = 0; i < n; i++)
-    if (table[i] == word) return i;
+    if (table[i].size() == w.size() && std::string_view(table[i]) == w) return i;
   return -1;
 }
 

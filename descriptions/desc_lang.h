@@ -39,6 +39,9 @@ class DescFile {
 
  private:
   size_t SkipBlanksFrom(size_t p) const;
+  // Copies the next word into word and says where it ends; false when
+  // there is none.
+  bool ScanWord(char (&word)[WordSize], size_t& end) const;
   std::vector<uint8_t> data_;
   size_t pos_ = 0;
   bool open_ = false;

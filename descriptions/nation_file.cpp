@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "descriptions/ai_plan.h"
@@ -283,11 +284,24 @@ class NationLoader {
 
   // Lookups against the declarations so far; -1 when unknown.
   int TypeIndex(const char* w) const {
-    int i = FindName(types_, w, static_cast<int>(types_.size()));
+    int i = Find(typeAt_, w);
     return (i >= 0 && i < n_.NMon && n_.Mon[i]) ? i : -1;
   }
-  int UpgradeIndex(const char* w) const { return FindName(upgrades_, w, static_cast<int>(upgrades_.size())); }
-  int IconIndex(const char* w) const { return FindName(icons_, w, static_cast<int>(icons_.size())); }
+  int UpgradeIndex(const char* w) const { return Find(upgradeAt_, w); }
+  int IconIndex(const char* w) const { return Find(iconAt_, w); }
+  // Every record looks its identifiers up: by a hashed index of each table
+  // (the first declaration of a name, as FindName answers) rather than a
+  // pass over the table.
+  using NameIndex = std::unordered_map<std::string, int>;
+  int Find(const NameIndex& at, const char* w) const {
+    key_.assign(w);
+    auto it = at.find(key_);
+    return it == at.end() ? -1 : it->second;
+  }
+  static void Declare(std::vector<std::string>& table, NameIndex& at, const char* id) {
+    at.emplace(id, static_cast<int>(table.size()));
+    table.push_back(id);
+  }
   MT& Type(int i) { return *n_.Mon[i]; }
 
   // Reads the n words of a list. Each is looked up with find; an unknown one
@@ -360,6 +374,8 @@ class NationLoader {
   Nation& n_;
   DescReader r_;
   std::vector<std::string> types_, upgrades_, icons_;
+  NameIndex typeAt_, upgradeAt_, iconAt_;
+  mutable std::string key_;
   std::vector<int> iconLines_;  // the line of each icon, for the checks at the end
 };
 
@@ -490,7 +506,7 @@ void NationLoader::Members(const char* id) {
   m.Armour = static_cast<uint16_t>(d[9]);
   m.BasicDamage = static_cast<uint16_t>(d[10]);
   m.PiercingDamage = static_cast<uint16_t>(d[11]);
-  types_.push_back(id);
+  Declare(types_, typeAt_, id);
 }
 
 void NationLoader::ChildMonster(const char* id) {
@@ -529,7 +545,7 @@ void NationLoader::ChildMonster(const char* id) {
   m.Armour = static_cast<uint16_t>(d[6]);
   delete n_.Mon[t];  // the collection's record at this index, if any
   n_.Mon[t] = child;
-  types_.push_back(id);
+  Declare(types_, typeAt_, id);
   // The type count becomes the declared count: collection records past it
   // that no line declared are no type of the nation any more.
   const int old = n_.NMon;
@@ -726,7 +742,7 @@ void NationLoader::UpgradeRecord(const char* id) {
   // table and the upgrade list keep the same indexes.
   if (!n_.HasRoom(NationTable::Upgrades)) return;
   if (UpgradeIndex(id) >= 0) Report(NdsMsg::DuplicateIdentifier, id);
-  upgrades_.push_back(id);
+  Declare(upgrades_, upgradeAt_, id);
 
   Upgrade* u = new Upgrade();
   bool effective = true;
@@ -841,7 +857,7 @@ void NationLoader::IconRecord() {
 
   if (!n_.HasRoom(NationTable::Icons)) return;
   if (IconIndex(id) >= 0) Report(NdsMsg::DuplicateIcon, id);
-  icons_.push_back(id);
+  Declare(icons_, iconAt_, id);
   iconLines_.push_back(r_.Line());
 
   IconDef* icon = new IconDef();

@@ -117,9 +117,10 @@ void ClearForNewMap(bool clearWMap, bool clearFog) {
   if (clearWMap) std::memset(WMap, 0, sizeof WMap);
   if (clearFog) std::memset(FogMap, 0, sizeof FogMap);
   if (Notify.MapCleared) Notify.MapCleared();
-  std::fill(std::begin(UnitMap), std::end(UnitMap), 0xFFFF);
-  std::fill(std::begin(CorpseMap), std::end(CorpseMap), 0xFFFF);
-  std::fill(std::begin(AirMap), std::end(AirMap), 0xFFFF);
+  // 0xFFFF in every cell: set as bytes.
+  std::memset(UnitMap, 0xFF, sizeof UnitMap);
+  std::memset(CorpseMap, 0xFF, sizeof CorpseMap);
+  std::memset(AirMap, 0xFF, sizeof AirMap);
 }
 
 uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
@@ -149,7 +150,11 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(r.pos) + w * h);
   r.Skip(static_cast<size_t>(w) * h);
   f.relief.resize(static_cast<size_t>(w + 1) * (h + 1));
-  for (int16_t& v : f.relief) v = static_cast<int16_t>(r.U16());
+  // The file holds the whole relief (checked above): decoded in one pass.
+  const uint8_t* relief = bytes.data() + r.pos;
+  for (size_t i = 0; i < f.relief.size(); i++)
+    f.relief[i] = static_cast<int16_t>(relief[2 * i] | (relief[2 * i + 1] << 8));
+  r.Skip(2 * f.relief.size());
 
   int32_t spots = r.I32();
   // Room for the spots and, after them, the object count.

@@ -36,7 +36,9 @@ int MapH() { return std::clamp(msy, 0, kMaxMapSize); }
 // are 256 wide.
 bool Cacheable(int x, int y) { return x >= 1 && x <= 255 && y >= 1 && y <= 255; }
 
-void ForgetAllCells() { std::fill(std::begin(LitSlotOf), std::end(LitSlotOf), kNoSlot); }
+// kNoSlot in every cell, set as bytes: this runs twice at every map start.
+static_assert(kNoSlot == 0xFFFF);
+void ForgetAllCells() { std::memset(LitSlotOf, 0xFF, sizeof LitSlotOf); }
 
 // Takes the ring's next slot of a ring of `slots`, dropping its old cell.
 int TakeSlot(int slots) {

@@ -1,6 +1,7 @@
 #include "units/create.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
@@ -414,7 +415,9 @@ void ClearUnitTable() {
     }
   MaxObj = 0;
   ResetOrderPools();
-  std::fill(std::begin(KindCount), std::end(KindCount), 0);
+  // The tables are emptied as bytes (memset), not a store at a time: this
+  // runs at every map, game and load.
+  std::memset(KindCount, 0, sizeof KindCount);
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
   ClearFormGroup();
   ClearFlyGrid();
@@ -422,5 +425,5 @@ void ClearUnitTable() {
   // this game's first: its ship asks, and where its nations stood for the
   // target search.
   ClearAsks();
-  std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0);
+  std::memset(PresenceMap, 0, sizeof PresenceMap);
 }

@@ -74,6 +74,13 @@ bool DecodeOrder(const uint8_t (&in)[kOrderBytes], Order& o) {
 
 namespace {
 
+// The span of slots taken since the pool was last emptied: only records
+// there can differ from an empty one (one pool of each record type).
+template <typename Rec, int N>
+struct TakenSpan {
+  static inline int low = 0, high = N - 1;
+};
+
 // First fit from the cursor up, then from 0 up to the cursor. The record
 // handed out is cleared, so nothing of its last owner leaks into it.
 template <typename Rec, int N>
@@ -88,6 +95,9 @@ int TakeSlot(Pool<Rec, N>& p) {
   p.used[found] = 1;
   p.cursor = found + 1;
   p.rec[found] = Rec{};
+  using Span = TakenSpan<Rec, N>;
+  Span::low = std::min(Span::low, found);
+  Span::high = std::max(Span::high, found);
   return found;
 }
 
@@ -101,12 +111,16 @@ bool ReleaseSlot(Pool<Rec, N>& p, int slot) {
   return true;
 }
 
+// Every map, game and load empties the pools (the path pool alone is
+// 4 MB): only the records of the slots taken since the last time can hold
+// anything, the others are emptied already.
 template <typename Rec, int N>
 void ClearPool(Pool<Rec, N>& p) {
-  for (int s = 0; s < N; s++) {
-    p.used[s] = 0;
-    p.rec[s] = Rec{};
-  }
+  using Span = TakenSpan<Rec, N>;
+  std::memset(p.used, 0, sizeof p.used);
+  for (int s = Span::low; s <= Span::high; s++) p.rec[s] = Rec{};
+  Span::low = N;
+  Span::high = -1;
 }
 
 }  // namespace

@@ -273,14 +273,29 @@ struct Reader {
   int32_t I32() { return static_cast<int32_t>(Take(4)); }
 };
 
-bool ReadSparse(Reader& r, std::vector<uint16_t>& grid) {
+// Also gives, when asked, the cells that may hold something other than
+// kNoWall: the listed ones, or every cell when the fill is not kNoWall.
+bool ReadSparse(Reader& r, std::vector<uint16_t>& grid, std::vector<int>* marked = nullptr) {
   const uint32_t differing = r.Take(2);
   const uint16_t fill = static_cast<uint16_t>(r.Take(2));
   if (!r.ok || r.size - r.pos < 4 * static_cast<size_t>(differing)) return false;
-  grid.assign(kMapCells, fill);
+  // The usual fill is copied whole from an empty grid kept for it: this
+  // runs four times for every map and save read.
+  static const std::vector<uint16_t> kEmptyGrid(kMapCells, kNoWall);
+  if (fill == kNoWall)
+    grid = kEmptyGrid;
+  else
+    grid.assign(kMapCells, fill);
+  const bool listedOnly = fill == kNoWall;
+  if (marked) {
+    marked->clear();
+    if (!listedOnly)
+      for (int i = 0; i < kMapCells; i++) marked->push_back(i);
+  }
   for (uint32_t i = 0; i < differing; i++) {
     const uint32_t at = r.Take(2);
     grid[at] = static_cast<uint16_t>(r.Take(2));
+    if (marked && listedOnly) marked->push_back(static_cast<int>(at));
   }
   return r.ok;
 }
@@ -576,9 +591,12 @@ bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int 
     }
     s.Count = count;
   }
-  if (!r.ok || !ReadSparse(r, out.setMap) || !ReadSparse(r, out.cellMap)) return false;
+  // Only the cells the set map marks can be walled: those are looked at,
+  // not the whole map (a map is read twice at every game start).
+  std::vector<int> marked;
+  if (!r.ok || !ReadSparse(r, out.setMap, &marked) || !ReadSparse(r, out.cellMap)) return false;
   // Every walled map cell names a standing cell of its set that lies there.
-  for (int i = 0; i < kMapCells; i++) {
+  for (const int i : marked) {
     const uint16_t set = out.setMap[i];
     if (set == kNoWall) continue;
     if (set >= out.sets.size() || out.cellMap[i] >= out.sets[set].Count) return false;

@@ -245,6 +245,8 @@ TEST_F(DescLangTest, NamesAndConstants) {
   EXPECT_EQ(FindName(table, "ARCHER", 4), 2);
   EXPECT_EQ(FindName(table, "ARCHER", 2), -1);  // only the first count entries
   EXPECT_EQ(FindName(table, "knight", 4), -1);
+  EXPECT_EQ(FindName(table, "KNIGH", 4), -1);  // a name's start or a longer name is no match
+  EXPECT_EQ(FindName(table, "KNIGHTS", 4), -1);
   EXPECT_EQ(FindName(table, "PEASANT", 99), 0);
   EXPECT_EQ(FindName(table, "NONE", 99), -1);
   EXPECT_EQ(FindName(table, "PEASANT", -1), -1);

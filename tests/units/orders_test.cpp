@@ -98,6 +98,28 @@ TEST(Pools, ARecordIsClearWhenTakenAgain) {
   }
 }
 
+// The reset empties the record of every slot used since the last one, a
+// slot taken and freed again and the last slot of the pool among them, and
+// a second reset in a row leaves them so.
+TEST(Pools, ResetLeavesEveryRecordAsAFreshOne) {
+  for (const PoolOps& p : kPools) {
+    ResetOrderPools();
+    std::vector<uint16_t> slots;
+    for (int i = 0; i < 3; i++) slots.push_back(p.take());
+    *p.cursor = p.size - 1;
+    slots.push_back(p.take());
+    ASSERT_EQ(slots.back(), p.size - 1) << p.name;
+    for (uint16_t s : slots) p.dirty(s);
+    p.release(slots[1]);
+    for (int reset = 0; reset < 2; reset++) {
+      ResetOrderPools();
+      int unclear = 0;
+      for (int s = 0; s < p.size; s++) unclear += !p.isClear(static_cast<uint16_t>(s));
+      EXPECT_EQ(unclear, 0) << p.name << ", reset " << reset;
+    }
+  }
+}
+
 TEST(Pools, FreeingASlotNotInUseIsReportedAndIgnored) {
   for (const PoolOps& p : kPools) {
     ResetOrderPools();

@@ -376,6 +376,7 @@ TEST_F(Walls, TheWallSectionsBytes) {
       {"life above the maximum", 33, 0x3F},
       {"a map entry naming a free set", 97, 2},
       {"a map entry naming no cell there", 99, 1},
+      {"a set map whose fill walls every cell", 93, 0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = b;
@@ -388,6 +389,21 @@ TEST_F(Walls, TheWallSectionsBytes) {
     WallTable out;
     size_t p = 0;
     EXPECT_FALSE(ParseWallSection(b.data(), cut, p, 40, 40, out)) << cut;
+  }
+
+  // Any fill of the cell map stands on every cell the section does not
+  // list.
+  for (const uint16_t fill : {0x0000, 0x0102, 0xFFFE}) {
+    std::vector<uint8_t> filled = b;
+    filled[105] = static_cast<uint8_t>(fill);
+    filled[106] = static_cast<uint8_t>(fill >> 8);
+    WallTable out;
+    size_t p = 0;
+    ASSERT_TRUE(ParseWallSection(filled.data(), filled.size(), p, 40, 40, out)) << fill;
+    ApplyWallTable(std::move(out));
+    EXPECT_EQ(WallCellMap[Cell(1, 1)], fill);
+    EXPECT_EQ(WallCellMap[Cell(255, 255)], fill);
+    EXPECT_EQ(WallCellMap[Cell(3, 3)], 1) << "a listed cell keeps its entry";
   }
 }
 
