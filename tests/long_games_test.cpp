@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "airsea/weapons.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "platform/platform.h"
 #include "tests/play_fixture.h"
@@ -46,8 +48,10 @@ class LongGame : public play::PlayTest {
 
   // The nations' towns on the map, played by their cities for the ticks,
   // as whole frames or as their play alone; nation 0 is the player's seat.
+  // Alone: nothing of the presentation is told, as when the simulation runs
+  // by itself.
   Run Play(const char* map, std::initializer_list<int> nations, int ticks, const std::string& logName,
-           bool whole = false) {
+           bool whole = false, bool alone = false) {
     Run run;
     plat::Init(plat::Backend::Headless);
     RandIndex = 0;
@@ -55,6 +59,7 @@ class LongGame : public play::PlayTest {
     StartGame(map);
     InitWeapons();
     SeatComputerNations(nations);
+    if (alone) Notify = Notices{};
     const std::string logPath = dir->File(logName);
     setenv("GAME_DIGEST_LOG", logPath.c_str(), 1);
     FirstFrame();
@@ -84,6 +89,7 @@ class LongGame : public play::PlayTest {
     }
     unsetenv("GAME_DIGEST_LOG");
     GameTick();  // the log is let go
+    if (alone) calls::ConnectPresentation();
     const std::vector<uint8_t> bytes = harness::ReadFile(logPath);
     run.log.assign(bytes.begin(), bytes.end());
     return run;
@@ -136,6 +142,16 @@ TEST_F(LongGame, APlayWithoutPicturesIsTheFramesPlay) {
   const Run play = Play("coast128.kv", {0, 1}, 3000, "play.log");
   EXPECT_GT(whole.losses.Total(), 0) << "there was fighting, shots in the air";
   EXPECT_TRUE(play.log == whole.log) << "the digest logs differ";
+}
+
+// What the simulation tells the player (sounds, warnings, the pumps of its
+// waits, the lobby, the view's switches) feeds nothing back into the game.
+TEST_F(LongGame, TheGameIsTheSameWithNothingOfThePresentationTold) {
+  const Run told = Play("coast128.kv", {0, 1}, 3000, "told.log");
+  const Run alone = Play("coast128.kv", {0, 1}, 3000, "alone.log", false, true);
+  EXPECT_GT(told.losses.Total(), 0) << "there was fighting, with its sounds";
+  EXPECT_EQ(std::count(alone.log.begin(), alone.log.end(), '\n'), 3000);
+  EXPECT_TRUE(alone.log == told.log) << "the digest logs differ";
 }
 
 }  // namespace
