@@ -13,9 +13,9 @@ struct Notices {
   void (*Sound)(char kind, int x, int y, int id) = nullptr;
   // The warning line under the map view, shown for so many drawn frames.
   void (*Warning)(const char* text, int frames) = nullptr;
-  // The window's messages, pumped while the simulation waits or loads at
-  // length (a frame's pacing, a peer, a big sprite set).
-  // True when a quit message came.
+  // The window's messages, pumped while the simulation waits (a frame's
+  // pacing, a peer); true when a quit message came. Without it the frame
+  // does not wait.
   bool (*Pump)() = nullptr;
   // A projectile the view shows, by its pool slot, to be drawn where the
   // shot step has it now.

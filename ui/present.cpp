@@ -9,9 +9,9 @@
 #include "engine/settings.h"
 #include "engine/sound.h"
 #include "map/mapview.h"
+#include "map/relief_draw.h"
 #include "ui/cmdpanel.h"
 #include "ui/mainmenu.h"
-#include "map/relief_draw.h"
 #include "ui/msglines.h"
 #include "ui/widgets.h"
 

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "airsea/weapons.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "platform/platform.h"
 #include "tests/harness/play_fixture.h"
@@ -46,10 +48,11 @@ class LongGame : public play::PlayTest {
 
   // The nations' towns on the map, played by their cities for the ticks,
   // as whole frames or as their play alone; nation 0 is the player's seat.
-  // The program starts again first unless the game is the first since the
-  // test's start, as in a fresh program.
+  // Alone: nothing of the presentation is told, as when the simulation runs
+  // by itself. The program starts again first unless the game is the first
+  // since the test's start, as in a fresh program.
   Run Play(const char* map, const std::vector<int>& nations, int ticks, const std::string& logName,
-           bool whole = false, bool restart = true) {
+           bool whole = false, bool alone = false, bool restart = true) {
     Run run;
     if (restart) {
       plat::Init(plat::Backend::Headless);
@@ -59,6 +62,7 @@ class LongGame : public play::PlayTest {
     StartGame(map);
     InitWeapons();
     SeatComputerNations(nations);
+    if (alone) Notify = Notices{};
     const std::string logPath = dir->File(logName);
     setenv("GAME_DIGEST_LOG", logPath.c_str(), 1);
     FirstFrame();
@@ -88,6 +92,7 @@ class LongGame : public play::PlayTest {
     }
     unsetenv("GAME_DIGEST_LOG");
     GameTick();  // the log is let go
+    if (alone) calls::ConnectPresentation();
     const std::vector<uint8_t> bytes = harness::ReadFile(logPath);
     run.log.assign(bytes.begin(), bytes.end());
     return run;
@@ -149,7 +154,7 @@ TEST_F(LongGame, APlayWithoutPicturesIsTheFramesPlay) {
 class SimulationAlone : public LongGame {
  protected:
   void PlaysAsTheWholeProgram(const char* map, const std::vector<int>& nations, int ticks) {
-    const Run whole = Play(map, nations, ticks, "whole.log", true, false);
+    const Run whole = Play(map, nations, ticks, "whole.log", true, false, false);
     if (HasFatalFailure()) return;
     std::vector<std::string> argv = {SIM_GAME, map, std::to_string(ticks)};
     for (int k : nations) argv.push_back(std::to_string(k));
@@ -173,6 +178,16 @@ TEST_F(SimulationAlone, TwoNationsOnTheCoastMap) { PlaysAsTheWholeProgram("coast
 
 TEST_F(SimulationAlone, EightNationsOnTheWideMap) {
   PlaysAsTheWholeProgram("wide254.kv", {0, 1, 2, 3, 4, 5, 6, 7}, 1500);
+}
+
+// What the simulation tells the player (sounds, warnings, the pumps of its
+// waits, the lobby, the view's switches) feeds nothing back into the game.
+TEST_F(LongGame, TheGameIsTheSameWithNothingOfThePresentationTold) {
+  const Run told = Play("coast128.kv", {0, 1}, 3000, "told.log");
+  const Run alone = Play("coast128.kv", {0, 1}, 3000, "alone.log", false, true);
+  EXPECT_GT(told.losses.Total(), 0) << "there was fighting, with its sounds";
+  EXPECT_EQ(std::count(alone.log.begin(), alone.log.end(), '\n'), 3000);
+  EXPECT_TRUE(alone.log == told.log) << "the digest logs differ";
 }
 
 }  // namespace
