@@ -88,6 +88,8 @@ void ClearGameState() {
   ClearSelections();
   ClearFlyGrid();
   ClearWalls();
+  // A wall half drawn when the last game ended is not this game's.
+  DropWallTool();
   ClearShotPool();
   // Entries freed by their own rule (zeroed ones would name shot slot 0),
   // and no sent flag of the last game left over.

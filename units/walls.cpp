@@ -498,6 +498,12 @@ void ArmWallTool() {
   WallDrag = WallSet{};
 }
 
+void DropWallTool() {
+  WallToolArmed = 0;
+  WallDragStarted = 0;
+  WallDrag = WallSet{};
+}
+
 int MaxDragCells() {
   const int room = NPlayers > 1 ? kFrameCmdBytes : kCmdBufSize;
   return (room - 6) / 2;  // opcode, nation, kind, owner, count, then the pairs

@@ -93,6 +93,8 @@ void SeekWallNear(Unit& u);
 extern WallSet WallDrag;
 extern uint8_t WallToolArmed, WallDragStarted;
 void ArmWallTool();
+// The tool as a game starts: unarmed, with no wall being drawn.
+void DropWallTool();
 void AddDragCell(int x, int y);
 // The longest drag whose command fits one frame's commands.
 int MaxDragCells();

@@ -24,6 +24,7 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "tests/harness/fresh_state.h"
+#include "ui/cmdpanel.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
@@ -80,7 +81,8 @@ void KeepFreshGlobals() {
   Keep(ShowHealthBars), Keep(HideDebugInfo), Keep(EditorHelp), Keep(ShowBlockInfo), Keep(DarkBShade);
   Keep(DarkW), Keep(Dark003xr), Keep(Dark003xr1), Keep(DarkFog), Keep(FogOn), Keep(FogLevels);
   Keep(DragAnchorX), Keep(DragAnchorY), Keep(DragActive), Keep(ReplyPending), Keep(ReplyKind);
-  Keep(MapClickMode), Keep(CommandMode), Keep(PlaceType), Keep(ModeWidth), Keep(ModeHeight);
+  Keep(MapClickMode), Keep(CommandMode), Keep(PlaceType), Keep(BuildMode), Keep(BuildType), Keep(ModeWidth);
+  Keep(ModeHeight);
   Keep(FpsCount), Keep(FpsSecond), Keep(FPS), Keep(TickStart), Keep(LastAutoSave), Keep(GameStartTime);
   Keep(RemapTables), Keep(TerrainKindCount), Keep(DefaultNeighbour), Keep(KindPairCount), Keep(KindPairs);
   Keep(KindCompat), Keep(CornerMap), Keep(HillPen), Keep(PaintPen), Keep(HillStep), Keep(PaintKind);

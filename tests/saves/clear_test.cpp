@@ -77,6 +77,11 @@ class Clearing : public play::PlayTest {
     FreeCell(wx, wy);
     const uint8_t cells[] = {static_cast<uint8_t>(wx), static_cast<uint8_t>(wy)};
     EXPECT_GE(CreateWallSet(0, 0, 1, cells), 0);
+    // A wall half drawn with the tool when the game ends.
+    ArmWallTool();
+    WallDragStarted = 1;
+    for (int x = 2; x < 60 && WallDrag.Count == 0; x++) AddDragCell(x, 40);
+    EXPECT_EQ(WallDrag.Count, 1);
     ShotUsed[7] = 1;
     TrackedShots[0] = {7, 9, 1};
     NTrackedShots = 1;
@@ -130,6 +135,10 @@ class Clearing : public play::PlayTest {
     for (const WallSet& w : WallSystem) ASSERT_TRUE(w.Count == 0 && w.Cells.empty());
     for (uint16_t s : WallSetMap) ASSERT_EQ(s, kNoWall);
     for (uint16_t s : WallCellMap) ASSERT_EQ(s, kNoWall);
+    EXPECT_EQ(WallDrag.Count, 0);
+    EXPECT_TRUE(WallDrag.Cells.empty());
+    EXPECT_EQ(WallToolArmed, 0);
+    EXPECT_EQ(WallDragStarted, 0);
     for (uint8_t s : ShotUsed) ASSERT_EQ(s, 0);
     for (uint8_t k : KindCount) ASSERT_EQ(k, 0);
     EXPECT_EQ(NTrackedShots, 0);
