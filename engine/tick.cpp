@@ -120,8 +120,8 @@ void EndGameFrame() {
   }
 
   // A busy wait of message pumps; a delay out of its range is held to it so
-  // that no setting can stall the frames. The simulation alone paces for
-  // nobody (and the test clock moves only with the pumps).
+  // that no setting can stall the frames. With no pump connected there is
+  // nothing to wait on (the headless clock moves only with the pumps).
   if (!Notify.Pump) return;
   uint32_t delay = static_cast<uint32_t>(std::clamp(GameDelay, 0, kMaxFrameDelayMs));
   do {
