@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
@@ -19,11 +20,20 @@
 // Every list is swapped for an empty one, not just cleared, so its memory
 // goes now; every pointer is nulled and every count zeroed as it goes, so
 // a second call finds nothing to release.
+namespace {
+// A list that holds no memory is left as it is (most of a nation's
+// thousands are).
+template <class T>
+void Release(std::vector<T>& list) {
+  if (list.capacity()) std::vector<T>().swap(list);
+}
+}  // namespace
+
 void MonsterType::FreeTypeData() {
   std::string().swap(Name);
-  std::vector<uint16_t>().swap(Upgrades);
+  Release(Upgrades);
   NUpgrades = 0;
-  std::vector<uint16_t>().swap(Buttons);
+  Release(Buttons);
   NButtons = 0;
 }
 
@@ -36,12 +46,12 @@ void Nation::FreeNationData() {
       delete Mon[t];
       Mon[t] = nullptr;
     }
-    std::vector<uint16_t>().swap(ProduceList[t]);
+    Release(ProduceList[t]);
     ProduceCount[t] = 0;
   }
   NMon = 0;
   for (int i = 0; i < MaxAccessRules; i++) {
-    std::vector<uint16_t>().swap(AccessList[i]);
+    Release(AccessList[i]);
     AccessCount[i] = 0;
   }
   NUnits = 0;
@@ -49,7 +59,7 @@ void Nation::FreeNationData() {
   NAccess = 0;
   NAbsNeed = 0;
   for (NationMenu* m : {&LandMenu, &WaterMenu, &AirMenu, &CommonMenu}) {
-    std::vector<uint16_t>().swap(m->List);
+    Release(m->List);
     m->Count = 0;
   }
   FreeAnimations();
@@ -66,17 +76,31 @@ void Nation::FreeNationData() {
   // The plan's lists too: a nation whose plan file is missing next time
   // must not run the last game's plan.
   for (int g = 0; g < MaxAiGroups; g++) {
-    std::vector<uint16_t>().swap(AiGroupList[g]);
+    Release(AiGroupList[g]);
     AiGroupSize[g] = AiGroupTotal[g] = 0;
   }
   AiGroupCount = 0;
   for (int s = 0; s < MaxAiSteps; s++) {
-    std::vector<AiReq>().swap(AiReqList[s]);
-    std::vector<AiTodo>().swap(AiTodoList[s]);
+    Release(AiReqList[s]);
+    Release(AiTodoList[s]);
     AiReqCount[s] = AiTodoCount[s] = 0;
   }
   AiStepCount = 0;
   AiStep = 0;
+}
+
+void Nation::TakeFrom(Nation& other) {
+  if (&other == this) return;
+  FreeNationData();
+  *this = std::move(other);
+  // The records are this nation's now; the moved tables left the other empty.
+  std::fill(std::begin(other.Mon), std::end(other.Mon), nullptr);
+  other.NMon = 0;
+  std::fill(std::begin(other.UpgradeList), std::end(other.UpgradeList), nullptr);
+  other.UpgradeCount = 0;
+  std::fill(std::begin(other.Icons), std::end(other.Icons), nullptr);
+  other.NIcons = 0;
+  other.CityLink = nullptr;
 }
 
 void ClearGameState() {

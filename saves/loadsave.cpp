@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 
 #include <strings.h>
 
@@ -32,6 +36,7 @@
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
 #include "saves/clear.h"
+#include "units/antibug.h"
 #include "units/graphics.h"
 #include "units/nation.h"
 #include "units/nature.h"
@@ -62,10 +67,24 @@ struct HeaderImage {
   int32_t viewX = 1, viewY = 1;
 };
 
+// A grid of the whole map's cells: the grid itself when saving; as the file
+// holds it when loading, the default and the cells that differ from it, in
+// index order.
+struct SparseCells {
+  const uint16_t* whole = nullptr;
+  uint16_t def = 0;
+  std::vector<uint16_t> at, value;
+
+  void Fill(uint16_t* grid) const {
+    std::fill(grid, grid + kMapCells, def);
+    for (size_t k = 0; k < at.size(); k++) grid[at[k]] = value[k];
+  }
+};
+
 struct MapImage {
   int32_t w = 0, h = 0;
   std::vector<uint8_t> tiles;  // w lines of h tiles: column x + 1 in line x
-  std::vector<uint16_t> corpses = std::vector<uint16_t>(kMapCells, kNoUnit);
+  SparseCells corpses;
 };
 
 // The five changeable values of a type and its UnitFlags bits 4..7.
@@ -133,9 +152,11 @@ struct SaveImage {
   WallTable walls;
   int32_t stock[8][8] = {}, bonus[8][8] = {};
   uint16_t maxObjAgain = 0;
-  std::vector<uint8_t> kindCount = std::vector<uint8_t>(sizeof KindCount);
+  // The counts as they stand: KindCount itself when saving, the file's
+  // bytes when loading (the image lives no longer than they do).
+  const uint8_t* kindCount = nullptr;
   std::vector<uint8_t> shotUsed = std::vector<uint8_t>(kShotSlots);
-  std::vector<Shot> shots = std::vector<Shot>(kShotSlots);
+  std::vector<Shot> shots;  // the used slots' records, in slot order
   uint8_t spellActive[kSpellSlots] = {};
   SpellEffect spells[kSpellSlots];
   uint8_t localNation = 0;
@@ -175,8 +196,10 @@ class Writer {
   template <class T>
   void Count32(T& n, uint32_t, size_t) { Put(b_, static_cast<uint32_t>(n), 4); }
   void Check(bool) {}
-  void Sparse(std::vector<uint16_t>& grid, uint16_t def) {
-    if (!WriteSparseGrid(b_, def, grid.data(), static_cast<int>(grid.size()))) ok = false;
+  // Bytes kept where they stand.
+  void View(const uint8_t*& p, size_t n) { b_.insert(b_.end(), p, p + n); }
+  void Sparse(SparseCells& grid) {
+    if (!WriteSparseGrid(b_, grid.def, grid.whole, kMapCells)) ok = false;
   }
   // The present walls (the image holds none when writing).
   void Walls(WallTable&, int, int) { PutWallSection(b_); }
@@ -198,11 +221,11 @@ class Reader {
   size_t Left() const { return b_.size() - pos_; }
   bool AtEnd() const { return pos_ == b_.size(); }
 
-  void U8(uint8_t& v) { v = static_cast<uint8_t>(Take(1)); }
+  void U8(uint8_t& v) { v = static_cast<uint8_t>(Take<1>()); }
   template <class T>
-  void U16(T& v) { v = static_cast<T>(static_cast<uint16_t>(Take(2))); }
+  void U16(T& v) { v = static_cast<T>(static_cast<uint16_t>(Take<2>())); }
   template <class T>
-  void U32(T& v) { v = static_cast<T>(Take(4)); }
+  void U32(T& v) { v = static_cast<T>(Take<4>()); }
   void Raw(uint8_t* p, size_t n) {
     if (!Need(n)) return;
     std::memcpy(p, b_.data() + pos_, n);
@@ -210,27 +233,36 @@ class Reader {
   }
   void Key(const char*) { Skip(kKeyBytes); }
   void KeyNum(const char*, int) { Skip(kKeyBytes); }
-  void Tag(uint32_t tag) { Check(Take(4) == tag); }
+  void Tag(uint32_t tag) { Check(Take<4>() == tag); }
   void Zero(size_t n) { Skip(n); }
   template <class T>
-  void Count16(T& n, uint32_t max, size_t each) { n = static_cast<T>(CountOf(Take(2), max, each)); }
+  void Count16(T& n, uint32_t max, size_t each) { n = static_cast<T>(CountOf(Take<2>(), max, each)); }
   template <class T>
-  void Count32(T& n, uint32_t max, size_t each) { n = static_cast<T>(CountOf(Take(4), max, each)); }
+  void Count32(T& n, uint32_t max, size_t each) { n = static_cast<T>(CountOf(Take<4>(), max, each)); }
   void Check(bool good) {
     if (!good) ok = false;
   }
-  void Sparse(std::vector<uint16_t>& grid, uint16_t) {
-    const uint32_t count = Take(2);
-    const uint16_t def = static_cast<uint16_t>(Take(2));
+  // The bytes left where they are, for as long as the input lives.
+  void View(const uint8_t*& p, size_t n) {
+    if (!Need(n)) return;
+    p = b_.data() + pos_;
+    pos_ += n;
+  }
+  void Sparse(SparseCells& grid) {
+    const uint32_t count = Take<2>();
+    grid.def = static_cast<uint16_t>(Take<2>());
     if (!Need(4 * static_cast<size_t>(count))) return;
-    std::fill(grid.begin(), grid.end(), def);
+    grid.at.resize(count);
+    grid.value.resize(count);
     int64_t last = -1;
     for (uint32_t i = 0; i < count && ok; i++) {
-      const uint32_t at = Take(2), value = Take(2);
-      // Listed in index order, each cell once.
-      Check(at < grid.size() && static_cast<int64_t>(at) > last);
+      // A cell index of 16 bits is on the grid; listed in index order,
+      // each cell once.
+      const uint32_t at = Take<2>(), value = Take<2>();
+      Check(static_cast<int64_t>(at) > last);
       if (!ok) return;
-      grid[at] = static_cast<uint16_t>(value);
+      grid.at[i] = static_cast<uint16_t>(at);
+      grid.value[i] = static_cast<uint16_t>(value);
       last = at;
     }
   }
@@ -247,11 +279,17 @@ class Reader {
     if (!Has(n)) ok = false;
     return ok;
   }
-  uint32_t Take(int bytes) {
-    if (!Need(static_cast<size_t>(bytes))) return 0;
-    uint32_t v = 0;
-    for (int k = 0; k < bytes; k++) v |= static_cast<uint32_t>(b_[pos_ + k]) << (8 * k);
-    pos_ += static_cast<size_t>(bytes);
+  // Little-endian; the size is fixed where it is read, so the bytes are
+  // gathered without a loop.
+  template <int kBytes>
+  uint32_t Take() {
+    static_assert(kBytes == 1 || kBytes == 2 || kBytes == 4);
+    if (!Need(kBytes)) return 0;
+    const uint8_t* p = b_.data() + pos_;
+    pos_ += kBytes;
+    uint32_t v = p[0];
+    if constexpr (kBytes > 1) v |= static_cast<uint32_t>(p[1]) << 8;
+    if constexpr (kBytes > 2) v |= static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     return v;
   }
   void Skip(size_t n) {
@@ -281,6 +319,14 @@ void Record(IO& io, T& value, W write, R read) {
 template <class IO, class T>
 void Resize(IO&, std::vector<T>& v, size_t n) {
   if constexpr (IO::kReading) v.resize(n);
+}
+
+// A run of n values whose bytes in memory are those of the file (little
+// endian, no padding), taken or given whole.
+template <class IO, class T>
+void Packed(IO& io, T* values, size_t n) {
+  static_assert(std::endian::native == std::endian::little && std::has_unique_object_representations_v<T>);
+  if (n) io.Raw(reinterpret_cast<uint8_t*>(values), n * sizeof(T));
 }
 
 // ---- The sections ----
@@ -326,7 +372,7 @@ void MapSection(IO& io, MapImage& m) {
     io.Raw(m.tiles.data() + static_cast<size_t>(r) * m.h, static_cast<size_t>(m.h));
   }
   io.Key("DEATHMAP");
-  io.Sparse(m.corpses, kNoUnit);
+  io.Sparse(m.corpses);
 }
 
 template <class IO>
@@ -337,9 +383,9 @@ void CrowdBlock(IO& io, CrowdImage& c) {
   uint16_t n = static_cast<uint16_t>(c.members.size());
   io.Count16(n, kCrowdMembersMax, 2);
   Resize(io, c.members, n);
-  for (uint16_t& m : c.members) io.U16(m);
-  for (int32_t& v : c.middle) io.U32(v);
-  for (uint16_t& e : c.enemies) io.U16(e);
+  Packed(io, c.members.data(), c.members.size());
+  Packed(io, c.middle, kCrowdMiddleInts);
+  Packed(io, c.enemies, std::size(c.enemies));
 }
 
 template <class IO>
@@ -372,7 +418,7 @@ void NationSection(IO& io, NationImage (&nations)[NumNations]) {
     io.U8(c.flagsA);
     if (c.flagsA & 2) {
       for (CrowdImage& s : c.squads) CrowdBlock(io, s);
-      for (uint16_t& e : c.enemies) io.U16(e);
+      Packed(io, c.enemies, std::size(c.enemies));
     }
     io.Key("UPGRADEINFO");
     io.U32(n.units);
@@ -386,11 +432,9 @@ void NationSection(IO& io, NationImage (&nations)[NumNations]) {
     io.Key("GENERALAI");
     io.U32(n.tax);
     io.U32(n.aiLevel);
-    for (MagicEntry& m : n.magic) {
-      io.U16(m.Range);
-      io.U8(m.Cost);
-      io.U8(m.Flags);
-    }
+    // Each entry: Range (2 bytes), Cost, Flags.
+    static_assert(sizeof(MagicEntry) == 4 && offsetof(MagicEntry, Cost) == 2 && offsetof(MagicEntry, Flags) == 3);
+    Packed(io, n.magic, MaxMagicControl);
   }
 }
 
@@ -479,7 +523,7 @@ void ResourceSection(IO& io, SaveImage& s) {
       for (int32_t& v : row) io.U32(v);
   io.U16(s.maxObjAgain);
   io.Zero(2);
-  io.Raw(s.kindCount.data(), s.kindCount.size());
+  io.View(s.kindCount, sizeof KindCount);
 }
 
 template <class IO>
@@ -488,14 +532,16 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.Key(" ANIMATEINFO");
   io.Raw(used.data(), used.size());
   io.Key(" ANIMATEMAIN");
+  size_t k = 0;
   for (int s = 0; s < kShotSlots && io.ok; s++) {
     io.Check(used[s] <= 1);
     if (!used[s]) continue;
     io.KeyNum(" ANMOBJECT:", s);
+    if constexpr (IO::kReading) shots.emplace_back();
     // A value the record cannot hold (a shooter past the table, a weapon
     // below -1) would be read as another: the bytes must read back alike.
     Record<IO, Shot, kShotBytes>(
-        io, shots[s], [](const Shot& v, uint8_t* b) { WriteShotBytes(v, *reinterpret_cast<uint8_t(*)[kShotBytes]>(b)); },
+        io, shots[k++], [](const Shot& v, uint8_t* b) { WriteShotBytes(v, *reinterpret_cast<uint8_t(*)[kShotBytes]>(b)); },
         [](Shot& v, const uint8_t* b) {
           const auto& in = *reinterpret_cast<const uint8_t(*)[kShotBytes]>(b);
           ReadShotBytes(v, in);
@@ -597,7 +643,8 @@ void CaptureGame(const char* name, int32_t key, SaveImage& s) {
   m.h = msy;
   m.tiles.resize(static_cast<size_t>(msx) * msy);
   for (int r = 0; r < msx; r++) std::memcpy(&m.tiles[static_cast<size_t>(r) * msy], &TileMap[r * kMapSide], msy);
-  m.corpses.assign(CorpseMap, CorpseMap + kMapCells);
+  m.corpses.whole = CorpseMap;
+  m.corpses.def = kNoUnit;
 
   for (int i = 0; i < NumNations; i++) {
     const Nation& n = Nations[i];
@@ -654,10 +701,11 @@ void CaptureGame(const char* name, int32_t key, SaveImage& s) {
   std::memcpy(s.stock, ResStock, sizeof s.stock);
   std::memcpy(s.bonus, ResBonus, sizeof s.bonus);
   s.maxObjAgain = MaxObj;
-  s.kindCount.assign(KindCount, KindCount + sizeof KindCount);
-  s.shotUsed.assign(ShotUsed, ShotUsed + kShotSlots);
-  for (uint8_t& u : s.shotUsed) u = u ? 1 : 0;
-  std::copy(Shots, Shots + kShotSlots, s.shots.begin());
+  s.kindCount = KindCount;
+  for (int i = 0; i < kShotSlots; i++) {
+    s.shotUsed[i] = ShotUsed[i] ? 1 : 0;
+    if (ShotUsed[i]) s.shots.push_back(Shots[i]);
+  }
   for (int i = 0; i < kSpellSlots; i++) {
     s.spellActive[i] = SpellEffects[i].Active ? 1 : 0;
     s.spells[i] = SpellEffects[i];
@@ -714,10 +762,20 @@ using SlotIndex = std::vector<int32_t>;
 SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
   const MapImage& m = s.map;
   if (!OnMapCell(m, s.header.viewX, s.header.viewY)) return SaveSection::Header;
-  for (int i = 0; i < kMapCells; i++) {
-    const uint16_t c = m.corpses[i];
-    if (c != kNoUnit && (c >= kMaxUnits || !OnMapCell(m, i % kMapSide, i / kMapSide))) return SaveSection::Map;
+  // A cell that holds a corpse holds a unit's slot and is on the map.
+  const SparseCells& corpses = m.corpses;
+  int listedOff = 0;
+  for (size_t k = 0; k < corpses.at.size(); k++) {
+    const int i = corpses.at[k], c = corpses.value[k];
+    const bool on = OnMapCell(m, i % kMapSide, i / kMapSide);
+    if (c != kNoUnit && (c >= kMaxUnits || !on)) return SaveSection::Map;
+    if (!on) listedOff++;
   }
+  // The cells not listed hold the default: if that is a corpse, none of
+  // them may lie off the map (the listed cells are each listed once).
+  const bool unlisted = corpses.at.size() < static_cast<size_t>(kMapCells);
+  if (corpses.def != kNoUnit && unlisted && (corpses.def >= kMaxUnits || listedOff < kMapCells - m.w * m.h))
+    return SaveSection::Map;
 
   for (int i = 0; i < NumNations; i++) {
     const NationImage& n = s.nations[i];
@@ -766,9 +824,7 @@ SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
 
   if (s.maxObjAgain != s.maxObj) return SaveSection::Resources;
 
-  for (int i = 0; i < kShotSlots; i++) {
-    if (!s.shotUsed[i]) continue;
-    const Shot& sh = s.shots[i];
+  for (const Shot& sh : s.shots) {
     if (sh.ShotWeapon < 0 || sh.ShotWeapon >= NWeapons) return SaveSection::Shots;
     // The step rounds the position to a cell with an addition.
     if (!Within(sh.PosX, kMaxShotPos) || !Within(sh.PosY, kMaxShotPos)) return SaveSection::Shots;
@@ -791,20 +847,58 @@ SaveSection CheckImage(const SaveImage& s, SlotIndex& bySlot) {
 
 // ---- The checks against the nation files the save names ----
 
-// The ten coefficients every nation file read sets: a check's read of the
-// files must not change them.
+// The ten coefficients every nation file read sets.
 struct SharedCoefficients {
-  int32_t* const fields[10] = {&DEFENCE_HANDLE_ATTACK_PROBABILITY, &DEFENCE_RECALL_PROBABILITY,
-                               &DEFENCE_DIVISION_PROBABILITY,      &HELP_REQUEST_ANSWER_PROBABILITY,
-                               &HELP_REQUEST_RADIUS,               &CROWD_MIN_MEMBERS,
-                               &HANDLE_CROWD_PROBABILITY,          &CROWD_MOVEMENT_C1,
-                               &CROWD_MOVEMENT_C2,                 &CROWD_MOVEMENT_C3};
-  int32_t kept[10] = {};
-  SharedCoefficients() {
-    for (int i = 0; i < 10; i++) kept[i] = *fields[i];
+  static constexpr int kCount = 10;
+  static constexpr int32_t* const kFields[kCount] = {
+      &DEFENCE_HANDLE_ATTACK_PROBABILITY, &DEFENCE_RECALL_PROBABILITY, &DEFENCE_DIVISION_PROBABILITY,
+      &HELP_REQUEST_ANSWER_PROBABILITY,   &HELP_REQUEST_RADIUS,        &CROWD_MIN_MEMBERS,
+      &HANDLE_CROWD_PROBABILITY,          &CROWD_MOVEMENT_C1,          &CROWD_MOVEMENT_C2,
+      &CROWD_MOVEMENT_C3};
+  int32_t values[kCount] = {};
+
+  static SharedCoefficients Now() {
+    SharedCoefficients c;
+    for (int i = 0; i < kCount; i++) c.values[i] = *kFields[i];
+    return c;
   }
-  ~SharedCoefficients() {
-    for (int i = 0; i < 10; i++) *fields[i] = kept[i];
+  void Set() const {
+    for (int i = 0; i < kCount; i++) *kFields[i] = values[i];
+  }
+};
+
+// The consistency checks' registry as it stands.
+struct GuardRegistry {
+  GuardArea areas[kGuardAreas];
+  int32_t count = 0;
+
+  static GuardRegistry Now() {
+    GuardRegistry g;
+    g.count = std::clamp(GuardCount, 0, kGuardAreas);
+    std::copy(GuardAreas, GuardAreas + g.count, g.areas);
+    return g;
+  }
+  void Set() const {
+    std::copy(areas, areas + count, GuardAreas);
+    GuardCount = count;
+  }
+};
+
+// The nations the check read from the files the save names, with what the
+// eight reads left in the shared coefficients and in the checks' registry
+// when made from nothing, as the load of a new game's nations leaves them:
+// an accepted save takes them as they are, so each file is read once a load.
+struct ReadNations {
+  std::unique_ptr<Nation> nations[NumNations];
+  SharedCoefficients coefficients;
+  GuardRegistry guards;
+
+  ReadNations() = default;
+  ReadNations(const ReadNations&) = delete;
+  ReadNations& operator=(const ReadNations&) = delete;
+  ~ReadNations() {
+    for (auto& n : nations)
+      if (n) n->FreeNationData();
   }
 };
 
@@ -833,29 +927,36 @@ Stand StandOf(const Unit& u, const TypeFacts& t) {
   return Stand::Ground;
 }
 
-// Reads each nation file into a scratch nation and checks the units
+// Reads each nation file into a nation of its own and checks the units
 // against its types: their indexes and animations, an aircraft's layer and
-// block, every cell a unit takes on the map held by one unit only.
-SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations]) {
-  SharedCoefficients keep;
-  std::vector<int32_t> gacSize(NumNations);
+// block, every cell a unit takes on the map held by one unit only. The
+// game's coefficients and registry stay as they were.
+SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations], ReadNations& read) {
+  const SharedCoefficients gameCoefficients = SharedCoefficients::Now();
+  const GuardRegistry gameGuards = GuardRegistry::Now();
+  ResetSharedCoefficients();
+  ClearGuards();
   bool sound = true;
   for (int i = 0; i < NumNations; i++) {
     const NationImage& e = s.nations[i];
-    auto n = std::make_unique<Nation>();
-    LoadNationInto(*n, e.file, e.mask, e.number);
-    sound = sound && n->NMon == e.nmon && n->UpgradeCount == e.upgradeCount;
-    for (int k = 0; sound && k < n->NMon; k++) {
-      const MonsterType* t = n->Mon[k];
+    read.nations[i] = std::make_unique<Nation>();
+    Nation& n = *read.nations[i];
+    LoadNationInto(n, e.file, e.mask, e.number);
+    sound = sound && n.NMon == e.nmon && n.UpgradeCount == e.upgradeCount;
+    for (int k = 0; sound && k < n.NMon; k++) {
+      const MonsterType* t = n.Mon[k];
       TypeFacts f;
       if (t) f = {t->MoveFlags, t->KindFlags, t->MainWeapon};
       facts[i].types.push_back(f);
     }
     for (const UnitImage& u : s.units)
       if (sound && u.u.NNum == i && u.u.CurAnim != kNoAnim)
-        sound = u.u.CurAnim >= 0 && ValidDirEntry(*n, static_cast<uint32_t>(u.u.CurAnim));
-    n->FreeNationData();
+        sound = u.u.CurAnim >= 0 && ValidDirEntry(n, static_cast<uint32_t>(u.u.CurAnim));
   }
+  read.coefficients = SharedCoefficients::Now();
+  read.guards = GuardRegistry::Now();
+  gameCoefficients.Set();
+  gameGuards.Set();
   if (!sound) return SaveSection::NationFiles;
 
   std::vector<uint8_t> taken(kMapCells);
@@ -900,7 +1001,7 @@ void ApplyMap(const SaveImage& s) {
   msx = m.w;
   msy = m.h;
   for (int r = 0; r < msx; r++) std::memcpy(&TileMap[r * kMapSide], &m.tiles[static_cast<size_t>(r) * msy], msy);
-  std::copy(m.corpses.begin(), m.corpses.end(), CorpseMap);
+  m.corpses.Fill(CorpseMap);
   LockTerrain();
   mapx = s.header.viewX;
   mapy = s.header.viewY;
@@ -946,17 +1047,17 @@ void LinkSquads() {
         if (Unit* u = UnitAt(oid)) u->CrowdLink = CrowdLinkOf(n, k);
 }
 
-// False when a nation file no longer gives what the check found.
-bool ApplyNations(const SaveImage& s) {
-  ResetSharedCoefficients();
-  bool same = true;
+// The nations as the check read them, with the saved values on them.
+void ApplyNations(const SaveImage& s, ReadNations& read) {
   for (int i = 0; i < NumNations; i++) {
     const NationImage& e = s.nations[i];
     Nation& n = Nations[i];
-    LoadNation(e.file, e.mask, e.number);
+    // A file that showed no header was not read into the nation at all.
+    if (read.nations[i]->FileName[0]) {
+      n.TakeFrom(*read.nations[i]);
+      read.nations[i].reset();  // it holds nothing now
+    }
     Cities[i].InitCity(20, 20, static_cast<uint8_t>(i));
-    same = same && n.NMon == e.nmon && n.UpgradeCount == e.upgradeCount;
-    if (!same) continue;
     for (int k = 0; k < e.nmon; k++) {
       MonsterType* t = n.Mon[k];
       if (!t) continue;
@@ -981,7 +1082,8 @@ bool ApplyNations(const SaveImage& s) {
     n.AiLevel = e.aiLevel;
     std::copy(std::begin(e.magic), std::end(e.magic), n.MagicControl);
   }
-  return same;
+  read.coefficients.Set();
+  read.guards.Set();
 }
 
 void PlaceUnit(Unit& u, Stand stand) {
@@ -1086,12 +1188,13 @@ void ApplySelections(const SaveImage& s) {
 void ApplyRest(const SaveImage& s) {
   std::memcpy(ResStock, s.stock, sizeof ResStock);
   std::memcpy(ResBonus, s.bonus, sizeof ResBonus);
-  std::copy(s.kindCount.begin(), s.kindCount.end(), KindCount);
+  std::memcpy(KindCount, s.kindCount, sizeof KindCount);
 
   ClearShotPool();
+  size_t k = 0;
   for (int i = 0; i < kShotSlots; i++) {
     if (!s.shotUsed[i]) continue;
-    Shot sh = s.shots[i];
+    Shot sh = s.shots[k++];
     const Unit* shooter = UnitAt(sh.Shooter);
     sh.ShooterSerial = shooter ? shooter->Serial : 0;
     // The frame list is rebuilt; the frame count stays as it was saved.
@@ -1137,7 +1240,8 @@ const char* RefusalText(SaveSection at) {
   }
 }
 
-SaveSection ParseAndCheck(const std::vector<uint8_t>& bytes, SaveImage& s, NationFacts (&facts)[NumNations]) {
+SaveSection ParseAndCheck(const std::vector<uint8_t>& bytes, SaveImage& s, NationFacts (&facts)[NumNations],
+                          ReadNations& read) {
   Reader r(bytes);
   TransferSave(r, s);
   if (!r.ok) return r.section;
@@ -1145,7 +1249,7 @@ SaveSection ParseAndCheck(const std::vector<uint8_t>& bytes, SaveImage& s, Natio
   SlotIndex bySlot;
   SaveSection at = CheckImage(s, bySlot);
   if (at != SaveSection::None) return at;
-  return CheckNationFiles(s, facts);
+  return CheckNationFiles(s, facts, read);
 }
 
 }  // namespace
@@ -1219,7 +1323,8 @@ void LoadFailMsg(const char* text) {
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   auto s = std::make_unique<SaveImage>();
   NationFacts facts[NumNations];
-  SaveSection at = ParseAndCheck(bytes, *s, facts);
+  ReadNations read;
+  SaveSection at = ParseAndCheck(bytes, *s, facts, read);
   if (at != SaveSection::None) {
     LoadFailMsg(RefusalText(at));
     return at;
@@ -1230,12 +1335,7 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   RandIndex = s->randIndex;
   ClearGameState();
   ApplyMap(*s);
-  if (!ApplyNations(*s)) {
-    // A nation file changed between the check and now: nothing of the
-    // save can be placed on its types.
-    LoadFailMsg(RefusalText(SaveSection::NationFiles));
-    return SaveSection::NationFiles;
-  }
+  ApplyNations(*s, read);
   ApplyObjects(*s, facts);
   LinkSquads();
   ApplySelections(*s);

@@ -175,6 +175,10 @@ struct Nation {
   // clearing of the game state). It leaves NMon 0 and Mon null: a load
   // releases the types it still finds there.
   void FreeNationData();
+  // Releases what this record holds, then takes over all of the other's,
+  // which is left holding nothing (the save loader reads a game's nation
+  // files into records of its own and keeps them once the save is taken).
+  void TakeFrom(Nation& other);
 
   // True while the table has room for one more entry. At its limit the
   // entry is refused: false, and the first refusal of each table in a
@@ -189,6 +193,11 @@ struct Nation {
   // A delivery of amount of the kind: the new stock. Gold also puts
   // TaxPercent / 32768 of it aside in TaxStock (nature.cpp).
   int32_t AddResource(uint8_t kind, int32_t amount);
+
+ private:
+  // Member by member, pointers and all: only TakeFrom, which then empties
+  // the other record, may use it.
+  Nation& operator=(Nation&&) = default;
 };
 
 extern Nation Nations[NumNations];

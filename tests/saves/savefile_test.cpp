@@ -704,6 +704,133 @@ TEST_F(SaveFile, SquadNumbersAtTheEndsOfTheirRangesLoadAndStep) {
   }
 }
 
+// What the nation files show and leave: each file is read once a load, so a
+// file that warns shows each warning once, whether the load goes through or
+// is refused after the files were read; a file that is gone leaves its
+// nation as it was, as reading it does; the coefficients the files share
+// are the eight files' after a load, and the game's after a refused one.
+TEST_F(SaveFile, EachNationFileIsReadOnceALoad) {
+  Bytes people = harness::ReadFile(dir->File("PEOPLES.nds"));
+  std::string text(people.begin(), people.end());
+  const size_t end = text.rfind("[END]");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "[AICOEFFICIENTS]\nNO_SUCH_KEY 5\nCROWD_MIN_MEMBERS 7\n");
+  harness::WriteFile(dir->File("warn.nds"), text);
+  // The last nation read decides the shared coefficients.
+  LoadNation("warn.nds", Nations[7].NatMask, 7);
+  ASSERT_STREQ(Nations[7].FileName, "warn.nds");
+  for (int i = 0; i < MaxObj; i++) ASSERT_FALSE(UnitTable[i] && UnitTable[i]->NNum == 6) << "nation 6 has no units";
+  Nations[6].FreeNationData();
+  ASSERT_TRUE(Nations[6].SetFileName("gone.nds"));
+  BuildScenario();
+  const Bytes file = Save();
+  const size_t walker = FindKey(file, " OBJECT: " + std::to_string(footman)) + 16;
+  Bytes badAnimation = file;
+  Put32(badAnimation, walker + 83, 3);
+
+  auto shown = [](const char* what) {
+    return std::count_if(plat::MessageBoxLog().begin(), plat::MessageBoxLog().end(),
+                         [what](const plat::BoxRecord& b) { return b.text.find(what) != std::string::npos; });
+  };
+  const struct {
+    const char* what;
+    const Bytes* bytes;
+    SaveSection section;
+    int32_t minMembers;  // after the load
+  } loads[] = {
+      {"accepted", &file, SaveSection::None, 7},
+      {"refused after the files were read", &badAnimation, SaveSection::NationFiles, 99},
+  };
+  for (const auto& l : loads) {
+    SCOPED_TRACE(l.what);
+    CROWD_MIN_MEMBERS = 99;
+    plat::ClearMessageBoxLog();
+    ASSERT_EQ(LoadSaveBytes(*l.bytes), l.section);
+    EXPECT_EQ(shown("NO_SUCH_KEY"), 1);
+    EXPECT_EQ(shown("gone.nds"), 1);
+    EXPECT_EQ(CROWD_MIN_MEMBERS, l.minMembers);
+    EXPECT_STREQ(Nations[6].FileName, "gone.nds");
+    EXPECT_STREQ(Nations[7].FileName, "warn.nds");
+  }
+  plat::ClearMessageBoxLog();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(Save(), file);
+}
+
+// Shots in slots far apart come back each in its own slot.
+TEST_F(SaveFile, ShotsComeBackInTheirSlots) {
+  BuildScenario();
+  ASSERT_GE(missile, 0);
+  const int slots[] = {3, 4, 4000, kShotSlots - 1};
+  for (int k = 0; k < 4; k++) {
+    ASSERT_FALSE(ShotUsed[slots[k]]) << slots[k];
+    Shots[slots[k]] = Shots[missile];
+    Shots[slots[k]].PosX += 1000 * (k + 1);
+    Shots[slots[k]].Serial = static_cast<uint16_t>(500 + k);
+    ShotUsed[slots[k]] = 1;
+  }
+  const Shot kept = Shots[missile];
+  const Bytes file = Save();
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  EXPECT_EQ(std::count_if(std::begin(ShotUsed), std::end(ShotUsed), [](uint8_t u) { return u != 0; }), 5);
+  EXPECT_EQ(Shots[missile].PosX, kept.PosX);
+  EXPECT_EQ(Shots[missile].Serial, kept.Serial);
+  for (int k = 0; k < 4; k++) {
+    EXPECT_TRUE(ShotUsed[slots[k]]) << slots[k];
+    EXPECT_EQ(Shots[slots[k]].PosX, kept.PosX + 1000 * (k + 1)) << slots[k];
+    EXPECT_EQ(Shots[slots[k]].Serial, 500 + k) << slots[k];
+  }
+  EXPECT_EQ(Save(), file);
+}
+
+// The corpse grid as another writer may store it: with a corpse as its
+// default, every cell not listed holds it, so the cells off the map must
+// all be listed as empty.
+TEST_F(SaveFile, ACorpseGridWithACorpseAsItsDefault) {
+  BuildScenario();
+  const Bytes good = Save();
+  const size_t grid = FindKey(good, "DEATHMAP") + 16;
+  const size_t gridEnd = grid + 4 + 4 * static_cast<size_t>(Get16(good, grid));
+  // Every cell of the map holds the dying archer, the ring and beyond none.
+  std::vector<uint16_t> cells(kMapCells, kNoUnit);
+  for (int y = 1; y <= msy; y++)
+    for (int x = 1; x <= msx; x++) cells[y * kMapSide + x] = dying;
+  const int offCell = 5 * kMapSide + msx + 1;  // past the map's last column
+  const struct {
+    const char* what;
+    uint16_t def;
+    bool dropOffCell;  // one cell off the map left out of the list
+    SaveSection section;
+  } grids[] = {
+      {"every cell off the map listed", dying, false, SaveSection::None},
+      {"a cell off the map not listed", dying, true, SaveSection::Map},
+      {"a default past the unit slots", static_cast<uint16_t>(kMaxUnits), false, SaveSection::Map},
+  };
+  for (const auto& g : grids) {
+    SCOPED_TRACE(g.what);
+    std::vector<uint16_t> stored = cells;
+    for (uint16_t& c : stored)
+      if (c == dying) c = g.def;
+    Bytes section;
+    ASSERT_TRUE(WriteSparseGrid(section, g.def, stored.data(), kMapCells));
+    if (g.dropOffCell) {
+      // The entries are in index order: take out the off cell's and count one less.
+      for (size_t e = 4; e < section.size(); e += 4)
+        if (Get16(section, e) == offCell) {
+          section.erase(section.begin() + static_cast<std::ptrdiff_t>(e), section.begin() + static_cast<std::ptrdiff_t>(e + 4));
+          break;
+        }
+      Put16(section, 0, static_cast<uint16_t>(Get16(section, 0) - 1));
+    }
+    Bytes b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(grid));
+    b.insert(b.end(), section.begin(), section.end());
+    b.insert(b.end(), good.begin() + static_cast<std::ptrdiff_t>(gridEnd), good.end());
+    ASSERT_EQ(LoadSaveBytes(b), g.section);
+    if (g.section != SaveSection::None) continue;
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), CorpseMap));
+  }
+}
+
 // ---- Two processes ----
 
 // Run by the test below in a process of its own: loads the save, plays 512
