@@ -4,8 +4,9 @@
 // file and renames it over the old one. LoadGame reads the whole file into
 // a staging copy, checks every count, index, length and cell in it, and
 // against the nation files it names, before it touches the game; only a
-// file that passes empties the game state and is applied. A refused file
-// leaves the game running as it was and says why.
+// file that passes empties the game state and is applied, with the nations
+// read for the check (each file is read once a load). A refused file leaves
+// the game running as it was and says why.
 //
 // The byte layout is written down once: each section is one Transfer
 // function over a staging image, run by the writer to produce bytes and by

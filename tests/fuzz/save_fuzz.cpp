@@ -4,8 +4,8 @@
 // command starts it (what passed the checks must be safe to run: nation 1's
 // city step runs its squads). A load empties the game before it places the
 // file's and a refused one changes nothing, so the game the ticks played is
-// emptied the same way afterwards: loading the seed back read every nation
-// file twice more and halved the inputs a second. More seeds: the same game
+// emptied the same way afterwards: loading the seed back would read every
+// nation file again. More seeds: the same game
 // with one squad number out of its range, which the reader refuses.
 #include <algorithm>
 #include <iterator>
