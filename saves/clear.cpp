@@ -17,9 +17,6 @@
 #include "units/nation.h"
 #include "units/walls.h"
 
-// Every list is swapped for an empty one, not just cleared, so its memory
-// goes now; every pointer is nulled and every count zeroed as it goes, so
-// a second call finds nothing to release.
 namespace {
 // A list that holds no memory is left as it is (most of a nation's
 // thousands are).
@@ -29,6 +26,9 @@ void Release(std::vector<T>& list) {
 }
 }  // namespace
 
+// Every list is swapped for an empty one, not just cleared, so its memory
+// goes now; every pointer is nulled and every count zeroed as it goes, so
+// a second call finds nothing to release.
 void MonsterType::FreeTypeData() {
   std::string().swap(Name);
   Release(Upgrades);

@@ -5,8 +5,8 @@
 // city step runs its squads). A load empties the game before it places the
 // file's and a refused one changes nothing, so the game the ticks played is
 // emptied the same way afterwards: loading the seed back would read every
-// nation file again. More seeds: the same game
-// with one squad number out of its range, which the reader refuses.
+// nation file again. More seeds: the same game with one squad number out of
+// its range, which the reader refuses.
 #include <algorithm>
 #include <iterator>
 
