@@ -11,8 +11,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "ai/city.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
+#include "engine/digest.h"
+#include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -102,13 +105,17 @@ void StartProgram() {
   plat::ClearMessageBoxLog();
 }
 
-bool StartGame(const char* map, bool kitMap) {
+bool StartGame(const char* map, bool kitMap, bool cities) {
+  if (cities) RandIndex = 0;
   if (!LoadMapaTerrain(map)) {
     if (kitMap) Die("a kit map did not load");
     return false;
   }
   LocalNation = 0;
-  for (int n = 0; n < NumNations; n++) CreateUnit(Nations[n], StartPos[n].x, StartPos[n].y, 1);
+  for (int n = 0; n < NumNations; n++) {
+    if (cities) Cities[n].InitCity(StartPos[n].x + 4, StartPos[n].y + 4, static_cast<uint8_t>(n));
+    CreateUnit(Nations[n], StartPos[n].x, StartPos[n].y, 1);
+  }
   LoadMapaObjects(map);
   InitWeapons();
   ResetForGame();
@@ -130,5 +137,14 @@ void PopulateGame() {
 }
 
 void EndInput() { plat::ClearMessageBoxLog(); }
+
+void CheckSameStart(int (*run)(const uint8_t*, size_t), const std::vector<uint8_t>& input,
+                    const std::vector<uint8_t>& other) {
+  run(input.data(), input.size());
+  const uint64_t first = StateDigest();
+  run(other.data(), other.size());
+  run(input.data(), input.size());
+  if (StateDigest() != first) Die("the same input ended in another state: the inputs do not start alike");
+}
 
 }  // namespace fuzz
