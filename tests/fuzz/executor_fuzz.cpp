@@ -2,12 +2,14 @@
 // hands it over: a fresh game on the kit's smallest map, which holds every
 // kind of ground, objects and walls, with units of two nations each time,
 // the buffer executed, then two ticks run what the commands set going. The
-// set-up checks that an input run again ends in the same state.
+// set-up checks that an input run again ends in the same state, and that
+// the cheap start every input takes is a full one.
 #include <algorithm>
 #include <cstring>
 
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
+#include "engine/digest.h"
 #include "engine/tick.h"
 #include "map/mapfiles.h"
 #include "tests/fuzz/frame.h"
@@ -19,6 +21,7 @@ void FuzzSetUp() {
   fuzz::StartProgram();
   fuzz::StartGame("wilds64.kv", true, true);
   fuzz::PopulateGame();
+  const uint64_t fullStart = StateDigest();
   // Seeds: what the encoders write for the orders a player gives.
   using namespace datakit::types;
   const StartCell s = StartPos[0], t = StartPos[1];
@@ -49,10 +52,14 @@ void FuzzSetUp() {
   ClearCommands();
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, orders, more);
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, more, orders);
+  // After a game played, the cheap start gives what a full one gave.
+  fuzz::RestartGame();
+  fuzz::PopulateGame();
+  if (StateDigest() != fullStart) fuzz::Die("a start again differs from a full start");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::StartGame("wilds64.kv", true, true);
+  fuzz::RestartGame();
   fuzz::PopulateGame();
   ClearCommands();
   CmdLen = static_cast<int>(std::min<size_t>(size, kMergedCmdBytes));

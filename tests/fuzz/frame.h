@@ -32,6 +32,16 @@ void StartProgram();
 // so that nothing of the last game's draws or census reaches this one.
 bool StartGame(const char* map = "plains96.kv", bool kitMap = true, bool cities = false);
 
+// A new game on the map of the last StartGame with cities, for a target
+// that starts one for every input: the terrain pass's results (the layers,
+// corners, regions, minimap, stocks and the draws it took), kept as that
+// start left them, are put back instead of reading and deriving them again,
+// and the nations' types, upgrades, spells and counters as the program
+// loaded them (a menu start loads the nations again); then the units, the
+// objects and the rest as StartGame. A target checks that it gives the
+// state digest of a full start.
+void RestartGame();
+
 // Writes a seed for the target when FUZZ_SEED_DIR names a directory
 // (tests/fuzz/seeds.sh runs every target so once).
 void Seed(const char* name, const std::vector<uint8_t>& bytes);
