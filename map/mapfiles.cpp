@@ -294,7 +294,7 @@ bool LoadMapaObjects(const char* name) {
     MapLoadError("Incorrect map file format.");
     return false;
   }
-  std::fill(std::begin(FogMap), std::end(FogMap), 0x0A0A);
+  std::memset(FogMap, 0x0A, sizeof FogMap);  // 0x0A0A in every cell
   for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
   // A damaged wall section loses the walls, not the map.
   if (f.wallsOk) {
@@ -314,7 +314,7 @@ bool LoadMapaObjects(const char* name) {
     ClearWalls();
     MapLoadError("Save file is corrupted.");
   }
-  std::fill(std::begin(FogMap), std::end(FogMap), 0);
+  std::memset(FogMap, 0, sizeof FogMap);
   return true;
 }
 
