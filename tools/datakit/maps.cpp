@@ -1,7 +1,8 @@
 // The maps: the start-up map "map13h.mpf" and the editor maps (".kv", the
 // MAPA format) of the map lists, each with eight start cells on free ground,
-// a gold mine beside each, start resources and some relief; the coast map
-// also has a sea with oil spots.
+// a gold mine by each, start resources and some relief; the coast map and
+// the smallest also have a sea with oil spots, the smallest objects and
+// walls.
 //
 // Terrain is made at the corners, as the editor paints it: a smooth field
 // gives each corner a band (water, desert, grass, forest) with neighbouring
