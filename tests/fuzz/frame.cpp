@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "ai/city.h"
 #include "airsea/weapons.h"
@@ -157,30 +158,24 @@ void KeepTerrain(const char* map) {
 // (upgrades raise them), their upgrades and spells, and their counters.
 // A game started from the menus loads the nations again; these are put
 // back as they were loaded instead.
+auto Counters(Nation& n) { return std::tie(n.TaxStock, n.AiLevel, n.AlarmTimer, n.WeaponCooldown, n.AiStep); }
 struct NationCopy {
   std::vector<MonsterType> types;
   std::vector<Upgrade> upgrades;
   MagicEntry magic[MaxMagicControl];
-  int32_t taxStock, aiLevel;
-  uint16_t alarmTimer;
-  uint8_t weaponCooldown;
-  int16_t aiStep;
+  std::tuple<int32_t, int32_t, uint16_t, uint8_t, int16_t> counters;  // as Counters gives them
 };
 std::vector<NationCopy> KeptNations;
 
 void KeepNations() {
   KeptNations.clear();
-  for (const Nation& n : Nations) {
+  for (Nation& n : Nations) {
     NationCopy c;
     for (int k = 0; k < n.NMon && k < MaxTypes; k++) c.types.push_back(n.Mon[k] ? *n.Mon[k] : MonsterType{});
     for (int i = 0; i < n.UpgradeCount && i < MaxUpgrades; i++)
       c.upgrades.push_back(n.UpgradeList[i] ? *n.UpgradeList[i] : Upgrade{});
     std::copy(std::begin(n.MagicControl), std::end(n.MagicControl), c.magic);
-    c.taxStock = n.TaxStock;
-    c.aiLevel = n.AiLevel;
-    c.alarmTimer = n.AlarmTimer;
-    c.weaponCooldown = n.WeaponCooldown;
-    c.aiStep = n.AiStep;
+    c.counters = Counters(n);
     KeptNations.push_back(std::move(c));
   }
 }
@@ -194,11 +189,7 @@ void PutNationsBack() {
     for (size_t i = 0; i < c.upgrades.size(); i++)
       if (n.UpgradeList[i]) *n.UpgradeList[i] = c.upgrades[i];
     std::copy(std::begin(c.magic), std::end(c.magic), n.MagicControl);
-    n.TaxStock = c.taxStock;
-    n.AiLevel = c.aiLevel;
-    n.AlarmTimer = c.alarmTimer;
-    n.WeaponCooldown = c.weaponCooldown;
-    n.AiStep = c.aiStep;
+    Counters(n) = c.counters;
   }
 }
 
