@@ -1,6 +1,7 @@
 #include "map/mapfiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "airsea/water.h"
@@ -89,18 +90,36 @@ void PutWallSectionAndTail(std::vector<uint8_t>& b) {
   Put16(b, 0);
 }
 
-// Reads and checks a MAPA file; reports a refused one.
-bool ReadMapa(const char* name, MapaFile& f) {
+// The last MAPA file read, its bytes and what ParseMapa made of them. A
+// game start reads its map twice (terrain, then objects) and a player plays
+// one map again and again: the same bytes are not parsed again.
+struct MapaCache {
+  std::vector<uint8_t> bytes;
+  MapaFile file;
+  bool parsed = false, ok = false;
+};
+MapaCache LastMapa;
+
+// Reads and checks a MAPA file; reports a refused one. The parse stays
+// valid until the next read.
+const MapaFile* ReadMapa(const char* name) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes, kMaxMapFileBytes)) {
     MapLoadError("Can't load map file.");
-    return false;
+    return nullptr;
   }
-  if (!ParseMapa(bytes, f)) {
+  MapaCache& c = LastMapa;
+  if (!c.parsed || bytes != c.bytes) {
+    c.parsed = false;
+    c.ok = ParseMapa(bytes, c.file);
+    c.bytes = std::move(bytes);
+    c.parsed = true;
+  }
+  if (!c.ok) {
     MapLoadError("Incorrect map file format.");
-    return false;
+    return nullptr;
   }
-  return true;
+  return &c.file;
 }
 
 // The first steps of every map: no units, open lock layers, no unit on any
@@ -152,8 +171,12 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   f.relief.resize(static_cast<size_t>(w + 1) * (h + 1));
   // The file holds the whole relief (checked above): decoded in one pass.
   const uint8_t* relief = bytes.data() + r.pos;
-  for (size_t i = 0; i < f.relief.size(); i++)
-    f.relief[i] = static_cast<int16_t>(relief[2 * i] | (relief[2 * i + 1] << 8));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(f.relief.data(), relief, 2 * f.relief.size());
+  } else {
+    for (size_t i = 0; i < f.relief.size(); i++)
+      f.relief[i] = static_cast<int16_t>(relief[2 * i] | (relief[2 * i + 1] << 8));
+  }
   r.Skip(2 * f.relief.size());
 
   int32_t spots = r.I32();
@@ -232,8 +255,9 @@ bool LoadMPF(const char* name) {
 }
 
 bool LoadMapaTerrain(const char* name) {
-  MapaFile f;
-  if (!ReadMapa(name, f)) return false;
+  const MapaFile* read = ReadMapa(name);
+  if (!read) return false;
+  const MapaFile& f = *read;
   ResetRelief();
   std::memcpy(MapaSpare, f.spare, sizeof MapaSpare);
   std::memcpy(StartPos, f.start, sizeof StartPos);
@@ -244,10 +268,11 @@ bool LoadMapaTerrain(const char* name) {
   // No delivery bonus is earned yet: the last game's upgrades and towns
   // gave it.
   std::memset(ResBonus, 0, sizeof ResBonus);
-  for (int x = 1; x <= msx; x++)
-    for (int y = 1; y <= msy; y++) TileAt(x, y) = f.tiles[static_cast<size_t>(x - 1) * msy + (y - 1)];
+  // A column of the file's tiles is a column of TileMap, a row of its
+  // relief a row of HeightMap.
+  for (int x = 1; x <= msx; x++) std::memcpy(&TileAt(x, 1), &f.tiles[static_cast<size_t>(x - 1) * msy], msy);
   for (int y = 0; y <= msy; y++)
-    for (int x = 0; x <= msx; x++) HeightMap[y * kMapSide + x] = f.relief[static_cast<size_t>(y) * (msx + 1) + x];
+    std::memcpy(&HeightMap[y * kMapSide], &f.relief[static_cast<size_t>(y) * (msx + 1)], 2 * (msx + 1));
   // The file's spots replace the last map's: none of those belong here.
   std::memset(ResMap, 0, sizeof ResMap);
   for (const MapaOilSpot& s : f.oil) ResMap[s.gy * 128 + s.gx] = s.amount;
@@ -263,22 +288,33 @@ bool LoadMapaTerrain(const char* name) {
 }
 
 bool LoadMapaObjects(const char* name) {
-  MapaFile f;
-  if (!ReadMapa(name, f)) return false;
+  if (!ReadMapa(name)) return false;
+  MapaFile& f = LastMapa.file;
   if (f.width != msx || f.height != msy) {
     MapLoadError("Incorrect map file format.");
     return false;
   }
-  std::fill(std::begin(FogMap), std::end(FogMap), 0x0A0A);
+  std::memset(FogMap, 0x0A, sizeof FogMap);  // 0x0A0A in every cell
   for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
   // A damaged wall section loses the walls, not the map.
   if (f.wallsOk) {
-    ApplyWallTable(std::move(f.walls));
+    // The game takes a copy of the sets and the maps' cells; the parse
+    // keeps its own for the next start on this map, unless the maps did not
+    // come back whole.
+    WallTable t;
+    t.sets = f.walls.sets;
+    t.setMap.swap(f.walls.setMap);
+    t.cellMap.swap(f.walls.cellMap);
+    ApplyWallTable(std::move(t));
+    f.walls.setMap.swap(t.setMap);
+    f.walls.cellMap.swap(t.cellMap);
+    const size_t cells = kMapCells;
+    if (f.walls.setMap.size() != cells || f.walls.cellMap.size() != cells) LastMapa.parsed = false;
   } else {
     ClearWalls();
     MapLoadError("Save file is corrupted.");
   }
-  std::fill(std::begin(FogMap), std::end(FogMap), 0);
+  std::memset(FogMap, 0, sizeof FogMap);
   return true;
 }
 
@@ -392,9 +428,13 @@ void PlaceObject(int nation, int x, int y, int type) {
 }
 
 void BuildMiniMap() {
+  // Row by row: each pixel keeps the colour of its block's last cell.
   if (ValidMapSize(msx, msy))
-    for (int y = 1; y <= msy; y++)
-      for (int x = 1; x <= msx; x++) MiniMap[((y - 1) / 2) * 256 + (x - 1) / 2] = TilePics[TileAt(x, y)][kMiniMapPixel];
+    for (int y = 1; y <= msy; y++) {
+      uint8_t* pixels = &MiniMap[((y - 1) / 2) * 256];
+      const uint8_t* tiles = &TileMap[y - 1];
+      for (int x = 0; x < msx; x++) pixels[x / 2] = TilePics[tiles[x * kMapSide]][kMiniMapPixel];
+    }
   MiniMapValid = 1;
 }
 

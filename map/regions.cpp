@@ -1,5 +1,6 @@
 #include "map/regions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,22 +24,38 @@ uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? laye
 
 // Gives id to the 8-connected run of free cells of the layer around the
 // seed. The same cells as sweeping the map until no free cell next to an id
-// cell is left without it, but in one pass.
-void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint8_t>& seen, std::vector<int>& queue) {
-  queue.clear();
-  queue.push_back(seed);
-  seen[seed] = 1;
-  RegionMap[seed] = id;
-  for (size_t head = 0; head < queue.size(); head++) {
-    const int x = queue[head] % kMapSide, y = queue[head] / kMapSide;
-    for (int d = 0; d < 8; d++) {
-      const int nx = x + kDX[d], ny = y + kDY[d];
-      if (!OnMap(nx, ny)) continue;
-      const int i = ny * kMapSide + nx;
-      if (seen[i] || layer[i] != 0) continue;
-      seen[i] = 1;
-      RegionMap[i] = id;
-      queue.push_back(i);
+// cell is left without it, but in one pass, a row's stretch of free cells
+// at a time: the stretch is marked, then the row above and the row below
+// are looked at from one cell before it to one cell after it (the
+// diagonals) for stretches still to mark. A cell is seen in this pass when
+// its mark is the pass's number, so no table of the whole map is emptied
+// for each pass.
+void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint32_t>& seen, uint32_t pass,
+           std::vector<int>& stack) {
+  auto open = [&](int i) { return layer[i] == 0 && seen[i] != pass; };
+  stack.clear();
+  stack.push_back(seed);
+  while (!stack.empty()) {
+    const int at = stack.back();
+    stack.pop_back();
+    if (!open(at)) continue;
+    const int y = at / kMapSide, row = y * kMapSide;
+    int x0 = at % kMapSide, x1 = x0;
+    while (x0 > 1 && open(row + x0 - 1)) x0--;
+    while (x1 < msx && open(row + x1 + 1)) x1++;
+    for (int x = x0; x <= x1; x++) {
+      seen[row + x] = pass;
+      RegionMap[row + x] = id;
+    }
+    const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, msx);
+    for (const int ny : {y - 1, y + 1}) {
+      if (ny < 1 || ny > msy) continue;
+      bool inStretch = false;
+      for (int x = from; x <= to; x++) {
+        const bool o = open(ny * kMapSide + x);
+        if (o && !inStretch) stack.push_back(ny * kMapSide + x);
+        inStretch = o;
+      }
     }
   }
 }
@@ -46,14 +63,18 @@ void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint8_t>& see
 // Floods every free cell of the layer that has no id yet, column by column,
 // each column from the top; returns the next id.
 uint8_t FloodAll(const uint8_t* layer, uint8_t n) {
-  std::vector<uint8_t> seen(kMapCells, 0);
-  std::vector<int> queue;
-  queue.reserve(1024);
+  static std::vector<uint32_t> seen(kMapCells, 0);
+  static uint32_t pass = 0;
+  if (++pass == 0) {  // the marks wrapped: none may look seen
+    std::fill(seen.begin(), seen.end(), 0);
+    pass = 1;
+  }
+  static std::vector<int> stack;
   for (int x = 1; x <= msx; x++)
     for (int y = 1; y <= msy; y++) {
       const int i = y * kMapSide + x;
       if (layer[i] != 0 || RegionMap[i] != kNoRegion) continue;
-      Flood(layer, i, n, seen, queue);
+      Flood(layer, i, n, seen, pass, stack);
       // 255 means "none": past 254 the ids start again from 1.
       n = n == 254 ? 1 : static_cast<uint8_t>(n + 1);
     }

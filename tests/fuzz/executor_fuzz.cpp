@@ -1,20 +1,27 @@
 // The command executor on a raw command buffer, as a merged network frame
-// hands it over: a fresh game with units of two nations each time, the
-// buffer executed, then two ticks run what the commands set going.
+// hands it over: a fresh game on the kit's smallest map, which holds every
+// kind of ground, objects and walls, with units of two nations each time,
+// the buffer executed, then two ticks run what the commands set going. The
+// set-up checks that an input run again ends in the same state, and that
+// the cheap start every input takes is a full one.
 #include <algorithm>
 #include <cstring>
 
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
+#include "engine/digest.h"
 #include "engine/tick.h"
 #include "map/mapfiles.h"
 #include "tests/fuzz/frame.h"
 #include "tools/datakit/types.h"
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 void FuzzSetUp() {
   fuzz::StartProgram();
-  fuzz::StartGame();
+  fuzz::StartGame("wilds64.kv", true, true);
   fuzz::PopulateGame();
+  const uint64_t fullStart = StateDigest();
   // Seeds: what the encoders write for the orders a player gives.
   using namespace datakit::types;
   const StartCell s = StartPos[0], t = StartPos[1];
@@ -29,7 +36,8 @@ void FuzzSetUp() {
   CmdBuild(1, static_cast<uint8_t>(t.x + 4), t.y, kFarm);
   CmdHarvest(1, static_cast<uint8_t>(t.x + 2), static_cast<uint8_t>(t.y + 2), 1);
   CmdPatrol(1, s.x, s.y);
-  fuzz::Seed("orders", std::vector<uint8_t>(CmdBuf, CmdBuf + CmdLen));
+  const std::vector<uint8_t> orders(CmdBuf, CmdBuf + CmdLen);
+  fuzz::Seed("orders", orders);
   ClearCommands();
   CmdSelectBox(0, 0, 0, 4000, 4000);
   const uint8_t wall[] = {static_cast<uint8_t>(s.x + 5), s.y, static_cast<uint8_t>(s.x + 6), s.y};
@@ -39,12 +47,19 @@ void FuzzSetUp() {
   CmdStop(0);
   CmdHold(0);
   CmdDestroySelf(0);
-  fuzz::Seed("more", std::vector<uint8_t>(CmdBuf, CmdBuf + CmdLen));
+  const std::vector<uint8_t> more(CmdBuf, CmdBuf + CmdLen);
+  fuzz::Seed("more", more);
   ClearCommands();
+  fuzz::CheckSameStart(LLVMFuzzerTestOneInput, orders, more);
+  fuzz::CheckSameStart(LLVMFuzzerTestOneInput, more, orders);
+  // After a game played, the cheap start gives what a full one gave.
+  fuzz::RestartGame();
+  fuzz::PopulateGame();
+  if (StateDigest() != fullStart) fuzz::Die("a start again differs from a full start");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::StartGame();
+  fuzz::RestartGame();
   fuzz::PopulateGame();
   ClearCommands();
   CmdLen = static_cast<int>(std::min<size_t>(size, kMergedCmdBytes));

@@ -5,14 +5,24 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
+#include "ai/city.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
+#include "commands/selection.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
+#include "engine/digest.h"
+#include "engine/notices.h"
+#include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -20,6 +30,7 @@
 #include "map/fog.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
+#include "map/regions.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
@@ -30,6 +41,7 @@
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
+#include "units/seawork.h"
 
 namespace fs = std::filesystem;
 
@@ -102,18 +114,131 @@ void StartProgram() {
   plat::ClearMessageBoxLog();
 }
 
-bool StartGame(const char* map, bool kitMap) {
-  if (!LoadMapaTerrain(map)) {
-    if (kitMap) Die("a kit map did not load");
-    return false;
+namespace {
+
+// What the terrain pass of a map start writes, as it left it.
+struct Terrain {
+  std::string map;
+  int w = 0, h = 0;
+  uint16_t randIndex = 0;
+  uint8_t miniMapValid = 0;
+  std::vector<std::vector<uint8_t>> tables;
+};
+Terrain Kept;
+
+struct Table {
+  void* at;
+  size_t bytes;
+};
+std::vector<Table> TerrainTables() {
+  return {{TileMap, sizeof TileMap},       {HeightMap, sizeof HeightMap},   {UnitMap, sizeof UnitMap},
+          {AirMap, sizeof AirMap},         {CorpseMap, sizeof CorpseMap},   {FogMap, sizeof FogMap},
+          {LLock, sizeof LLock},           {LMap, sizeof LMap},             {WLock, sizeof WLock},
+          {WMap, sizeof WMap},             {CellLocks, sizeof CellLocks},   {ResMap, sizeof ResMap},
+          {ResStock, sizeof ResStock},     {ResBonus, sizeof ResBonus},     {CornerKind, sizeof CornerKind},
+          {CornerAmount, sizeof CornerAmount}, {RegionMap, sizeof RegionMap}, {BlockRegionMap, sizeof BlockRegionMap},
+          {CornerMap, sizeof CornerMap},   {MiniMap, sizeof MiniMap},       {StartPos, sizeof StartPos},
+          {StartRes, sizeof StartRes},     {MapaSpare, sizeof MapaSpare}};
+}
+
+void KeepTerrain(const char* map) {
+  Kept.map = map;
+  Kept.w = msx;
+  Kept.h = msy;
+  Kept.randIndex = RandIndex;
+  Kept.miniMapValid = MiniMapValid;
+  Kept.tables.clear();
+  for (const Table& t : TerrainTables()) {
+    const auto* bytes = static_cast<const uint8_t*>(t.at);
+    Kept.tables.emplace_back(bytes, bytes + t.bytes);
   }
+}
+
+// What a game changes in the nations the program loaded: their types
+// (upgrades raise them), their upgrades and spells, and their counters.
+// A game started from the menus loads the nations again; these are put
+// back as they were loaded instead.
+auto Counters(Nation& n) { return std::tie(n.TaxStock, n.AiLevel, n.AlarmTimer, n.WeaponCooldown, n.AiStep); }
+struct NationCopy {
+  std::vector<MonsterType> types;
+  std::vector<Upgrade> upgrades;
+  MagicEntry magic[MaxMagicControl];
+  std::tuple<int32_t, int32_t, uint16_t, uint8_t, int16_t> counters;  // as Counters gives them
+};
+std::vector<NationCopy> KeptNations;
+
+void KeepNations() {
+  KeptNations.clear();
+  for (Nation& n : Nations) {
+    NationCopy c;
+    for (int k = 0; k < n.NMon && k < MaxTypes; k++) c.types.push_back(n.Mon[k] ? *n.Mon[k] : MonsterType{});
+    for (int i = 0; i < n.UpgradeCount && i < MaxUpgrades; i++)
+      c.upgrades.push_back(n.UpgradeList[i] ? *n.UpgradeList[i] : Upgrade{});
+    std::copy(std::begin(n.MagicControl), std::end(n.MagicControl), c.magic);
+    c.counters = Counters(n);
+    KeptNations.push_back(std::move(c));
+  }
+}
+
+void PutNationsBack() {
+  for (int m = 0; m < NumNations; m++) {
+    Nation& n = Nations[m];
+    const NationCopy& c = KeptNations[m];
+    for (size_t k = 0; k < c.types.size(); k++)
+      if (n.Mon[k]) *n.Mon[k] = c.types[k];
+    for (size_t i = 0; i < c.upgrades.size(); i++)
+      if (n.UpgradeList[i]) *n.UpgradeList[i] = c.upgrades[i];
+    std::copy(std::begin(c.magic), std::end(c.magic), n.MagicControl);
+    Counters(n) = c.counters;
+  }
+}
+
+// What a map start does after its terrain pass: each nation's first unit
+// (after its city), the map's objects, the weapons and the game's start.
+void StartOnTerrain(const char* map, bool cities) {
   LocalNation = 0;
-  for (int n = 0; n < NumNations; n++) CreateUnit(Nations[n], StartPos[n].x, StartPos[n].y, 1);
+  for (int n = 0; n < NumNations; n++) {
+    if (cities) Cities[n].InitCity(StartPos[n].x + 4, StartPos[n].y + 4, static_cast<uint8_t>(n));
+    CreateUnit(Nations[n], StartPos[n].x, StartPos[n].y, 1);
+  }
   LoadMapaObjects(map);
   InitWeapons();
   ResetForGame();
   GameTickNo = 0;
+}
+
+}  // namespace
+
+bool StartGame(const char* map, bool kitMap, bool cities) {
+  if (cities) RandIndex = 0;
+  if (!LoadMapaTerrain(map)) {
+    if (kitMap) Die("a kit map did not load");
+    return false;
+  }
+  if (cities) {
+    KeepTerrain(map);
+    KeepNations();
+  }
+  StartOnTerrain(map, cities);
   return true;
+}
+
+void RestartGame() {
+  if (Kept.map.empty()) Die("no start to start again from");
+  // The terrain pass's clearing (its notices tell the view), then its
+  // results as it left them.
+  if (Notify.ReliefReset) Notify.ReliefReset();
+  ClearUnitTable();
+  ClearSelections();
+  if (Notify.MapCleared) Notify.MapCleared();
+  const std::vector<Table> tables = TerrainTables();
+  for (size_t i = 0; i < tables.size(); i++) std::memcpy(tables[i].at, Kept.tables[i].data(), tables[i].bytes);
+  msx = Kept.w;
+  msy = Kept.h;
+  RandIndex = Kept.randIndex;
+  MiniMapValid = Kept.miniMapValid;
+  PutNationsBack();
+  StartOnTerrain(Kept.map.c_str(), true);
 }
 
 void PopulateGame() {
@@ -130,5 +255,14 @@ void PopulateGame() {
 }
 
 void EndInput() { plat::ClearMessageBoxLog(); }
+
+void CheckSameStart(int (*run)(const uint8_t*, size_t), const std::vector<uint8_t>& input,
+                    const std::vector<uint8_t>& other) {
+  run(input.data(), input.size());
+  const uint64_t first = StateDigest();
+  run(other.data(), other.size());
+  run(input.data(), input.size());
+  if (StateDigest() != first) Die("the same input ended in another state: the inputs do not start alike");
+}
 
 }  // namespace fuzz

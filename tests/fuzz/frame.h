@@ -26,8 +26,21 @@ void StartProgram();
 // A new game on a map as the test games start one: every nation's first
 // unit on its start cell, then the map's objects. Again for every input
 // that acts on a game, so each input starts from the same state. False
-// when the map was refused (a kit map must load).
-bool StartGame(const char* map = "plains96.kv", bool kitMap = true);
+// when the map was refused (a kit map must load). With cities, as the
+// set-up menus start one: the draws from the start of the random table and
+// every nation's city laid out from its start cell before its first unit,
+// so that nothing of the last game's draws or census reaches this one.
+bool StartGame(const char* map = "plains96.kv", bool kitMap = true, bool cities = false);
+
+// A new game on the map of the last StartGame with cities, for a target
+// that starts one for every input: the terrain pass's results (the layers,
+// corners, regions, minimap, stocks and the draws it took), kept as that
+// start left them, are put back instead of reading and deriving them again,
+// and the nations' types, upgrades, spells and counters as the program
+// loaded them (a menu start loads the nations again); then the units, the
+// objects and the rest as StartGame. A target checks that it gives the
+// state digest of a full start.
+void RestartGame();
 
 // Writes a seed for the target when FUZZ_SEED_DIR names a directory
 // (tests/fuzz/seeds.sh runs every target so once).
@@ -42,5 +55,12 @@ void PopulateGame();
 
 // After each input: the box log emptied (it would grow without end).
 void EndInput();
+
+// Runs the input, another one, then the input again, and ends the process
+// unless the game's state digest after both runs of the input is the same:
+// a target that resets the game cheaply checks so that every input starts
+// from the same state.
+void CheckSameStart(int (*run)(const uint8_t*, size_t), const std::vector<uint8_t>& input,
+                    const std::vector<uint8_t>& other);
 
 }  // namespace fuzz

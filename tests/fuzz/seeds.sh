@@ -7,10 +7,13 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 data="$build/data"
 rm -rf "$build/seeds"
-# target: the kit's files it starts from
+# target: the kit's files it starts from. The map reader starts from the
+# smallest kit map, which fills every section of the file, and the largest,
+# which takes the sizes to the format's edge; the maps between add neither,
+# and each input costs as much as its cells.
 table='
 mpf_fuzz       *.mpf
-mapa_fuzz      *.kv
+mapa_fuzz      wilds64.kv wide254.kv
 nation_fuzz    PEOPLES.nds Orcs.nds
 weapons_fuzz   weapon.nds
 aiplan_fuzz    Default.ai

@@ -230,6 +230,35 @@ TEST_F(MapFilesTest, ObjectsAreSavedInSlotOrderWithoutTheDying) {
   EXPECT_EQ(FogMap[5 * 256 + 7], 0);
 }
 
+// Each pass reads the file as it is then: a map replaced between the
+// terrain and the objects, or between two games, gives its own objects.
+TEST_F(MapFilesTest, EachPassReadsTheFileAsItIsThen) {
+  MonsterType peon = unitfix::GroundType(30, 1);
+  unitfix::SetNation(0, {&peon});
+  unitfix::ResetUnits();
+  NewMap(8, 6);
+  ASSERT_EQ(CreateUnit(Nations[0], 2, 2, 0), 1);
+  ASSERT_TRUE(SaveMapa("a.kv"));
+  unitfix::ResetUnits();
+  NewMap(8, 6);
+  ASSERT_EQ(CreateUnit(Nations[0], 6, 5, 0), 1);
+  ASSERT_TRUE(SaveMapa("b.kv"));
+  const Bytes a = harness::ReadFile(dir->File("a.kv")), b = harness::ReadFile(dir->File("b.kv"));
+  ASSERT_EQ(a.size(), b.size());
+  auto only = [](int x, int y) { return MaxObj == 1 && UnitAt(0) && UnitAt(0)->x == x && UnitAt(0)->y == y; };
+
+  harness::WriteFile("m.kv", a);
+  ASSERT_TRUE(LoadMapaTerrain("m.kv"));
+  harness::WriteFile("m.kv", b);
+  ASSERT_TRUE(LoadMapaObjects("m.kv"));
+  EXPECT_TRUE(only(6, 5)) << "the objects of the file read second";
+  harness::WriteFile("m.kv", a);
+  ASSERT_TRUE(LoadMapaTerrain("m.kv"));
+  ASSERT_TRUE(LoadMapaObjects("m.kv"));
+  EXPECT_TRUE(only(2, 2)) << "the next game's file";
+  EXPECT_TRUE(plat::MessageBoxLog().empty());
+}
+
 // Every new map starts a game from nothing: what the last game's units held
 // goes back to the pools, which start afresh, and no count, selection or
 // group of the last game stays, so every machine starts the same.

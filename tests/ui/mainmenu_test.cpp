@@ -236,9 +236,10 @@ TEST_P(MenuOpponentTest, RaisesItsTownFromItsOneWorker) {
   EXPECT_GT(end[kFootman], 0);
 }
 
-// The list's rows: coast128, plains96, wide254.
-INSTANTIATE_TEST_SUITE_P(Maps, MenuOpponentTest, ::testing::Values(0, 1, 2), [](const ::testing::TestParamInfo<int>& p) {
-  return std::string(p.param == 0 ? "Coast128" : p.param == 1 ? "Plains96" : "Wide254");
+// The list's rows.
+const char* const kListedMaps[] = {"Coast128", "Plains96", "Wide254", "Wilds64"};
+INSTANTIATE_TEST_SUITE_P(Maps, MenuOpponentTest, ::testing::Values(0, 1, 2, 3), [](const ::testing::TestParamInfo<int>& p) {
+  return std::string(kListedMaps[p.param]);
 });
 
 TEST_F(MenuProgramTest, WithoutMapFilesOkStartsNothing) {

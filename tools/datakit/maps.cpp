@@ -1,7 +1,8 @@
 // The maps: the start-up map "map13h.mpf" and the editor maps (".kv", the
 // MAPA format) of the map lists, each with eight start cells on free ground,
-// a gold mine beside each, start resources and some relief; the coast map
-// also has a sea with oil spots.
+// a gold mine by each, start resources and some relief; the coast map and
+// the smallest also have a sea with oil spots, the smallest objects and
+// walls.
 //
 // Terrain is made at the corners, as the editor paints it: a smooth field
 // gives each corner a band (water, desert, grass, forest) with neighbouring
@@ -9,6 +10,7 @@
 // may meet; rocks and scorched ground are laid only inside wide desert and
 // grass. Each cell then takes a tile of its corner pattern.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "tools/datakit/kit.h"
 #include "tools/datakit/terrain_tiles.h"
+#include "tools/datakit/types.h"
 
 namespace datakit {
 namespace {
@@ -31,6 +34,10 @@ struct Config {
   int gold, wood, oil;           // start resources of every nation
   int mine = 3;                  // gold vertices along each side of a mine
   int ring = 0;                  // radius of the ring of start cells; 0: out to 16 cells from the edges
+  int clear = 8;                 // corners round a start cell's (sx+2, sy+2) kept plain grass
+  double mineShare = 0;          // 0: each mine beside its start cell; else on the ray from the ring's centre
+                                 // through the start cell, at that share of the start cell's distance
+  bool objects = false;          // units, buildings and walls placed on the map
 };
 
 struct Map {
@@ -77,9 +84,8 @@ double Field(uint32_t seed, double x, double y, double scale) {
 
 constexpr int kWaterBand = 0, kDesertBand = 1, kGrassBand = 2, kForestBand = 3;
 constexpr uint8_t kBandKind[4] = {tiles::kWaterKind, tiles::kDesertKind, tiles::kGrassKind, tiles::kForestKind};
-// Start cell (sx, sy): the block sx-3..sx+7 by sy-3..sy+7 is free ground;
-// the corners within kClear of (sx+2, sy+2) are plain grass.
-constexpr int kClear = 8;
+// Start cell (sx, sy): the corners within Config::clear of (sx+2, sy+2)
+// are plain grass (at 8, the block sx-3..sx+7 by sy-3..sy+7 is free ground).
 // The gold mine beside start cell (sx, sy): 3 by 3 vertices of gold from
 // (sx + kMineDX, sy + kMineDY), so 2 by 2 cells full of gold and a ring of
 // cells with gold at some corners; every cell round a gold vertex shows it.
@@ -90,6 +96,15 @@ constexpr int kMineDX = 9, kMineDY = 1;
 // centre is corner (sx + kMineDX, sy + kMineDY); desert and grass reach so
 // far from it.
 constexpr int kMineDesert = 3, kMineClear = 4;
+
+// The mine's centre corner of a start cell: beside it, or, on a map too
+// small for that, straight out from the ring's centre beyond it.
+std::pair<int, int> MineOf(const Config& cfg, int w, int h, const uint8_t s[2]) {
+  if (cfg.mineShare <= 0) return {s[0] + kMineDX, s[1] + kMineDY};
+  const double cx = cfg.startCx * w, cy = h / 2.0;
+  return {static_cast<int>(std::lround(cx + (s[0] + 2 - cx) * cfg.mineShare)),
+          static_cast<int>(std::lround(cy + (s[1] + 2 - cy) * cfg.mineShare))};
+}
 
 Map Build(const Config& cfg) {
   Map m;
@@ -112,12 +127,12 @@ Map Build(const Config& cfg) {
   }
   std::vector<uint8_t> clear(m.kind.size(), 0);
   for (auto& s : m.start)
-    for (int cy = s[1] + 2 - kClear; cy <= s[1] + 2 + kClear; cy++)
-      for (int cx = s[0] + 2 - kClear; cx <= s[0] + 2 + kClear; cx++)
+    for (int cy = s[1] + 2 - cfg.clear; cy <= s[1] + 2 + cfg.clear; cy++)
+      for (int cx = s[0] + 2 - cfg.clear; cx <= s[0] + 2 + cfg.clear; cx++)
         if (cx >= 0 && cx < cw && cy >= 0 && cy < ch) clear[static_cast<size_t>(cy) * cw + cx] = 1;
   const int wider = cfg.mine - 3;  // a larger mine reaches further right and down
   for (auto& s : m.start) {
-    const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
+    const int gx = MineOf(cfg, m.w, m.h, s).first, gy = MineOf(cfg, m.w, m.h, s).second;
     if (gx - kMineClear < 0 || gy - kMineClear < 0 || gx + kMineClear + wider >= cw || gy + kMineClear + wider >= ch)
       Fail("a gold mine off the map", cfg.name);
     for (int cy = gy - kMineClear; cy <= gy + kMineClear + wider; cy++)
@@ -160,7 +175,7 @@ Map Build(const Config& cfg) {
       m.Kind(cx, cy) = k;
     }
   for (auto& s : m.start) {
-    const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
+    const int gx = MineOf(cfg, m.w, m.h, s).first, gy = MineOf(cfg, m.w, m.h, s).second;
     for (int cy = gy - kMineDesert; cy <= gy + kMineDesert + wider; cy++)
       for (int cx = gx - kMineDesert; cx <= gx + kMineDesert + wider; cx++) m.Kind(cx, cy) = tiles::kDesertKind;
   }
@@ -175,7 +190,7 @@ Map Build(const Config& cfg) {
       m.Tile(x, y) = static_cast<uint8_t>(tiles[gen.Next() % tiles.size()]);
     }
   for (auto& s : m.start) {
-    const int gx = s[0] + kMineDX, gy = s[1] + kMineDY;
+    const int gx = MineOf(cfg, m.w, m.h, s).first, gy = MineOf(cfg, m.w, m.h, s).second;
     const int last = cfg.mine - 1;
     auto gold = [&](int vx, int vy) { return vx >= gx && vx <= gx + last && vy >= gy && vy <= gy + last; };
     for (int y = gy - 1; y <= gy + last; y++)
@@ -230,8 +245,96 @@ void WriteMpf(const std::string& dir, const Config& cfg) {
   WriteBytes(dir, cfg.name, b);
 }
 
+// A wall line as the game stores it: one set of a nation, its cells top to
+// bottom in one column, complete or foundations to raise.
+struct KitWall {
+  int slot, nation, x, y, cells;
+  bool complete;
+};
+
+// Beside the first two start cells: a finished farm each, a second worker
+// for nation 0, and a wall line (nation 0's standing, nation 1's only laid
+// out). No fighters: the start cells of so small a map lie in each other's
+// sight. Every cell lies in the start cell's plain grass, behind it, clear
+// of the first unit and of the town's place (the city stands at sx+4, sy+4).
+std::vector<KitWall> ObjectsOf(const Map& m, std::vector<std::array<int, 4>>& objects) {
+  using namespace types;
+  std::vector<KitWall> walls;
+  for (int n = 0; n < 2; n++) {
+    const int sx = m.start[n][0], sy = m.start[n][1];
+    objects.push_back({kFarm, n, sx - 2, sy - 2});
+    if (n == 0) objects.push_back({kWorker, n, sx + 1, sy - 2});
+    walls.push_back({n, n, sx - 2, sy + 1, 3, n == 0});
+  }
+  return walls;
+}
+
+// The tile the game draws on a wall cell: a line's ends join one neighbour.
+int WallCellTile(const KitWall& w, int k) {
+  const int mask = (k + 1 < w.cells ? 1 : 0) | (k > 0 ? 4 : 0);  // a neighbour below, above
+  return tiles::WallTile(1, w.complete ? 0 : 2, mask);
+}
+
+// The objects section and the "WALL" section (an empty wall table when
+// there are no walls).
+void PutObjectsAndWalls(std::vector<uint8_t>& b, const std::vector<std::array<int, 4>>& objects,
+                        const std::vector<KitWall>& walls) {
+  Put32(b, static_cast<uint32_t>(objects.size()));
+  for (const auto& [type, nation, x, y] : objects) {
+    Put16(b, static_cast<unsigned>(type));
+    Put8(b, static_cast<unsigned>(nation));
+    Put8(b, static_cast<unsigned>(x));
+    Put8(b, static_cast<unsigned>(y));
+  }
+  for (char c : std::string("WALL")) Put8(b, static_cast<unsigned char>(c));
+  Put32(b, 1024);
+  Put32(b, static_cast<uint32_t>(walls.size()));
+  std::vector<std::pair<int, int>> setMap, cellMap;  // cell (y * 256 + x), value
+  for (const KitWall& w : walls) {
+    Put32(b, static_cast<uint32_t>(w.slot));
+    Put32(b, static_cast<uint32_t>(w.cells));
+    Put8(b, static_cast<unsigned>(w.nation));
+    Put8(b, 0);  // the wall tool's kind
+    Put32(b, static_cast<uint32_t>(w.slot));
+    for (int k = 0; k < w.cells; k++) {
+      const int y = w.y + k;
+      const int state = w.complete ? 0 : 2;
+      const int tile = WallCellTile(w, k);
+      const int life = w.complete ? 16000 : 1;
+      const int free = 8 - (k > 0) - (k + 1 < w.cells);
+      Put8(b, static_cast<unsigned>(w.x));
+      Put8(b, static_cast<unsigned>(y));
+      Put16(b, static_cast<unsigned>(state));
+      Put16(b, static_cast<unsigned>(tile));
+      Put16(b, static_cast<unsigned>(life));
+      Put16(b, 16000);   // full strength
+      Put16(b, 0xFFFF);  // no worker
+      Put8(b, 0);        // not kept
+      Put8(b, static_cast<unsigned>(w.complete ? 0 : free));  // room to work from while it needs work
+      Put8(b, static_cast<unsigned>(free));
+      Put16(b, 0);  // no activity
+      setMap.push_back({y * 256 + w.x, w.slot});
+      cellMap.push_back({y * 256 + w.x, k});
+    }
+  }
+  for (auto* grid : {&setMap, &cellMap}) {
+    std::sort(grid->begin(), grid->end());
+    Put16(b, static_cast<uint32_t>(grid->size()));
+    Put16(b, 0xFFFF);
+    for (auto [cell, value] : *grid) {
+      Put16(b, static_cast<uint32_t>(cell));
+      Put16(b, static_cast<uint32_t>(value));
+    }
+  }
+}
+
 void WriteMapa(const std::string& dir, const Config& cfg) {
   Map m = Build(cfg);
+  std::vector<std::array<int, 4>> objects;
+  std::vector<KitWall> walls;
+  if (cfg.objects) walls = ObjectsOf(m, objects);
+  for (const KitWall& w : walls)
+    for (int k = 0; k < w.cells; k++) m.Tile(w.x, w.y + k) = static_cast<uint8_t>(WallCellTile(w, k));
   std::vector<uint8_t> b;
   Put32(b, 0x4150414D);  // "MAPA"
   b.insert(b.end(), 128, 0);
@@ -255,15 +358,7 @@ void WriteMapa(const std::string& dir, const Config& cfg) {
     Put8(b, static_cast<unsigned>(gy));
     Put16(b, 60000);
   }
-  Put32(b, 0);  // no objects
-  // An empty wall table, then the resources tail.
-  for (char c : std::string("WALL")) Put8(b, static_cast<unsigned char>(c));
-  Put32(b, 1024);
-  Put32(b, 0);
-  for (int grid = 0; grid < 2; grid++) {
-    Put16(b, 0);
-    Put16(b, 0xFFFF);
-  }
+  PutObjectsAndWalls(b, objects, walls);
   std::string key = " RESOURCES";
   key.resize(16, '\0');
   b.insert(b.end(), key.begin(), key.end());
@@ -287,6 +382,12 @@ constexpr Config kMaps[] = {
     // the computer go no farther than their chase), with the wilds all
     // round to grow into.
     {"wide254.kv",   254, 254, 303,  0.24, 0.36, 0.66, 0.3,  0.5, 30,   6,   6200, 3800, 2000, 7, 60},
+    // The smallest map with something in every section of the file on
+    // which the computer still builds its towns (it keeps 8 cells from the
+    // edges): a sea with oil in the west, every kind of ground, relief, the
+    // mines outside the ring of start cells, and objects and walls by the
+    // first two.
+    {"wilds64.kv",    64,  64, 421,  0.30, 0.40, 0.62, 1.2,  0.5, 3,    1,   3200, 1800, 1000, 3, 11, 5, 1.55, true},
 };
 
 void WriteMaps(const std::string& dir) {
