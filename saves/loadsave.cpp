@@ -1086,7 +1086,7 @@ void ApplySelections(const SaveImage& s) {
 void ApplyRest(const SaveImage& s) {
   std::memcpy(ResStock, s.stock, sizeof ResStock);
   std::memcpy(ResBonus, s.bonus, sizeof ResBonus);
-  std::copy(s.kindCount.begin(), s.kindCount.end(), KindCount);
+  RestoreKindCount(s.kindCount.data());
 
   ClearShotPool();
   for (int i = 0; i < kShotSlots; i++) {

@@ -8,6 +8,7 @@
 #include "engine/digest.h"
 #include "engine/tick.h"
 #include "units/create.h"
+#include "units/written.h"
 
 Unit UnitStore[kMaxUnits];
 Unit* UnitTable[kMaxUnits];
@@ -15,9 +16,35 @@ uint16_t MaxObj;
 uint8_t KindCount[8 * kKindCountPerNation];
 int32_t MyUnitCount, OtherUnitCount;
 
+namespace {
+
+// The counters of one nation and block, the unit in which they are noted.
+constexpr int kKindBlocks = 8 * 4096;
+WrittenEntries<kKindBlocks> KindBlocksWritten;
+
+}  // namespace
+
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind) {
   if (nation < 0 || nation >= 8 || kind < 0 || kind >= kUnitKinds) return nullptr;
-  return &KindCount[nation * kKindCountPerNation + (y / 4) * 640 + (x / 4) * kUnitKinds + kind];
+  const int block = nation * 4096 + (y / 4) * 64 + x / 4;
+  KindBlocksWritten.Note(block);
+  return &KindCount[block * kUnitKinds + kind];
+}
+
+void EmptyKindCount() {
+  KindBlocksWritten.Empty([](int block) { std::memset(&KindCount[block * kUnitKinds], 0, kUnitKinds); });
+}
+
+void RestoreKindCount(const uint8_t* counts) {
+  // A block with a count is noted; one without is 0 already unless noted.
+  for (int block = 0; block < kKindBlocks; block++) {
+    const uint8_t* from = &counts[block * kUnitKinds];
+    uint8_t* to = &KindCount[block * kUnitKinds];
+    bool any = false;
+    for (int k = 0; k < kUnitKinds; k++) any |= from[k] != 0;
+    if (any) KindBlocksWritten.Note(block);
+    if (KindBlocksWritten.Noted(block)) std::memcpy(to, from, kUnitKinds);
+  }
 }
 
 void CountUnits() {
