@@ -273,7 +273,10 @@ void RemoveFromFlyCell(const Unit& u) {
 }
 
 void FlyGridTable::Empty() {
-  written_.Empty([this](int i) { cells_[i] = FlyCell(); });
+  written_.Empty([this](int i) { cells_[i] = FlyCell(); },
+                 [this] {
+                   for (FlyCell& c : cells_) c = FlyCell();
+                 });
 }
 
 void ClearFlyGrid() {

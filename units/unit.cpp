@@ -32,19 +32,14 @@ uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind) {
 }
 
 void EmptyKindCount() {
-  KindBlocksWritten.Empty([](int block) { std::memset(&KindCount[block * kUnitKinds], 0, kUnitKinds); });
+  KindBlocksWritten.Empty([](int block) { std::memset(&KindCount[block * kUnitKinds], 0, kUnitKinds); },
+                          [] { std::memset(KindCount, 0, sizeof KindCount); });
 }
 
 void RestoreKindCount(const uint8_t* counts) {
-  // A block with a count is noted; one without is 0 already unless noted.
-  for (int block = 0; block < kKindBlocks; block++) {
-    const uint8_t* from = &counts[block * kUnitKinds];
-    uint8_t* to = &KindCount[block * kUnitKinds];
-    bool any = false;
-    for (int k = 0; k < kUnitKinds; k++) any |= from[k] != 0;
-    if (any) KindBlocksWritten.Note(block);
-    if (KindBlocksWritten.Noted(block)) std::memcpy(to, from, kUnitKinds);
-  }
+  std::memcpy(KindCount, counts, sizeof KindCount);
+  // Written whole, so emptied whole next time.
+  KindBlocksWritten.NoteAll();
 }
 
 void CountUnits() {

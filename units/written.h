@@ -19,20 +19,15 @@ class WrittenEntries {
   }
   // The whole table may have changed (it was written as a whole).
   void NoteAll() { all_ = true; }
-  bool Noted(int i) const { return all_ || noted_[i]; }
 
-  // Calls empty(i) for every noted entry (every entry after NoteAll), then
-  // forgets them.
-  template <typename F>
-  void Empty(F empty) {
-    if (all_) {
-      for (int i = 0; i < N; i++) empty(i);
-      for (int k = 0; k < count_; k++) noted_[list_[k]] = 0;
-    } else {
-      for (int k = 0; k < count_; k++) {
-        empty(list_[k]);
-        noted_[list_[k]] = 0;
-      }
+  // Calls empty(i) for every noted entry, or emptyAll() once after NoteAll,
+  // then forgets them.
+  template <typename One, typename All>
+  void Empty(One empty, All emptyAll) {
+    if (all_) emptyAll();
+    for (int k = 0; k < count_; k++) {
+      if (!all_) empty(list_[k]);
+      noted_[list_[k]] = 0;
     }
     count_ = 0;
     all_ = false;
