@@ -20,10 +20,12 @@ class WrittenEntries {
   // The whole table may have changed (it was written as a whole).
   void NoteAll() { all_ = true; }
 
-  // Calls empty(i) for every noted entry, or emptyAll() once after NoteAll,
-  // then forgets them.
+  // Calls empty(i) for every noted entry, or emptyAll() once after NoteAll
+  // or when more than a quarter of the table is noted (then the whole at
+  // once costs less), then forgets them.
   template <typename One, typename All>
   void Empty(One empty, All emptyAll) {
+    if (count_ > N / 4) all_ = true;
     if (all_) emptyAll();
     for (int k = 0; k < count_; k++) {
       if (!all_) empty(list_[k]);

@@ -95,6 +95,15 @@ class Clearing : public play::PlayTest {
     return u;
   }
 
+  // A game of one player on the map as the menus start one; its digest.
+  static uint64_t StartOnePlayerGame(const char* map) {
+    std::snprintf(MapName, sizeof MapName, "%s", map);
+    NPlayers = 1;
+    StartNetGame(0);
+    GameTickNo = 0;
+    return StateDigest();
+  }
+
   static void ExpectEmpty(const Unit& former) {
     for (const Nation& n : Nations) {
       EXPECT_EQ(n.NMon, 0);
@@ -192,18 +201,11 @@ TEST_F(Clearing, AReloadWithFewerAccessRulesKeepsNoneOfTheOld) {
 }
 
 TEST_F(Clearing, ANewGameStartsTheSameWhateverCameBefore) {
-  std::snprintf(MapName, sizeof MapName, "%s", "plains96.kv");
-  NPlayers = 1;
-  auto start = [] {
-    StartNetGame(0);
-    GameTickNo = 0;
-    return StateDigest();
-  };
-  const uint64_t first = start();
+  const uint64_t first = StartOnePlayerGame("plains96.kv");
   FirstFrame();
   Fill();
   for (int i = 0; i < 40; i++) Frame();
-  EXPECT_EQ(start(), first);
+  EXPECT_EQ(StartOnePlayerGame("plains96.kv"), first);
 }
 
 // The unit tables are emptied only where they were written since the last
@@ -213,14 +215,7 @@ TEST_F(Clearing, ANewGameStartsTheSameWhateverCameBefore) {
 // them behind: after the clearing each table is as a fresh program has it,
 // and the next game starts as the first did.
 TEST_F(Clearing, APlayedSavedAndLoadedGameLeavesEveryUnitTableAsNew) {
-  std::snprintf(MapName, sizeof MapName, "%s", "coast128.kv");
-  NPlayers = 1;
-  auto start = [] {
-    StartNetGame(0);
-    GameTickNo = 0;
-    return StateDigest();
-  };
-  const uint64_t first = start();
+  const uint64_t first = StartOnePlayerGame("coast128.kv");
   SeatComputerNations({1, 2});
 
   // Nation 0's units of every place, each on the nearest cell round its
@@ -281,7 +276,7 @@ TEST_F(Clearing, APlayedSavedAndLoadedGameLeavesEveryUnitTableAsNew) {
     ASSERT_EQ(std::memcmp(&PathPool.rec[s], &freshBlock, sizeof freshBlock), 0) << "block " << s;
   }
 
-  EXPECT_EQ(start(), first);
+  EXPECT_EQ(StartOnePlayerGame("coast128.kv"), first);
 }
 
 }  // namespace

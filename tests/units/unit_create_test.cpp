@@ -196,6 +196,11 @@ TEST_F(Units, ClearingEmptiesTheCountersAndTheGridHoweverTheyWereWritten) {
        }},
       {"the last nation's last counter", [](const std::vector<uint8_t>&) { ++*KindCounter(7, 255, 255, 9); }},
       {"a save's whole table", [](const std::vector<uint8_t>& saved) { RestoreKindCount(saved.data()); }},
+      {"three nations in every block", [](const std::vector<uint8_t>&) {
+         for (int n = 0; n < 3; n++)
+           for (int y = 0; y < 256; y += 4)
+             for (int x = 0; x < 256; x += 4) ++*KindCounter(n, static_cast<uint8_t>(x), static_cast<uint8_t>(y), n);
+       }},
       {"the last block by its index", [](const std::vector<uint8_t>&) {
          FlyGrid[kFlyGridSide * kFlyGridSide - 1].Count = 1;
          FlyGrid[kFlyGridSide * kFlyGridSide - 1].Units[kFlyCellRoom - 1] = 3;
