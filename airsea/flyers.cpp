@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -23,7 +24,7 @@
 // kNoUnit in every entry, set as bytes: the grid is emptied at every map.
 static_assert(kNoUnit == 0xFFFF);
 FlyCell::FlyCell() { std::memset(Units, 0xFF, sizeof Units); }
-FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
+FlyGridTable FlyGrid;
 int32_t MoverAltitude = 0;
 uint8_t FlyerShadowMode = 0;
 
@@ -39,6 +40,10 @@ int32_t CellCentre(int c) { return c * 512 + 256; }
 bool InGrid(int bx, int by) { return bx >= 0 && by >= 0 && bx < kFlyGridSide && by < kFlyGridSide; }
 
 FlyCell* CellAt(int bx, int by) { return InGrid(bx, by) ? &FlyGrid[by * kFlyGridSide + bx] : nullptr; }
+// For reading only: the block is not noted as written.
+const FlyCell* CellSeen(int bx, int by) {
+  return InGrid(bx, by) ? &std::as_const(FlyGrid)[by * kFlyGridSide + bx] : nullptr;
+}
 
 FlyCell* CellOf(const Unit& u) { return CellAt(FlyBlockX(u.FineX), FlyBlockY(u.FineY)); }
 
@@ -87,7 +92,7 @@ void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
   MoverAltitude = u.Altitude;
   px = py = 0;
   auto add = [&](int cx, int cy) {
-    if (const FlyCell* c = CellAt(cx, cy)) {
+    if (const FlyCell* c = CellSeen(cx, cy)) {
       int32_t ox = 0, oy = 0;
       c->FlyRepulsion(u.FineX, u.FineY, ox, oy, u.OID);
       px += ox;
@@ -267,8 +272,15 @@ void RemoveFromFlyCell(const Unit& u) {
   if (FlyCell* c = CellOf(u)) RemoveFromCell(*c, u.OID);
 }
 
+void FlyGridTable::Empty() {
+  written_.Empty([this](int i) { cells_[i] = FlyCell(); },
+                 [this] {
+                   for (FlyCell& c : cells_) c = FlyCell();
+                 });
+}
+
 void ClearFlyGrid() {
-  for (FlyCell& c : FlyGrid) c = FlyCell();
+  FlyGrid.Empty();
   // The last steered flyer's altitude is the digest's too.
   MoverAltitude = 0;
 }
@@ -633,7 +645,7 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
   uint16_t count = 0;
   for (int by = low(cy0); by <= high(cy1); by++)
     for (int bx = low(cx0); bx <= high(cx1); bx++)
-      for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units) {
+      for (uint16_t e : std::as_const(FlyGrid)[by * kFlyGridSide + bx].Units) {
         Unit* u = FlyerAt(e);
         if (!u || u->NNum != nation || u->Selected) continue;
         if (filter && !filter(*u, value)) continue;
@@ -653,7 +665,7 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
 }
 
 void DigestFlyerState(DigestWriter& w) {
-  for (const FlyCell& c : FlyGrid) {
+  for (const FlyCell& c : std::as_const(FlyGrid)) {
     w.U16(c.Count);
     w.Array(c.Units, kFlyCellRoom);
   }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "units/written.h"
+
 struct Nation;
 struct Unit;
 class DigestWriter;
@@ -24,7 +26,32 @@ struct FlyCell {
   // on a unit at fine point (x0, y0); the unit itself pushes nothing.
   void FlyRepulsion(int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) const;
 };
-extern FlyCell FlyGrid[kFlyGridSide * kFlyGridSide];
+// The grid notes every block reached for writing (a block taken through a
+// non-const reference, or all of them through a non-const walk), so that
+// emptying it costs the blocks used since the last time.
+class FlyGridTable {
+ public:
+  static constexpr int kCells = kFlyGridSide * kFlyGridSide;
+  FlyCell& operator[](int i) {
+    written_.Note(i);
+    return cells_[i];
+  }
+  const FlyCell& operator[](int i) const { return cells_[i]; }
+  FlyCell* begin() {
+    written_.NoteAll();
+    return cells_;
+  }
+  FlyCell* end() { return cells_ + kCells; }
+  const FlyCell* begin() const { return cells_; }
+  const FlyCell* end() const { return cells_ + kCells; }
+  // Every block as a fresh program has it.
+  void Empty();
+
+ private:
+  FlyCell cells_[kCells];
+  WrittenEntries<kCells> written_;
+};
+extern FlyGridTable FlyGrid;
 // The Altitude of the flyer being steered, which the repulsion compares with.
 extern int32_t MoverAltitude;
 // The grid block of a fine position (arithmetic shifts: may be negative).

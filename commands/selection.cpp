@@ -16,8 +16,11 @@ namespace {
 
 bool ValidNation(int nation) { return nation >= 0 && nation < kSelNations; }
 
-// Frees the array's memory, not only its entries.
-void Release(std::vector<uint16_t>& v) { std::vector<uint16_t>().swap(v); }
+// Frees the array's memory, not only its entries. One that holds none is
+// left alone: most of them, at every map, game and load.
+void Release(std::vector<uint16_t>& v) {
+  if (v.capacity() != 0) std::vector<uint16_t>().swap(v);
+}
 
 // The entries that the count and both arrays agree on; cuts the arrays and
 // the count down to them, so that nothing is read past an array and nothing
@@ -187,13 +190,13 @@ void RecallGroup(SelectionSet& set, int nation) {
 
 void ClearSelections() {
   for (int n = 0; n < kSelNations; n++) {
-    std::vector<uint16_t>().swap(SelUnits[n]);
-    std::vector<uint16_t>().swap(SelSerials[n]);
+    Release(SelUnits[n]);
+    Release(SelSerials[n]);
     SelCount[n] = 0;
   }
   for (SelectionSet& set : SelSets) {
-    std::vector<uint16_t>().swap(set.Units);
-    std::vector<uint16_t>().swap(set.Serials);
+    Release(set.Units);
+    Release(set.Serials);
     set.Count = 0;
   }
 }

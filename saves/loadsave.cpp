@@ -1188,7 +1188,7 @@ void ApplySelections(const SaveImage& s) {
 void ApplyRest(const SaveImage& s) {
   std::memcpy(ResStock, s.stock, sizeof ResStock);
   std::memcpy(ResBonus, s.bonus, sizeof ResBonus);
-  std::memcpy(KindCount, s.kindCount, sizeof KindCount);
+  RestoreKindCount(s.kindCount);
 
   ClearShotPool();
   size_t k = 0;

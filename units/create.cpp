@@ -408,16 +408,16 @@ void FreeUnitData(Unit& u) {
 }
 
 void ClearUnitTable() {
-  for (int i = 0; i < kMaxUnits; i++)
+  // Every unit stands below MaxObj. This runs at every map, game and load:
+  // each table is emptied where it was used since the last time.
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
     if (Unit* u = UnitTable[i]) {
       FreeUnitData(*u);
       UnitTable[i] = nullptr;
     }
   MaxObj = 0;
   ResetOrderPools();
-  // The tables are emptied as bytes (memset), not a store at a time: this
-  // runs at every map, game and load.
-  std::memset(KindCount, 0, sizeof KindCount);
+  EmptyKindCount();
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;
   ClearFormGroup();
   ClearFlyGrid();

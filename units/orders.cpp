@@ -117,7 +117,7 @@ bool ReleaseSlot(Pool<Rec, N>& p, int slot) {
 template <typename Rec, int N>
 void ClearPool(Pool<Rec, N>& p) {
   using Span = TakenSpan<Rec, N>;
-  std::memset(p.used, 0, sizeof p.used);
+  if (Span::low <= Span::high) std::memset(p.used + Span::low, 0, Span::high - Span::low + 1);
   for (int s = Span::low; s <= Span::high; s++) p.rec[s] = Rec{};
   Span::low = N;
   Span::high = -1;
@@ -272,8 +272,8 @@ void ResetDeferRing() { DeferHead = DeferTail = 0; }
 
 void ResetOrderPools() {
   // A unit still standing keeps no link into the emptied pools.
-  for (Unit* u : UnitTable)
-    if (u) {
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (Unit* u = UnitTable[i]) {
       u->LocalOrder = kNoOrder;
       u->Motion = kNoBlock;
       u->MotionPos = 0;

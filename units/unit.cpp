@@ -8,6 +8,7 @@
 #include "engine/digest.h"
 #include "engine/tick.h"
 #include "units/create.h"
+#include "units/written.h"
 
 Unit UnitStore[kMaxUnits];
 Unit* UnitTable[kMaxUnits];
@@ -15,9 +16,30 @@ uint16_t MaxObj;
 uint8_t KindCount[8 * kKindCountPerNation];
 int32_t MyUnitCount, OtherUnitCount;
 
+namespace {
+
+// The counters of one nation and block, the unit in which they are noted.
+constexpr int kKindBlocks = 8 * 4096;
+WrittenEntries<kKindBlocks> KindBlocksWritten;
+
+}  // namespace
+
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind) {
   if (nation < 0 || nation >= 8 || kind < 0 || kind >= kUnitKinds) return nullptr;
-  return &KindCount[nation * kKindCountPerNation + (y / 4) * 640 + (x / 4) * kUnitKinds + kind];
+  const int block = nation * 4096 + (y / 4) * 64 + x / 4;
+  KindBlocksWritten.Note(block);
+  return &KindCount[block * kUnitKinds + kind];
+}
+
+void EmptyKindCount() {
+  KindBlocksWritten.Empty([](int block) { std::memset(&KindCount[block * kUnitKinds], 0, kUnitKinds); },
+                          [] { std::memset(KindCount, 0, sizeof KindCount); });
+}
+
+void RestoreKindCount(const uint8_t* counts) {
+  std::memcpy(KindCount, counts, sizeof KindCount);
+  // Written whole, so emptied whole next time.
+  KindBlocksWritten.NoteAll();
 }
 
 void CountUnits() {

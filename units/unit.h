@@ -168,6 +168,11 @@ extern uint8_t KindCount[8 * kKindCountPerNation];
 // The counter of a nation, cell and kind; null for a nation above 7 or a
 // kind above 9, which no counter exists for.
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind);
+// Every counter 0 (a new map, game or load): the counters reached through
+// KindCounter since the last time, the others are 0 already.
+void EmptyKindCount();
+// The whole table from a save's copy of it (sizeof KindCount bytes).
+void RestoreKindCount(const uint8_t* counts);
 
 // Per block of 4 by 4 cells, (y / 4) * 64 + x / 4: the OR of the nation
 // masks of every unit standing in it. The command executor rebuilds it at

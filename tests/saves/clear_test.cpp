@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "airsea/flyers.h"
@@ -18,8 +20,10 @@
 #include "engine/digest.h"
 #include "engine/random.h"
 #include "saves/clear.h"
+#include "saves/loadsave.h"
 #include "tests/harness/order_fixture.h"
 #include "tests/harness/play_fixture.h"
+#include "tools/datakit/types.h"
 #include "ui/mainmenu.h"
 #include "units/antibug.h"
 #include "units/create.h"
@@ -89,6 +93,15 @@ class Clearing : public play::PlayTest {
     FlyGrid[5].Units[0] = u.OID;
     GuardMemory(ResStock, 16);
     return u;
+  }
+
+  // A game of one player on the map as the menus start one; its digest.
+  static uint64_t StartOnePlayerGame(const char* map) {
+    std::snprintf(MapName, sizeof MapName, "%s", map);
+    NPlayers = 1;
+    StartNetGame(0);
+    GameTickNo = 0;
+    return StateDigest();
   }
 
   static void ExpectEmpty(const Unit& former) {
@@ -188,18 +201,82 @@ TEST_F(Clearing, AReloadWithFewerAccessRulesKeepsNoneOfTheOld) {
 }
 
 TEST_F(Clearing, ANewGameStartsTheSameWhateverCameBefore) {
-  std::snprintf(MapName, sizeof MapName, "%s", "plains96.kv");
-  NPlayers = 1;
-  auto start = [] {
-    StartNetGame(0);
-    GameTickNo = 0;
-    return StateDigest();
-  };
-  const uint64_t first = start();
+  const uint64_t first = StartOnePlayerGame("plains96.kv");
   FirstFrame();
   Fill();
   for (int i = 0; i < 40; i++) Frame();
-  EXPECT_EQ(start(), first);
+  EXPECT_EQ(StartOnePlayerGame("plains96.kv"), first);
+}
+
+// The unit tables are emptied only where they were written since the last
+// emptying. A game of every kind of unit (computer nations building and
+// marking their blocks, ships, aircraft flying across blocks, a save loaded
+// in the middle, an aircraft left where the load put it) must leave none of
+// them behind: after the clearing each table is as a fresh program has it,
+// and the next game starts as the first did.
+TEST_F(Clearing, APlayedSavedAndLoadedGameLeavesEveryUnitTableAsNew) {
+  const uint64_t first = StartOnePlayerGame("coast128.kv");
+  SeatComputerNations({1, 2});
+
+  // Nation 0's units of every place, each on the nearest cell round its
+  // start that takes it.
+  using namespace datakit::types;
+  const StartCell home = StartPos[0];
+  std::vector<uint16_t> flyers;
+  for (int type : {kWorker, kFootman, kArcher, kKnight, kCatapult, kScout, kFlyer, kBomber, kSaucer, kTransport,
+                   kDestroyer, kTanker, kFarm, kBarracks}) {
+    bool placed = false;
+    for (int r = 2; r < 60 && !placed; r++)
+      for (int dy = -r; dy <= r && !placed; dy++)
+        for (int dx = -r; dx <= r && !placed; dx += (dy == -r || dy == r) ? 1 : 2 * r)
+          placed = CreateUnit(Nations[0], home.x + dx, home.y + dy, type) == 1;
+    ASSERT_TRUE(placed) << "type " << type;
+    if (UnitStore[NewUnitID].Layer == 2) flyers.push_back(NewUnitID);
+  }
+  // All but the first aircraft fly off across blocks; everything else that
+  // moves heads for the far side.
+  ForEachUnit([&](Unit* u) {
+    if (u->NNum != 0 || u->OID == flyers.front()) return;
+    MoveTo(*u, msx - 4, msy - 4, 16);
+  });
+  for (int i = 0; i < 120; i++) PlayFrame();
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(SaveBytes("mid-game", 0, bytes));
+  ASSERT_EQ(LoadSaveBytes(bytes), SaveSection::None);
+  const Unit& idle = UnitStore[flyers.front()];
+  auto blockOf = [](const Unit& u) { return FlyBlockY(u.FineY) * kFlyGridSide + FlyBlockX(u.FineX); };
+  const int loadedBlock = blockOf(idle);
+  for (int i = 0; i < 80; i++) PlayFrame();
+
+  // The game did fill them.
+  int counted = 0, listed = 0;
+  for (uint8_t k : KindCount) counted += k != 0;
+  for (const FlyCell& c : std::as_const(FlyGrid)) listed += c.Count;
+  ASSERT_GT(counted, 0);
+  ASSERT_GE(listed, 2) << "the aircraft still fly";
+  ASSERT_GT(fixture::UsedOrders(), 0);
+  ASSERT_EQ(UnitTable[idle.OID], &idle);
+  ASSERT_EQ(blockOf(idle), loadedBlock) << "the idle aircraft's block was written by the load alone";
+
+  ClearGameState();
+  for (int i = 0; i < kMaxUnits; i++) ASSERT_EQ(UnitTable[i], nullptr) << "slot " << i;
+  for (size_t i = 0; i < sizeof KindCount; i++) ASSERT_EQ(KindCount[i], 0) << "counter " << i;
+  const FlyCell fresh;
+  for (int b = 0; b < kFlyGridSide * kFlyGridSide; b++)
+    ASSERT_EQ(std::memcmp(&std::as_const(FlyGrid)[b], &fresh, sizeof fresh), 0) << "block " << b;
+  const Order freshOrder{};
+  for (int s = 0; s < kOrderPoolSize; s++) {
+    ASSERT_EQ(OrderPool.used[s], 0) << "order " << s;
+    ASSERT_EQ(std::memcmp(&OrderPool.rec[s], &freshOrder, sizeof freshOrder), 0) << "order " << s;
+  }
+  const PathBlock freshBlock{};
+  for (int s = 0; s < kPathPoolSize; s++) {
+    ASSERT_EQ(PathPool.used[s], 0) << "block " << s;
+    ASSERT_EQ(std::memcmp(&PathPool.rec[s], &freshBlock, sizeof freshBlock), 0) << "block " << s;
+  }
+
+  EXPECT_EQ(StartOnePlayerGame("coast128.kv"), first);
 }
 
 }  // namespace

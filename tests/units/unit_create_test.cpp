@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/harness/call_trace.h"
@@ -176,6 +177,48 @@ TEST_F(Units, SlotsAreTakenLowestFirstAndMaxObjOnlyRises) {
   Die(UnitStore[11]);
   UnitTable[11] = nullptr;  // as the step frees it after the death animation
   EXPECT_EQ(MaxObj, 12);
+}
+
+// Clearing the table empties the block counters and the flyer grid only
+// where they were written since the last clearing: each way of writing
+// them, one after the other, is gone after the clearing that follows it.
+TEST_F(Units, ClearingEmptiesTheCountersAndTheGridHoweverTheyWereWritten) {
+  std::vector<uint8_t> saved(sizeof KindCount);
+  saved.front() = 1;
+  saved.back() = 2;
+  const struct {
+    const char* what;
+    void (*write)(const std::vector<uint8_t>& saved);
+  } cases[] = {
+      {"units created", [](const std::vector<uint8_t>&) {
+         CreateUnit(Nations[0], 3, 3, 0);
+         CreateUnit(Nations[0], 9, 3, 1);
+       }},
+      {"the last nation's last counter", [](const std::vector<uint8_t>&) { ++*KindCounter(7, 255, 255, 9); }},
+      {"a save's whole table", [](const std::vector<uint8_t>& saved) { RestoreKindCount(saved.data()); }},
+      {"three nations in every block", [](const std::vector<uint8_t>&) {
+         for (int n = 0; n < 3; n++)
+           for (int y = 0; y < 256; y += 4)
+             for (int x = 0; x < 256; x += 4) ++*KindCounter(n, static_cast<uint8_t>(x), static_cast<uint8_t>(y), n);
+       }},
+      {"the last block by its index", [](const std::vector<uint8_t>&) {
+         FlyGrid[kFlyGridSide * kFlyGridSide - 1].Count = 1;
+         FlyGrid[kFlyGridSide * kFlyGridSide - 1].Units[kFlyCellRoom - 1] = 3;
+       }},
+      {"every block in a walk", [](const std::vector<uint8_t>&) {
+         for (FlyCell& c : FlyGrid) c.Units[0] = 0;
+       }},
+  };
+  const FlyCell fresh;
+  for (const auto& c : cases) {
+    c.write(saved);
+    ClearUnitTable();
+    int counters = 0, blocks = 0;
+    for (uint8_t k : KindCount) counters += k != 0;
+    for (const FlyCell& cell : std::as_const(FlyGrid)) blocks += std::memcmp(&cell, &fresh, sizeof fresh) != 0;
+    EXPECT_EQ(counters, 0) << c.what;
+    EXPECT_EQ(blocks, 0) << c.what;
+  }
 }
 
 TEST_F(Units, RefusedCreationChangesNothing) {
