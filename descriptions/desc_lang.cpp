@@ -1,6 +1,5 @@
 #include "descriptions/desc_lang.h"
 
-#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -9,50 +8,69 @@
 
 namespace {
 
-// A table, not six comparisons: every character of every file passes here.
-constexpr std::array<bool, 256> kBlanks = [] {
-  std::array<bool, 256> t{};
-  for (uint8_t c : {' ', '\t', '\n', '\r', '\v', '\f'}) t[c] = true;
-  return t;
-}();
-bool IsBlank(uint8_t c) { return kBlanks[c]; }
+// The blanks, for the C library's span functions: they scan a run in a
+// call, with none of the per-character tests the fuzz build traces.
+constexpr char kBlankSet[] = " \t\n\r\v\f";
+bool IsDigit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
+
+// After the file's bytes: a blank, which ends a word or a number that runs
+// to the end, then a 0, which is no blank, no sign and no digit and ends
+// the string the span functions read. The scanning loops need no test of
+// the end.
+constexpr uint8_t kSentinels[] = {'\n', 0};
 
 }  // namespace
 
 // ---- The character stream ----
+
+DescFile::DescFile() : data_(std::begin(kSentinels), std::end(kSentinels)) {}
 
 bool DescFile::Open(const char* path) {
   Close();
   FileHandle f = FileOpenRead(path);
   if (f == InvalidFile) return false;
   uint32_t size = FileSize(f);
-  data_.resize(size);
+  data_.resize(size_t{size} + sizeof kSentinels);
   uint32_t got = size ? FileRead(f, data_.data(), size) : 0;
-  data_.resize(got);
   FileClose(f);
+  data_.resize(got);
+  data_.insert(data_.end(), std::begin(kSentinels), std::end(kSentinels));
+  size_ = got;
   open_ = true;
   return true;
 }
 
 void DescFile::Close() {
-  data_.clear();
+  data_.assign(std::begin(kSentinels), std::end(kSentinels));
+  size_ = 0;
   pos_ = 0;
   open_ = false;
 }
 
 size_t DescFile::SkipBlanksFrom(size_t p) const {
-  while (p < data_.size() && IsBlank(data_[p])) p++;
-  return p;
+  return p + std::strspn(reinterpret_cast<const char*>(data_.data()) + p, kBlankSet);
 }
 
 bool DescFile::ScanWord(char (&word)[WordSize], size_t& end) const {
-  size_t p = SkipBlanksFrom(pos_);
-  int n = 0;
-  for (; p < data_.size() && !IsBlank(data_[p]); p++)
-    if (n < WordSize - 1) word[n++] = static_cast<char>(data_[p]);
+  const size_t p = SkipBlanksFrom(pos_);
+  if (p >= size_) {
+    word[0] = 0;
+    end = size_;
+    return false;
+  }
+  const uint8_t* const d = data_.data();
+  // A 0 in the file is part of a word: the scan goes on past it.
+  size_t q = p;
+  for (;;) {
+    q += std::strcspn(reinterpret_cast<const char*>(d) + q, kBlankSet);
+    if (d[q] != 0) break;
+    q++;
+  }
+  const size_t n = q - p < size_t{WordSize - 1} ? q - p : size_t{WordSize - 1};
+  std::memcpy(word, d + p, n);
   word[n] = 0;
-  end = p;
-  return n > 0;
+  end = q;
+  return true;
 }
 
 bool DescFile::PeekWord(char (&word)[WordSize]) const {
@@ -66,15 +84,16 @@ bool DescFile::ReadWord(char (&word)[WordSize]) {
 
 bool DescFile::ReadNumber(int32_t& value) {
   value = 0;
+  const uint8_t* const d = data_.data();
   size_t p = SkipBlanksFrom(pos_);
   bool negative = false;
-  if (p < data_.size() && (data_[p] == '+' || data_[p] == '-')) negative = data_[p++] == '-';
-  if (p >= data_.size() || data_[p] < '0' || data_[p] > '9') return false;
+  if (d[p] == '+' || d[p] == '-') negative = d[p++] == '-';
+  if (!IsDigit(d[p])) return false;
   // Past 2^31 the magnitude stops growing: the value saturates.
   const int64_t limit = int64_t{1} << 31;
   int64_t magnitude = 0;
-  for (; p < data_.size() && data_[p] >= '0' && data_[p] <= '9'; p++) {
-    magnitude = magnitude * 10 + (data_[p] - '0');
+  for (; IsDigit(d[p]); p++) {
+    magnitude = magnitude * 10 + (d[p] - '0');
     if (magnitude > limit) magnitude = limit;
   }
   if (negative) value = static_cast<int32_t>(-magnitude);
@@ -83,12 +102,15 @@ bool DescFile::ReadNumber(int32_t& value) {
   return true;
 }
 
-int DescFile::ReadChar() { return pos_ < data_.size() ? data_[pos_++] : -1; }
+int DescFile::ReadChar() { return pos_ < size_ ? data_[pos_++] : -1; }
 
-void SkipLine(DescFile& file) {
-  for (int c = file.ReadChar(); c != -1 && c != '\n'; c = file.ReadChar()) {
-  }
+void DescFile::SkipLine() {
+  if (pos_ >= size_) return;
+  const void* lf = std::memchr(data_.data() + pos_, '\n', size_ - pos_);
+  pos_ = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data_.data()) + 1 : size_;
 }
+
+void SkipLine(DescFile& file) { file.SkipLine(); }
 
 // ---- Keywords and names ----
 

@@ -19,11 +19,12 @@ constexpr int WordSize = 128;
 // space, tab, line feed, carriage return, vertical tab and form feed.
 class DescFile {
  public:
+  DescFile();
   // Opens through the game's file wrappers and reads the whole file.
   bool Open(const char* path);
   void Close();
   bool IsOpen() const { return open_; }
-  bool AtEnd() const { return pos_ >= data_.size(); }
+  bool AtEnd() const { return pos_ >= size_; }
 
   // Skips blanks (line ends included) and reads the run of other characters.
   // False, with an empty word, when the file ends first.
@@ -36,13 +37,17 @@ class DescFile {
   bool ReadNumber(int32_t& value);
   // The next character (0..255), or -1 at the end.
   int ReadChar();
+  // Reads characters up to and including the next line feed, or to the end.
+  void SkipLine();
 
  private:
   size_t SkipBlanksFrom(size_t p) const;
   // Copies the next word into word and says where it ends; false when
   // there is none.
   bool ScanWord(char (&word)[WordSize], size_t& end) const;
+  // The file's bytes and two sentinels after them (see desc_lang.cpp).
   std::vector<uint8_t> data_;
+  size_t size_ = 0;
   size_t pos_ = 0;
   bool open_ = false;
 };

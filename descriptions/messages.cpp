@@ -1,6 +1,6 @@
 #include "descriptions/messages.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -86,35 +86,56 @@ constexpr bool CatalogueIsConsistent() {
 }
 static_assert(CatalogueIsConsistent(), "message texts and argument lists agree");
 
+// The line as "%d" writes it; returns its length.
+size_t DecimalText(char (&out)[12], int value) {
+  char digits[10];
+  size_t n = 0;
+  uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  size_t len = 0;
+  if (value < 0) out[len++] = '-';
+  while (n) out[len++] = digits[--n];
+  return len;
+}
+
 }  // namespace
 
 void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int line, const char* word) {
   if (!out || size == 0) return;
+  // Each run of the text and each argument is copied whole (every report of
+  // a loader passes here, hundreds for a damaged file).
   size_t n = 0;
-  auto put = [&](const char* s) {
-    for (; *s && n + 1 < size; s++) out[n++] = *s;
+  auto put = [&](const char* s, size_t len) {
+    const size_t room = size - 1 - n;
+    if (len > room) len = room;
+    std::memcpy(out + n, s, len);
+    n += len;
   };
   size_t index = static_cast<size_t>(id);
   if (index < CatalogueSize) {
     const CatalogueEntry& e = Catalogue[index];
     const char* a = e.args;
-    char one[2] = {0, 0};
-    for (const char* p = e.text; *p; p++) {
-      if (*p == '%' && (p[1] == 'd' || p[1] == 's')) {
-        char kind = *a++;
-        if (kind == 'l') {
-          char num[16];
-          std::snprintf(num, sizeof num, "%d", line);
-          put(num);
-        } else {
-          const char* s = kind == 'f' ? file : word;
-          put(s ? s : "");
-        }
-        p++;
-      } else {
-        one[0] = *p;
-        put(one);
+    const char* p = e.text;
+    for (;;) {
+      const char* mark = std::strchr(p, '%');
+      while (mark && mark[1] != 'd' && mark[1] != 's') mark = std::strchr(mark + 1, '%');
+      if (!mark) {
+        put(p, std::strlen(p));
+        break;
       }
+      put(p, static_cast<size_t>(mark - p));
+      const char kind = *a++;
+      if (kind == 'l') {
+        char num[12];
+        put(num, DecimalText(num, line));
+      } else {
+        const char* s = kind == 'f' ? file : word;
+        if (s) put(s, std::strlen(s));
+      }
+      p = mark + 2;
     }
   }
   out[n] = 0;

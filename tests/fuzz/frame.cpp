@@ -72,6 +72,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::current_path(WorkDir, ec);
   if (ec) Die("cannot enter the data copy");
   FuzzSetUp();
+  // An input shows hundreds of boxes; the log keeps them for the target,
+  // printed they were most of a reader's time.
+  plat::SetBoxEcho(false);
   return 0;
 }
 
