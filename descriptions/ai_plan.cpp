@@ -71,14 +71,14 @@ void PlanReader::Clear() {
   n_.AiGroupCount = 0;
   for (int g = 0; g < MaxAiGroups; g++) {
     n_.AiGroupSize[g] = 0;
-    n_.AiGroupList[g] = {};
+    n_.AiGroupList[g].clear();
     n_.AiGroupTotal[g] = 0;
   }
   n_.AiStepCount = 0;
   for (int s = 0; s < MaxAiSteps; s++) {
     n_.AiReqCount[s] = n_.AiTodoCount[s] = 0;
-    n_.AiReqList[s] = {};
-    n_.AiTodoList[s] = {};
+    n_.AiReqList[s].clear();
+    n_.AiTodoList[s].clear();
   }
   // A step of the old plan means nothing in the new one.
   n_.AiStep = -1;

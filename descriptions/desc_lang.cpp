@@ -11,7 +11,7 @@ namespace {
 // The blanks, for the C library's span functions: they scan a run in a
 // call, with none of the per-character tests the fuzz build traces.
 constexpr char kBlankSet[] = " \t\n\r\v\f";
-bool IsDigit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
+constexpr char kDigitSet[] = "0123456789";
 
 // After the file's bytes: a blank, which ends a word or a number that runs
 // to the end, then a 0, which is no blank, no sign and no digit and ends
@@ -88,13 +88,20 @@ bool DescFile::ReadNumber(int32_t& value) {
   size_t p = SkipBlanksFrom(pos_);
   bool negative = false;
   if (d[p] == '+' || d[p] == '-') negative = d[p++] == '-';
-  if (!IsDigit(d[p])) return false;
-  // Past 2^31 the magnitude stops growing: the value saturates.
+  const size_t digits = std::strspn(reinterpret_cast<const char*>(d) + p, kDigitSet);
+  if (digits == 0) return false;
+  // Past 2^31 the magnitude stops growing: the value saturates. Nine
+  // digits cannot pass it.
   const int64_t limit = int64_t{1} << 31;
   int64_t magnitude = 0;
-  for (; IsDigit(d[p]); p++) {
-    magnitude = magnitude * 10 + (d[p] - '0');
-    if (magnitude > limit) magnitude = limit;
+  const size_t stop = p + digits;
+  if (digits <= 9) {
+    for (; p < stop; p++) magnitude = magnitude * 10 + (d[p] - '0');
+  } else {
+    for (; p < stop; p++) {
+      magnitude = magnitude * 10 + (d[p] - '0');
+      if (magnitude > limit) magnitude = limit;
+    }
   }
   if (negative) value = static_cast<int32_t>(-magnitude);
   else value = static_cast<int32_t>(magnitude >= limit ? limit - 1 : magnitude);

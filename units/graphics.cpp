@@ -204,10 +204,10 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   std::fill(std::begin(Mon), std::end(Mon), nullptr);
   NMon = 0;
   FreeAnimations();
-  for (int t = 0; t < MaxTypes; t++) {
-    std::vector<uint16_t>().swap(ProduceList[t]);
-    ProduceCount[t] = 0;
-  }
+  // Only the lists a file gave hold memory; the others are empty already.
+  for (int t = 0; t < MaxTypes; t++)
+    if (ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(ProduceList[t]);
+  std::fill(std::begin(ProduceCount), std::end(ProduceCount), 0);
 
   const std::string name = base ? base : "";
   const bool bare = IsBareFileName(name.c_str());
