@@ -4,120 +4,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/files.h"
-
-namespace {
-
-// The blanks, for the C library's span functions: they scan a run in a
-// call, with none of the per-character tests the fuzz build traces.
-constexpr char kBlankSet[] = " \t\n\r\v\f";
-constexpr char kDigitSet[] = "0123456789";
-
-// After the file's bytes: a blank, which ends a word or a number that runs
-// to the end, then a 0, which is no blank, no sign and no digit and ends
-// the string the span functions read. The scanning loops need no test of
-// the end.
-constexpr uint8_t kSentinels[] = {'\n', 0};
-
-}  // namespace
-
-// ---- The character stream ----
-
-DescFile::DescFile() : data_(std::begin(kSentinels), std::end(kSentinels)) {}
-
-bool DescFile::Open(const char* path) {
-  Close();
-  FileHandle f = FileOpenRead(path);
-  if (f == InvalidFile) return false;
-  uint32_t size = FileSize(f);
-  data_.resize(size_t{size} + sizeof kSentinels);
-  uint32_t got = size ? FileRead(f, data_.data(), size) : 0;
-  FileClose(f);
-  data_.resize(got);
-  data_.insert(data_.end(), std::begin(kSentinels), std::end(kSentinels));
-  size_ = got;
-  open_ = true;
-  return true;
-}
-
-void DescFile::Close() {
-  data_.assign(std::begin(kSentinels), std::end(kSentinels));
-  size_ = 0;
-  pos_ = 0;
-  open_ = false;
-}
-
-size_t DescFile::SkipBlanksFrom(size_t p) const {
-  return p + std::strspn(reinterpret_cast<const char*>(data_.data()) + p, kBlankSet);
-}
-
-bool DescFile::ScanWord(char (&word)[WordSize], size_t& end) const {
-  const size_t p = SkipBlanksFrom(pos_);
-  if (p >= size_) {
-    word[0] = 0;
-    end = size_;
-    return false;
-  }
-  const uint8_t* const d = data_.data();
-  // A 0 in the file is part of a word: the scan goes on past it.
-  size_t q = p;
-  for (;;) {
-    q += std::strcspn(reinterpret_cast<const char*>(d) + q, kBlankSet);
-    if (d[q] != 0) break;
-    q++;
-  }
-  const size_t n = q - p < size_t{WordSize - 1} ? q - p : size_t{WordSize - 1};
-  std::memcpy(word, d + p, n);
-  word[n] = 0;
-  end = q;
-  return true;
-}
-
-bool DescFile::PeekWord(char (&word)[WordSize]) const {
-  size_t end;
-  return ScanWord(word, end);
-}
-
-bool DescFile::ReadWord(char (&word)[WordSize]) {
-  return ScanWord(word, pos_);
-}
-
-bool DescFile::ReadNumber(int32_t& value) {
-  value = 0;
-  const uint8_t* const d = data_.data();
-  size_t p = SkipBlanksFrom(pos_);
-  bool negative = false;
-  if (d[p] == '+' || d[p] == '-') negative = d[p++] == '-';
-  const size_t digits = std::strspn(reinterpret_cast<const char*>(d) + p, kDigitSet);
-  if (digits == 0) return false;
-  // Past 2^31 the magnitude stops growing: the value saturates. Nine
-  // digits cannot pass it.
-  const int64_t limit = int64_t{1} << 31;
-  int64_t magnitude = 0;
-  const size_t stop = p + digits;
-  if (digits <= 9) {
-    for (; p < stop; p++) magnitude = magnitude * 10 + (d[p] - '0');
-  } else {
-    for (; p < stop; p++) {
-      magnitude = magnitude * 10 + (d[p] - '0');
-      if (magnitude > limit) magnitude = limit;
-    }
-  }
-  if (negative) value = static_cast<int32_t>(-magnitude);
-  else value = static_cast<int32_t>(magnitude >= limit ? limit - 1 : magnitude);
-  pos_ = p;
-  return true;
-}
-
-int DescFile::ReadChar() { return pos_ < size_ ? data_[pos_++] : -1; }
-
-void DescFile::SkipLine() {
-  if (pos_ >= size_) return;
-  const void* lf = std::memchr(data_.data() + pos_, '\n', size_ - pos_);
-  pos_ = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data_.data()) + 1 : size_;
-}
-
-void SkipLine(DescFile& file) { file.SkipLine(); }
 
 // ---- Keywords and names ----
 
@@ -226,6 +112,48 @@ int FindName(const std::vector<std::string>& table, const char* word, int count)
   int n = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
   for (int i = 0; i < n; i++)
     if (table[i].size() == w.size() && std::string_view(table[i]) == w) return i;
+  return -1;
+}
+
+namespace {
+size_t NameHash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+}  // namespace
+
+void NameIndex::Build(const std::vector<std::string>& table, int count) {
+  const int n = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(n > 0 ? n : 0)) size *= 2;
+  slots_.assign(size, 0);
+  entries_ = 0;
+  for (int i = 0; i < n; i++) Insert(table, i);
+}
+
+void NameIndex::Added(const std::vector<std::string>& table) {
+  const int i = static_cast<int>(table.size()) - 1;
+  if (i < 0) return;
+  if (2 * static_cast<size_t>(entries_ + 1) > slots_.size()) return Build(table, i + 1);
+  Insert(table, i);
+}
+
+void NameIndex::Insert(const std::vector<std::string>& table, int i) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = NameHash(table[i]) & mask;; s = (s + 1) & mask) {
+    if (slots_[s] == 0) {
+      slots_[s] = i + 1;
+      entries_++;
+      return;
+    }
+    // An equal name declared earlier keeps the slot: the first one answers.
+    if (table[slots_[s] - 1] == table[i]) return;
+  }
+}
+
+int NameIndex::Find(const std::vector<std::string>& table, const char* word) const {
+  if (!word || slots_.empty()) return -1;
+  const std::string_view w(word);
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = NameHash(w) & mask; slots_[s] != 0; s = (s + 1) & mask)
+    if (table[slots_[s] - 1] == w) return slots_[s] - 1;
   return -1;
 }
 

@@ -155,6 +155,26 @@ inline bool IsCommentWord(const char* word) { return word && word[0] == '/'; }
 // Index of the first of the first count entries equal to word, or -1.
 int FindName(const std::vector<std::string>& table, const char* word, int count);
 
+// A hashed index of a table of names, answering as FindName does (the first
+// equal entry) with a probe or two instead of a pass: the loaders look up
+// an identifier on nearly every record. The table stays the caller's; the
+// index is told of each entry appended to it.
+class NameIndex {
+ public:
+  // Indexes the first count entries of the table, afresh.
+  void Build(const std::vector<std::string>& table, int count);
+  // The table's last entry was just appended.
+  void Added(const std::vector<std::string>& table);
+  int Find(const std::vector<std::string>& table, const char* word) const;
+
+ private:
+  void Insert(const std::vector<std::string>& table, int i);
+  // Each slot holds 1 + an entry's index, 0 when free; a power of two in
+  // size, at most half full.
+  std::vector<int32_t> slots_;
+  int entries_ = 0;
+};
+
 // Display names: every "_" becomes a blank, in place.
 void UnderscoresToSpaces(char* text);
 

@@ -1,6 +1,5 @@
 #include "descriptions/messages.h"
 
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -88,6 +87,7 @@ static_assert(CatalogueIsConsistent(), "message texts and argument lists agree")
 
 // The line as "%d" writes it; returns its length.
 size_t DecimalText(char (&out)[12], int value) {
+  // At most a sign and ten digits: room for the terminator.
   char digits[10];
   size_t n = 0;
   uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -105,37 +105,32 @@ size_t DecimalText(char (&out)[12], int value) {
 
 void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int line, const char* word) {
   if (!out || size == 0) return;
-  // Each run of the text and each argument is copied whole (every report of
-  // a loader passes here, hundreds for a damaged file).
+  // Every report of a loader passes here, hundreds for a damaged file: plain
+  // loops over the bytes, no call per piece.
   size_t n = 0;
-  auto put = [&](const char* s, size_t len) {
-    const size_t room = size - 1 - n;
-    if (len > room) len = room;
-    std::memcpy(out + n, s, len);
-    n += len;
+  const size_t last = size - 1;
+  auto put = [&](const char* s) {
+    while (*s && n < last) out[n++] = *s++;
   };
   size_t index = static_cast<size_t>(id);
   if (index < CatalogueSize) {
     const CatalogueEntry& e = Catalogue[index];
     const char* a = e.args;
-    const char* p = e.text;
-    for (;;) {
-      const char* mark = std::strchr(p, '%');
-      while (mark && mark[1] != 'd' && mark[1] != 's') mark = std::strchr(mark + 1, '%');
-      if (!mark) {
-        put(p, std::strlen(p));
-        break;
-      }
-      put(p, static_cast<size_t>(mark - p));
-      const char kind = *a++;
-      if (kind == 'l') {
-        char num[12];
-        put(num, DecimalText(num, line));
+    for (const char* p = e.text; *p && n < last; p++) {
+      if (*p == '%' && (p[1] == 'd' || p[1] == 's')) {
+        char kind = *a++;
+        if (kind == 'l') {
+          char num[12];
+          num[DecimalText(num, line)] = 0;
+          put(num);
+        } else {
+          const char* s = kind == 'f' ? file : word;
+          if (s) put(s);
+        }
+        p++;
       } else {
-        const char* s = kind == 'f' ? file : word;
-        if (s) put(s, std::strlen(s));
+        out[n++] = *p;
       }
-      p = mark + 2;
     }
   }
   out[n] = 0;

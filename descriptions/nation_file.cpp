@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "descriptions/ai_plan.h"
@@ -304,28 +302,18 @@ class NationLoader {
   }
 
   // Lookups against the declarations so far; -1 when unknown.
-  int TypeIndex(const char* w) const {
-    int i = Find(typeAt_, w);
-    return (i >= 0 && i < n_.NMon && n_.Mon[i]) ? i : -1;
-  }
-  int UpgradeIndex(const char* w) const { return Find(upgradeAt_, w); }
-  int IconIndex(const char* w) const { return Find(iconAt_, w); }
   // Every record looks its identifiers up: by a hashed index of each table
   // (the first declaration of a name, as FindName answers) rather than a
   // pass over the table.
-  // The word is looked up as it stands, without a copy into a key.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
-  int Find(const NameIndex& at, const char* w) const {
-    auto it = at.find(std::string_view(w));
-    return it == at.end() ? -1 : it->second;
+  int TypeIndex(const char* w) const {
+    int i = typeAt_.Find(types_, w);
+    return (i >= 0 && i < n_.NMon && n_.Mon[i]) ? i : -1;
   }
+  int UpgradeIndex(const char* w) const { return upgradeAt_.Find(upgrades_, w); }
+  int IconIndex(const char* w) const { return iconAt_.Find(icons_, w); }
   static void Declare(std::vector<std::string>& table, NameIndex& at, const char* id) {
-    at.emplace(id, static_cast<int>(table.size()));
     table.push_back(id);
+    at.Added(table);
   }
   MT& Type(int i) { return *n_.Mon[i]; }
 
