@@ -335,6 +335,11 @@ TEST_F(FilesTest, ExactMatchWinsOverAnotherCase) {
   EXPECT_EQ(ResolvePath("map.kv"), "map.kv");
   EXPECT_EQ(ResolvePath("Map.kv"), "Map.kv");
   EXPECT_EQ(ResolvePath("MAP.KV"), "Map.kv");  // the first in byte order
+  // Whatever order the directory lists them in, among several the first in
+  // byte order answers.
+  for (const char* other : {"mAp.kv", "maP.Kv", "MAp.kV"}) harness::WriteFile(other, std::string("other"));
+  EXPECT_EQ(ResolvePath("MAP.KV"), "MAp.kV");
+  EXPECT_EQ(ResolvePath("map.KV"), "MAp.kV");
 }
 
 TEST_F(FilesTest, BackslashesAndDirectoriesAreFolded) {
