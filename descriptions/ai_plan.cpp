@@ -22,13 +22,18 @@ class PlanReader {
         types_(types),
         typeCount_(typeCount),
         upgrades_(upgrades),
-        upgradeCount_(upgradeCount) {}
+        upgradeCount_(upgradeCount) {
+    typeAt_.Build(types_, typeCount_);
+    upgradeAt_.Build(upgrades_, upgradeCount_);
+    groupAt_.Build(groups_, 0);
+  }
 
   bool Open() { return file_.Open(path_); }
   void Read();
 
  private:
-  void Clear();
+  // Empties the plan's fixed tables, the same way for every file.
+  void ClearPlanTables();
   // False at "#END".
   bool Directive(const char* word);
   void Group(const char* name);
@@ -48,9 +53,10 @@ class PlanReader {
   // its 256 steps already.
   bool StepRoom(const char* word);
 
-  int TypeIndex(const char* w) const { return FindName(types_, w, typeCount_); }
-  int UpgradeIndex(const char* w) const { return FindName(upgrades_, w, upgradeCount_); }
-  int GroupIndex(const char* w) const { return FindName(groups_, w, static_cast<int>(groups_.size())); }
+  // Hashed: nearly every record looks up an identifier or two.
+  int TypeIndex(const char* w) const { return typeAt_.Find(types_, w); }
+  int UpgradeIndex(const char* w) const { return upgradeAt_.Find(upgrades_, w); }
+  int GroupIndex(const char* w) const { return groupAt_.Find(groups_, w); }
 
   const char* path_;
   Nation& n_;
@@ -59,6 +65,7 @@ class PlanReader {
   const std::vector<std::string>& upgrades_;
   int upgradeCount_;
   std::vector<std::string> groups_;  // the names, for this file only
+  NameIndex typeAt_, upgradeAt_, groupAt_;
   DescFile file_;
   Mode mode_ = Mode::None;
   int line_ = 1;
@@ -67,25 +74,25 @@ class PlanReader {
 
 uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clamp(v, 0, hi)); }
 
-void PlanReader::Clear() {
+void PlanReader::ClearPlanTables() {
   n_.AiGroupCount = 0;
   for (int g = 0; g < MaxAiGroups; g++) {
     n_.AiGroupSize[g] = 0;
-    n_.AiGroupList[g] = {};
+    n_.AiGroupList[g].clear();
     n_.AiGroupTotal[g] = 0;
   }
   n_.AiStepCount = 0;
   for (int s = 0; s < MaxAiSteps; s++) {
     n_.AiReqCount[s] = n_.AiTodoCount[s] = 0;
-    n_.AiReqList[s] = {};
-    n_.AiTodoList[s] = {};
+    n_.AiReqList[s].clear();
+    n_.AiTodoList[s].clear();
   }
   // A step of the old plan means nothing in the new one.
   n_.AiStep = -1;
 }
 
 void PlanReader::Read() {
-  Clear();
+  ClearPlanTables();
   Word word;
   while (file_.ReadWord(word)) {
     if (word[0] == '#') {
@@ -166,6 +173,7 @@ void PlanReader::Group(const char* name) {
   }
   n_.AiGroupSize[g] = static_cast<uint16_t>(list.size());
   groups_.push_back(name);
+  groupAt_.Added(groups_);
   n_.AiGroupCount++;
   EndRecord();
 }

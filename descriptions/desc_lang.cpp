@@ -1,94 +1,9 @@
 #include "descriptions/desc_lang.h"
 
-#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/files.h"
-
-namespace {
-
-// A table, not six comparisons: every character of every file passes here.
-constexpr std::array<bool, 256> kBlanks = [] {
-  std::array<bool, 256> t{};
-  for (uint8_t c : {' ', '\t', '\n', '\r', '\v', '\f'}) t[c] = true;
-  return t;
-}();
-bool IsBlank(uint8_t c) { return kBlanks[c]; }
-
-}  // namespace
-
-// ---- The character stream ----
-
-bool DescFile::Open(const char* path) {
-  Close();
-  FileHandle f = FileOpenRead(path);
-  if (f == InvalidFile) return false;
-  uint32_t size = FileSize(f);
-  data_.resize(size);
-  uint32_t got = size ? FileRead(f, data_.data(), size) : 0;
-  data_.resize(got);
-  FileClose(f);
-  open_ = true;
-  return true;
-}
-
-void DescFile::Close() {
-  data_.clear();
-  pos_ = 0;
-  open_ = false;
-}
-
-size_t DescFile::SkipBlanksFrom(size_t p) const {
-  while (p < data_.size() && IsBlank(data_[p])) p++;
-  return p;
-}
-
-bool DescFile::ScanWord(char (&word)[WordSize], size_t& end) const {
-  size_t p = SkipBlanksFrom(pos_);
-  int n = 0;
-  for (; p < data_.size() && !IsBlank(data_[p]); p++)
-    if (n < WordSize - 1) word[n++] = static_cast<char>(data_[p]);
-  word[n] = 0;
-  end = p;
-  return n > 0;
-}
-
-bool DescFile::PeekWord(char (&word)[WordSize]) const {
-  size_t end;
-  return ScanWord(word, end);
-}
-
-bool DescFile::ReadWord(char (&word)[WordSize]) {
-  return ScanWord(word, pos_);
-}
-
-bool DescFile::ReadNumber(int32_t& value) {
-  value = 0;
-  size_t p = SkipBlanksFrom(pos_);
-  bool negative = false;
-  if (p < data_.size() && (data_[p] == '+' || data_[p] == '-')) negative = data_[p++] == '-';
-  if (p >= data_.size() || data_[p] < '0' || data_[p] > '9') return false;
-  // Past 2^31 the magnitude stops growing: the value saturates.
-  const int64_t limit = int64_t{1} << 31;
-  int64_t magnitude = 0;
-  for (; p < data_.size() && data_[p] >= '0' && data_[p] <= '9'; p++) {
-    magnitude = magnitude * 10 + (data_[p] - '0');
-    if (magnitude > limit) magnitude = limit;
-  }
-  if (negative) value = static_cast<int32_t>(-magnitude);
-  else value = static_cast<int32_t>(magnitude >= limit ? limit - 1 : magnitude);
-  pos_ = p;
-  return true;
-}
-
-int DescFile::ReadChar() { return pos_ < data_.size() ? data_[pos_++] : -1; }
-
-void SkipLine(DescFile& file) {
-  for (int c = file.ReadChar(); c != -1 && c != '\n'; c = file.ReadChar()) {
-  }
-}
 
 // ---- Keywords and names ----
 
@@ -197,6 +112,48 @@ int FindName(const std::vector<std::string>& table, const char* word, int count)
   int n = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
   for (int i = 0; i < n; i++)
     if (table[i].size() == w.size() && std::string_view(table[i]) == w) return i;
+  return -1;
+}
+
+namespace {
+size_t NameHash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+}  // namespace
+
+void NameIndex::Build(const std::vector<std::string>& table, int count) {
+  const int n = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
+  size_t size = 16;
+  while (size < 2 * static_cast<size_t>(n > 0 ? n : 0)) size *= 2;
+  slots_.assign(size, 0);
+  entries_ = 0;
+  for (int i = 0; i < n; i++) Insert(table, i);
+}
+
+void NameIndex::Added(const std::vector<std::string>& table) {
+  const int i = static_cast<int>(table.size()) - 1;
+  if (i < 0) return;
+  if (2 * static_cast<size_t>(entries_ + 1) > slots_.size()) return Build(table, i + 1);
+  Insert(table, i);
+}
+
+void NameIndex::Insert(const std::vector<std::string>& table, int i) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = NameHash(table[i]) & mask;; s = (s + 1) & mask) {
+    if (slots_[s] == 0) {
+      slots_[s] = i + 1;
+      entries_++;
+      return;
+    }
+    // An equal name declared earlier keeps the slot: the first one answers.
+    if (table[slots_[s] - 1] == table[i]) return;
+  }
+}
+
+int NameIndex::Find(const std::vector<std::string>& table, const char* word) const {
+  if (!word || slots_.empty()) return -1;
+  const std::string_view w(word);
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = NameHash(w) & mask; slots_[s] != 0; s = (s + 1) & mask)
+    if (table[slots_[s] - 1] == w) return slots_[s] - 1;
   return -1;
 }
 

@@ -19,11 +19,12 @@ constexpr int WordSize = 128;
 // space, tab, line feed, carriage return, vertical tab and form feed.
 class DescFile {
  public:
+  DescFile();
   // Opens through the game's file wrappers and reads the whole file.
   bool Open(const char* path);
   void Close();
   bool IsOpen() const { return open_; }
-  bool AtEnd() const { return pos_ >= data_.size(); }
+  bool AtEnd() const { return pos_ >= size_; }
 
   // Skips blanks (line ends included) and reads the run of other characters.
   // False, with an empty word, when the file ends first.
@@ -36,13 +37,17 @@ class DescFile {
   bool ReadNumber(int32_t& value);
   // The next character (0..255), or -1 at the end.
   int ReadChar();
+  // Reads characters up to and including the next line feed, or to the end.
+  void SkipLine();
 
  private:
   size_t SkipBlanksFrom(size_t p) const;
   // Copies the next word into word and says where it ends; false when
   // there is none.
   bool ScanWord(char (&word)[WordSize], size_t& end) const;
+  // The file's bytes and two sentinels after them (see desc_lang.cpp).
   std::vector<uint8_t> data_;
+  size_t size_ = 0;
   size_t pos_ = 0;
   bool open_ = false;
 };
@@ -149,6 +154,26 @@ inline bool IsCommentWord(const char* word) { return word && word[0] == '/'; }
 
 // Index of the first of the first count entries equal to word, or -1.
 int FindName(const std::vector<std::string>& table, const char* word, int count);
+
+// A hashed index of a table of names, answering as FindName does (the first
+// equal entry) with a probe or two instead of a pass: the loaders look up
+// an identifier on nearly every record. The table stays the caller's; the
+// index is told of each entry appended to it.
+class NameIndex {
+ public:
+  // Indexes the first count entries of the table, afresh.
+  void Build(const std::vector<std::string>& table, int count);
+  // The table's last entry was just appended.
+  void Added(const std::vector<std::string>& table);
+  int Find(const std::vector<std::string>& table, const char* word) const;
+
+ private:
+  void Insert(const std::vector<std::string>& table, int i);
+  // Each slot holds 1 + an entry's index, 0 when free; a power of two in
+  // size, at most half full.
+  std::vector<int32_t> slots_;
+  int entries_ = 0;
+};
 
 // Display names: every "_" becomes a blank, in place.
 void UnderscoresToSpaces(char* text);

@@ -1,6 +1,5 @@
 #include "descriptions/messages.h"
 
-#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -86,34 +85,51 @@ constexpr bool CatalogueIsConsistent() {
 }
 static_assert(CatalogueIsConsistent(), "message texts and argument lists agree");
 
+// The line as "%d" writes it; returns its length.
+size_t DecimalText(char (&out)[12], int value) {
+  // At most a sign and ten digits: room for the terminator.
+  char digits[10];
+  size_t n = 0;
+  uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  size_t len = 0;
+  if (value < 0) out[len++] = '-';
+  while (n) out[len++] = digits[--n];
+  return len;
+}
+
 }  // namespace
 
 void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int line, const char* word) {
   if (!out || size == 0) return;
+  // Every report of a loader passes here, hundreds for a damaged file: plain
+  // loops over the bytes, no call per piece.
   size_t n = 0;
+  const size_t last = size - 1;
   auto put = [&](const char* s) {
-    for (; *s && n + 1 < size; s++) out[n++] = *s;
+    while (*s && n < last) out[n++] = *s++;
   };
   size_t index = static_cast<size_t>(id);
   if (index < CatalogueSize) {
     const CatalogueEntry& e = Catalogue[index];
     const char* a = e.args;
-    char one[2] = {0, 0};
-    for (const char* p = e.text; *p; p++) {
+    for (const char* p = e.text; *p && n < last; p++) {
       if (*p == '%' && (p[1] == 'd' || p[1] == 's')) {
         char kind = *a++;
         if (kind == 'l') {
-          char num[16];
-          std::snprintf(num, sizeof num, "%d", line);
+          char num[12];
+          num[DecimalText(num, line)] = 0;
           put(num);
         } else {
           const char* s = kind == 'f' ? file : word;
-          put(s ? s : "");
+          if (s) put(s);
         }
         p++;
       } else {
-        one[0] = *p;
-        put(one);
+        out[n++] = *p;
       }
     }
   }

@@ -1,9 +1,9 @@
 #include "descriptions/nation_file.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "descriptions/ai_plan.h"
@@ -155,6 +155,25 @@ constexpr ValueSection kValueSections[] = {
      }},
 };
 
+// The table a section's records go to, settled by one look-up per record
+// instead of a pass over the three tables.
+struct SectionRoute {
+  enum Table : uint8_t { Own, Flag, Sound, Value } table = Own;
+  uint8_t index = 0;
+};
+constexpr std::array<SectionRoute, 256> kSectionRoutes = [] {
+  std::array<SectionRoute, 256> routes{};
+  // In reverse order of precedence: a section the flag table names goes
+  // there first.
+  for (size_t i = 0; i < std::size(kValueSections); i++)
+    routes[kValueSections[i].section] = {SectionRoute::Value, static_cast<uint8_t>(i)};
+  for (size_t i = 0; i < std::size(kSoundSections); i++)
+    routes[kSoundSections[i].section] = {SectionRoute::Sound, static_cast<uint8_t>(i)};
+  for (size_t i = 0; i < std::size(kFlagSections); i++)
+    routes[kFlagSections[i].section] = {SectionRoute::Flag, static_cast<uint8_t>(i)};
+  return routes;
+}();
+
 struct RoleName {
   const char* name;
   int role;
@@ -283,24 +302,18 @@ class NationLoader {
   }
 
   // Lookups against the declarations so far; -1 when unknown.
-  int TypeIndex(const char* w) const {
-    int i = Find(typeAt_, w);
-    return (i >= 0 && i < n_.NMon && n_.Mon[i]) ? i : -1;
-  }
-  int UpgradeIndex(const char* w) const { return Find(upgradeAt_, w); }
-  int IconIndex(const char* w) const { return Find(iconAt_, w); }
   // Every record looks its identifiers up: by a hashed index of each table
   // (the first declaration of a name, as FindName answers) rather than a
   // pass over the table.
-  using NameIndex = std::unordered_map<std::string, int>;
-  int Find(const NameIndex& at, const char* w) const {
-    key_.assign(w);
-    auto it = at.find(key_);
-    return it == at.end() ? -1 : it->second;
+  int TypeIndex(const char* w) const {
+    int i = typeAt_.Find(types_, w);
+    return (i >= 0 && i < n_.NMon && n_.Mon[i]) ? i : -1;
   }
+  int UpgradeIndex(const char* w) const { return upgradeAt_.Find(upgrades_, w); }
+  int IconIndex(const char* w) const { return iconAt_.Find(icons_, w); }
   static void Declare(std::vector<std::string>& table, NameIndex& at, const char* id) {
-    at.emplace(id, static_cast<int>(table.size()));
     table.push_back(id);
+    at.Added(table);
   }
   MT& Type(int i) { return *n_.Mon[i]; }
 
@@ -375,7 +388,6 @@ class NationLoader {
   DescReader r_;
   std::vector<std::string> types_, upgrades_, icons_;
   NameIndex typeAt_, upgradeAt_, iconAt_;
-  mutable std::string key_;
   std::vector<int> iconLines_;  // the line of each icon, for the checks at the end
 };
 
@@ -419,12 +431,13 @@ void NationLoader::Load(const char* path, uint8_t mask, uint8_t number) {
 
 void NationLoader::Record(const char* first) {
   const int s = r_.Section();
-  for (const FlagSection& f : kFlagSections)
-    if (f.section == s) return FlagRecord(f, first);
-  for (const SoundSection& f : kSoundSections)
-    if (f.section == s) return SoundRecord(f, first);
-  for (const ValueSection& v : kValueSections)
-    if (v.section == s) return ValueRecord(v, first);
+  const SectionRoute route = s >= 0 && s < static_cast<int>(kSectionRoutes.size()) ? kSectionRoutes[s] : SectionRoute{};
+  switch (route.table) {
+    case SectionRoute::Flag: return FlagRecord(kFlagSections[route.index], first);
+    case SectionRoute::Sound: return SoundRecord(kSoundSections[route.index], first);
+    case SectionRoute::Value: return ValueRecord(kValueSections[route.index], first);
+    case SectionRoute::Own: break;
+  }
   switch (s) {
     case SecMembers: return Members(first);
     case SecChildMonster: return ChildMonster(first);

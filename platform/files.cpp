@@ -51,6 +51,22 @@ std::vector<std::string> DirEntries(const std::string& dir) {
   return names;
 }
 
+// The first entry of dir, in byte order, equal to name but for case; empty
+// when none is. One pass without a sorted list: every name that is not
+// found as written (an input's own names among them) comes here.
+std::string FirstNoCase(const std::string& dir, std::string_view name) {
+  std::string found;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return found;
+  while (dirent* e = ::readdir(d)) {
+    const std::string_view entry(e->d_name);
+    if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
+    if (found.empty() || entry < found) found.assign(entry);
+  }
+  ::closedir(d);
+  return found;
+}
+
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -115,12 +131,7 @@ std::string ResolvePath(std::string_view name) {
     if (missing || comp == "." || comp == ".." || Exists(exact)) {
       out = exact;
     } else {
-      std::string found;
-      for (const std::string& e : DirEntries(out))
-        if (EqualNoCase(e, comp)) {
-          found = e;
-          break;
-        }
+      std::string found = FirstNoCase(out, comp);
       if (found.empty()) {
         missing = true;
         out = exact;
@@ -290,24 +301,47 @@ uint32_t CodePoint(unsigned char c) {
   return 0x0410 + (c - 0xC0);
 }
 
-void PutUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+// No byte above 0x7F: eight at a time.
+bool IsAscii(std::string_view text) {
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    bits |= w;
   }
+  for (; i < text.size(); i++) bits |= static_cast<unsigned char>(text[i]);
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
+// Every code point of the code page lies below U+10000.
+size_t Utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3; }
+
+// Writes the code point at p; returns the position after it.
+char* PutUtf8(char* p, uint32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return p;
 }
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char ch : text) PutUtf8(out, CodePoint(static_cast<unsigned char>(ch)));
+  // Every message box passes here: the length first, then one pass that
+  // writes each character in place (most texts are plain ASCII, copied whole).
+  if (IsAscii(text)) return std::string(text);
+  size_t length = 0;
+  for (char ch : text) length += Utf8Length(CodePoint(static_cast<unsigned char>(ch)));
+  std::string out(length, '\0');
+  char* p = out.data();
+  for (char ch : text) p = PutUtf8(p, CodePoint(static_cast<unsigned char>(ch)));
   return out;
 }
 

@@ -42,6 +42,8 @@ struct State {
   bool changed = false;  // surface or palette since the last present
   uint8_t palette[256][3] = {};
   std::vector<BoxRecord> boxes;
+  std::vector<BoxRecord> spareBoxes;  // cleared records, for the next boxes
+  bool echoBoxes = true;
   int asserts = 0;
   std::string initError;
 };
@@ -99,6 +101,8 @@ bool Init(Backend backend) {
   s.changed = false;
   std::memset(s.palette, 0, sizeof s.palette);
   s.boxes.clear();
+  s.spareBoxes.clear();
+  s.echoBoxes = true;
   s.asserts = 0;
   s.kind = backend;
   s.initError.clear();
@@ -238,17 +242,39 @@ int64_t TimeOfDay() {
 
 int MessageBox(const char* text, const char* caption, unsigned flags) {
   State& s = S();
-  BoxRecord r{caption ? caption : "", text ? text : "", flags};
-  s.boxes.push_back(r);
-  std::string utext = Cp1251ToUtf8(r.text), ucap = Cp1251ToUtf8(r.caption);
-  std::fprintf(stderr, "[%s] %s\n", ucap.c_str(), utext.c_str());
+  // A record the log held before is filled again: its strings keep their
+  // room (a damaged description file shows hundreds of boxes at a time).
+  BoxRecord filled;
+  if (!s.spareBoxes.empty()) {
+    filled = std::move(s.spareBoxes.back());
+    s.spareBoxes.pop_back();
+  }
+  filled.caption.assign(caption ? caption : "");
+  filled.text.assign(text ? text : "");
+  filled.flags = flags;
+  s.boxes.push_back(std::move(filled));
+  const BoxRecord& r = s.boxes.back();
+  // The headless backend shows no text: without the echo nothing needs the
+  // texts in UTF-8.
+  std::string utext, ucap;
+  if (s.echoBoxes || s.kind != Backend::Headless) {
+    utext = Cp1251ToUtf8(r.text);
+    ucap = Cp1251ToUtf8(r.caption);
+  }
+  if (s.echoBoxes) std::fprintf(stderr, "[%s] %s\n", ucap.c_str(), utext.c_str());
   // The box stands over the screen as it was drawn last.
   PresentChanged();
   return Impl().ShowBox(utext.c_str(), ucap.c_str(), flags);
 }
 
 const std::vector<BoxRecord>& MessageBoxLog() { return S().boxes; }
-void ClearMessageBoxLog() { S().boxes.clear(); }
+void ClearMessageBoxLog() {
+  State& s = S();
+  for (BoxRecord& b : s.boxes) s.spareBoxes.push_back(std::move(b));
+  s.boxes.clear();
+}
+void SetBoxEcho(bool on) { S().echoBoxes = on; }
+bool BoxEcho() { return S().echoBoxes; }
 
 void AssertReport(const char* expr, const char* module, int line) {
   S().asserts++;

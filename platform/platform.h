@@ -125,10 +125,15 @@ struct BoxRecord {
   unsigned flags = 0;
 };
 // Shows a box (texts in code page 1251) and returns the pressed button.
-// Every box is also printed to standard error and recorded in the log.
+// Every box is recorded in the log and, while the echo is on (as it is at
+// start), printed to standard error.
 int MessageBox(const char* text, const char* caption, unsigned flags);
 const std::vector<BoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
+// The echo of every box to standard error; off for a run that shows
+// thousands of boxes a second and reads them from the log (the fuzz targets).
+void SetBoxEcho(bool on);
+bool BoxEcho();
 
 // ---- Consistency reports: printed and counted, never fatal ----
 void AssertReport(const char* expr, const char* module, int line);

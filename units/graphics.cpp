@@ -128,6 +128,18 @@ Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
   return Read::Ok;
 }
 
+// The nation's types and their product lists, emptied the same way for
+// every collection.
+void ClearTypeTables(Nation& n) {
+  for (int t = 0; t < n.NMon && t < MaxTypes; t++) delete n.Mon[t];
+  std::fill(std::begin(n.Mon), std::end(n.Mon), nullptr);
+  n.NMon = 0;
+  // Only the lists a file gave hold memory; the others are empty already.
+  for (int t = 0; t < MaxTypes; t++)
+    if (n.ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(n.ProduceList[t]);
+  std::fill(std::begin(n.ProduceCount), std::end(n.ProduceCount), 0);
+}
+
 }  // namespace
 
 // ---- Sprite sets ----
@@ -200,14 +212,8 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
 
   // Whatever an earlier load left goes first, so that a failure below
   // leaves the nation without a collection rather than with half of one.
-  for (int t = 0; t < NMon && t < MaxTypes; t++) delete Mon[t];
-  std::fill(std::begin(Mon), std::end(Mon), nullptr);
-  NMon = 0;
+  ClearTypeTables(*this);
   FreeAnimations();
-  for (int t = 0; t < MaxTypes; t++) {
-    std::vector<uint16_t>().swap(ProduceList[t]);
-    ProduceCount[t] = 0;
-  }
 
   const std::string name = base ? base : "";
   const bool bare = IsBareFileName(name.c_str());

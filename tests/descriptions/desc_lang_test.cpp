@@ -169,6 +169,10 @@ const NumberCase kNumbers[] = {
     {" -x 5", false, 0, "-x"},
     {"+ 5", false, 0, "+"},
     {"", false, 0, ""},
+    // Numbers and signs that run to the file's last byte.
+    {"42", true, 42, ""},
+    {" -7", true, -7, ""},
+    {"-", false, 0, "-"},
 };
 
 TEST_F(DescLangTest, NumbersTable) {
@@ -184,6 +188,27 @@ TEST_F(DescLangTest, NumbersTable) {
     f.ReadWord(w);
     EXPECT_STREQ(w, c.next);
   }
+}
+
+TEST_F(DescLangTest, AZeroByteIsPartOfAWordAndTheLastWordEndsTheFile) {
+  Write("z.txt", std::string("ab\0cd ef\0", 10) + "\t last");
+  DescFile f;
+  ASSERT_TRUE(f.Open("z.txt"));
+  char w[WordSize];
+  ASSERT_TRUE(f.ReadWord(w));
+  EXPECT_EQ(std::memcmp(w, "ab\0cd", 6), 0);  // the word runs on past the 0 byte
+  ASSERT_TRUE(f.ReadWord(w));
+  EXPECT_EQ(std::memcmp(w, "ef\0", 4), 0);
+  ASSERT_TRUE(f.PeekWord(w));
+  EXPECT_STREQ(w, "last");
+  ASSERT_TRUE(f.ReadWord(w));
+  EXPECT_STREQ(w, "last");
+  EXPECT_TRUE(f.AtEnd());
+  EXPECT_FALSE(f.ReadWord(w));
+  EXPECT_STREQ(w, "");
+  int32_t v = 5;
+  EXPECT_FALSE(f.ReadNumber(v));
+  EXPECT_EQ(f.ReadChar(), -1);
 }
 
 TEST_F(DescLangTest, SkipLineConsumesTheLineFeedOrStopsAtTheEnd) {
@@ -250,6 +275,28 @@ TEST_F(DescLangTest, NamesAndConstants) {
   EXPECT_EQ(FindName(table, "PEASANT", 99), 0);
   EXPECT_EQ(FindName(table, "NONE", 99), -1);
   EXPECT_EQ(FindName(table, "PEASANT", -1), -1);
+
+  // The hashed index answers as FindName does, built at once or told of
+  // each entry as it is appended (past its first sizes), duplicates and
+  // all.
+  std::vector<std::string> many;
+  for (int i = 0; i < 150; i++) many.push_back("T" + std::to_string(i % 97));
+  NameIndex built, grown;
+  built.Build(many, 120);
+  std::vector<std::string> appended;
+  for (const std::string& s : many) {
+    appended.push_back(s);
+    grown.Added(appended);
+  }
+  for (int i = 0; i < 160; i++) {
+    const std::string w = "T" + std::to_string(i);
+    SCOPED_TRACE(w);
+    EXPECT_EQ(built.Find(many, w.c_str()), FindName(many, w.c_str(), 120));
+    EXPECT_EQ(grown.Find(many, w.c_str()), FindName(many, w.c_str(), 150));
+  }
+  EXPECT_EQ(grown.Find(many, "t1"), -1);
+  EXPECT_EQ(grown.Find(many, nullptr), -1);
+  EXPECT_EQ(NameIndex().Find(many, "T1"), -1);
 
   char name[] = "Great_Hall__of_Orcs";
   UnderscoresToSpaces(name);

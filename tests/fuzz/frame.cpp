@@ -3,9 +3,11 @@
 
 #include "tests/harness/shell_start.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,15 +86,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::current_path(WorkDir, ec);
   if (ec) Die("cannot enter the data copy");
   FuzzSetUp();
+  // An input shows hundreds of boxes; the log keeps them for the target,
+  // printed they were most of a reader's time.
+  plat::SetBoxEcho(false);
   return 0;
 }
 
 namespace fuzz {
 
 void WriteInput(const char* name, const uint8_t* data, size_t size) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out) Die("cannot write the input");
+  // Straight to the file, once per input: no stream, no buffer to allocate.
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) Die("cannot write the input");
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Die("cannot write the input");
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) Die("cannot write the input");
 }
 
 std::vector<uint8_t> KitFile(const char* name) {

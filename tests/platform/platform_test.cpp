@@ -239,6 +239,35 @@ TEST_F(PlatformTest, MessageBoxesAreLoggedAndAnswered) {
   EXPECT_EQ(MessageBoxLog()[0].flags, static_cast<unsigned>(MB_YESNO));
 }
 
+// The echo to standard error is on at start; turned off, the boxes still go
+// to the log, and a record the log held before carries only the new box.
+TEST_F(PlatformTest, BoxesEchoInUtf8UntilTheEchoIsTurnedOff) {
+  ASSERT_TRUE(BoxEcho());
+  testing::internal::CaptureStderr();
+  MessageBox("\xC0\xE1 a longer first text", "Caption \xB9", MB_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            reinterpret_cast<const char*>(u8"[Caption №] Аб a longer first text\n"));
+
+  SetBoxEcho(false);
+  testing::internal::CaptureStderr();
+  MessageBox("quiet", "C", MB_OKCANCEL);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(MessageBoxLog().size(), 2u);
+  EXPECT_EQ(MessageBoxLog()[1].text, "quiet");
+  EXPECT_EQ(MessageBoxLog()[1].flags, static_cast<unsigned>(MB_OKCANCEL));
+
+  ClearMessageBoxLog();
+  MessageBox("x", "y", MB_YESNO);
+  MessageBox(nullptr, nullptr, MB_OK);
+  ASSERT_EQ(MessageBoxLog().size(), 2u);
+  EXPECT_EQ(MessageBoxLog()[0].caption, "y");
+  EXPECT_EQ(MessageBoxLog()[0].text, "x");
+  EXPECT_EQ(MessageBoxLog()[0].flags, static_cast<unsigned>(MB_YESNO));
+  EXPECT_EQ(MessageBoxLog()[1].caption, "");
+  EXPECT_EQ(MessageBoxLog()[1].text, "");
+  SetBoxEcho(true);
+}
+
 TEST_F(PlatformTest, AssertionsAreCountedNotFatal) {
   int before = AssertCount();
   GAME_ASSERT(1 == 2);
@@ -257,6 +286,24 @@ TEST(Cp1251, RoundTripsCyrillicAndPunctuation) {
   EXPECT_EQ(static_cast<unsigned char>(cp[16]), 0xA8);  // Ё
   EXPECT_EQ(static_cast<unsigned char>(cp[18]), 0xB9);  // №
   EXPECT_EQ(Cp1251ToUtf8(cp), utf8);
+}
+
+// Every byte of the code page but the one it leaves undefined comes back
+// from UTF-8 as it went, in texts that mix plain ASCII with the rest; the
+// euro sign and the undefined byte take three bytes.
+TEST(Cp1251, EveryByteRoundTrips) {
+  std::string all;
+  for (int c = 1; c < 256; c++)
+    if (c != 0x98) all += static_cast<char>(c);
+  const std::string utf8 = Cp1251ToUtf8(all);
+  // 127 ASCII bytes, 64 letters of two bytes, 45 other signs of two and 18 of three.
+  EXPECT_EQ(utf8.size(), 127u + 64u * 2u + 45u * 2u + 18u * 3u);
+  EXPECT_EQ(Utf8ToCp1251(utf8), all);
+  EXPECT_EQ(Cp1251ToUtf8("\x88"), "\xE2\x82\xAC");
+  EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+  EXPECT_EQ(Cp1251ToUtf8("plain ascii, longer than eight"), "plain ascii, longer than eight");
+  EXPECT_EQ(Cp1251ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+  EXPECT_EQ(Cp1251ToUtf8(""), "");
 }
 
 TEST(Cp1251, SourceLiteralsAreStoredIn1251) {
@@ -288,6 +335,11 @@ TEST_F(FilesTest, ExactMatchWinsOverAnotherCase) {
   EXPECT_EQ(ResolvePath("map.kv"), "map.kv");
   EXPECT_EQ(ResolvePath("Map.kv"), "Map.kv");
   EXPECT_EQ(ResolvePath("MAP.KV"), "Map.kv");  // the first in byte order
+  // Whatever order the directory lists them in, among several the first in
+  // byte order answers.
+  for (const char* other : {"mAp.kv", "maP.Kv", "MAp.kV"}) harness::WriteFile(other, std::string("other"));
+  EXPECT_EQ(ResolvePath("MAP.KV"), "MAp.kV");
+  EXPECT_EQ(ResolvePath("map.KV"), "MAp.kV");
 }
 
 TEST_F(FilesTest, BackslashesAndDirectoriesAreFolded) {
