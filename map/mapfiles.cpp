@@ -171,12 +171,9 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   f.relief.resize(static_cast<size_t>(w + 1) * (h + 1));
   // The file holds the whole relief (checked above): decoded in one pass.
   const uint8_t* relief = bytes.data() + r.pos;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(f.relief.data(), relief, 2 * f.relief.size());
-  } else {
-    for (size_t i = 0; i < f.relief.size(); i++)
-      f.relief[i] = static_cast<int16_t>(relief[2 * i] | (relief[2 * i + 1] << 8));
-  }
+  // Little-endian, as the file.
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(f.relief.data(), relief, 2 * f.relief.size());
   r.Skip(2 * f.relief.size());
 
   int32_t spots = r.I32();
