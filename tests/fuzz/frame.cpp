@@ -3,6 +3,7 @@
 
 #include "tests/harness/shell_start.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "ai/city.h"
@@ -47,9 +50,27 @@
 
 namespace fs = std::filesystem;
 
+namespace fuzz {
+[[noreturn]] void Die(const char* what);
+}
+using fuzz::Die;
+
 namespace {
 
 std::string WorkDir;
+// The names of the data copy as the kit gave it, in byte order.
+std::vector<std::string> KitNames;
+
+std::vector<std::string> DirNames() {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(".");
+  if (!d) Die("cannot list the data copy");
+  while (const dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void RemoveWorkDir() {
   if (WorkDir.empty()) return;
@@ -69,8 +90,6 @@ void Die(const char* what) {
 
 }  // namespace fuzz
 
-using fuzz::Die;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!plat::Init(plat::Backend::Headless)) Die("no headless platform");
   // The data copy is private to the process: parallel jobs write their own
@@ -85,6 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (ec) Die("cannot copy the kit's data");
   fs::current_path(WorkDir, ec);
   if (ec) Die("cannot enter the data copy");
+  KitNames = DirNames();
   FuzzSetUp();
   // An input shows hundreds of boxes; the log keeps them for the target,
   // printed they were most of a reader's time.
@@ -235,8 +255,24 @@ bool StartGame(const char* map, bool kitMap, bool cities) {
   return true;
 }
 
+void RemoveWrittenFiles() {
+  DIR* d = ::opendir(".");
+  if (!d) Die("cannot list the data copy");
+  while (const dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+    if (!std::binary_search(KitNames.begin(), KitNames.end(), std::string_view(n))) ::unlink(n);
+  }
+  ::closedir(d);
+}
+
+bool OnlyKitFiles() { return DirNames() == KitNames; }
+
 void RestartGame() {
   if (Kept.map.empty()) Die("no start to start again from");
+  // What the last input wrote (a save command writes a save): a load
+  // command of this one would find it.
+  RemoveWrittenFiles();
   // The terrain pass's clearing (its notices tell the view), then its
   // results as it left them.
   if (Notify.ReliefReset) Notify.ReliefReset();
