@@ -256,12 +256,19 @@ bool StartGame(const char* map, bool kitMap, bool cities) {
 }
 
 void RemoveWrittenFiles() {
+  // An input adds files and removes none: as many names as the kit's, and
+  // the copy holds the kit's alone.
   DIR* d = ::opendir(".");
   if (!d) Die("cannot list the data copy");
-  while (const dirent* e = ::readdir(d)) {
-    const char* n = e->d_name;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-    if (!std::binary_search(KitNames.begin(), KitNames.end(), std::string_view(n))) ::unlink(n);
+  size_t names = 0;
+  while (::readdir(d)) names++;
+  if (names != KitNames.size() + 2) {  // with "." and ".."
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d)) {
+      const char* n = e->d_name;
+      if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+      if (!std::binary_search(KitNames.begin(), KitNames.end(), std::string_view(n))) ::unlink(n);
+    }
   }
   ::closedir(d);
 }
