@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 FileHandle FileOpenRead(const char* name) {
   plat::SetLastError(0);
@@ -37,26 +38,21 @@ bool le::PutSparse(std::vector<uint8_t>& b, uint16_t def, const uint16_t* grid, 
   const size_t head = b.size();
   b.resize(head + 4);
   uint32_t differing = 0;
-  auto cell = [&](int i) {
-    if (grid[i] == def) return;
-    differing++;
-    Put16(b, static_cast<uint32_t>(i));
-    Put16(b, grid[i]);
-  };
-  // Most of a grid is its default: 64 cells that all hold it are passed
-  // over by one test.
-  constexpr int kRun = 64;
-  const uint64_t fill = 0x0001000100010001ull * def;
-  int i = 0;
-  for (; i + kRun <= cells; i += kRun) {
-    uint64_t words[kRun / 4];
-    std::memcpy(words, grid + i, sizeof words);
-    uint64_t other = 0;
-    for (const uint64_t w : words) other |= w ^ fill;
-    if (other == 0) continue;
-    for (int k = i; k < i + kRun; k++) cell(k);
+  // Most of a grid is its default: a run of cells that all hold it is
+  // passed over by one comparison with a run of the default.
+  constexpr int kRun = 256;
+  uint16_t fill[kRun];
+  std::fill(std::begin(fill), std::end(fill), def);
+  for (int from = 0; from < cells; from += kRun) {
+    const int n = std::min(kRun, cells - from);
+    if (std::memcmp(grid + from, fill, n * sizeof *grid) == 0) continue;
+    for (int i = from; i < from + n; i++)
+      if (grid[i] != def) {
+        differing++;
+        Put16(b, static_cast<uint32_t>(i));
+        Put16(b, grid[i]);
+      }
   }
-  for (; i < cells; i++) cell(i);
   if (differing > 0xFFFF) {
     b.resize(head);
     return false;

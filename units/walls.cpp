@@ -614,6 +614,21 @@ void ApplyWallTable(WallTable&& t) {
   std::copy(t.cellMap.begin(), t.cellMap.end(), WallCellMap);
 }
 
+void CopyWallTable(const WallTable& t) {
+  if (WallSystem.size() != t.sets.size()) WallSystem.resize(t.sets.size());
+  for (size_t i = 0; i < t.sets.size(); i++)
+    if (!(WallSystem[i] == t.sets[i])) WallSystem[i] = t.sets[i];
+  // The maps a run of cells at a time.
+  auto copy = [](uint16_t* to, const std::vector<uint16_t>& from) {
+    constexpr int kRun = 512;
+    for (int i = 0; i < kMapCells; i += kRun)
+      if (std::memcmp(to + i, from.data() + i, kRun * sizeof *to) != 0)
+        std::memcpy(to + i, from.data() + i, kRun * sizeof *to);
+  };
+  copy(WallSetMap, t.setMap);
+  copy(WallCellMap, t.cellMap);
+}
+
 void DigestWallState(DigestWriter& w) {
   w.U32(static_cast<uint32_t>(WallSystem.size()));
   for (const WallSet& s : WallSystem) {

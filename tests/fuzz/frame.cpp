@@ -173,6 +173,35 @@ std::vector<Table> TerrainTables() {
           {StartRes, sizeof StartRes},     {MapaSpare, sizeof MapaSpare}};
 }
 
+// The frame's comparisons of the game's tables and records with its kept
+// copies say nothing about the input and reach no game code: neither
+// traced nor checked by the address sanitizer (whose checks of every byte
+// compared cost more than the comparison), and what they call taken in.
+#define FUZZ_FRAME_PASS __attribute__((no_sanitize("coverage", "address"), flatten))
+
+// Whether n bytes (a multiple of 8) are alike.
+FUZZ_FRAME_PASS bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t differ = 0;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+// A kept table copied back where it differs, 4 KB at a time: a game
+// changes a few places of the layers, and copying them whole was much of a
+// start again.
+void PutBack(uint8_t* to, const std::vector<uint8_t>& from) {
+  constexpr size_t kRun = 4096;
+  size_t i = 0;
+  for (; i + kRun <= from.size(); i += kRun)
+    if (!SameBytes(to + i, from.data() + i, kRun)) std::memcpy(to + i, from.data() + i, kRun);
+  if (i < from.size()) std::memcpy(to + i, from.data() + i, from.size() - i);
+}
+
 void KeepTerrain(const char* map) {
   Kept.map = map;
   Kept.w = msx;
@@ -187,7 +216,9 @@ void KeepTerrain(const char* map) {
 }
 
 // What a game changes in the nations the program loaded: their types
-// (upgrades raise them), their upgrades and spells, and their counters.
+// (upgrades raise them), their upgrades and spells, and their counters;
+// only the records that differ are copied back (a game changes few, and
+// copying them all was much of a start again).
 // A game started from the menus loads the nations again; these are put
 // back as they were loaded instead.
 auto Counters(Nation& n) { return std::tie(n.TaxStock, n.AiLevel, n.AlarmTimer, n.WeaponCooldown, n.AiStep); }
@@ -212,14 +243,17 @@ void KeepNations() {
   }
 }
 
+FUZZ_FRAME_PASS bool Same(const MonsterType& a, const MonsterType& b) { return a == b; }
+FUZZ_FRAME_PASS bool Same(const Upgrade& a, const Upgrade& b) { return a == b; }
+
 void PutNationsBack() {
   for (int m = 0; m < NumNations; m++) {
     Nation& n = Nations[m];
     const NationCopy& c = KeptNations[m];
     for (size_t k = 0; k < c.types.size(); k++)
-      if (n.Mon[k]) *n.Mon[k] = c.types[k];
+      if (n.Mon[k] && !Same(*n.Mon[k], c.types[k])) *n.Mon[k] = c.types[k];
     for (size_t i = 0; i < c.upgrades.size(); i++)
-      if (n.UpgradeList[i]) *n.UpgradeList[i] = c.upgrades[i];
+      if (n.UpgradeList[i] && !Same(*n.UpgradeList[i], c.upgrades[i])) *n.UpgradeList[i] = c.upgrades[i];
     std::copy(std::begin(c.magic), std::end(c.magic), n.MagicControl);
     Counters(n) = c.counters;
   }
@@ -287,7 +321,7 @@ void RestartGame() {
   ClearSelections();
   if (Notify.MapCleared) Notify.MapCleared();
   const std::vector<Table> tables = TerrainTables();
-  for (size_t i = 0; i < tables.size(); i++) std::memcpy(tables[i].at, Kept.tables[i].data(), tables[i].bytes);
+  for (size_t i = 0; i < tables.size(); i++) PutBack(static_cast<uint8_t*>(tables[i].at), Kept.tables[i]);
   msx = Kept.w;
   msy = Kept.h;
   RandIndex = Kept.randIndex;
