@@ -620,7 +620,7 @@ void CopyWallTable(const WallTable& t) {
     if (!(WallSystem[i] == t.sets[i])) WallSystem[i] = t.sets[i];
   // The maps a run of cells at a time.
   auto copy = [](uint16_t* to, const std::vector<uint16_t>& from) {
-    constexpr int kRun = 512;
+    constexpr int kRun = 2048;
     for (int i = 0; i < kMapCells; i += kRun)
       if (std::memcmp(to + i, from.data() + i, kRun * sizeof *to) != 0)
         std::memcpy(to + i, from.data() + i, kRun * sizeof *to);

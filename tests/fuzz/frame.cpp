@@ -175,9 +175,9 @@ std::vector<Table> TerrainTables() {
 
 // The frame's comparisons of the game's tables and records with its kept
 // copies say nothing about the input and reach no game code: neither
-// traced nor checked by the address sanitizer (whose checks of every byte
+// traced nor checked by the sanitizers (whose checks of every byte
 // compared cost more than the comparison), and what they call taken in.
-#define FUZZ_FRAME_PASS __attribute__((no_sanitize("coverage", "address"), flatten))
+#define FUZZ_FRAME_PASS __attribute__((no_sanitize("coverage", "address", "undefined"), flatten))
 
 // Whether n bytes (a multiple of 8) are alike.
 FUZZ_FRAME_PASS bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
