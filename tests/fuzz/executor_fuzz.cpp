@@ -9,11 +9,14 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
 #include "engine/digest.h"
 #include "engine/tick.h"
 #include "map/mapfiles.h"
 #include "tests/fuzz/frame.h"
 #include "tools/datakit/types.h"
+#include "units/nation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -68,10 +71,17 @@ void FuzzSetUp() {
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, more, orders);
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, loads, saves);
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, saves, loads);
-  // After a game played, the cheap start gives what a full one gave.
+  // After a game played, and what upgrades change in the nations' types
+  // and upgrades, the cheap start gives what a full one gave.
+  Nations[0].Mon[kFootman]->Armour++;
+  Nations[1].Mon[kArcher]->Regenerates = true;
+  for (Nation& n : Nations)
+    if (n.UpgradeCount > 0 && n.UpgradeList[0]) n.UpgradeList[0]->Progress++;
+  if (fuzz::NationsAsKept()) fuzz::Die("the nations' records are not compared");
   fuzz::RestartGame();
   fuzz::PopulateGame();
   if (StateDigest() != fullStart) fuzz::Die("a start again differs from a full start");
+  if (!fuzz::NationsAsKept()) fuzz::Die("a start again leaves the nations' records as a game changed them");
   if (!fuzz::OnlyKitFiles()) fuzz::Die("a start again leaves the files an input wrote");
 }
 

@@ -46,6 +46,8 @@ void RestartGame();
 void RemoveWrittenFiles();
 // The data copy holds the kit's files and nothing else.
 bool OnlyKitFiles();
+// The nations' types and upgrades are as the program loaded them.
+bool NationsAsKept();
 
 // Writes a seed for the target when FUZZ_SEED_DIR names a directory
 // (tests/fuzz/seeds.sh runs every target so once).
