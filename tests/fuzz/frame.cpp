@@ -194,7 +194,7 @@ FUZZ_FRAME_PASS bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 // A kept table copied back where it differs, 4 KB at a time: a game
 // changes a few places of the layers, and copying them whole was much of a
 // start again.
-void PutBack(uint8_t* to, const std::vector<uint8_t>& from) {
+FUZZ_FRAME_PASS void PutBack(uint8_t* to, const std::vector<uint8_t>& from) {
   constexpr size_t kRun = 4096;
   size_t i = 0;
   for (; i + kRun <= from.size(); i += kRun)
@@ -246,7 +246,7 @@ void KeepNations() {
 FUZZ_FRAME_PASS bool Same(const MonsterType& a, const MonsterType& b) { return a == b; }
 FUZZ_FRAME_PASS bool Same(const Upgrade& a, const Upgrade& b) { return a == b; }
 
-void PutNationsBack() {
+FUZZ_FRAME_PASS void PutNationsBack() {
   for (int m = 0; m < NumNations; m++) {
     Nation& n = Nations[m];
     const NationCopy& c = KeptNations[m];
