@@ -259,18 +259,6 @@ FUZZ_FRAME_PASS void PutNationsBack() {
   }
 }
 
-bool KeptNationsAlike() {
-  for (int m = 0; m < NumNations; m++) {
-    const Nation& n = Nations[m];
-    const NationCopy& c = KeptNations[m];
-    for (size_t k = 0; k < c.types.size(); k++)
-      if (n.Mon[k] && !Same(*n.Mon[k], c.types[k])) return false;
-    for (size_t i = 0; i < c.upgrades.size(); i++)
-      if (n.UpgradeList[i] && !Same(*n.UpgradeList[i], c.upgrades[i])) return false;
-  }
-  return true;
-}
-
 // What a map start does after its terrain pass: each nation's first unit
 // (after its city), the map's objects, the weapons and the game's start.
 void StartOnTerrain(const char* map, bool cities) {
@@ -321,7 +309,18 @@ void RemoveWrittenFiles() {
 
 bool OnlyKitFiles() { return DirNames() == KitNames; }
 
-bool NationsAsKept() { return KeptNationsAlike(); }
+bool NationsAsKept() {
+  for (int m = 0; m < NumNations; m++) {
+    const Nation& n = Nations[m];
+    const NationCopy& c = KeptNations[m];
+    for (size_t k = 0; k < c.types.size(); k++)
+      if (n.Mon[k] && !Same(*n.Mon[k], c.types[k])) return false;
+    for (size_t i = 0; i < c.upgrades.size(); i++)
+      if (n.UpgradeList[i] && !Same(*n.UpgradeList[i], c.upgrades[i])) return false;
+  }
+  return true;
+}
+
 
 void RestartGame() {
   if (Kept.map.empty()) Die("no start to start again from");
