@@ -321,7 +321,6 @@ bool NationsAsKept() {
   return true;
 }
 
-
 void RestartGame() {
   if (Kept.map.empty()) Die("no start to start again from");
   // What the last input wrote (a save command writes a save): a load
