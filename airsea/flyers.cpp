@@ -644,8 +644,12 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
 
   uint16_t count = 0;
   for (int by = low(cy0); by <= high(cy1); by++)
-    for (int bx = low(cx0); bx <= high(cx1); bx++)
-      for (uint16_t e : std::as_const(FlyGrid)[by * kFlyGridSide + bx].Units) {
+    for (int bx = low(cx0); bx <= high(cx1); bx++) {
+      const FlyCell& cell = std::as_const(FlyGrid)[by * kFlyGridSide + bx];
+      // Most blocks hold no flyer: a rectangle over the whole map passes
+      // 4096 of them.
+      if (cell.Count == 0) continue;
+      for (uint16_t e : cell.Units) {
         Unit* u = FlyerAt(e);
         if (!u || u->NNum != nation || u->Selected) continue;
         if (filter && !filter(*u, value)) continue;
@@ -661,6 +665,7 @@ uint16_t SelectFlyObjectsIf(int nation, int x0, int y0, int x1, int y1, std::vec
         if (serials) serials->push_back(u->Serial);
         u->Selected = true;
       }
+    }
   return count;
 }
 

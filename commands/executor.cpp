@@ -462,8 +462,7 @@ void ClearCmdDone() { std::memset(CmdDone, 0, sizeof CmdDone); }
 
 void BuildPresenceMap() {
   std::memset(PresenceMap, 0, sizeof PresenceMap);
-  for (int i = 0; i < kMaxUnits; i++)
-    if (const Unit* u = UnitTable[i]) PresenceMap[(u->y / 4) * kPresenceSide + u->x / 4] |= u->NMask;
+  ForEachUnit([](const Unit* u) { PresenceMap[(u->y / 4) * kPresenceSide + u->x / 4] |= u->NMask; });
 }
 
 void GroupMoveTo(int nation, int x, int y, int priority) {

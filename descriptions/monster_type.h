@@ -140,6 +140,9 @@ struct MonsterType {
   // Releases the name and the upgrade and button lists, their counts 0
   // (defined with the clearing of the game state).
   void FreeTypeData();
+
+  // Field by field.
+  bool operator==(const MonsterType&) const = default;
 };
 
 // Gives a freshly declared type its defaults; the name, kind, price, build

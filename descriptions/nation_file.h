@@ -82,6 +82,9 @@ struct Upgrade {
   uint8_t Amount = 0;
   uint16_t TargetType = 0;
   uint16_t MagicEntry = 0;
+
+  // Field by field.
+  bool operator==(const Upgrade&) const = default;
 };
 
 struct IconDef {

@@ -1,6 +1,8 @@
 #include "engine/files.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 FileHandle FileOpenRead(const char* name) {
   plat::SetLastError(0);
@@ -30,4 +32,34 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) 
   FileClose(f);
   out.resize(got);  // a file cut while we read keeps only what arrived
   return ok;
+}
+
+bool le::PutSparse(std::vector<uint8_t>& b, uint16_t def, const uint16_t* grid, int cells) {
+  const size_t head = b.size();
+  b.resize(head + 4);
+  uint32_t differing = 0;
+  // Most of a grid is its default: a run of cells that all hold it is
+  // passed over by one comparison with a run of the default.
+  constexpr int kRun = 256;
+  uint16_t fill[kRun];
+  std::fill(std::begin(fill), std::end(fill), def);
+  for (int from = 0; from < cells; from += kRun) {
+    const int n = std::min(kRun, cells - from);
+    if (std::memcmp(grid + from, fill, n * sizeof *grid) == 0) continue;
+    for (int i = from; i < from + n; i++)
+      if (grid[i] != def) {
+        differing++;
+        Put16(b, static_cast<uint32_t>(i));
+        Put16(b, grid[i]);
+      }
+  }
+  if (differing > 0xFFFF) {
+    b.resize(head);
+    return false;
+  }
+  b[head] = static_cast<uint8_t>(differing);
+  b[head + 1] = static_cast<uint8_t>(differing >> 8);
+  b[head + 2] = static_cast<uint8_t>(def);
+  b[head + 3] = static_cast<uint8_t>(def >> 8);
+  return true;
 }

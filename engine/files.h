@@ -36,4 +36,8 @@ inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
   Put16(b, v);
   Put16(b, v >> 16);
 }
+// A sparse grid: u16 count of cells that differ from def, u16 def, then
+// (u16 index, u16 value) of each in index order. False, and nothing
+// appended, when more than 65535 cells differ.
+bool PutSparse(std::vector<uint8_t>& b, uint16_t def, const uint16_t* grid, int cells);
 }  // namespace le

@@ -526,6 +526,18 @@ void ResourceSection(IO& io, SaveImage& s) {
   io.View(s.kindCount, sizeof KindCount);
 }
 
+// The first slot from `from` on whose byte is not 0, or n: most slots are
+// free, so they are passed over eight at a time.
+size_t NextUsedSlot(const uint8_t* used, size_t from, size_t n) {
+  for (; from + 8 <= n; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, used + from, 8);
+    if (word != 0) break;
+  }
+  while (from < n && used[from] == 0) from++;
+  return from;
+}
+
 template <class IO>
 void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.section = SaveSection::Shots;
@@ -533,10 +545,12 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.Raw(used.data(), used.size());
   io.Key(" ANIMATEMAIN");
   size_t k = 0;
-  for (int s = 0; s < kShotSlots && io.ok; s++) {
+  if (!io.ok) return;
+  for (size_t s = NextUsedSlot(used.data(), 0, kShotSlots); s < kShotSlots && io.ok;
+       s = NextUsedSlot(used.data(), s + 1, kShotSlots)) {
     io.Check(used[s] <= 1);
-    if (!used[s]) continue;
-    io.KeyNum(" ANMOBJECT:", s);
+    if (!io.ok) return;
+    io.KeyNum(" ANMOBJECT:", static_cast<int>(s));
     if constexpr (IO::kReading) shots.emplace_back();
     // A value the record cannot hold (a shooter past the table, a weapon
     // below -1) would be read as another: the bytes must read back alike.
@@ -702,9 +716,9 @@ void CaptureGame(const char* name, int32_t key, SaveImage& s) {
   std::memcpy(s.bonus, ResBonus, sizeof s.bonus);
   s.maxObjAgain = MaxObj;
   s.kindCount = KindCount;
-  for (int i = 0; i < kShotSlots; i++) {
-    s.shotUsed[i] = ShotUsed[i] ? 1 : 0;
-    if (ShotUsed[i]) s.shots.push_back(Shots[i]);
+  for (size_t i = NextUsedSlot(ShotUsed, 0, kShotSlots); i < kShotSlots; i = NextUsedSlot(ShotUsed, i + 1, kShotSlots)) {
+    s.shotUsed[i] = 1;
+    s.shots.push_back(Shots[i]);
   }
   for (int i = 0; i < kSpellSlots; i++) {
     s.spellActive[i] = SpellEffects[i].Active ? 1 : 0;
@@ -1269,16 +1283,7 @@ void WriteKeyNum(std::vector<uint8_t>& out, const char* keyword, int number) {
 }
 
 bool WriteSparseGrid(std::vector<uint8_t>& out, uint16_t def, const uint16_t* grid, int cells) {
-  const int differing = static_cast<int>(std::count_if(grid, grid + cells, [def](uint16_t v) { return v != def; }));
-  if (differing > 0xFFFF) return false;
-  Put(out, static_cast<uint32_t>(differing), 2);
-  Put(out, def, 2);
-  for (int i = 0; i < cells; i++)
-    if (grid[i] != def) {
-      Put(out, static_cast<uint32_t>(i), 2);
-      Put(out, grid[i], 2);
-    }
-  return true;
+  return le::PutSparse(out, def, grid, cells);
 }
 
 // ---- Saving ----
@@ -1299,7 +1304,12 @@ bool SaveBytes(const char* name, int32_t key, std::vector<uint8_t>& out) {
 }
 
 bool SaveGame(const char* file, const char* name, int32_t key) {
-  std::vector<uint8_t> bytes;
+  // Kept from save to save: a save is some hundred kilobytes, built by
+  // appending.
+  static std::vector<uint8_t> bytes;
+  // One of an unusually large game is not held on to.
+  constexpr size_t kKeptBytes = 4u << 20;
+  if (bytes.capacity() > kKeptBytes) std::vector<uint8_t>().swap(bytes);
   if (!SaveBytes(name, key, bytes)) {
     SaveFailMsg("The game holds more than a save file can store.");
     return false;

@@ -246,19 +246,6 @@ using le::Put8;
 using le::Put16;
 using le::Put32;
 
-void PutSparse(std::vector<uint8_t>& b, const uint16_t* grid) {
-  uint32_t differing = 0;
-  for (int i = 0; i < kMapCells; i++) differing += grid[i] != kNoWall;
-  // Walls stand inside the ring only, so fewer than 65535 cells differ.
-  Put16(b, differing);
-  Put16(b, kNoWall);
-  for (int i = 0; i < kMapCells; i++)
-    if (grid[i] != kNoWall) {
-      Put16(b, static_cast<uint32_t>(i));
-      Put16(b, grid[i]);
-    }
-}
-
 struct Reader {
   const uint8_t* data;
   size_t size, pos;
@@ -562,8 +549,9 @@ void PutWallSection(std::vector<uint8_t>& b) {
           Put16(b, c.*f.word);
       }
   }
-  PutSparse(b, WallSetMap);
-  PutSparse(b, WallCellMap);
+  // Walls stand inside the ring only, so fewer than 65535 cells differ.
+  le::PutSparse(b, kNoWall, WallSetMap, kMapCells);
+  le::PutSparse(b, kNoWall, WallCellMap, kMapCells);
 }
 
 bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int h, WallTable& out) {
@@ -624,6 +612,21 @@ void ApplyWallTable(WallTable&& t) {
   WallSystem = std::move(t.sets);
   std::copy(t.setMap.begin(), t.setMap.end(), WallSetMap);
   std::copy(t.cellMap.begin(), t.cellMap.end(), WallCellMap);
+}
+
+void CopyWallTable(const WallTable& t) {
+  if (WallSystem.size() != t.sets.size()) WallSystem.resize(t.sets.size());
+  for (size_t i = 0; i < t.sets.size(); i++)
+    if (!(WallSystem[i] == t.sets[i])) WallSystem[i] = t.sets[i];
+  // The maps a run of cells at a time.
+  auto copy = [](uint16_t* to, const std::vector<uint16_t>& from) {
+    constexpr int kRun = 2048;
+    for (int i = 0; i < kMapCells; i += kRun)
+      if (std::memcmp(to + i, from.data() + i, kRun * sizeof *to) != 0)
+        std::memcpy(to + i, from.data() + i, kRun * sizeof *to);
+  };
+  copy(WallSetMap, t.setMap);
+  copy(WallCellMap, t.cellMap);
 }
 
 void DigestWallState(DigestWriter& w) {

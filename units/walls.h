@@ -33,6 +33,8 @@ struct WallCell {
   uint8_t workFree = 0;      // free neighbours while it needs work, else 0
   uint8_t free = 0;          // free neighbours
   uint16_t activity = 0;     // raised by damage and repair
+
+  bool operator==(const WallCell&) const = default;
 };
 // A set with Count 0 is free.
 struct WallSet {
@@ -40,6 +42,8 @@ struct WallSet {
   std::vector<WallCell> Cells;
   uint8_t Nation = 0, Kind = 0;
   int32_t Index = 0;  // its own slot in WallSystem
+
+  bool operator==(const WallSet&) const = default;
 };
 
 extern std::vector<WallSet> WallSystem;
@@ -127,6 +131,10 @@ void PutWallSection(std::vector<uint8_t>& out);
 bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int h, WallTable& out);
 // Makes a read table the present walls.
 void ApplyWallTable(WallTable&& table);
+// Makes the present walls a copy of a table (of whole maps), writing only
+// the sets and the map cells that differ: a map's walls are given again at
+// every start on it, over walls a game changed in few places.
+void CopyWallTable(const WallTable& table);
 
 // The table, every set's cells and the two maps into the state digest.
 void DigestWallState(DigestWriter& w);

@@ -9,11 +9,14 @@
 
 #include "commands/cmdbuf.h"
 #include "commands/executor.h"
+#include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
 #include "engine/digest.h"
 #include "engine/tick.h"
 #include "map/mapfiles.h"
 #include "tests/fuzz/frame.h"
 #include "tools/datakit/types.h"
+#include "units/nation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -49,13 +52,37 @@ void FuzzSetUp() {
   CmdDestroySelf(0);
   const std::vector<uint8_t> more(CmdBuf, CmdBuf + CmdLen);
   fuzz::Seed("more", more);
+  // A save command writes a file of the data copy, a load command reads
+  // one: what an input saved must not be there for the next to load.
+  ClearCommands();
+  CmdSelectBox(0, 0, 0, 4000, 4000);
+  CmdGroupMove(0, t.x, t.y);
+  CmdSaveGame(0, 7, "kept");
+  CmdSaveGame(1, 8, "other");
+  const std::vector<uint8_t> saves(CmdBuf, CmdBuf + CmdLen);
+  fuzz::Seed("saves", saves);
+  ClearCommands();
+  CmdLoadGame(0, 7, "kept");
+  CmdLoadGame(1, 8, "other");
+  const std::vector<uint8_t> loads(CmdBuf, CmdBuf + CmdLen);
+  fuzz::Seed("loads", loads);
   ClearCommands();
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, orders, more);
   fuzz::CheckSameStart(LLVMFuzzerTestOneInput, more, orders);
-  // After a game played, the cheap start gives what a full one gave.
+  fuzz::CheckSameStart(LLVMFuzzerTestOneInput, loads, saves);
+  fuzz::CheckSameStart(LLVMFuzzerTestOneInput, saves, loads);
+  // After a game played, and what upgrades change in the nations' types
+  // and upgrades, the cheap start gives what a full one gave.
+  Nations[0].Mon[kFootman]->Armour++;
+  Nations[1].Mon[kArcher]->Regenerates = true;
+  for (Nation& n : Nations)
+    if (n.UpgradeCount > 0 && n.UpgradeList[0]) n.UpgradeList[0]->Progress++;
+  if (fuzz::NationsAsKept()) fuzz::Die("the nations' records are not compared");
   fuzz::RestartGame();
   fuzz::PopulateGame();
   if (StateDigest() != fullStart) fuzz::Die("a start again differs from a full start");
+  if (!fuzz::NationsAsKept()) fuzz::Die("a start again leaves the nations' records as a game changed them");
+  if (!fuzz::OnlyKitFiles()) fuzz::Die("a start again leaves the files an input wrote");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,6 +3,7 @@
 
 #include "tests/harness/shell_start.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "ai/city.h"
@@ -47,9 +50,27 @@
 
 namespace fs = std::filesystem;
 
+namespace fuzz {
+[[noreturn]] void Die(const char* what);
+}
+using fuzz::Die;
+
 namespace {
 
 std::string WorkDir;
+// The names of the data copy as the kit gave it, in byte order.
+std::vector<std::string> KitNames;
+
+std::vector<std::string> DirNames() {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(".");
+  if (!d) Die("cannot list the data copy");
+  while (const dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void RemoveWorkDir() {
   if (WorkDir.empty()) return;
@@ -69,8 +90,6 @@ void Die(const char* what) {
 
 }  // namespace fuzz
 
-using fuzz::Die;
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!plat::Init(plat::Backend::Headless)) Die("no headless platform");
   // The data copy is private to the process: parallel jobs write their own
@@ -85,6 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (ec) Die("cannot copy the kit's data");
   fs::current_path(WorkDir, ec);
   if (ec) Die("cannot enter the data copy");
+  KitNames = DirNames();
   FuzzSetUp();
   // An input shows hundreds of boxes; the log keeps them for the target,
   // printed they were most of a reader's time.
@@ -153,6 +173,35 @@ std::vector<Table> TerrainTables() {
           {StartRes, sizeof StartRes},     {MapaSpare, sizeof MapaSpare}};
 }
 
+// The frame's comparisons of the game's tables and records with its kept
+// copies say nothing about the input and reach no game code: neither
+// traced nor checked by the sanitizers (whose checks of every byte
+// compared cost more than the comparison), and what they call taken in.
+#define FUZZ_FRAME_PASS __attribute__((no_sanitize("coverage", "address", "undefined"), flatten))
+
+// Whether n bytes (a multiple of 8) are alike.
+FUZZ_FRAME_PASS bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t differ = 0;
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+// A kept table copied back where it differs, 4 KB at a time: a game
+// changes a few places of the layers, and copying them whole was much of a
+// start again.
+FUZZ_FRAME_PASS void PutBack(uint8_t* to, const std::vector<uint8_t>& from) {
+  constexpr size_t kRun = 4096;
+  size_t i = 0;
+  for (; i + kRun <= from.size(); i += kRun)
+    if (!SameBytes(to + i, from.data() + i, kRun)) std::memcpy(to + i, from.data() + i, kRun);
+  if (i < from.size()) std::memcpy(to + i, from.data() + i, from.size() - i);
+}
+
 void KeepTerrain(const char* map) {
   Kept.map = map;
   Kept.w = msx;
@@ -167,7 +216,9 @@ void KeepTerrain(const char* map) {
 }
 
 // What a game changes in the nations the program loaded: their types
-// (upgrades raise them), their upgrades and spells, and their counters.
+// (upgrades raise them), their upgrades and spells, and their counters;
+// only the records that differ are copied back (a game changes few, and
+// copying them all was much of a start again).
 // A game started from the menus loads the nations again; these are put
 // back as they were loaded instead.
 auto Counters(Nation& n) { return std::tie(n.TaxStock, n.AiLevel, n.AlarmTimer, n.WeaponCooldown, n.AiStep); }
@@ -192,14 +243,17 @@ void KeepNations() {
   }
 }
 
-void PutNationsBack() {
+FUZZ_FRAME_PASS bool Same(const MonsterType& a, const MonsterType& b) { return a == b; }
+FUZZ_FRAME_PASS bool Same(const Upgrade& a, const Upgrade& b) { return a == b; }
+
+FUZZ_FRAME_PASS void PutNationsBack() {
   for (int m = 0; m < NumNations; m++) {
     Nation& n = Nations[m];
     const NationCopy& c = KeptNations[m];
     for (size_t k = 0; k < c.types.size(); k++)
-      if (n.Mon[k]) *n.Mon[k] = c.types[k];
+      if (n.Mon[k] && !Same(*n.Mon[k], c.types[k])) *n.Mon[k] = c.types[k];
     for (size_t i = 0; i < c.upgrades.size(); i++)
-      if (n.UpgradeList[i]) *n.UpgradeList[i] = c.upgrades[i];
+      if (n.UpgradeList[i] && !Same(*n.UpgradeList[i], c.upgrades[i])) *n.UpgradeList[i] = c.upgrades[i];
     std::copy(std::begin(c.magic), std::end(c.magic), n.MagicControl);
     Counters(n) = c.counters;
   }
@@ -235,8 +289,43 @@ bool StartGame(const char* map, bool kitMap, bool cities) {
   return true;
 }
 
+void RemoveWrittenFiles() {
+  // An input adds files and removes none: as many names as the kit's, and
+  // the copy holds the kit's alone.
+  DIR* d = ::opendir(".");
+  if (!d) Die("cannot list the data copy");
+  size_t names = 0;
+  while (::readdir(d)) names++;
+  if (names != KitNames.size() + 2) {  // with "." and ".."
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d)) {
+      const char* n = e->d_name;
+      if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+      if (!std::binary_search(KitNames.begin(), KitNames.end(), std::string_view(n))) ::unlink(n);
+    }
+  }
+  ::closedir(d);
+}
+
+bool OnlyKitFiles() { return DirNames() == KitNames; }
+
+bool NationsAsKept() {
+  for (int m = 0; m < NumNations; m++) {
+    const Nation& n = Nations[m];
+    const NationCopy& c = KeptNations[m];
+    for (size_t k = 0; k < c.types.size(); k++)
+      if (n.Mon[k] && !Same(*n.Mon[k], c.types[k])) return false;
+    for (size_t i = 0; i < c.upgrades.size(); i++)
+      if (n.UpgradeList[i] && !Same(*n.UpgradeList[i], c.upgrades[i])) return false;
+  }
+  return true;
+}
+
 void RestartGame() {
   if (Kept.map.empty()) Die("no start to start again from");
+  // What the last input wrote (a save command writes a save): a load
+  // command of this one would find it.
+  RemoveWrittenFiles();
   // The terrain pass's clearing (its notices tell the view), then its
   // results as it left them.
   if (Notify.ReliefReset) Notify.ReliefReset();
@@ -244,7 +333,7 @@ void RestartGame() {
   ClearSelections();
   if (Notify.MapCleared) Notify.MapCleared();
   const std::vector<Table> tables = TerrainTables();
-  for (size_t i = 0; i < tables.size(); i++) std::memcpy(tables[i].at, Kept.tables[i].data(), tables[i].bytes);
+  for (size_t i = 0; i < tables.size(); i++) PutBack(static_cast<uint8_t*>(tables[i].at), Kept.tables[i]);
   msx = Kept.w;
   msy = Kept.h;
   RandIndex = Kept.randIndex;

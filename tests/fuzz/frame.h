@@ -39,8 +39,15 @@ bool StartGame(const char* map = "plains96.kv", bool kitMap = true, bool cities 
 // and the nations' types, upgrades, spells and counters as the program
 // loaded them (a menu start loads the nations again); then the units, the
 // objects and the rest as StartGame. A target checks that it gives the
-// state digest of a full start.
+// state digest of a full start. The files an input wrote into the data
+// copy (saves) are removed first.
 void RestartGame();
+// The files an input wrote into the data copy removed.
+void RemoveWrittenFiles();
+// The data copy holds the kit's files and nothing else.
+bool OnlyKitFiles();
+// The nations' types and upgrades are as the program loaded them.
+bool NationsAsKept();
 
 // Writes a seed for the target when FUZZ_SEED_DIR names a directory
 // (tests/fuzz/seeds.sh runs every target so once).

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/city.h"
@@ -326,10 +328,21 @@ TEST_F(SaveFile, SaveGameReplacesTheFileWholeAndReportsAFailedWrite) {
   EXPECT_FALSE(plat::FileExists("save0.sav.tmp"));
   EXPECT_TRUE(LoadGame("save0.sav"));
 
-  EXPECT_FALSE(SaveGame("no-such-dir/save1.sav", "B", 4));
+  // A larger game, then a smaller one: each file holds that game's bytes
+  // alone, whatever the save before it held.
+  Bytes last;
+  for (int footmen : {12, 0}) {
+    StartGame("coast128.kv");
+    for (int k = 0; k < footmen; k++) Create(k % 2, kit::kFootman);
+    ASSERT_TRUE(SaveGame("save0.sav", "B", 5));
+    ASSERT_TRUE(SaveBytes("B", 5, last));
+    EXPECT_EQ(harness::ReadFile(dir->File("save0.sav")), last) << footmen;
+  }
+
+  EXPECT_FALSE(SaveGame("no-such-dir/save1.sav", "C", 4));
   ASSERT_FALSE(plat::MessageBoxLog().empty());
   EXPECT_EQ(plat::MessageBoxLog().back().caption, "Saving failed...");
-  EXPECT_EQ(harness::ReadFile(dir->File("save0.sav")), written);
+  EXPECT_EQ(harness::ReadFile(dir->File("save0.sav")), last);
 }
 
 // The fixed field kinds, byte for byte.
@@ -357,6 +370,61 @@ TEST(SaveFields, KeysAndSparseGrids) {
   b.clear();
   EXPECT_FALSE(WriteSparseGrid(b, 0xFFFF, grid.data(), 65536));
   EXPECT_TRUE(b.empty());
+}
+
+// Grids whose differing cells stand at the edges of a run the writer passes
+// over whole, differ from the default in one byte only, or fill a grid
+// that is not a whole number of runs: the bytes read back as the grid, the
+// cells in index order, and what was in the buffer before stays.
+TEST(SaveFields, SparseGridsListEveryCellThatDiffers) {
+  struct Case {
+    const char* what;
+    uint16_t def;
+    int cells;
+    std::vector<std::pair<int, uint16_t>> set;  // cell, value
+    bool fits;
+  };
+  std::vector<std::pair<int, uint16_t>> run, tail;
+  for (int i = 64; i < 128; i++) run.push_back({i, static_cast<uint16_t>(i)});
+  for (int i = 0; i < 65535; i++) tail.push_back({i, 0});
+  const Case cases[] = {
+      {"none", 0xFFFF, 65536, {}, true},
+      {"the ends of runs", 0xFFFF, 65536, {{0, 1}, {63, 2}, {64, 3}, {127, 4}, {65472, 5}, {65535, 6}}, true},
+      {"one byte off the default", 0xFFFF, 65536, {{5, 0xFF7F}, {70, 0x7FFF}, {200, 0xFFFE}}, true},
+      {"a default of 0", 0, 65536, {{1, 0xFFFF}, {64, 1}, {4095, 0x100}}, true},
+      {"a whole run", 0xFFFF, 65536, run, true},
+      {"past the last whole run", 0xFFFF, 100, {{63, 1}, {64, 2}, {99, 3}}, true},
+      {"a grid shorter than a run", 7, 10, {{0, 1}, {9, 0}}, true},
+      {"65535 cells differ", 0xFFFF, 65536, tail, true},
+      {"every cell differs", 0xFFFF, 65536, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint16_t> grid(static_cast<size_t>(c.cells), c.fits ? c.def : static_cast<uint16_t>(c.def ^ 1));
+    for (const auto& [at, v] : c.set) grid[at] = v;
+    const Bytes before = {0xAB, 0xCD};
+    Bytes b = before;
+    ASSERT_EQ(WriteSparseGrid(b, c.def, grid.data(), c.cells), c.fits);
+    if (!c.fits) {
+      EXPECT_EQ(b, before);
+      continue;
+    }
+    ASSERT_TRUE(std::equal(before.begin(), before.end(), b.begin()));
+    const size_t count = Get16(b, 2);
+    ASSERT_EQ(b.size(), 6 + 4 * count);
+    EXPECT_EQ(Get16(b, 4), c.def);
+    std::vector<uint16_t> back(static_cast<size_t>(c.cells), c.def);
+    int last = -1;
+    for (size_t e = 0; e < count; e++) {
+      const int at = Get16(b, 6 + 4 * e);
+      ASSERT_GT(at, last);
+      ASSERT_LT(at, c.cells);
+      back[static_cast<size_t>(at)] = Get16(b, 8 + 4 * e);
+      EXPECT_NE(back[static_cast<size_t>(at)], c.def) << at;
+      last = at;
+    }
+    EXPECT_EQ(back, grid);
+  }
 }
 
 // The header and the start of the map section of a saved game.
@@ -761,8 +829,10 @@ TEST_F(SaveFile, EachNationFileIsReadOnceALoad) {
 TEST_F(SaveFile, ShotsComeBackInTheirSlots) {
   BuildScenario();
   ASSERT_GE(missile, 0);
-  const int slots[] = {3, 4, 4000, kShotSlots - 1};
-  for (int k = 0; k < 4; k++) {
+  // Also at the ends of the eight slots the writer passes over at once.
+  const int slots[] = {3, 4, 7, 8, 4000, kShotSlots - 8, kShotSlots - 1};
+  constexpr int kSlots = static_cast<int>(std::size(slots));
+  for (int k = 0; k < kSlots; k++) {
     ASSERT_FALSE(ShotUsed[slots[k]]) << slots[k];
     Shots[slots[k]] = Shots[missile];
     Shots[slots[k]].PosX += 1000 * (k + 1);
@@ -772,10 +842,10 @@ TEST_F(SaveFile, ShotsComeBackInTheirSlots) {
   const Shot kept = Shots[missile];
   const Bytes file = Save();
   ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
-  EXPECT_EQ(std::count_if(std::begin(ShotUsed), std::end(ShotUsed), [](uint8_t u) { return u != 0; }), 5);
+  EXPECT_EQ(std::count_if(std::begin(ShotUsed), std::end(ShotUsed), [](uint8_t u) { return u != 0; }), kSlots + 1);
   EXPECT_EQ(Shots[missile].PosX, kept.PosX);
   EXPECT_EQ(Shots[missile].Serial, kept.Serial);
-  for (int k = 0; k < 4; k++) {
+  for (int k = 0; k < kSlots; k++) {
     EXPECT_TRUE(ShotUsed[slots[k]]) << slots[k];
     EXPECT_EQ(Shots[slots[k]].PosX, kept.PosX + 1000 * (k + 1)) << slots[k];
     EXPECT_EQ(Shots[slots[k]].Serial, 500 + k) << slots[k];

@@ -3,6 +3,7 @@
 // "WALL" section of map files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,51 @@ TEST_F(Walls, AMapFileKeepsItsWalls) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(WallSetMap[Cell(30, 30)], kNoWall);
   EXPECT_EQ(FindWallCell(5, 5)->life, 9000);
+}
+
+// A map's walls given again at a new start on it, over walls the last game
+// changed: the table and both maps as the first start gave them, however
+// they were changed.
+TEST_F(Walls, AMapsWallsGivenAgainOverWhatAGameChanged) {
+  ASSERT_EQ(Make({5, 5, 6, 5, 7, 5}, 2), 0);
+  ASSERT_EQ(Make({20, 9, 20, 10}, 1, 1), 1);
+  ASSERT_TRUE(SaveMapa("walled.kv"));
+  ClearWalls();
+  ASSERT_TRUE(LoadMapaTerrain("walled.kv"));
+  ASSERT_TRUE(LoadMapaObjects("walled.kv"));
+  std::vector<uint8_t> given;
+  PutWallSection(given);
+  const std::vector<uint16_t> setMap(WallSetMap, WallSetMap + kMapCells), cellMap(WallCellMap, WallCellMap + kMapCells);
+  const struct {
+    const char* what;
+    void (*change)();
+  } changes[] = {
+      {"a cell torn down", [] {
+         DamageWall(6, 5, kWallMaxLife);
+         ProcessWalls();
+       }},
+      {"a new set", [] { ASSERT_EQ(Make({40, 40, 41, 40}), 2); }},
+      {"a cell's life", [] { WallSystem[1].Cells[1].life = 5; }},
+      {"the table grown", [] {
+         WallSystem.resize(2 * kWallTableStep);
+         WallSystem[1500] = WallSystem[0];
+         WallSystem[1500].Index = 1500;
+       }},
+      {"a far cell of the cell map", [] { WallCellMap[Cell(200, 200)] = 3; }},
+      {"the last cell of the set map", [] { WallSetMap[kMapCells - 1] = 1; }},
+      {"every wall gone", [] { ClearWalls(); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    ASSERT_TRUE(LoadMapaObjects("walled.kv"));
+    std::vector<uint8_t> again;
+    PutWallSection(again);
+    EXPECT_EQ(again, given);
+    EXPECT_EQ(WallSystemSize(), kWallTableStep);
+    EXPECT_TRUE(std::equal(setMap.begin(), setMap.end(), WallSetMap));
+    EXPECT_TRUE(std::equal(cellMap.begin(), cellMap.end(), WallCellMap));
+  }
 }
 
 }  // namespace
