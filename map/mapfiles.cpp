@@ -295,18 +295,10 @@ bool LoadMapaObjects(const char* name) {
   for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
   // A damaged wall section loses the walls, not the map.
   if (f.wallsOk) {
-    // The game takes a copy of the sets and the maps' cells; the parse
-    // keeps its own for the next start on this map, unless the maps did not
-    // come back whole.
-    WallTable t;
-    t.sets = f.walls.sets;
-    t.setMap.swap(f.walls.setMap);
-    t.cellMap.swap(f.walls.cellMap);
+    // The game takes a copy (the sets in use and the listed cells); the
+    // parse keeps its own for the next start on this map.
+    WallTable t = f.walls;
     ApplyWallTable(std::move(t));
-    f.walls.setMap.swap(t.setMap);
-    f.walls.cellMap.swap(t.cellMap);
-    const size_t cells = kMapCells;
-    if (f.walls.setMap.size() != cells || f.walls.cellMap.size() != cells) LastMapa.parsed = false;
   } else {
     ClearWalls();
     MapLoadError("Save file is corrupted.");

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct Unit;
@@ -115,9 +116,18 @@ struct WallCellField {
 };
 extern const WallCellField WallCellLayout[11];
 
+// A wall map as a section gives it: every cell holds fill, then each listed
+// (cell, value) in turn overwrites its cell.
+struct WallGrid {
+  uint16_t fill = kNoWall;
+  std::vector<std::pair<uint16_t, uint16_t>> listed;
+};
+// The sets in use only, by rising slot (each set's Index); the table has
+// capacity entries, the others free.
 struct WallTable {
+  int32_t capacity = 0;
   std::vector<WallSet> sets;
-  std::vector<uint16_t> setMap, cellMap;
+  WallGrid setMap, cellMap;
 };
 // Appends the section of the present walls.
 void PutWallSection(std::vector<uint8_t>& out);
