@@ -36,6 +36,15 @@ void EmptyWallMaps() {
   std::memset(WallSetMap, 0xFF, sizeof WallSetMap);
   std::memset(WallCellMap, 0xFF, sizeof WallCellMap);
 }
+// n free sets. Those already free are left as they are and the others
+// emptied in place: made and unmade again, a table's thousand sets took
+// longer than the rest of a map's objects.
+void EmptyWallTable(size_t n) {
+  if (WallSystem.size() > n) WallSystem.resize(n);
+  for (WallSet& s : WallSystem)
+    if (s.Count != 0 || s.Cells.capacity() != 0 || s.Nation != 0 || s.Kind != 0 || s.Index != 0) s = WallSet{};
+  WallSystem.resize(n);
+}
 // Both maps hold no wall from the start.
 const bool kMapsEmpty = [] {
   EmptyWallMaps();
@@ -357,9 +366,7 @@ bool ValidCell(const WallCell& c, int w, int h) {
 // ---- The table ----
 
 void ClearWalls() {
-  // Emptied and made again in place: no set is copied.
-  WallSystem.clear();
-  WallSystem.resize(kWallTableStep);
+  EmptyWallTable(kWallTableStep);
   EmptyWallMaps();
 }
 
@@ -684,8 +691,7 @@ bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int 
 }
 
 void ApplyWallTable(WallTable&& t) {
-  WallSystem.clear();
-  WallSystem.resize(static_cast<size_t>(t.capacity));
+  EmptyWallTable(static_cast<size_t>(t.capacity));
   for (WallSet& s : t.sets)
     if (s.Index >= 0 && s.Index < t.capacity) WallSystem[s.Index] = std::move(s);
   LayGrid(t.setMap, WallSetMap);
