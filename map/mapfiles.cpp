@@ -103,7 +103,10 @@ MapaCache LastMapa;
 // Reads and checks a MAPA file; reports a refused one. The parse stays
 // valid until the next read.
 const MapaFile* ReadMapa(const char* name) {
-  std::vector<uint8_t> bytes;
+  // Read into the room of the last read: a map file of a large map is
+  // larger than what the allocator keeps, and each pass would have its
+  // pages mapped and cleared again.
+  static std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes, kMaxMapFileBytes)) {
     MapLoadError("Can't load map file.");
     return nullptr;
@@ -112,7 +115,7 @@ const MapaFile* ReadMapa(const char* name) {
   if (!c.parsed || bytes != c.bytes) {
     c.parsed = false;
     c.ok = ParseMapa(bytes, c.file);
-    c.bytes = std::move(bytes);
+    c.bytes.swap(bytes);
     c.parsed = true;
   }
   if (!c.ok) {
