@@ -264,11 +264,19 @@ using le::Put32;
 void PutSparse(std::vector<uint8_t>& b, const uint16_t* grid) {
   uint32_t differing = 0;
   for (int i = 0; i < kMapCells; i++) differing += grid[i] != kNoWall;
-  // Walls stand inside the ring only, so fewer than 65535 cells differ.
+  // Walls stand inside the ring only, but a section read with another fill
+  // may have set nearly every cell of the cell map: its fill is then cell
+  // 0's value, so that the count (16 bits) always holds the rest.
+  uint16_t fill = kNoWall;
+  if (differing > 0xFFFF) {
+    fill = grid[0];
+    differing = 0;
+    for (int i = 0; i < kMapCells; i++) differing += grid[i] != fill;
+  }
   Put16(b, differing);
-  Put16(b, kNoWall);
+  Put16(b, fill);
   for (int i = 0; i < kMapCells; i++)
-    if (grid[i] != kNoWall) {
+    if (grid[i] != fill) {
       Put16(b, static_cast<uint32_t>(i));
       Put16(b, grid[i]);
     }

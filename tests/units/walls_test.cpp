@@ -3,6 +3,7 @@
 // "WALL" section of map files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,17 @@ TEST_F(Walls, TheWallSectionsBytes) {
     EXPECT_EQ(WallCellMap[Cell(1, 1)], fill);
     EXPECT_EQ(WallCellMap[Cell(255, 255)], fill);
     EXPECT_EQ(WallCellMap[Cell(3, 3)], 1) << "a listed cell keeps its entry";
+    // Written again, such a map still fits its count and reads back whole.
+    const std::vector<uint16_t> cells(WallCellMap, WallCellMap + kMapCells);
+    std::vector<uint8_t> written;
+    PutWallSection(written);
+    ClearWalls();
+    p = 0;
+    ASSERT_TRUE(ParseWallSection(written.data(), written.size(), p, 40, 40, out)) << fill;
+    EXPECT_EQ(p, written.size());
+    ApplyWallTable(std::move(out));
+    EXPECT_TRUE(std::equal(cells.begin(), cells.end(), WallCellMap)) << fill;
+    EXPECT_EQ(FindWallCell(3, 3), &WallSystem[0].Cells[1]);
   }
 }
 
