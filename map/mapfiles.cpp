@@ -147,6 +147,10 @@ void ClearForNewMap(bool clearWMap, bool clearFog) {
 
 uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
 
+// PlaceObject for a cell of the map: the objects pass's records were
+// checked against the map as they were read.
+void PlaceOnMap(Nation& n, int x, int y, int type);
+
 }  // namespace
 
 void MapLoadError(const char* text) {
@@ -295,7 +299,7 @@ bool LoadMapaObjects(const char* name) {
     return false;
   }
   std::memset(FogMap, 0x0A, sizeof FogMap);  // 0x0A0A in every cell
-  for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
+  for (const MapaObject& o : f.objects) PlaceOnMap(Nations[o.nation], o.x, o.y, o.type);
   // A damaged wall section loses the walls, not the map.
   if (f.wallsOk) {
     // The game takes a copy (the sets in use and the listed cells); the
@@ -393,7 +397,12 @@ void NewMap(int w, int h) {
 
 void PlaceObject(int nation, int x, int y, int type) {
   if (nation < 0 || nation >= 8 || x < 1 || x > msx || y < 1 || y > msy) return;
-  Nation& n = Nations[nation];
+  PlaceOnMap(Nations[nation], x, y, type);
+}
+
+namespace {
+
+void PlaceOnMap(Nation& n, int x, int y, int type) {
   if (type < 0 || type >= n.NMon || type >= static_cast<int>(std::size(n.Mon)) || !n.Mon[type]) return;
   const MonsterType& t = *n.Mon[type];
   if (!(t.KindFlags & MonsterType::KF_BUILDING)) {
@@ -418,6 +427,8 @@ void PlaceObject(int nation, int x, int y, int type) {
   u->Ready = true;
   u->BuildDone = u->BuildTotal;
 }
+
+}  // namespace
 
 void BuildMiniMap() {
   // Row by row: each pixel keeps the colour of its block's last cell.
