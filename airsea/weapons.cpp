@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "airsea/spells.h"
 #include "airsea/shots.h"
@@ -60,7 +61,21 @@ uint8_t DirectionOf(int64_t dx, int64_t dy) {
 }
 
 void InitWeapons() {
-  BuildTrigTables();
+  // The tables come out the same every time: built once, copied back after.
+  struct Trig {
+    int16_t sin[kTrigEntries], cos[kTrigEntries], atan[kTrigEntries];
+  };
+  static const Trig kBuilt = [] {
+    BuildTrigTables();
+    Trig t;
+    std::memcpy(t.sin, SinTab, sizeof SinTab);
+    std::memcpy(t.cos, CosTab, sizeof CosTab);
+    std::memcpy(t.atan, AtanTab, sizeof AtanTab);
+    return t;
+  }();
+  std::memcpy(SinTab, kBuilt.sin, sizeof SinTab);
+  std::memcpy(CosTab, kBuilt.cos, sizeof CosTab);
+  std::memcpy(AtanTab, kBuilt.atan, sizeof AtanTab);
   ClearShotPool();
   ClearSpellEffects();
   LoadRandomTable();

@@ -1,5 +1,7 @@
 #include "engine/random.h"
 
+#include <cstring>
+
 #include "engine/digest.h"
 #include "engine/files.h"
 #include "platform/platform.h"
@@ -22,10 +24,22 @@ bool LoadRandomTable() {
     plat::MessageBox("Can't load random.lst.", "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
     return false;
   }
+  // Every game start reads the file again, nearly always the same bytes:
+  // those give the table the last decoding gave, kept with them.
+  static uint8_t lastBytes[kBytes];
+  static int16_t lastTable[kRandTableSize];
+  static bool decoded = false;
+  if (decoded && std::memcmp(buf, lastBytes, kBytes) == 0) {
+    std::memcpy(RandTable, lastTable, sizeof RandTable);
+    return true;
+  }
   // Every user takes the numbers as 0..32767; the file's top bit is dropped
   // here so that no machine sees a negative draw.
   for (int i = 0; i < kRandTableSize; i++)
     RandTable[i] = static_cast<int16_t>((buf[2 * i] | (buf[2 * i + 1] << 8)) & 0x7FFF);
+  std::memcpy(lastBytes, buf, kBytes);
+  std::memcpy(lastTable, RandTable, sizeof RandTable);
+  decoded = true;
   return true;
 }
 

@@ -103,7 +103,10 @@ MapaCache LastMapa;
 // Reads and checks a MAPA file; reports a refused one. The parse stays
 // valid until the next read.
 const MapaFile* ReadMapa(const char* name) {
-  std::vector<uint8_t> bytes;
+  // Read into the room of the last read: a map file of a large map is
+  // larger than what the allocator keeps, and each pass would have its
+  // pages mapped and cleared again.
+  static std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes, kMaxMapFileBytes)) {
     MapLoadError("Can't load map file.");
     return nullptr;
@@ -112,7 +115,7 @@ const MapaFile* ReadMapa(const char* name) {
   if (!c.parsed || bytes != c.bytes) {
     c.parsed = false;
     c.ok = ParseMapa(bytes, c.file);
-    c.bytes = std::move(bytes);
+    c.bytes.swap(bytes);
     c.parsed = true;
   }
   if (!c.ok) {
@@ -143,6 +146,10 @@ void ClearForNewMap(bool clearWMap, bool clearFog) {
 }
 
 uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
+
+// PlaceObject for a cell of the map: the objects pass's records were
+// checked against the map as they were read.
+void PlaceOnMap(Nation& n, int x, int y, int type);
 
 }  // namespace
 
@@ -292,12 +299,13 @@ bool LoadMapaObjects(const char* name) {
     return false;
   }
   std::memset(FogMap, 0x0A, sizeof FogMap);  // 0x0A0A in every cell
-  for (const MapaObject& o : f.objects) PlaceObject(o.nation, o.x, o.y, o.type);
+  for (const MapaObject& o : f.objects) PlaceOnMap(Nations[o.nation], o.x, o.y, o.type);
   // A damaged wall section loses the walls, not the map.
   if (f.wallsOk) {
-    // The game takes a copy; the parse keeps its own for the next start on
-    // this map.
-    CopyWallTable(f.walls);
+    // The game takes a copy (the sets in use and the listed cells); the
+    // parse keeps its own for the next start on this map.
+    WallTable t = f.walls;
+    ApplyWallTable(std::move(t));
   } else {
     ClearWalls();
     MapLoadError("Save file is corrupted.");
@@ -389,7 +397,12 @@ void NewMap(int w, int h) {
 
 void PlaceObject(int nation, int x, int y, int type) {
   if (nation < 0 || nation >= 8 || x < 1 || x > msx || y < 1 || y > msy) return;
-  Nation& n = Nations[nation];
+  PlaceOnMap(Nations[nation], x, y, type);
+}
+
+namespace {
+
+void PlaceOnMap(Nation& n, int x, int y, int type) {
   if (type < 0 || type >= n.NMon || type >= static_cast<int>(std::size(n.Mon)) || !n.Mon[type]) return;
   const MonsterType& t = *n.Mon[type];
   if (!(t.KindFlags & MonsterType::KF_BUILDING)) {
@@ -414,6 +427,8 @@ void PlaceObject(int nation, int x, int y, int type) {
   u->Ready = true;
   u->BuildDone = u->BuildTotal;
 }
+
+}  // namespace
 
 void BuildMiniMap() {
   // Row by row: each pixel keeps the colour of its block's last cell.

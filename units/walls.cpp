@@ -29,10 +29,25 @@ uint16_t WallSetMap[256 * 256];
 uint16_t WallCellMap[256 * 256];
 int WallTiles[2][3][16];
 namespace {
+// No wall on either map: every byte 0xFF, set as bytes (every map start and
+// every damaged wall section empties them).
+static_assert(kNoWall == 0xFFFF);
+void EmptyWallMaps() {
+  std::memset(WallSetMap, 0xFF, sizeof WallSetMap);
+  std::memset(WallCellMap, 0xFF, sizeof WallCellMap);
+}
+// n free sets. Those already free are left as they are and the others
+// emptied in place: made and unmade again, a table's thousand sets took
+// longer than the rest of a map's objects.
+void EmptyWallTable(size_t n) {
+  if (WallSystem.size() > n) WallSystem.resize(n);
+  for (WallSet& s : WallSystem)
+    if (s.Count != 0 || s.Cells.capacity() != 0 || s.Nation != 0 || s.Kind != 0 || s.Index != 0) s = WallSet{};
+  WallSystem.resize(n);
+}
 // Both maps hold no wall from the start.
 const bool kMapsEmpty = [] {
-  std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
-  std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
+  EmptyWallMaps();
   return true;
 }();
 }  // namespace
@@ -260,32 +275,72 @@ struct Reader {
   int32_t I32() { return static_cast<int32_t>(Take(4)); }
 };
 
-// Also gives, when asked, the cells that may hold something other than
-// kNoWall: the listed ones, or every cell when the fill is not kNoWall.
-bool ReadSparse(Reader& r, std::vector<uint16_t>& grid, std::vector<int>* marked = nullptr) {
+// Kept as the section lists it: a map and a save are read twice each, and
+// a section lists a few cells of the 65536.
+bool ReadSparse(Reader& r, WallGrid& grid) {
   const uint32_t differing = r.Take(2);
-  const uint16_t fill = static_cast<uint16_t>(r.Take(2));
+  grid.fill = static_cast<uint16_t>(r.Take(2));
+  grid.listed.clear();
   if (!r.ok || r.size - r.pos < 4 * static_cast<size_t>(differing)) return false;
-  // The usual fill is copied whole from an empty grid kept for it: this
-  // runs four times for every map and save read.
-  static const std::vector<uint16_t> kEmptyGrid(kMapCells, kNoWall);
-  if (fill == kNoWall)
-    grid = kEmptyGrid;
-  else
-    grid.assign(kMapCells, fill);
-  const bool listedOnly = fill == kNoWall;
-  if (marked) {
-    marked->clear();
-    if (!listedOnly)
-      for (int i = 0; i < kMapCells; i++) marked->push_back(i);
-  }
-  for (uint32_t i = 0; i < differing; i++) {
-    const uint32_t at = r.Take(2);
-    grid[at] = static_cast<uint16_t>(r.Take(2));
-    if (marked && listedOnly) marked->push_back(static_cast<int>(at));
+  grid.listed.resize(differing);
+  for (auto& [at, value] : grid.listed) {
+    at = static_cast<uint16_t>(r.Take(2));
+    value = static_cast<uint16_t>(r.Take(2));
   }
   return r.ok;
 }
+
+// Lays a grid over a whole map.
+void LayGrid(const WallGrid& grid, uint16_t* map) {
+  if (grid.fill == kNoWall)
+    std::memset(map, 0xFF, kMapCells * sizeof *map);
+  else
+    std::fill(map, map + kMapCells, grid.fill);
+  for (const auto& [at, value] : grid.listed) map[at] = value;
+}
+
+// Two whole maps for a parse's checks, holding no wall between parses: a
+// parse lays its grids there and takes back only what it laid.
+struct ScratchMaps {
+  uint16_t set[kMapCells], cell[kMapCells];
+  ScratchMaps() {
+    std::memset(set, 0xFF, sizeof set);
+    std::memset(cell, 0xFF, sizeof cell);
+  }
+};
+ScratchMaps& Scratch() {
+  static ScratchMaps* maps = new ScratchMaps;  // 256 KB: not on the stack, never freed
+  return *maps;
+}
+class LaidGrids {
+ public:
+  LaidGrids(const WallGrid& set, const WallGrid& cell) : set_(set), cell_(cell) {
+    Lay(set_, Scratch().set);
+    Lay(cell_, Scratch().cell);
+  }
+  ~LaidGrids() {
+    TakeBack(set_, Scratch().set);
+    TakeBack(cell_, Scratch().cell);
+  }
+  LaidGrids(const LaidGrids&) = delete;
+  LaidGrids& operator=(const LaidGrids&) = delete;
+
+ private:
+  // The usual fill is the one the scratch holds already.
+  static void Lay(const WallGrid& grid, uint16_t* map) {
+    if (grid.fill != kNoWall) std::fill(map, map + kMapCells, grid.fill);
+    for (const auto& [at, value] : grid.listed) map[at] = value;
+  }
+  static void TakeBack(const WallGrid& grid, uint16_t* map) {
+    if (grid.fill != kNoWall) {
+      std::memset(map, 0xFF, kMapCells * sizeof *map);
+      return;
+    }
+    for (const auto& entry : grid.listed) map[entry.first] = kNoWall;
+  }
+  const WallGrid& set_;
+  const WallGrid& cell_;
+};
 
 bool ValidCell(const WallCell& c, int w, int h) {
   if (c.x < 1 || c.x > w || c.y < 1 || c.y > h) return false;
@@ -298,14 +353,12 @@ bool ValidCell(const WallCell& c, int w, int h) {
 // ---- The table ----
 
 void ClearWalls() {
-  WallSystem.assign(kWallTableStep, WallSet{});
-  std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
-  std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
+  EmptyWallTable(kWallTableStep);
+  EmptyWallMaps();
 }
 
 void LoadWallInfo(const char* file) {
-  std::fill(std::begin(WallSetMap), std::end(WallSetMap), kNoWall);
-  std::fill(std::begin(WallCellMap), std::end(WallCellMap), kNoWall);
+  EmptyWallMaps();
   std::vector<uint8_t> bytes;
   bool ok = ReadWholeFile(file, bytes, kInfoLimit);
   const std::string text(bytes.begin(), bytes.end());
@@ -549,9 +602,11 @@ void PutWallSection(std::vector<uint8_t>& b) {
           Put16(b, c.*f.word);
       }
   }
-  // Walls stand inside the ring only, so fewer than 65535 cells differ.
-  le::PutSparse(b, kNoWall, WallSetMap, kMapCells);
-  le::PutSparse(b, kNoWall, WallCellMap, kMapCells);
+  // Walls stand inside the ring only, but a section read with another fill
+  // may have set nearly every cell of the cell map: its fill is then cell
+  // 0's value, so that the count (16 bits) always holds the rest.
+  for (const uint16_t* grid : {WallSetMap, WallCellMap})
+    if (!le::PutSparse(b, kNoWall, grid, kMapCells)) le::PutSparse(b, grid[0], grid, kMapCells);
 }
 
 bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int h, WallTable& out) {
@@ -559,7 +614,8 @@ bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int 
   if (r.Take(4) != kWallTag) return false;
   const int32_t capacity = r.I32(), used = r.I32();
   if (!r.ok || capacity < 0 || capacity > kMaxWallSets || used < 0 || used > capacity) return false;
-  out.sets.assign(static_cast<size_t>(capacity), WallSet{});
+  out.capacity = capacity;
+  out.sets.clear();
   int64_t last = -1;
   for (int32_t i = 0; i < used; i++) {
     const int32_t slot = r.I32(), count = r.I32();
@@ -567,7 +623,7 @@ bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int 
         static_cast<size_t>(count) > (r.size - r.pos) / kWallCellBytes)
       return false;
     last = slot;
-    WallSet& s = out.sets[slot];
+    WallSet& s = out.sets.emplace_back();
     s.Nation = static_cast<uint8_t>(r.Take(1));
     s.Kind = static_cast<uint8_t>(r.Take(1));
     r.I32();  // its own index: the slot it is read into
@@ -585,49 +641,53 @@ bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int 
     }
     s.Count = count;
   }
-  // Only the cells the set map marks can be walled: those are looked at,
-  // not the whole map (a map is read twice at every game start).
-  std::vector<int> marked;
-  if (!r.ok || !ReadSparse(r, out.setMap, &marked) || !ReadSparse(r, out.cellMap)) return false;
-  // Every walled map cell names a standing cell of its set that lies there.
-  for (const int i : marked) {
-    const uint16_t set = out.setMap[i];
-    if (set == kNoWall) continue;
-    if (set >= out.sets.size() || out.cellMap[i] >= out.sets[set].Count) return false;
-    const WallCell& c = out.sets[set].Cells[out.cellMap[i]];
-    if (CellOf(c.x, c.y) != i || c.state == kWallRemoved) return false;
+  if (!r.ok || !ReadSparse(r, out.setMap) || !ReadSparse(r, out.cellMap)) return false;
+  const LaidGrids laid(out.setMap, out.cellMap);
+  const uint16_t* setMap = Scratch().set;
+  const uint16_t* cellMap = Scratch().cell;
+  // The set in use at a slot, or null.
+  auto setAt = [&](uint16_t slot) -> const WallSet* {
+    auto it = std::lower_bound(out.sets.begin(), out.sets.end(), slot,
+                               [](const WallSet& s, int at) { return s.Index < at; });
+    return it != out.sets.end() && it->Index == slot ? &*it : nullptr;
+  };
+  // Every walled map cell names a standing cell of its set that lies there:
+  // only the cells the set map lists can be walled unless its fill walls
+  // them all, so only those are looked at.
+  auto namesItsCell = [&](int i) {
+    const uint16_t set = setMap[i];
+    if (set == kNoWall) return true;
+    const WallSet* s = setAt(set);
+    if (!s || cellMap[i] >= s->Count) return false;
+    const WallCell& c = s->Cells[cellMap[i]];
+    return CellOf(c.x, c.y) == i && c.state != kWallRemoved;
+  };
+  if (out.setMap.fill == kNoWall) {
+    for (const auto& entry : out.setMap.listed)
+      if (!namesItsCell(entry.first)) return false;
+  } else {
+    for (int i = 0; i < kMapCells; i++)
+      if (!namesItsCell(i)) return false;
   }
   // and every standing cell is named there.
   for (const WallSet& s : out.sets)
     for (int k = 0; k < s.Count; k++) {
       const WallCell& c = s.Cells[k];
       const int at = CellOf(c.x, c.y);
-      if (c.state != kWallRemoved && (out.setMap[at] != s.Index || out.cellMap[at] != k)) return false;
+      if (c.state != kWallRemoved && (setMap[at] != s.Index || cellMap[at] != k)) return false;
     }
   pos = r.pos;
   return true;
 }
 
 void ApplyWallTable(WallTable&& t) {
-  WallSystem = std::move(t.sets);
-  std::copy(t.setMap.begin(), t.setMap.end(), WallSetMap);
-  std::copy(t.cellMap.begin(), t.cellMap.end(), WallCellMap);
+  EmptyWallTable(static_cast<size_t>(t.capacity));
+  for (WallSet& s : t.sets)
+    if (s.Index >= 0 && s.Index < t.capacity) WallSystem[s.Index] = std::move(s);
+  LayGrid(t.setMap, WallSetMap);
+  LayGrid(t.cellMap, WallCellMap);
 }
 
-void CopyWallTable(const WallTable& t) {
-  if (WallSystem.size() != t.sets.size()) WallSystem.resize(t.sets.size());
-  for (size_t i = 0; i < t.sets.size(); i++)
-    if (!(WallSystem[i] == t.sets[i])) WallSystem[i] = t.sets[i];
-  // The maps a run of cells at a time.
-  auto copy = [](uint16_t* to, const std::vector<uint16_t>& from) {
-    constexpr int kRun = 2048;
-    for (int i = 0; i < kMapCells; i += kRun)
-      if (std::memcmp(to + i, from.data() + i, kRun * sizeof *to) != 0)
-        std::memcpy(to + i, from.data() + i, kRun * sizeof *to);
-  };
-  copy(WallSetMap, t.setMap);
-  copy(WallCellMap, t.cellMap);
-}
 
 void DigestWallState(DigestWriter& w) {
   w.U32(static_cast<uint32_t>(WallSystem.size()));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct Unit;
@@ -119,9 +120,18 @@ struct WallCellField {
 };
 extern const WallCellField WallCellLayout[11];
 
+// A wall map as a section gives it: every cell holds fill, then each listed
+// (cell, value) in turn overwrites its cell.
+struct WallGrid {
+  uint16_t fill = kNoWall;
+  std::vector<std::pair<uint16_t, uint16_t>> listed;
+};
+// The sets in use only, by rising slot (each set's Index); the table has
+// capacity entries, the others free.
 struct WallTable {
+  int32_t capacity = 0;
   std::vector<WallSet> sets;
-  std::vector<uint16_t> setMap, cellMap;
+  WallGrid setMap, cellMap;
 };
 // Appends the section of the present walls.
 void PutWallSection(std::vector<uint8_t>& out);
@@ -131,10 +141,6 @@ void PutWallSection(std::vector<uint8_t>& out);
 bool ParseWallSection(const uint8_t* data, size_t size, size_t& pos, int w, int h, WallTable& out);
 // Makes a read table the present walls.
 void ApplyWallTable(WallTable&& table);
-// Makes the present walls a copy of a table (of whole maps), writing only
-// the sets and the map cells that differ: a map's walls are given again at
-// every start on it, over walls a game changed in few places.
-void CopyWallTable(const WallTable& table);
 
 // The table, every set's cells and the two maps into the state digest.
 void DigestWallState(DigestWriter& w);

@@ -131,6 +131,28 @@ TEST_F(RandomTest, MissingOrShortFileIsReportedAndKeepsTheTable) {
   }
 }
 
+// Reading the same bytes again gives the table a first reading gives,
+// whatever became of the table between; other bytes are read anew.
+TEST_F(RandomTest, TheSameFileGivesTheSameTableAndAnotherIsReadAgain) {
+  const std::vector<uint8_t> files[] = {Table(), Table({0x8005, 9}), Table()};
+  for (const std::vector<uint8_t>& file : files) {
+    Write(file);
+    ASSERT_TRUE(LoadRandomTable());
+    for (int i = 0; i < kRandTableSize; i++) ASSERT_EQ(RandTable[i], (file[2 * i] | (file[2 * i + 1] << 8)) & 0x7FFF) << i;
+    RandTable[3] = 1234;  // a load or a test that writes the table
+    ASSERT_TRUE(LoadRandomTable());
+    ASSERT_EQ(RandTable[3], 3);
+    for (int i = 0; i < 50; i++) GetRandom();
+    ASSERT_TRUE(LoadRandomTable());
+    EXPECT_EQ(RandIndex, 0);
+    EXPECT_EQ(RandTable[0], file == files[1] ? 5 : 0);
+  }
+  // A short file after a good one: refused, the good one's table stays.
+  Write(std::vector<uint8_t>(files[1].begin(), files[1].end() - 1));
+  EXPECT_FALSE(LoadRandomTable());
+  EXPECT_EQ(RandTable[1], 1);
+}
+
 TEST_F(RandomTest, MissingFileBeforeAnyLoadLeavesZeros) {
   plat::RemoveFile("random.lst");
   EXPECT_FALSE(LoadRandomTable());

@@ -405,10 +405,97 @@ TEST_F(Walls, TheWallSectionsBytes) {
     EXPECT_EQ(WallCellMap[Cell(1, 1)], fill);
     EXPECT_EQ(WallCellMap[Cell(255, 255)], fill);
     EXPECT_EQ(WallCellMap[Cell(3, 3)], 1) << "a listed cell keeps its entry";
+    // Written again, such a map still fits its count and reads back whole.
+    const std::vector<uint16_t> cells(WallCellMap, WallCellMap + kMapCells);
+    std::vector<uint8_t> written;
+    PutWallSection(written);
+    ClearWalls();
+    p = 0;
+    ASSERT_TRUE(ParseWallSection(written.data(), written.size(), p, 40, 40, out)) << fill;
+    EXPECT_EQ(p, written.size());
+    ApplyWallTable(std::move(out));
+    EXPECT_TRUE(std::equal(cells.begin(), cells.end(), WallCellMap)) << fill;
+    EXPECT_EQ(FindWallCell(3, 3), &WallSystem[0].Cells[1]);
   }
 }
 
-// A map file keeps its walls: saved, loaded into another table, the same.
+// What a section reads does not depend on the sections read before it: each
+// one, read after every other (sound or damaged), is taken or refused as
+// when read first, and a taken one gives the same walls.
+TEST_F(Walls, ASectionReadsTheSameWhateverWasReadBefore) {
+  WallSystem.assign(3, WallSet{});
+  ASSERT_EQ(Make({2, 3, 3, 3}, 5, 1), 0);
+  std::vector<uint8_t> b;
+  PutWallSection(b);
+  // After the header and the one set of two cells: the set map (count,
+  // fill, then (2,3) and (3,3) naming set 0), the cell map (count, fill,
+  // then (2,3) and (3,3) naming cells 0 and 1).
+  const size_t setMap = 12 + 14 + 2 * kWallCellBytes, cellMap = setMap + 12;
+  ASSERT_EQ(b.size(), cellMap + 12);
+  auto with = [&](std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
+    std::vector<uint8_t> v = b;
+    for (auto [at, value] : bytes) v[at] = value;
+    return v;
+  };
+  std::vector<uint8_t> unnamed = with({{setMap, 1}});  // (3,3) stands, the set map leaves it out
+  unnamed.erase(unnamed.begin() + setMap + 8, unnamed.begin() + setMap + 12);
+  std::vector<uint8_t> twice = with({{cellMap, 3}});  // (3,3) listed first as cell 9: the last entry stands
+  const uint8_t first[] = {3, 3, 9, 0};
+  twice.insert(twice.begin() + cellMap + 4, first, first + 4);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool taken;
+  } cases[] = {
+      {"sound", b, true},
+      {"a standing cell the set map leaves out", unnamed, false},
+      {"a set map whose fill walls every cell", with({{setMap + 2, 0}, {setMap + 3, 0}}), false},
+      {"a cell map filled with 0x0102", with({{cellMap + 2, 2}, {cellMap + 3, 1}}), true},
+      {"a map entry naming a free set", with({{setMap + 10, 1}}), false},
+      {"a cell listed twice", twice, true},
+      {"cut in the cell map", std::vector<uint8_t>(b.begin(), b.end() - 2), false},
+  };
+  auto read = [](const std::vector<uint8_t>& bytes, std::vector<uint8_t>* walls) {
+    WallTable t;
+    size_t pos = 0;
+    if (!ParseWallSection(bytes.data(), bytes.size(), pos, 40, 40, t)) return false;
+    ApplyWallTable(std::move(t));
+    // The section again, and the cell map whole (a fill is not written back).
+    walls->clear();
+    PutWallSection(*walls);
+    walls->insert(walls->end(), reinterpret_cast<const uint8_t*>(WallCellMap),
+                  reinterpret_cast<const uint8_t*>(WallCellMap + kMapCells));
+    return true;
+  };
+  std::vector<std::vector<uint8_t>> alone(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    ClearWalls();
+    ASSERT_EQ(read(cases[i].bytes, &alone[i]), cases[i].taken) << cases[i].what;
+  }
+  EXPECT_EQ(std::vector<uint8_t>(alone[5].begin(), alone[5].begin() + b.size()), b) << "the last entry stands";
+  for (const Case& before : cases)
+    for (size_t i = 0; i < std::size(cases); i++) {
+      std::vector<uint8_t> walls;
+      read(before.bytes, &walls);
+      EXPECT_EQ(read(cases[i].bytes, &walls), cases[i].taken) << cases[i].what << " after " << before.what;
+      if (cases[i].taken) EXPECT_EQ(walls, alone[i]) << cases[i].what << " after " << before.what;
+    }
+}
+
+// Emptied walls are those of a fresh program, whatever table came before.
+TEST_F(Walls, ClearedWallsAreAFreshTable) {
+  for (int i = 0; i < kWallTableStep + 1; i++)
+    ASSERT_EQ(Make({static_cast<uint8_t>(1 + i % 40), static_cast<uint8_t>(1 + i / 40)}), i);
+  ASSERT_EQ(WallSystemSize(), 2 * kWallTableStep);
+  ClearWalls();
+  ASSERT_EQ(WallSystemSize(), kWallTableStep);
+  for (const WallSet& s : WallSystem) ASSERT_TRUE(s.Count == 0 && s.Cells.empty() && s.Index == 0);
+  for (int i = 0; i < kMapCells; i++) ASSERT_TRUE(WallSetMap[i] == kNoWall && WallCellMap[i] == kNoWall) << i;
+  EXPECT_EQ(Make({30, 30}), 0) << "the first set takes the first slot again";
+}
+
+// A map file keeps its walls: saved, loaded into another table, the same;
+// and the same again at the next start on it, whatever the game did to them.
 TEST_F(Walls, AMapFileKeepsItsWalls) {
   ASSERT_EQ(Make({5, 5, 6, 5}, 2), 0);
   WallSystem[0].Cells[0].life = 9000;
@@ -417,13 +504,21 @@ TEST_F(Walls, AMapFileKeepsItsWalls) {
   ASSERT_TRUE(SaveMapa("walled.kv"));
   ClearWalls();
   ASSERT_EQ(Make({30, 30}), 0);
-  ASSERT_TRUE(LoadMapaTerrain("walled.kv"));
-  ASSERT_TRUE(LoadMapaObjects("walled.kv"));
-  std::vector<uint8_t> after;
-  PutWallSection(after);
-  EXPECT_EQ(after, before);
-  EXPECT_EQ(WallSetMap[Cell(30, 30)], kNoWall);
-  EXPECT_EQ(FindWallCell(5, 5)->life, 9000);
+  for (int start = 0; start < 2; start++) {
+    SCOPED_TRACE(start);
+    ASSERT_TRUE(LoadMapaTerrain("walled.kv"));
+    ASSERT_TRUE(LoadMapaObjects("walled.kv"));
+    std::vector<uint8_t> after;
+    PutWallSection(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(WallSetMap[Cell(30, 30)], kNoWall);
+    EXPECT_EQ(FindWallCell(5, 5)->life, 9000);
+    // The game works on its walls: another set, damage, a repair.
+    ASSERT_EQ(Make({30, 30}), 1);
+    DamageWall(5, 5, 4000);
+    RepairWallCell(6, 5, 2, 100, 0);
+    ProcessWalls();
+  }
 }
 
 // A map's walls given again at a new start on it, over walls the last game
