@@ -103,7 +103,8 @@ MapaCache LastMapa;
 // Reads and checks a MAPA file; reports a refused one. The parse stays
 // valid until the next read.
 const MapaFile* ReadMapa(const char* name) {
-  std::vector<uint8_t> bytes;
+  // Kept from read to read: a map's bytes take no new allocation each time.
+  static std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes, kMaxMapFileBytes)) {
     MapLoadError("Can't load map file.");
     return nullptr;
@@ -112,7 +113,7 @@ const MapaFile* ReadMapa(const char* name) {
   if (!c.parsed || bytes != c.bytes) {
     c.parsed = false;
     c.ok = ParseMapa(bytes, c.file);
-    c.bytes = std::move(bytes);
+    c.bytes.swap(bytes);
     c.parsed = true;
   }
   if (!c.ok) {
@@ -277,7 +278,7 @@ bool LoadMapaTerrain(const char* name) {
   ClearForNewMap(true, true);
   LockTerrain();
   BuildResourceCorners();
-  InitWaterLocks();
+  SetWaterBorder();
   BuildRegionMap();
   CornersFromTiles();
   BuildMiniMap();

@@ -30,30 +30,35 @@ uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? laye
 // diagonals) for stretches still to mark. A cell is seen in this pass when
 // its mark is the pass's number, so no table of the whole map is emptied
 // for each pass.
-void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint32_t>& seen, uint32_t pass,
-           std::vector<int>& stack) {
-  auto open = [&](int i) { return layer[i] == 0 && seen[i] != pass; };
+// Every cell of the map is looked at here a few times: kept inline.
+[[gnu::always_inline]] inline bool Open(const uint8_t* layer, const uint32_t* seen, uint32_t pass, int i) {
+  return layer[i] == 0 && seen[i] != pass;
+}
+
+void Flood(const uint8_t* layer, int seed, uint8_t id, uint32_t* seen, uint32_t pass, std::vector<int>& stack) {
+  const int w = msx, h = msy;
   stack.clear();
   stack.push_back(seed);
   while (!stack.empty()) {
     const int at = stack.back();
     stack.pop_back();
-    if (!open(at)) continue;
+    if (!Open(layer, seen, pass, at)) continue;
     const int y = at / kMapSide, row = y * kMapSide;
     int x0 = at % kMapSide, x1 = x0;
-    while (x0 > 1 && open(row + x0 - 1)) x0--;
-    while (x1 < msx && open(row + x1 + 1)) x1++;
+    while (x0 > 1 && Open(layer, seen, pass, row + x0 - 1)) x0--;
+    while (x1 < w && Open(layer, seen, pass, row + x1 + 1)) x1++;
     for (int x = x0; x <= x1; x++) {
       seen[row + x] = pass;
       RegionMap[row + x] = id;
     }
-    const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, msx);
+    const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, w);
     for (const int ny : {y - 1, y + 1}) {
-      if (ny < 1 || ny > msy) continue;
+      if (ny < 1 || ny > h) continue;
+      const int nrow = ny * kMapSide;
       bool inStretch = false;
       for (int x = from; x <= to; x++) {
-        const bool o = open(ny * kMapSide + x);
-        if (o && !inStretch) stack.push_back(ny * kMapSide + x);
+        const bool o = Open(layer, seen, pass, nrow + x);
+        if (o && !inStretch) stack.push_back(nrow + x);
         inStretch = o;
       }
     }
@@ -74,7 +79,7 @@ uint8_t FloodAll(const uint8_t* layer, uint8_t n) {
     for (int y = 1; y <= msy; y++) {
       const int i = y * kMapSide + x;
       if (layer[i] != 0 || RegionMap[i] != kNoRegion) continue;
-      Flood(layer, i, n, seen, pass, stack);
+      Flood(layer, i, n, seen.data(), pass, stack);
       // 255 means "none": past 254 the ids start again from 1.
       n = n == 254 ? 1 : static_cast<uint8_t>(n + 1);
     }
@@ -92,8 +97,15 @@ void BuildRegionMap() {
   if (!ValidMapSize(msx, msy)) return;
   const uint8_t n = FloodAll(LMap, 1);
   FloodAll(WMap, n);
-  for (int x = 1; x <= msx; x++)
-    for (int y = 1; y <= msy; y++) UpdateBlockRegion(x, y);
+  // A cell has a block id only with an amount at one of its corners; the
+  // others keep the none set above. The map's last corners (x or y up to
+  // 255) are still in the tables.
+  for (int y = 1; y <= msy; y++) {
+    const uint8_t* top = &CornerAmount[y * kMapSide];
+    const uint8_t* bottom = top + kMapSide;
+    for (int x = 1; x <= msx; x++)
+      if (top[x] | top[x + 1] | bottom[x] | bottom[x + 1]) UpdateBlockRegion(x, y);
+  }
 }
 
 void UpdateBlockRegion(int x, int y) {

@@ -149,8 +149,14 @@ void BuildResourceCorners() {
   // Column by column, each from the top: the draws from the shared table
   // must come in one order on every machine. The last column and row are
   // not scanned.
-  for (int x = 1; x <= msx - 1; x++)
-    for (int y = 1; y <= msy - 1; y++) CornersFromTile(x, y);
+  // Most cells hold no resource: a tile's kind is looked up once a map.
+  bool resource[256];
+  for (int t = 0; t < 256; t++) resource[t] = TileKind[t] != 0 && TileKind[t] < kResKinds;
+  for (int x = 1; x <= msx - 1; x++) {
+    const uint8_t* column = &TileMap[(x - 1) * kMapSide];
+    for (int y = 1; y <= msy - 1; y++)
+      if (resource[column[y - 1]]) CornersFromTile(x, y);
+  }
 }
 
 void RetileCornersAt(int x, int y) {
