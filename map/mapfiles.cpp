@@ -154,15 +154,31 @@ void MapLoadError(const char* text) {
 bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   ByteReader r{bytes};
   if (r.U32() != mapa::kMagic) return false;
-  for (uint8_t& s : f.spare) s = static_cast<uint8_t>(r.U8());
+  // The header's fields have fixed places: taken in one step once the file
+  // is known to hold them all.
+  constexpr size_t kHeaderBytes =
+      sizeof MapaFile::spare + 2 * (sizeof MapaFile::start / sizeof(StartCell)) + 8 + sizeof MapaFile::res;
+  if (!r.Has(kHeaderBytes)) return false;
+  const uint8_t* at = bytes.data() + r.pos;
+  std::memcpy(f.spare, at, sizeof f.spare);
+  at += sizeof f.spare;
   for (StartCell& s : f.start) {
-    s.x = static_cast<uint8_t>(r.U8());
-    s.y = static_cast<uint8_t>(r.U8());
+    s.x = at[0];
+    s.y = at[1];
+    at += 2;
   }
-  f.width = r.I32();
-  f.height = r.I32();
+  auto i32 = [](const uint8_t* p) {
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  };
+  f.width = i32(at);
+  f.height = i32(at + 4);
+  at += 8;
   for (auto& nation : f.res)
-    for (int32_t& amount : nation) amount = r.I32();
+    for (int32_t& amount : nation) {
+      amount = i32(at);
+      at += 4;
+    }
+  r.Skip(kHeaderBytes);
   if (!r.ok || !ValidMapSize(f.width, f.height)) return false;
   const int w = f.width, h = f.height;
   if (!r.Has(mapa::OilCountAt(w, h) + 4 - r.pos)) return false;
@@ -181,27 +197,34 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   // Room for the spots and, after them, the object count.
   if (!r.ok || spots < 0 || static_cast<size_t>(spots) > (bytes.size() - r.pos) / mapa::kOilSpotBytes) return false;
   // A record that cannot be used is skipped; only counts and lengths that
-  // run past the file refuse it.
+  // run past the file refuse it. Both counts are checked against the bytes
+  // left, so their records are read straight from the file.
   f.oil.clear();
-  for (int32_t i = 0; i < spots; i++) {
+  f.oil.reserve(static_cast<size_t>(spots));
+  for (const uint8_t* p = bytes.data() + r.pos; p != bytes.data() + r.pos + mapa::kOilSpotBytes * spots;
+       p += mapa::kOilSpotBytes) {
     MapaOilSpot s;
-    s.gx = static_cast<uint8_t>(r.U8());
-    s.gy = static_cast<uint8_t>(r.U8());
-    s.amount = static_cast<uint16_t>(r.U16());
+    s.gx = p[0];
+    s.gy = p[1];
+    s.amount = static_cast<uint16_t>(p[2] | (p[3] << 8));
     if (s.gx < 128 && s.gy < 128) f.oil.push_back(s);  // the oil grid is 128 by 128
   }
+  r.Skip(mapa::kOilSpotBytes * spots);
   int32_t objects = r.I32();
   if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
     return false;
   f.objects.clear();
-  for (int32_t i = 0; i < objects; i++) {
+  f.objects.reserve(static_cast<size_t>(objects));
+  for (const uint8_t* p = bytes.data() + r.pos; p != bytes.data() + r.pos + mapa::kObjectBytes * objects;
+       p += mapa::kObjectBytes) {
     MapaObject o;
-    o.type = static_cast<uint16_t>(r.U16());
-    o.nation = static_cast<uint8_t>(r.U8());
-    o.x = static_cast<uint8_t>(r.U8());
-    o.y = static_cast<uint8_t>(r.U8());
+    o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    o.nation = p[2];
+    o.x = p[3];
+    o.y = p[4];
     if (o.nation < 8 && o.x >= 1 && o.x <= w && o.y >= 1 && o.y <= h) f.objects.push_back(o);
   }
+  r.Skip(mapa::kObjectBytes * objects);
   f.wallAt = r.pos;
   if (!r.ok) return false;
   size_t pos = r.pos;
