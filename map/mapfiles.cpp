@@ -9,6 +9,7 @@
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
 #include "engine/notices.h"
+#include "engine/random.h"
 #include "engine/settings.h"
 #include "map/layers.h"
 #include "map/regions.h"
@@ -99,6 +100,76 @@ struct MapaCache {
   bool parsed = false, ok = false;
 };
 MapaCache LastMapa;
+
+// The tables a map start derives from the map's tiles alone: the lock
+// layers, the resource corners and the regions.
+struct TableSpan {
+  void* at;
+  size_t bytes;
+};
+constexpr TableSpan kTerrainTables[] = {
+    {LLock, sizeof LLock},           {LMap, sizeof LMap},           {WLock, sizeof WLock},
+    {WMap, sizeof WMap},             {CellLocks, sizeof CellLocks}, {CornerKind, sizeof CornerKind},
+    {CornerAmount, sizeof CornerAmount}, {RegionMap, sizeof RegionMap}, {BlockRegionMap, sizeof BlockRegionMap}};
+
+// Those tables as the last start derived them, with everything they were
+// derived from: the map's size and tiles, the tiles' flags, resource kinds
+// and corners, each kind's full corner, the random table and the position
+// in it. A start on the same tiles under the same tables (a player plays
+// one map again and again) takes a copy instead of going over every cell.
+struct TerrainMemo {
+  bool valid = false;
+  std::vector<uint8_t> from;
+  std::vector<uint8_t> tables;
+  uint16_t randAfter = 0;
+};
+TerrainMemo LastTerrain;
+
+void TerrainSources(const MapaFile& f, std::vector<uint8_t>& out) {
+  out.clear();
+  auto put = [&out](const void* at, size_t bytes) {
+    const auto* b = static_cast<const uint8_t*>(at);
+    out.insert(out.end(), b, b + bytes);
+  };
+  put(&f.width, sizeof f.width);
+  put(&f.height, sizeof f.height);
+  put(f.tiles.data(), f.tiles.size());
+  put(TileFlags, sizeof TileFlags);
+  put(TileKind, sizeof TileKind);
+  put(TileMask, sizeof TileMask);
+  for (const ResKindRecord& r : ResourceKind) put(&r.CornerAmount, sizeof r.CornerAmount);
+  put(RandTable, sizeof RandTable);
+  put(&RandIndex, sizeof RandIndex);
+}
+
+// LockTerrain, BuildResourceCorners, the water border and BuildRegionMap on
+// the emptied layers, or their copy from the last start.
+void DeriveTerrainTables(const MapaFile& f) {
+  static std::vector<uint8_t> sources;
+  TerrainSources(f, sources);
+  TerrainMemo& m = LastTerrain;
+  if (m.valid && sources == m.from) {
+    const uint8_t* at = m.tables.data();
+    for (const TableSpan& t : kTerrainTables) {
+      std::memcpy(t.at, at, t.bytes);
+      at += t.bytes;
+    }
+    RandIndex = m.randAfter;
+    return;
+  }
+  LockTerrain();
+  BuildResourceCorners();
+  SetWaterBorder();
+  BuildRegionMap();
+  m.from.swap(sources);
+  m.tables.clear();
+  for (const TableSpan& t : kTerrainTables) {
+    const auto* b = static_cast<const uint8_t*>(t.at);
+    m.tables.insert(m.tables.end(), b, b + t.bytes);
+  }
+  m.randAfter = RandIndex;
+  m.valid = true;
+}
 
 // Reads and checks a MAPA file; reports a refused one. The parse stays
 // valid until the next read.
@@ -299,10 +370,7 @@ bool LoadMapaTerrain(const char* name) {
   for (const MapaOilSpot& s : f.oil) ResMap[s.gy * 128 + s.gx] = s.amount;
 
   ClearForNewMap(true, true);
-  LockTerrain();
-  BuildResourceCorners();
-  SetWaterBorder();
-  BuildRegionMap();
+  DeriveTerrainTables(f);
   CornersFromTiles();
   BuildMiniMap();
   return true;

@@ -27,38 +27,30 @@ uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? laye
 // cell is left without it, but in one pass, a row's stretch of free cells
 // at a time: the stretch is marked, then the row above and the row below
 // are looked at from one cell before it to one cell after it (the
-// diagonals) for stretches still to mark. A cell is seen in this pass when
-// its mark is the pass's number, so no table of the whole map is emptied
-// for each pass.
-// Every cell of the map is looked at here a few times: kept inline.
-[[gnu::always_inline]] inline bool Open(const uint8_t* layer, const uint32_t* seen, uint32_t pass, int i) {
-  return layer[i] == 0 && seen[i] != pass;
-}
-
-void Flood(const uint8_t* layer, int seed, uint8_t id, uint32_t* seen, uint32_t pass, std::vector<int>& stack) {
+// diagonals) for stretches still to mark. `open` is the layer's copy for
+// this pass, 0 where a cell is free and not yet marked: one byte says both.
+void Flood(uint8_t* open, int seed, uint8_t id, std::vector<int>& stack) {
   const int w = msx, h = msy;
   stack.clear();
   stack.push_back(seed);
   while (!stack.empty()) {
     const int at = stack.back();
     stack.pop_back();
-    if (!Open(layer, seen, pass, at)) continue;
+    if (open[at] != 0) continue;
     const int y = at / kMapSide, row = y * kMapSide;
     int x0 = at % kMapSide, x1 = x0;
-    while (x0 > 1 && Open(layer, seen, pass, row + x0 - 1)) x0--;
-    while (x1 < w && Open(layer, seen, pass, row + x1 + 1)) x1++;
-    for (int x = x0; x <= x1; x++) {
-      seen[row + x] = pass;
-      RegionMap[row + x] = id;
-    }
+    while (x0 > 1 && open[row + x0 - 1] == 0) x0--;
+    while (x1 < w && open[row + x1 + 1] == 0) x1++;
+    std::memset(&open[row + x0], 1, static_cast<size_t>(x1 - x0 + 1));
+    std::memset(&RegionMap[row + x0], id, static_cast<size_t>(x1 - x0 + 1));
     const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, w);
     for (const int ny : {y - 1, y + 1}) {
       if (ny < 1 || ny > h) continue;
-      const int nrow = ny * kMapSide;
+      const uint8_t* next = &open[ny * kMapSide];
       bool inStretch = false;
       for (int x = from; x <= to; x++) {
-        const bool o = Open(layer, seen, pass, nrow + x);
-        if (o && !inStretch) stack.push_back(nrow + x);
+        const bool o = next[x] == 0;
+        if (o && !inStretch) stack.push_back(ny * kMapSide + x);
         inStretch = o;
       }
     }
@@ -68,18 +60,15 @@ void Flood(const uint8_t* layer, int seed, uint8_t id, uint32_t* seen, uint32_t 
 // Floods every free cell of the layer that has no id yet, column by column,
 // each column from the top; returns the next id.
 uint8_t FloodAll(const uint8_t* layer, uint8_t n) {
-  static std::vector<uint32_t> seen(kMapCells, 0);
-  static uint32_t pass = 0;
-  if (++pass == 0) {  // the marks wrapped: none may look seen
-    std::fill(seen.begin(), seen.end(), 0);
-    pass = 1;
-  }
+  // Only rows 0 to msy + 1 are looked at.
+  static std::vector<uint8_t> open(kMapCells);
+  std::memcpy(open.data(), layer, static_cast<size_t>(msy + 2) * kMapSide);
   static std::vector<int> stack;
   for (int x = 1; x <= msx; x++)
     for (int y = 1; y <= msy; y++) {
       const int i = y * kMapSide + x;
-      if (layer[i] != 0 || RegionMap[i] != kNoRegion) continue;
-      Flood(layer, i, n, seen.data(), pass, stack);
+      if (open[i] != 0 || RegionMap[i] != kNoRegion) continue;
+      Flood(open.data(), i, n, stack);
       // 255 means "none": past 254 the ids start again from 1.
       n = n == 254 ? 1 : static_cast<uint8_t>(n + 1);
     }

@@ -15,6 +15,7 @@
 #include "map/mapfiles.h"
 #include "map/regions.h"
 #include "map/terrain_paint.h"
+#include "tests/harness/harness.h"
 #include "tests/harness/play_fixture.h"
 #include "units/nature.h"
 
@@ -304,6 +305,61 @@ TEST_F(TerrainPassTest, KitMapStartsDeriveAsCellByCell) {
     plain::Regions();
     plain::Corners(TileLists().data());
     ExpectSame(got, Take(), map);
+  }
+}
+
+// A start takes the last start's tables when it derives them from the same
+// tiles under the same tables: whatever changed between the two starts, and
+// whatever the first game did to its tables, the second holds what a plain
+// derivation gives.
+TEST_F(TerrainPassTest, ASecondStartHoldsWhatItsOwnTilesGive) {
+  const std::vector<uint8_t> kit = harness::ReadFile("wilds64.kv");
+  constexpr size_t kFirstTile = 412;
+  const uint8_t someTile = kit[kFirstTile + 64 * 30 + 30];
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"a tile of the file", [&] {
+         std::vector<uint8_t> b = kit;
+         b[kFirstTile + 64 * 20 + 7] = wall[0];
+         harness::WriteFile("start.kv", b);
+       }},
+      {"the random position", [] { RandIndex = 4000; }},
+      {"the random table past the position", [] {
+         for (int i = 78; i < kRandTableSize; i++) RandTable[i] ^= 5;
+       }},
+      {"the flags of a tile on the map", [&] { TileFlags[someTile] ^= kTileBlocksGround; }},
+      {"the kind of a tile on the map", [&] {
+         TileKind[someTile] = 1;
+         TileMask[someTile] = 15;
+       }},
+      {"a kind's full corner", [] { ResourceKind[1].CornerAmount = 7; }},
+      {"another map between", [] { ASSERT_TRUE(LoadMapaTerrain("plains96.kv")); }},
+  };
+  for (const Case& c : cases) {
+    harness::WriteFile("start.kv", kit);
+    RandIndex = 77;
+    ASSERT_TRUE(LoadMapaTerrain("start.kv")) << c.what;
+    // What a game does to them, and more.
+    for (const Named& n : Derived()) std::memset(n.at, 3, n.bytes);
+    RandIndex = 77;
+    c.between();
+    const uint16_t before = RandIndex;
+    ASSERT_TRUE(LoadMapaTerrain("start.kv")) << c.what;
+    const Tables got = Take();
+    RandIndex = before;
+    std::memset(LLock, 0, sizeof LLock);
+    std::memset(LMap, 0, sizeof LMap);
+    std::memset(WLock, 0, sizeof WLock);
+    std::memset(WMap, 0, sizeof WMap);
+    std::memset(CellLocks, 0, sizeof CellLocks);
+    plain::Locks();
+    plain::ResourceCorners();
+    plain::Regions();
+    plain::Corners(TileLists().data());
+    ExpectSame(got, Take(), c.what);
   }
 }
 
