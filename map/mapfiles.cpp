@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "airsea/water.h"
 #include "commands/selection.h"
@@ -101,6 +102,12 @@ struct MapaCache {
 };
 MapaCache LastMapa;
 
+// One memcmp: the element-wise comparison is traced byte by byte in the
+// fuzz build.
+bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 // The tables a map start derives from the map's tiles alone: the lock
 // layers, the resource corners and the regions.
 struct TableSpan {
@@ -126,20 +133,23 @@ struct TerrainMemo {
 TerrainMemo LastTerrain;
 
 void TerrainSources(const MapaFile& f, std::vector<uint8_t>& out) {
-  out.clear();
-  auto put = [&out](const void* at, size_t bytes) {
-    const auto* b = static_cast<const uint8_t*>(at);
-    out.insert(out.end(), b, b + bytes);
-  };
-  put(&f.width, sizeof f.width);
-  put(&f.height, sizeof f.height);
-  put(f.tiles.data(), f.tiles.size());
-  put(TileFlags, sizeof TileFlags);
-  put(TileKind, sizeof TileKind);
-  put(TileMask, sizeof TileMask);
-  for (const ResKindRecord& r : ResourceKind) put(&r.CornerAmount, sizeof r.CornerAmount);
-  put(RandTable, sizeof RandTable);
-  put(&RandIndex, sizeof RandIndex);
+  const std::pair<const void*, size_t> parts[] = {{&f.width, sizeof f.width},
+                                                  {&f.height, sizeof f.height},
+                                                  {f.tiles.data(), f.tiles.size()},
+                                                  {TileFlags, sizeof TileFlags},
+                                                  {TileKind, sizeof TileKind},
+                                                  {TileMask, sizeof TileMask},
+                                                  {RandTable, sizeof RandTable},
+                                                  {&RandIndex, sizeof RandIndex}};
+  size_t bytes = std::size(ResourceKind);
+  for (const auto& p : parts) bytes += p.second;
+  out.resize(bytes);
+  uint8_t* at = out.data();
+  for (const auto& p : parts) {
+    std::memcpy(at, p.first, p.second);
+    at += p.second;
+  }
+  for (const ResKindRecord& r : ResourceKind) *at++ = r.CornerAmount;
 }
 
 // LockTerrain, BuildResourceCorners, the water border and BuildRegionMap on
@@ -148,7 +158,7 @@ void DeriveTerrainTables(const MapaFile& f) {
   static std::vector<uint8_t> sources;
   TerrainSources(f, sources);
   TerrainMemo& m = LastTerrain;
-  if (m.valid && sources == m.from) {
+  if (m.valid && SameBytes(sources, m.from)) {
     const uint8_t* at = m.tables.data();
     for (const TableSpan& t : kTerrainTables) {
       std::memcpy(t.at, at, t.bytes);
@@ -162,10 +172,13 @@ void DeriveTerrainTables(const MapaFile& f) {
   SetWaterBorder();
   BuildRegionMap();
   m.from.swap(sources);
-  m.tables.clear();
+  size_t bytes = 0;
+  for (const TableSpan& t : kTerrainTables) bytes += t.bytes;
+  m.tables.resize(bytes);
+  uint8_t* at = m.tables.data();
   for (const TableSpan& t : kTerrainTables) {
-    const auto* b = static_cast<const uint8_t*>(t.at);
-    m.tables.insert(m.tables.end(), b, b + t.bytes);
+    std::memcpy(at, t.at, t.bytes);
+    at += t.bytes;
   }
   m.randAfter = RandIndex;
   m.valid = true;
@@ -181,7 +194,7 @@ const MapaFile* ReadMapa(const char* name) {
     return nullptr;
   }
   MapaCache& c = LastMapa;
-  if (!c.parsed || bytes != c.bytes) {
+  if (!c.parsed || !SameBytes(bytes, c.bytes)) {
     c.parsed = false;
     c.ok = ParseMapa(bytes, c.file);
     c.bytes.swap(bytes);

@@ -89,11 +89,23 @@ void BuildRegionMap() {
   // A cell has a block id only with an amount at one of its corners; the
   // others keep the none set above. The map's last corners (x or y up to
   // 255) are still in the tables.
+  // Most cells have none: eight cells' corners are looked at in one step,
+  // and only a step with some amount cell by cell.
+  auto word = [](const uint8_t* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
   for (int y = 1; y <= msy; y++) {
     const uint8_t* top = &CornerAmount[y * kMapSide];
     const uint8_t* bottom = top + kMapSide;
-    for (int x = 1; x <= msx; x++)
-      if (top[x] | top[x + 1] | bottom[x] | bottom[x + 1]) UpdateBlockRegion(x, y);
+    for (int x0 = 1; x0 <= msx; x0 += 8) {
+      // Corners x0 to x0 + 8, within the row.
+      if (x0 + 8 < kMapSide && (word(top + x0) | word(top + x0 + 1) | word(bottom + x0) | word(bottom + x0 + 1)) == 0)
+        continue;
+      for (int x = x0; x < x0 + 8 && x <= msx; x++)
+        if (top[x] | top[x + 1] | bottom[x] | bottom[x + 1]) UpdateBlockRegion(x, y);
+    }
   }
 }
 
