@@ -530,13 +530,18 @@ void PlaceObject(int nation, int x, int y, int type) {
 }
 
 void BuildMiniMap() {
-  // Row by row: each pixel keeps the colour of its block's last cell.
-  if (ValidMapSize(msx, msy))
-    for (int y = 1; y <= msy; y++) {
-      uint8_t* pixels = &MiniMap[((y - 1) / 2) * 256];
-      const uint8_t* tiles = &TileMap[y - 1];
-      for (int x = 0; x < msx; x++) pixels[x / 2] = TilePics[tiles[x * kMapSide]][kMiniMapPixel];
+  // Each pixel keeps the colour of its block's last cell, as the rows drawn
+  // from the top, each from the left, would leave it: that cell's colour is
+  // taken once.
+  if (ValidMapSize(msx, msy)) {
+    uint8_t colour[256];
+    for (int t = 0; t < 256; t++) colour[t] = TilePics[t][kMiniMapPixel];
+    for (int py = 0; py <= (msy - 1) / 2; py++) {
+      const int y = std::min(2 * py + 2, msy);
+      uint8_t* pixels = &MiniMap[py * 256];
+      for (int px = 0; px <= (msx - 1) / 2; px++) pixels[px] = colour[TileAt(std::min(2 * px + 2, msx), y)];
     }
+  }
   MiniMapValid = 1;
 }
 

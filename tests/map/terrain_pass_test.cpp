@@ -1,5 +1,6 @@
 // The whole-map tables a map start derives from the tiles (the lock layers,
-// the resource corners, the regions and block regions, the ground corners),
+// the resource corners, the regions and block regions, the ground corners,
+// the minimap),
 // checked against a plain cell-by-cell derivation kept here.
 #include <gtest/gtest.h>
 
@@ -131,6 +132,26 @@ void Corners(const int16_t* tileList) {
     }
 }
 
+// Row by row, each pixel takes every cell of its block in turn.
+void MiniMap() {
+  for (int y = 1; y <= msy; y++)
+    for (int x = 1; x <= msx; x++) ::MiniMap[(y - 1) / 2 * 256 + (x - 1) / 2] = TilePics[Tile(x, y)][kMiniMapPixel];
+}
+
+// All of it, on layers emptied as a map start empties them.
+void Derive(const int16_t* tileList) {
+  std::memset(LLock, 0, sizeof LLock);
+  std::memset(LMap, 0, sizeof LMap);
+  std::memset(WLock, 0, sizeof WLock);
+  std::memset(WMap, 0, sizeof WMap);
+  std::memset(CellLocks, 0, sizeof CellLocks);
+  Locks();
+  ResourceCorners();
+  Regions();
+  Corners(tileList);
+  MiniMap();
+}
+
 }  // namespace plain
 
 struct Tables {
@@ -154,7 +175,8 @@ std::vector<Named> Derived() {
           {"CornerAmount", CornerAmount, sizeof CornerAmount},
           {"RegionMap", RegionMap, sizeof RegionMap},
           {"BlockRegionMap", BlockRegionMap, sizeof BlockRegionMap},
-          {"CornerMap", CornerMap, sizeof CornerMap}};
+          {"CornerMap", CornerMap, sizeof CornerMap},
+          {"MiniMap", MiniMap, sizeof MiniMap}};
 }
 
 Tables Take() {
@@ -231,12 +253,10 @@ class TerrainPassTest : public play::PlayTest {
     SetWaterBorder();
     BuildRegionMap();
     CornersFromTiles();
+    BuildMiniMap();
     const Tables got = Take();
     Put(before);
-    plain::Locks();
-    plain::ResourceCorners();
-    plain::Regions();
-    plain::Corners(TileLists().data());
+    plain::Derive(TileLists().data());
     ExpectSame(got, Take(), what);
   }
 
@@ -278,6 +298,7 @@ TEST_F(TerrainPassTest, DrawnMapsDeriveAsCellByCell) {
     // the corners past the map keep what they had.
     for (uint8_t& t : TileMap) t = static_cast<uint8_t>(rng());
     for (uint8_t& k : CornerMap) k = static_cast<uint8_t>(rng() % 8);
+    for (uint8_t& p : MiniMap) p = static_cast<uint8_t>(rng());
     msx = c.w;
     msy = c.h;
     for (int x = 1; x <= msx; x++)
@@ -295,15 +316,7 @@ TEST_F(TerrainPassTest, KitMapStartsDeriveAsCellByCell) {
     ASSERT_TRUE(LoadMapaTerrain(map)) << map;
     const Tables got = Take();
     RandIndex = 77;
-    std::memset(LLock, 0, sizeof LLock);
-    std::memset(LMap, 0, sizeof LMap);
-    std::memset(WLock, 0, sizeof WLock);
-    std::memset(WMap, 0, sizeof WMap);
-    std::memset(CellLocks, 0, sizeof CellLocks);
-    plain::Locks();
-    plain::ResourceCorners();
-    plain::Regions();
-    plain::Corners(TileLists().data());
+    plain::Derive(TileLists().data());
     ExpectSame(got, Take(), map);
   }
 }
@@ -350,15 +363,7 @@ TEST_F(TerrainPassTest, ASecondStartHoldsWhatItsOwnTilesGive) {
     ASSERT_TRUE(LoadMapaTerrain("start.kv")) << c.what;
     const Tables got = Take();
     RandIndex = before;
-    std::memset(LLock, 0, sizeof LLock);
-    std::memset(LMap, 0, sizeof LMap);
-    std::memset(WLock, 0, sizeof WLock);
-    std::memset(WMap, 0, sizeof WMap);
-    std::memset(CellLocks, 0, sizeof CellLocks);
-    plain::Locks();
-    plain::ResourceCorners();
-    plain::Regions();
-    plain::Corners(TileLists().data());
+    plain::Derive(TileLists().data());
     ExpectSame(got, Take(), c.what);
   }
 }
