@@ -48,10 +48,27 @@ void Flood(uint8_t* open, int seed, uint8_t id, std::vector<int>& stack) {
       if (ny < 1 || ny > h) continue;
       const uint8_t* next = &open[ny * kMapSide];
       bool inStretch = false;
-      for (int x = from; x <= to; x++) {
+      for (int x = from; x <= to;) {
+        // Eight cells all free or all not are passed in one step.
+        if (x + 8 <= to + 1) {
+          uint64_t v;
+          std::memcpy(&v, next + x, sizeof v);
+          if (v == 0) {
+            if (!inStretch) stack.push_back(ny * kMapSide + x);
+            inStretch = true;
+            x += 8;
+            continue;
+          }
+          if (((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) == 0) {  // no byte 0
+            inStretch = false;
+            x += 8;
+            continue;
+          }
+        }
         const bool o = next[x] == 0;
         if (o && !inStretch) stack.push_back(ny * kMapSide + x);
         inStretch = o;
+        x++;
       }
     }
   }
