@@ -1,6 +1,7 @@
 #include "map/regions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +30,8 @@ uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? laye
 // are looked at from one cell before it to one cell after it (the
 // diagonals) for stretches still to mark. `open` is the layer's copy for
 // this pass, 0 where a cell is free and not yet marked: one byte says both.
-void Flood(uint8_t* open, int seed, uint8_t id, std::vector<int>& stack) {
+// `left` counts the free cells not yet marked.
+void Flood(uint8_t* open, int seed, uint8_t id, std::vector<int>& stack, int& left) {
   const int w = msx, h = msy;
   stack.clear();
   stack.push_back(seed);
@@ -42,6 +44,7 @@ void Flood(uint8_t* open, int seed, uint8_t id, std::vector<int>& stack) {
     while (x0 > 1 && open[row + x0 - 1] == 0) x0--;
     while (x1 < w && open[row + x1 + 1] == 0) x1++;
     std::memset(&open[row + x0], 1, static_cast<size_t>(x1 - x0 + 1));
+    left -= x1 - x0 + 1;
     std::memset(&RegionMap[row + x0], id, static_cast<size_t>(x1 - x0 + 1));
     const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, w);
     for (const int ny : {y - 1, y + 1}) {
@@ -80,12 +83,27 @@ uint8_t FloodAll(const uint8_t* layer, uint8_t n) {
   // Only rows 0 to msy + 1 are looked at.
   static std::vector<uint8_t> open(kMapCells);
   std::memcpy(open.data(), layer, static_cast<size_t>(msy + 2) * kMapSide);
+  // The map's free cells, eight at a time: once every one is marked no
+  // column further on can hold a seed.
+  int left = 0;
+  for (int y = 1; y <= msy; y++) {
+    const uint8_t* row = &open[y * kMapSide];
+    int x = 1;
+    for (; x + 8 <= msx + 1; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + x, sizeof v);
+      // The top bit of each byte that is 0.
+      const uint64_t low = 0x7F7F7F7F7F7F7F7Fu;
+      left += std::popcount(~(((v & low) + low) | v) & ~low);
+    }
+    for (; x <= msx; x++) left += row[x] == 0;
+  }
   static std::vector<int> stack;
-  for (int x = 1; x <= msx; x++)
+  for (int x = 1; x <= msx && left > 0; x++)
     for (int y = 1; y <= msy; y++) {
       const int i = y * kMapSide + x;
       if (open[i] != 0 || RegionMap[i] != kNoRegion) continue;
-      Flood(open.data(), i, n, stack);
+      Flood(open.data(), i, n, stack, left);
       // 255 means "none": past 254 the ids start again from 1.
       n = n == 254 ? 1 : static_cast<uint8_t>(n + 1);
     }
