@@ -285,8 +285,8 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   // left, so their records are read straight from the file.
   f.oil.clear();
   f.oil.reserve(static_cast<size_t>(spots));
-  for (const uint8_t* p = bytes.data() + r.pos; p != bytes.data() + r.pos + mapa::kOilSpotBytes * spots;
-       p += mapa::kOilSpotBytes) {
+  const uint8_t* p = bytes.data() + r.pos;
+  for (int32_t n = spots; n > 0; n--, p += mapa::kOilSpotBytes) {
     MapaOilSpot s;
     s.gx = p[0];
     s.gy = p[1];
@@ -299,14 +299,16 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
     return false;
   f.objects.clear();
   f.objects.reserve(static_cast<size_t>(objects));
-  for (const uint8_t* p = bytes.data() + r.pos; p != bytes.data() + r.pos + mapa::kObjectBytes * objects;
-       p += mapa::kObjectBytes) {
+  p = bytes.data() + r.pos;
+  for (int32_t n = objects; n > 0; n--, p += mapa::kObjectBytes) {
     MapaObject o;
     o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
     o.nation = p[2];
     o.x = p[3];
     o.y = p[4];
-    if (o.nation < 8 && o.x >= 1 && o.x <= w && o.y >= 1 && o.y <= h) f.objects.push_back(o);
+    // 1..w and 1..h, each in one comparison.
+    if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
+      f.objects.push_back(o);
   }
   r.Skip(mapa::kObjectBytes * objects);
   f.wallAt = r.pos;
