@@ -91,6 +91,11 @@ void InitWaterLocks() {
   for (int x = 1; x <= msx; x++)
     for (int y = 1; y <= msy; y++)
       if (TileFlags[TileMap[(x - 1) * kMapSide + (y - 1)]] & kTileBlocksShips) WLock[y * kMapSide + x] = WMap[y * kMapSide + x] = 1;
+  SetWaterBorder();
+}
+
+void SetWaterBorder() {
+  if (!ValidMapSize(msx, msy)) return;
   for (int y = 0; y <= msy + 1; y++) {
     SetWaterRing(0, y);
     SetWaterRing(msx + 1, y);

@@ -13,6 +13,8 @@ struct Unit;
 // under tiles that keep ships out, 2 on the border, two cells deep on the
 // right and at the bottom.
 void InitWaterLocks();
+// Its border alone: after LockTerrain, which already set the tiles' 1s.
+void SetWaterBorder();
 // Lights a fog cell for a ship (the map's last column and row stay dark).
 void ShipRevealCell(int x, int y);
 // One tick of a ship; nothing for units of another layer.

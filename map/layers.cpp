@@ -60,9 +60,10 @@ void LoadLockTable() {
 
 void LockTerrain() {
   if (!ValidMapSize(msx, msy)) return;
-  for (int x = 1; x <= msx; x++)
+  for (int x = 1; x <= msx; x++) {
+    const uint8_t* column = &TileMap[(x - 1) * kMapSide];
     for (int y = 1; y <= msy; y++) {
-      uint8_t t = TileFlags[CellTile(x, y)];
+      uint8_t t = TileFlags[column[y - 1]];
       int i = y * kMapSide + x;
       if (t & kTileBlocksGround) {
         LLock[i] = 1;
@@ -71,6 +72,7 @@ void LockTerrain() {
       }
       if (t & kTileBlocksShips) WLock[i] = WMap[i] = 1;
     }
+  }
   for (int y = 0; y <= msy + 1; y++) {
     SetRing(0, y);
     SetRing(msx + 1, y);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "airsea/water.h"
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
 #include "engine/notices.h"
+#include "engine/random.h"
 #include "engine/settings.h"
 #include "map/layers.h"
 #include "map/regions.h"
@@ -100,6 +102,88 @@ struct MapaCache {
 };
 MapaCache LastMapa;
 
+// One memcmp: the element-wise comparison is traced byte by byte in the
+// fuzz build.
+bool SameBytes(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// The tables a map start derives from the map's tiles alone: the lock
+// layers, the resource corners and the regions.
+struct TableSpan {
+  void* at;
+  size_t bytes;
+};
+constexpr TableSpan kTerrainTables[] = {
+    {LLock, sizeof LLock},           {LMap, sizeof LMap},           {WLock, sizeof WLock},
+    {WMap, sizeof WMap},             {CellLocks, sizeof CellLocks}, {CornerKind, sizeof CornerKind},
+    {CornerAmount, sizeof CornerAmount}, {RegionMap, sizeof RegionMap}, {BlockRegionMap, sizeof BlockRegionMap}};
+
+// Those tables as the last start derived them, with everything they were
+// derived from: the map's size and tiles, the tiles' flags, resource kinds
+// and corners, each kind's full corner, the random table and the position
+// in it. A start on the same tiles under the same tables (a player plays
+// one map again and again) takes a copy instead of going over every cell.
+struct TerrainMemo {
+  bool valid = false;
+  std::vector<uint8_t> from;
+  std::vector<uint8_t> tables;
+  uint16_t randAfter = 0;
+};
+TerrainMemo LastTerrain;
+
+void TerrainSources(const MapaFile& f, std::vector<uint8_t>& out) {
+  const std::pair<const void*, size_t> parts[] = {{&f.width, sizeof f.width},
+                                                  {&f.height, sizeof f.height},
+                                                  {f.tiles.data(), f.tiles.size()},
+                                                  {TileFlags, sizeof TileFlags},
+                                                  {TileKind, sizeof TileKind},
+                                                  {TileMask, sizeof TileMask},
+                                                  {RandTable, sizeof RandTable},
+                                                  {&RandIndex, sizeof RandIndex}};
+  size_t bytes = std::size(ResourceKind);
+  for (const auto& p : parts) bytes += p.second;
+  out.resize(bytes);
+  uint8_t* at = out.data();
+  for (const auto& p : parts) {
+    std::memcpy(at, p.first, p.second);
+    at += p.second;
+  }
+  for (const ResKindRecord& r : ResourceKind) *at++ = r.CornerAmount;
+}
+
+// LockTerrain, BuildResourceCorners, the water border and BuildRegionMap on
+// the emptied layers, or their copy from the last start.
+void DeriveTerrainTables(const MapaFile& f) {
+  static std::vector<uint8_t> sources;
+  TerrainSources(f, sources);
+  TerrainMemo& m = LastTerrain;
+  if (m.valid && SameBytes(sources, m.from)) {
+    const uint8_t* at = m.tables.data();
+    for (const TableSpan& t : kTerrainTables) {
+      std::memcpy(t.at, at, t.bytes);
+      at += t.bytes;
+    }
+    RandIndex = m.randAfter;
+    return;
+  }
+  LockTerrain();
+  BuildResourceCorners();
+  SetWaterBorder();
+  BuildRegionMap();
+  m.from.swap(sources);
+  size_t bytes = 0;
+  for (const TableSpan& t : kTerrainTables) bytes += t.bytes;
+  m.tables.resize(bytes);
+  uint8_t* at = m.tables.data();
+  for (const TableSpan& t : kTerrainTables) {
+    std::memcpy(at, t.at, t.bytes);
+    at += t.bytes;
+  }
+  m.randAfter = RandIndex;
+  m.valid = true;
+}
+
 // Reads and checks a MAPA file; reports a refused one. The parse stays
 // valid until the next read.
 const MapaFile* ReadMapa(const char* name) {
@@ -112,7 +196,7 @@ const MapaFile* ReadMapa(const char* name) {
     return nullptr;
   }
   MapaCache& c = LastMapa;
-  if (!c.parsed || bytes != c.bytes) {
+  if (!c.parsed || !SameBytes(bytes, c.bytes)) {
     c.parsed = false;
     c.ok = ParseMapa(bytes, c.file);
     c.bytes.swap(bytes);
@@ -160,15 +244,31 @@ void MapLoadError(const char* text) {
 bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   ByteReader r{bytes};
   if (r.U32() != mapa::kMagic) return false;
-  for (uint8_t& s : f.spare) s = static_cast<uint8_t>(r.U8());
+  // The header's fields have fixed places: taken in one step once the file
+  // is known to hold them all.
+  constexpr size_t kHeaderBytes =
+      sizeof MapaFile::spare + 2 * (sizeof MapaFile::start / sizeof(StartCell)) + 8 + sizeof MapaFile::res;
+  if (!r.Has(kHeaderBytes)) return false;
+  const uint8_t* at = bytes.data() + r.pos;
+  std::memcpy(f.spare, at, sizeof f.spare);
+  at += sizeof f.spare;
   for (StartCell& s : f.start) {
-    s.x = static_cast<uint8_t>(r.U8());
-    s.y = static_cast<uint8_t>(r.U8());
+    s.x = at[0];
+    s.y = at[1];
+    at += 2;
   }
-  f.width = r.I32();
-  f.height = r.I32();
+  auto i32 = [](const uint8_t* p) {
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  };
+  f.width = i32(at);
+  f.height = i32(at + 4);
+  at += 8;
   for (auto& nation : f.res)
-    for (int32_t& amount : nation) amount = r.I32();
+    for (int32_t& amount : nation) {
+      amount = i32(at);
+      at += 4;
+    }
+  r.Skip(kHeaderBytes);
   if (!r.ok || !ValidMapSize(f.width, f.height)) return false;
   const int w = f.width, h = f.height;
   if (!r.Has(mapa::OilCountAt(w, h) + 4 - r.pos)) return false;
@@ -187,27 +287,36 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   // Room for the spots and, after them, the object count.
   if (!r.ok || spots < 0 || static_cast<size_t>(spots) > (bytes.size() - r.pos) / mapa::kOilSpotBytes) return false;
   // A record that cannot be used is skipped; only counts and lengths that
-  // run past the file refuse it.
+  // run past the file refuse it. Both counts are checked against the bytes
+  // left, so their records are read straight from the file.
   f.oil.clear();
-  for (int32_t i = 0; i < spots; i++) {
+  f.oil.reserve(static_cast<size_t>(spots));
+  const uint8_t* p = bytes.data() + r.pos;
+  for (int32_t n = spots; n > 0; n--, p += mapa::kOilSpotBytes) {
     MapaOilSpot s;
-    s.gx = static_cast<uint8_t>(r.U8());
-    s.gy = static_cast<uint8_t>(r.U8());
-    s.amount = static_cast<uint16_t>(r.U16());
+    s.gx = p[0];
+    s.gy = p[1];
+    s.amount = static_cast<uint16_t>(p[2] | (p[3] << 8));
     if (s.gx < 128 && s.gy < 128) f.oil.push_back(s);  // the oil grid is 128 by 128
   }
+  r.Skip(mapa::kOilSpotBytes * spots);
   int32_t objects = r.I32();
   if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
     return false;
   f.objects.clear();
-  for (int32_t i = 0; i < objects; i++) {
+  f.objects.reserve(static_cast<size_t>(objects));
+  p = bytes.data() + r.pos;
+  for (int32_t n = objects; n > 0; n--, p += mapa::kObjectBytes) {
     MapaObject o;
-    o.type = static_cast<uint16_t>(r.U16());
-    o.nation = static_cast<uint8_t>(r.U8());
-    o.x = static_cast<uint8_t>(r.U8());
-    o.y = static_cast<uint8_t>(r.U8());
-    if (o.nation < 8 && o.x >= 1 && o.x <= w && o.y >= 1 && o.y <= h) f.objects.push_back(o);
+    o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    o.nation = p[2];
+    o.x = p[3];
+    o.y = p[4];
+    // 1..w and 1..h, each in one comparison.
+    if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
+      f.objects.push_back(o);
   }
+  r.Skip(mapa::kObjectBytes * objects);
   f.wallAt = r.pos;
   if (!r.ok) return false;
   size_t pos = r.pos;
@@ -282,10 +391,7 @@ bool LoadMapaTerrain(const char* name) {
   for (const MapaOilSpot& s : f.oil) ResMap[s.gy * 128 + s.gx] = s.amount;
 
   ClearForNewMap(true, true);
-  LockTerrain();
-  BuildResourceCorners();
-  InitWaterLocks();
-  BuildRegionMap();
+  DeriveTerrainTables(f);
   CornersFromTiles();
   BuildMiniMap();
   return true;
@@ -431,13 +537,18 @@ void PlaceOnMap(Nation& n, int x, int y, int type) {
 }  // namespace
 
 void BuildMiniMap() {
-  // Row by row: each pixel keeps the colour of its block's last cell.
-  if (ValidMapSize(msx, msy))
-    for (int y = 1; y <= msy; y++) {
-      uint8_t* pixels = &MiniMap[((y - 1) / 2) * 256];
-      const uint8_t* tiles = &TileMap[y - 1];
-      for (int x = 0; x < msx; x++) pixels[x / 2] = TilePics[tiles[x * kMapSide]][kMiniMapPixel];
+  // Each pixel keeps the colour of its block's last cell, as the rows drawn
+  // from the top, each from the left, would leave it: that cell's colour is
+  // taken once.
+  if (ValidMapSize(msx, msy)) {
+    uint8_t colour[256];
+    for (int t = 0; t < 256; t++) colour[t] = TilePics[t][kMiniMapPixel];
+    for (int py = 0; py <= (msy - 1) / 2; py++) {
+      const int y = std::min(2 * py + 2, msy);
+      uint8_t* pixels = &MiniMap[py * 256];
+      for (int px = 0; px <= (msx - 1) / 2; px++) pixels[px] = colour[TileAt(std::min(2 * px + 2, msx), y)];
     }
+  }
   MiniMapValid = 1;
 }
 

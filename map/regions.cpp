@@ -1,6 +1,7 @@
 #include "map/regions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -27,34 +28,50 @@ uint8_t LayerAt(const uint8_t* layer, int x, int y) { return InGrid(x, y) ? laye
 // cell is left without it, but in one pass, a row's stretch of free cells
 // at a time: the stretch is marked, then the row above and the row below
 // are looked at from one cell before it to one cell after it (the
-// diagonals) for stretches still to mark. A cell is seen in this pass when
-// its mark is the pass's number, so no table of the whole map is emptied
-// for each pass.
-void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint32_t>& seen, uint32_t pass,
-           std::vector<int>& stack) {
-  auto open = [&](int i) { return layer[i] == 0 && seen[i] != pass; };
+// diagonals) for stretches still to mark. `open` is the layer's copy for
+// this pass, 0 where a cell is free and not yet marked: one byte says both.
+// `left` counts the free cells not yet marked.
+void Flood(uint8_t* open, int seed, uint8_t id, std::vector<int>& stack, int& left) {
+  const int w = msx, h = msy;
   stack.clear();
   stack.push_back(seed);
   while (!stack.empty()) {
     const int at = stack.back();
     stack.pop_back();
-    if (!open(at)) continue;
+    if (open[at] != 0) continue;
     const int y = at / kMapSide, row = y * kMapSide;
     int x0 = at % kMapSide, x1 = x0;
-    while (x0 > 1 && open(row + x0 - 1)) x0--;
-    while (x1 < msx && open(row + x1 + 1)) x1++;
-    for (int x = x0; x <= x1; x++) {
-      seen[row + x] = pass;
-      RegionMap[row + x] = id;
-    }
-    const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, msx);
+    while (x0 > 1 && open[row + x0 - 1] == 0) x0--;
+    while (x1 < w && open[row + x1 + 1] == 0) x1++;
+    std::memset(&open[row + x0], 1, static_cast<size_t>(x1 - x0 + 1));
+    left -= x1 - x0 + 1;
+    std::memset(&RegionMap[row + x0], id, static_cast<size_t>(x1 - x0 + 1));
+    const int from = std::max(x0 - 1, 1), to = std::min(x1 + 1, w);
     for (const int ny : {y - 1, y + 1}) {
-      if (ny < 1 || ny > msy) continue;
+      if (ny < 1 || ny > h) continue;
+      const uint8_t* next = &open[ny * kMapSide];
       bool inStretch = false;
-      for (int x = from; x <= to; x++) {
-        const bool o = open(ny * kMapSide + x);
+      for (int x = from; x <= to;) {
+        // Eight cells all free or all not are passed in one step.
+        if (x + 8 <= to + 1) {
+          uint64_t v;
+          std::memcpy(&v, next + x, sizeof v);
+          if (v == 0) {
+            if (!inStretch) stack.push_back(ny * kMapSide + x);
+            inStretch = true;
+            x += 8;
+            continue;
+          }
+          if (((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) == 0) {  // no byte 0
+            inStretch = false;
+            x += 8;
+            continue;
+          }
+        }
+        const bool o = next[x] == 0;
         if (o && !inStretch) stack.push_back(ny * kMapSide + x);
         inStretch = o;
+        x++;
       }
     }
   }
@@ -63,18 +80,30 @@ void Flood(const uint8_t* layer, int seed, uint8_t id, std::vector<uint32_t>& se
 // Floods every free cell of the layer that has no id yet, column by column,
 // each column from the top; returns the next id.
 uint8_t FloodAll(const uint8_t* layer, uint8_t n) {
-  static std::vector<uint32_t> seen(kMapCells, 0);
-  static uint32_t pass = 0;
-  if (++pass == 0) {  // the marks wrapped: none may look seen
-    std::fill(seen.begin(), seen.end(), 0);
-    pass = 1;
+  // Only rows 0 to msy + 1 are looked at.
+  static std::vector<uint8_t> open(kMapCells);
+  std::memcpy(open.data(), layer, static_cast<size_t>(msy + 2) * kMapSide);
+  // The map's free cells, eight at a time: once every one is marked no
+  // column further on can hold a seed.
+  int left = 0;
+  for (int y = 1; y <= msy; y++) {
+    const uint8_t* row = &open[y * kMapSide];
+    int x = 1;
+    for (; x + 8 <= msx + 1; x += 8) {
+      uint64_t v;
+      std::memcpy(&v, row + x, sizeof v);
+      // The top bit of each byte that is 0.
+      const uint64_t low = 0x7F7F7F7F7F7F7F7Fu;
+      left += std::popcount(~(((v & low) + low) | v) & ~low);
+    }
+    for (; x <= msx; x++) left += row[x] == 0;
   }
   static std::vector<int> stack;
-  for (int x = 1; x <= msx; x++)
+  for (int x = 1; x <= msx && left > 0; x++)
     for (int y = 1; y <= msy; y++) {
       const int i = y * kMapSide + x;
-      if (layer[i] != 0 || RegionMap[i] != kNoRegion) continue;
-      Flood(layer, i, n, seen, pass, stack);
+      if (open[i] != 0 || RegionMap[i] != kNoRegion) continue;
+      Flood(open.data(), i, n, stack, left);
       // 255 means "none": past 254 the ids start again from 1.
       n = n == 254 ? 1 : static_cast<uint8_t>(n + 1);
     }
@@ -92,8 +121,27 @@ void BuildRegionMap() {
   if (!ValidMapSize(msx, msy)) return;
   const uint8_t n = FloodAll(LMap, 1);
   FloodAll(WMap, n);
-  for (int x = 1; x <= msx; x++)
-    for (int y = 1; y <= msy; y++) UpdateBlockRegion(x, y);
+  // A cell has a block id only with an amount at one of its corners; the
+  // others keep the none set above. The map's last corners (x or y up to
+  // 255) are still in the tables.
+  // Most cells have none: eight cells' corners are looked at in one step,
+  // and only a step with some amount cell by cell.
+  auto word = [](const uint8_t* at) {
+    uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  for (int y = 1; y <= msy; y++) {
+    const uint8_t* top = &CornerAmount[y * kMapSide];
+    const uint8_t* bottom = top + kMapSide;
+    for (int x0 = 1; x0 <= msx; x0 += 8) {
+      // Corners x0 to x0 + 8, within the row.
+      if (x0 + 8 < kMapSide && (word(top + x0) | word(top + x0 + 1) | word(bottom + x0) | word(bottom + x0 + 1)) == 0)
+        continue;
+      for (int x = x0; x < x0 + 8 && x <= msx; x++)
+        if (top[x] | top[x + 1] | bottom[x] | bottom[x + 1]) UpdateBlockRegion(x, y);
+    }
+  }
 }
 
 void UpdateBlockRegion(int x, int y) {

@@ -203,20 +203,34 @@ bool LoadTileCompat(const char* file) {
 
 void CornersFromTiles() {
   if (!ValidMapSize(msx, msy)) return;
-  for (int x = 1; x <= msx; x++)
-    for (int y = 1; y <= msy; y++) {
-      int list = TileList[TileMap[(x - 1) * kMapSide + (y - 1)]];
-      uint8_t c[4] = {0, 0, 0, 0};
-      if (list >= 0) {
-        const KindPair& p = KindPairs[list / 16];
-        const int mask = list % 16;
-        for (int i = 0; i < 4; i++) c[i] = (mask >> i) & 1 ? p.b : p.a;
+  // The corners each tile shows, 0 for a tile of no list: top left, top
+  // right, bottom left, bottom right.
+  uint8_t shown[4][256];
+  for (int t = 0; t < 256; t++) {
+    const int list = TileList[t];
+    for (int i = 0; i < 4; i++) {
+      if (list < 0) {
+        shown[i][t] = 0;
+        continue;
       }
-      Corner(x - 1, y - 1) = c[0];
-      Corner(x, y - 1) = c[1];
-      Corner(x - 1, y) = c[2];
-      Corner(x, y) = c[3];
+      const KindPair& p = KindPairs[list / 16];
+      shown[i][t] = ((list % 16) >> i) & 1 ? p.b : p.a;
     }
+  }
+  // Every cell gives its four corners, column by column and each column
+  // from the top, so a corner keeps what the last cell to touch it gave: the
+  // cell below and right of it, on the map's last row the one right of it,
+  // in its last column the one below it, and at the far corner the map's
+  // last cell. Each corner is written once, from that cell.
+  const int w = msx, h = msy;
+  for (int cx = 0; cx <= w; cx++) {
+    const bool last = cx == w;
+    const uint8_t* column = &TileMap[(last ? w - 1 : cx) * kMapSide];
+    const uint8_t* above = shown[last ? 1 : 0];
+    const uint8_t* bottom = shown[last ? 3 : 2];
+    for (int cy = 0; cy < h; cy++) CornerMap[cy * 256 + cx] = above[column[cy]];
+    CornerMap[h * 256 + cx] = bottom[column[h - 1]];
+  }
 }
 
 bool FixCorner(int x, int y, int sx, int sy) {

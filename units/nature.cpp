@@ -149,8 +149,31 @@ void BuildResourceCorners() {
   // Column by column, each from the top: the draws from the shared table
   // must come in one order on every machine. The last column and row are
   // not scanned.
-  for (int x = 1; x <= msx - 1; x++)
-    for (int y = 1; y <= msy - 1; y++) CornersFromTile(x, y);
+  // Most cells hold no resource: a tile's kind, corners and full amount are
+  // looked up once a map.
+  struct Shown {
+    uint8_t kind, mask, full;
+  } shown[256];
+  for (int t = 0; t < 256; t++) {
+    const uint8_t kind = TileKind[t] < kResKinds ? TileKind[t] : 0;
+    shown[t] = {kind, kind ? TileMask[t] : uint8_t{0}, ResourceKind[kind].CornerAmount};
+  }
+  for (int x = 1; x <= msx - 1; x++) {
+    const uint8_t* column = &TileMap[(x - 1) * kMapSide];
+    for (int y = 1; y <= msy - 1; y++) {
+      const Shown s = shown[column[y - 1]];
+      if (!s.kind) continue;
+      // As CornersFromTile, its corners in the same order.
+      const int v = Vertex(x, y);
+      const int at[4] = {v, v + 1, v + kMapSide, v + kMapSide + 1};
+      for (int c = 0; c < 4; c++) {
+        if (!(s.mask & (1 << c))) continue;
+        const int amount = s.full - (GetRandom() & 31);
+        CornerKind[at[c]] = s.kind;
+        CornerAmount[at[c]] = static_cast<uint8_t>(std::max(amount, 1));
+      }
+    }
+  }
 }
 
 void RetileCornersAt(int x, int y) {

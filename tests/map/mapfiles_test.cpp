@@ -438,6 +438,8 @@ TEST_F(MapFilesTest, MalformedMapaIsRefusedAndLeavesThePreviousMap) {
       {"object of nation 7 on the last cell", [](Bytes b) { return WithObject(b, 7, 5, 3); }, Taken},
       {"cut after the tiles", [](Bytes b) { b.resize(412 + 15); return b; }, Refused},
       {"cut in the header", [](Bytes b) { b.resize(150); return b; }, Refused},
+      {"cut a byte short of the header's end", [](Bytes b) { b.resize(411); return b; }, Refused},
+      {"cut at the header's end", [](Bytes b) { b.resize(412); return b; }, Refused},
       {"cut inside the relief", [](Bytes b) { b.resize(440); return b; }, Refused},
       {"cut inside the objects", [](Bytes b) { b = WithObject(b, 1, 2, 2); b.resize(kWall + 3); return b; }, Refused},
       {"no wall section", [](Bytes b) { b.resize(kWall); return b; }, WallsDropped},
