@@ -5,6 +5,7 @@
 
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
 #include "engine/digest.h"
 
 Nation Nations[NumNations];
@@ -72,6 +73,20 @@ bool Nation::HasRoom(NationTable table) {
     NationError(text);
   }
   return false;
+}
+
+void Nation::CopyFrom(const Nation& other) {
+  if (&other == this) return;
+  FreeNationData();
+  *this = other;
+  // The pointers still name the other's records: each gets a copy of its own.
+  for (MonsterType*& t : Mon)
+    if (t) t = new MonsterType(*t);
+  for (Upgrade*& u : UpgradeList)
+    if (u) u = new Upgrade(*u);
+  for (IconDef*& i : Icons)
+    if (i) i = new IconDef(*i);
+  CityLink = nullptr;
 }
 
 bool Nation::SetFileName(const char* path) {

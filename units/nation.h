@@ -164,7 +164,6 @@ struct Nation {
 
   Nation() = default;
   Nation(const Nation&) = delete;
-  Nation& operator=(const Nation&) = delete;
 
   // Loads the ".gac" and ".gmc" collection of the base name into the
   // nation, allocating its types, and resets its counters (graphics.cpp).
@@ -179,6 +178,11 @@ struct Nation {
   // which is left holding nothing (the save loader reads a game's nation
   // files into records of its own and keeps them once the save is taken).
   void TakeFrom(Nation& other);
+  // Releases what this record holds, then holds a copy of everything the
+  // other holds, its types, upgrades and icons as records of its own; the
+  // city link is not copied (the save loader keeps the nations it read and
+  // gives the game copies of them while their files stay the same).
+  void CopyFrom(const Nation& other);
 
   // True while the table has room for one more entry. At its limit the
   // entry is refused: false, and the first refusal of each table in a
@@ -196,8 +200,10 @@ struct Nation {
 
  private:
   // Member by member, pointers and all: only TakeFrom, which then empties
-  // the other record, may use it.
+  // the other record, and CopyFrom, which then copies the records the
+  // pointers name, may use them.
   Nation& operator=(Nation&&) = default;
+  Nation& operator=(const Nation&) = default;
 };
 
 extern Nation Nations[NumNations];
