@@ -164,6 +164,7 @@ struct Nation {
 
   Nation() = default;
   Nation(const Nation&) = delete;
+  Nation& operator=(const Nation&) = delete;
 
   // Loads the ".gac" and ".gmc" collection of the base name into the
   // nation, allocating its types, and resets its counters (graphics.cpp).
@@ -200,10 +201,8 @@ struct Nation {
 
  private:
   // Member by member, pointers and all: only TakeFrom, which then empties
-  // the other record, and CopyFrom, which then copies the records the
-  // pointers name, may use them.
+  // the other record, may use it.
   Nation& operator=(Nation&&) = default;
-  Nation& operator=(const Nation&) = default;
 };
 
 extern Nation Nations[NumNations];
