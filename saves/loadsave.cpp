@@ -1012,7 +1012,8 @@ class NationReadCache {
     if (ok == k.ok && scratch_ == k.bytes) return true;
     k.ok = ok;
     k.bytes.swap(scratch_);
-    std::erase_if(reads_, [f](const auto& r) { return std::find(r->files.begin(), r->files.end(), f) != r->files.end(); });
+    std::erase_if(reads_,
+                  [f](const auto& r) { return std::find(r->files.begin(), r->files.end(), f) != r->files.end(); });
     return false;
   }
 
