@@ -4,7 +4,14 @@
 #include <cstring>
 #include <iterator>
 
+namespace {
+std::vector<std::string>* OpenRecord = nullptr;
+}  // namespace
+
+void RecordFileOpens(std::vector<std::string>* names) { OpenRecord = names; }
+
 FileHandle FileOpenRead(const char* name) {
+  if (OpenRecord) OpenRecord->emplace_back(name ? name : "");
   plat::SetLastError(0);
   return plat::OpenRead(name ? name : "");
 }

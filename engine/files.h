@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -12,6 +13,10 @@ constexpr FileHandle InvalidFile = plat::kInvalidFile;
 
 // Clears the last error, then opens an existing file for reading.
 FileHandle FileOpenRead(const char* name);
+// While a list is given, every name FileOpenRead is asked for is added to
+// it, opened or not (a reader's result can then be tied to the bytes of the
+// files it read); null stops. The list is the caller's.
+void RecordFileOpens(std::vector<std::string>* names);
 // Creates the file, replacing an existing one.
 FileHandle FileOpenWrite(const char* name);
 uint32_t FileSize(FileHandle f);

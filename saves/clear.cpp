@@ -18,11 +18,15 @@
 #include "units/walls.h"
 
 namespace {
-// A list that holds no memory is left as it is (most of a nation's
-// thousands are).
 template <class T>
-void Release(std::vector<T>& list) {
-  if (list.capacity()) std::vector<T>().swap(list);
+[[gnu::noinline]] void ReleaseHeld(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+// A list that holds no memory is left as it is (most of a nation's
+// thousands are): the test is made where the list is, not in a call.
+template <class T>
+[[gnu::always_inline]] inline void Release(std::vector<T>& list) {
+  if (list.capacity()) ReleaseHeld(list);
 }
 }  // namespace
 

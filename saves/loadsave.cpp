@@ -27,6 +27,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/files.h"
 #include "engine/notices.h"
+#include "engine/sound_list.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
@@ -898,23 +899,231 @@ struct GuardRegistry {
   }
 };
 
-// The nations the check read from the files the save names, with what the
-// eight reads left in the shared coefficients and in the checks' registry
-// when made from nothing, as the load of a new game's nations leaves them:
-// an accepted save takes them as they are, so each file is read once a load.
-struct ReadNations {
-  std::unique_ptr<Nation> nations[NumNations];
-  SharedCoefficients coefficients;
-  GuardRegistry guards;
+// ---- The nation reads a load keeps ----
+//
+// Reading eight nation files with their collections and plan is most of a
+// load, and a game's saves name the same files again and again. A read that
+// showed no box is kept for the program's life, with everything it
+// depended on: the name, mask and number it was asked for, the shared
+// coefficients it started from, the weapon and sound names it looked up
+// and the bytes of every file it opened, which a later load compares with
+// the disk (once a load for each file). While all of these stay the same,
+// a read gives the same nation again, so the kept record stands for it.
 
-  ReadNations() = default;
-  ReadNations(const ReadNations&) = delete;
-  ReadNations& operator=(const ReadNations&) = delete;
-  ~ReadNations() {
-    for (auto& n : nations)
-      if (n) n->FreeNationData();
+// A table a read registered with the consistency checks.
+enum class GuardedTable : uint8_t { Gac, Frame, Gmc };
+
+const std::vector<uint8_t>& TableOf(const Nation& n, GuardedTable t) {
+  return t == GuardedTable::Gac ? n.GacTable : t == GuardedTable::Frame ? n.FrameTable : n.GmcTable;
+}
+
+bool SameCoefficients(const SharedCoefficients& a, const SharedCoefficients& b) {
+  return std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values));
+}
+
+struct KeptFile {
+  std::string name;
+  bool ok = false;  // it could be opened and read
+  std::vector<uint8_t> bytes;
+  uint64_t seenIn = 0;  // the load that last compared it with the disk
+};
+
+// A record that releases what the nation holds when it goes.
+struct NationRecordDeleter {
+  void operator()(Nation* n) const {
+    n->FreeNationData();
+    delete n;
   }
 };
+using NationRecord = std::unique_ptr<Nation, NationRecordDeleter>;
+
+struct KeptRead {
+  std::string path;
+  uint8_t mask = 0, number = 0;
+  SharedCoefficients before, after;
+  std::vector<size_t> files;          // indexes of the kept files it opened
+  std::vector<GuardedTable> guarded;  // what it registered, in order
+  std::shared_ptr<const Nation> nation;
+};
+
+class NationReadCache {
+ public:
+  // A larger file is never kept: its bytes are not compared whole.
+  static constexpr uint32_t kMaxFileBytes = 16u << 20;
+  static constexpr size_t kMaxReads = 24;
+  static constexpr size_t kMaxFiles = 64;
+
+  // Once before a load's reads: the kept reads hold only for the weapon and
+  // sound names they looked up.
+  void StartLoad() {
+    load_++;
+    if (Same(weaponNames_, WeaponNames, NWeapons) && Same(soundNames_, SoundNames, NSoundIds) &&
+        files_.size() <= kMaxFiles)
+      return;
+    reads_.clear();
+    files_.clear();
+    weaponNames_ = Names(WeaponNames, NWeapons);
+    soundNames_ = Names(SoundNames, NSoundIds);
+  }
+
+  // The kept read of the request whose files are still as it read them.
+  std::shared_ptr<const KeptRead> Find(const char* path, uint8_t mask, uint8_t number,
+                                       const SharedCoefficients& before) {
+    for (const auto& r : reads_) {
+      if (r->mask != mask || r->number != number || r->path != path || !SameCoefficients(r->before, before))
+        continue;
+      const std::shared_ptr<const KeptRead> kept = r;  // a changed file drops it from the list
+      for (size_t f : kept->files)
+        if (!Unchanged(f)) return nullptr;
+      return kept;
+    }
+    return nullptr;
+  }
+
+  // The kept files a read opened, given their names, into its list; false
+  // when one of them cannot be kept.
+  bool ListFiles(KeptRead& read, const std::vector<std::string>& opened) {
+    for (const std::string& name : opened) {
+      const size_t f = FileIndex(name);
+      if (f == kNoFile) return false;
+      if (std::find(read.files.begin(), read.files.end(), f) == read.files.end()) read.files.push_back(f);
+    }
+    return true;
+  }
+
+  // Keeps a read that showed no box, its files listed.
+  std::shared_ptr<const KeptRead> Keep(KeptRead read) {
+    // One read for each request: an older one's files have changed.
+    std::erase_if(reads_, [&](const auto& r) {
+      return r->mask == read.mask && r->number == read.number && r->path == read.path &&
+             SameCoefficients(r->before, read.before);
+    });
+    if (reads_.size() >= kMaxReads) reads_.erase(reads_.begin());
+    reads_.push_back(std::make_shared<KeptRead>(std::move(read)));
+    return reads_.back();
+  }
+
+ private:
+  static constexpr size_t kNoFile = static_cast<size_t>(-1);
+
+  // The names a read can look up: the first count.
+  static std::vector<std::string> Names(const std::vector<std::string>& names, int count) {
+    const size_t n = std::min(names.size(), static_cast<size_t>(std::max(count, 0)));
+    return {names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n)};
+  }
+  static bool Same(const std::vector<std::string>& kept, const std::vector<std::string>& names, int count) {
+    const size_t n = std::min(names.size(), static_cast<size_t>(std::max(count, 0)));
+    return kept.size() == n && std::equal(kept.begin(), kept.end(), names.begin());
+  }
+
+  // Whether the file still holds the kept bytes. A changed one takes its
+  // new bytes, and the reads that opened it are dropped.
+  bool Unchanged(size_t f) {
+    KeptFile& k = files_[f];
+    if (k.seenIn == load_) return true;
+    k.seenIn = load_;
+    const bool ok = ReadWholeFile(k.name.c_str(), scratch_, kMaxFileBytes);
+    if (ok == k.ok && scratch_ == k.bytes) return true;
+    k.ok = ok;
+    k.bytes.swap(scratch_);
+    std::erase_if(reads_,
+                  [f](const auto& r) { return std::find(r->files.begin(), r->files.end(), f) != r->files.end(); });
+    return false;
+  }
+
+  size_t FileIndex(const std::string& name) {
+    size_t f = 0;
+    while (f < files_.size() && files_[f].name != name) f++;
+    if (f == files_.size()) {
+      files_.push_back({name, false, {}, 0});
+      KeptFile& k = files_.back();
+      k.seenIn = load_;
+      k.ok = ReadWholeFile(name.c_str(), k.bytes, kMaxFileBytes);
+    } else {
+      Unchanged(f);
+    }
+    return files_[f].bytes.size() < kMaxFileBytes ? f : kNoFile;
+  }
+
+  uint64_t load_ = 0;
+  std::vector<std::string> weaponNames_, soundNames_;
+  std::vector<KeptFile> files_;
+  std::vector<std::shared_ptr<KeptRead>> reads_;
+  std::vector<uint8_t> scratch_;
+};
+
+NationReadCache& KeptReads() {
+  static NationReadCache cache;
+  return cache;
+}
+
+}  // namespace
+
+void ForgetNationReads() { KeptReads() = NationReadCache(); }
+
+namespace {
+
+// The nations the check read from the files the save names, with what the
+// eight reads left in the shared coefficients, when made from nothing, as
+// the load of a new game's nations leaves them: an accepted save takes them
+// as they are, so each file is read once a load at most. A nation is a kept
+// read, which the game gets a copy of, or a record of the load's own.
+struct ReadNations {
+  std::shared_ptr<const KeptRead> kept[NumNations];
+  NationRecord fresh[NumNations];
+  // What a read of the load's own registered with the checks.
+  std::vector<GuardArea> freshGuards[NumNations];
+  SharedCoefficients coefficients;
+
+  const Nation& Of(int i) const { return kept[i] ? *kept[i]->nation : *fresh[i]; }
+};
+
+// Reads the file into a record of its own, or finds the read kept for it.
+void ReadNation(const NationImage& e, int i, ReadNations& read) {
+  NationReadCache& cache = KeptReads();
+  const SharedCoefficients before = SharedCoefficients::Now();
+  if ((read.kept[i] = cache.Find(e.file, e.mask, e.number, before))) {
+    read.kept[i]->after.Set();
+    return;
+  }
+  NationRecord n(new Nation());
+  std::vector<std::string> opened;
+  const size_t boxes = plat::MessageBoxLog().size();
+  const int32_t guards = std::clamp(GuardCount, 0, kGuardAreas);
+  RecordFileOpens(&opened);
+  LoadNationInto(*n, e.file, e.mask, e.number);
+  RecordFileOpens(nullptr);
+  const int32_t guarded = std::clamp(GuardCount, 0, kGuardAreas);
+  read.freshGuards[i].assign(GuardAreas + guards, GuardAreas + std::max(guards, guarded));
+
+  KeptRead k;
+  bool keep = plat::MessageBoxLog().size() == boxes && n->FileName[0];
+  for (const GuardArea& g : read.freshGuards[i]) {
+    bool found = false;
+    for (GuardedTable t : {GuardedTable::Gac, GuardedTable::Frame, GuardedTable::Gmc}) {
+      const std::vector<uint8_t>& table = TableOf(*n, t);
+      if (g.area == table.data() && g.words == static_cast<int32_t>(table.size() >> 2)) {
+        k.guarded.push_back(t);
+        found = true;
+        break;
+      }
+    }
+    keep = keep && found;
+  }
+  if (keep) {
+    k.path = e.file;
+    k.mask = e.mask;
+    k.number = e.number;
+    k.before = before;
+    k.after = SharedCoefficients::Now();
+    if (cache.ListFiles(k, opened)) {
+      k.nation = std::shared_ptr<const Nation>(n.release(), NationRecordDeleter{});
+      read.kept[i] = cache.Keep(std::move(k));
+      return;
+    }
+  }
+  read.fresh[i] = std::move(n);
+}
 
 // How a unit stands on the map, by its type.
 enum class Stand : uint8_t { Nowhere, Air, Footprint, Water, Ground };
@@ -950,12 +1159,12 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
   const GuardRegistry gameGuards = GuardRegistry::Now();
   ResetSharedCoefficients();
   ClearGuards();
+  KeptReads().StartLoad();
   bool sound = true;
   for (int i = 0; i < NumNations; i++) {
     const NationImage& e = s.nations[i];
-    read.nations[i] = std::make_unique<Nation>();
-    Nation& n = *read.nations[i];
-    LoadNationInto(n, e.file, e.mask, e.number);
+    ReadNation(e, i, read);
+    const Nation& n = read.Of(i);
     sound = sound && n.NMon == e.nmon && n.UpgradeCount == e.upgradeCount;
     for (int k = 0; sound && k < n.NMon; k++) {
       const MonsterType* t = n.Mon[k];
@@ -968,7 +1177,6 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
         sound = u.u.CurAnim >= 0 && ValidDirEntry(n, static_cast<uint32_t>(u.u.CurAnim));
   }
   read.coefficients = SharedCoefficients::Now();
-  read.guards = GuardRegistry::Now();
   gameCoefficients.Set();
   gameGuards.Set();
   if (!sound) return SaveSection::NationFiles;
@@ -1067,9 +1275,11 @@ void ApplyNations(const SaveImage& s, ReadNations& read) {
     const NationImage& e = s.nations[i];
     Nation& n = Nations[i];
     // A file that showed no header was not read into the nation at all.
-    if (read.nations[i]->FileName[0]) {
-      n.TakeFrom(*read.nations[i]);
-      read.nations[i].reset();  // it holds nothing now
+    if (read.kept[i]) {
+      n.CopyFrom(*read.kept[i]->nation);
+    } else if (read.fresh[i]->FileName[0]) {
+      n.TakeFrom(*read.fresh[i]);
+      read.fresh[i].reset();  // it holds nothing now
     }
     Cities[i].InitCity(20, 20, static_cast<uint8_t>(i));
     for (int k = 0; k < e.nmon; k++) {
@@ -1097,7 +1307,20 @@ void ApplyNations(const SaveImage& s, ReadNations& read) {
     std::copy(std::begin(e.magic), std::end(e.magic), n.MagicControl);
   }
   read.coefficients.Set();
-  read.guards.Set();
+  // The registry as the eight reads left it, each entry naming the table
+  // the game's nation now holds.
+  ClearGuards();
+  for (int i = 0; i < NumNations; i++) {
+    if (read.kept[i]) {
+      for (GuardedTable t : read.kept[i]->guarded) {
+        const std::vector<uint8_t>& table = TableOf(Nations[i], t);
+        GuardMemory(table.data(), static_cast<int>(table.size()));
+      }
+    } else {
+      for (const GuardArea& g : read.freshGuards[i])
+        if (GuardCount < kGuardAreas) GuardAreas[GuardCount++] = g;
+    }
+  }
 }
 
 void PlaceUnit(Unit& u, Stand stand) {

@@ -62,6 +62,11 @@ enum class SaveSection : uint8_t {
 // Loads from bytes in memory as LoadGame does from a file: the section whose
 // check failed, None when the game now holds the save.
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes);
+// A load keeps each nation read that showed no box, with the bytes of the
+// files it opened, and gives the game a copy of it while those files, the
+// request and the weapon and sound names stay the same (a changed file is
+// read again). This forgets them all, as a fresh program starts.
+void ForgetNationReads();
 
 // ---- The field kinds of the format ----
 // Key: a keyword zero-padded to 16 bytes; KeyNum: "%s %d" cut to 16.

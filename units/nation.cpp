@@ -1,10 +1,15 @@
 #include "units/nation.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
+#include "descriptions/nation_file.h"
 #include "engine/digest.h"
 
 Nation Nations[NumNations];
@@ -72,6 +77,93 @@ bool Nation::HasRoom(NationTable table) {
     NationError(text);
   }
   return false;
+}
+
+namespace {
+
+template <class T, size_t N>
+void CopyTable(T (&to)[N], const T (&from)[N]) {
+  std::copy(std::begin(from), std::end(from), to);
+}
+// Most of a nation's thousands of lists are empty: only the others are
+// copied (the record is emptied first, so an empty one stays empty).
+template <class T, size_t N>
+void CopyLists(std::vector<T> (&to)[N], const std::vector<T> (&from)[N]) {
+  for (size_t i = 0; i < N; i++)
+    if (!from[i].empty() || !to[i].empty()) to[i] = from[i];
+}
+template <class T, size_t N>
+void CopyRecords(T* (&to)[N], T* const (&from)[N]) {
+  for (size_t i = 0; i < N; i++) to[i] = from[i] ? new T(*from[i]) : nullptr;
+}
+
+}  // namespace
+
+// Member by member, so that the record's thousands of mostly empty lists
+// and empty slots cost little; a member added to Nation is added here too.
+static_assert(sizeof(void*) != 8 || sizeof(Nation) == 119040, "Nation::CopyFrom copies every member");
+
+void Nation::CopyFrom(const Nation& o) {
+  if (&o == this) return;
+  FreeNationData();
+  CopyTable(FileName, o.FileName);
+  NMon = o.NMon;
+  CopyRecords(Mon, o.Mon);
+  CityLink = nullptr;
+  NUnits = o.NUnits;
+  NFarms = o.NFarms;
+  CopyLists(ProduceList, o.ProduceList);
+  CopyTable(ProduceCount, o.ProduceCount);
+  CopyTable(BranchPercent, o.BranchPercent);
+  CopyRecords(UpgradeList, o.UpgradeList);
+  UpgradeCount = o.UpgradeCount;
+  NAnim = o.NAnim;
+  NFrames = o.NFrames;
+  TaxStock = o.TaxStock;
+  TaxPercent = o.TaxPercent;
+  CashPushProbability = o.CashPushProbability;
+  AiLevel = o.AiLevel;
+  AiLevelMin = o.AiLevelMin;
+  AiLevelMax = o.AiLevelMax;
+  AiForwardMultiply = o.AiForwardMultiply;
+  AlarmSound = o.AlarmSound;
+  VictorySound = o.VictorySound;
+  ConstructSound = o.ConstructSound;
+  BuildingDieSound = o.BuildingDieSound;
+  UnitDieSound = o.UnitDieSound;
+  AlarmTimer = o.AlarmTimer;
+  WeaponCooldown = o.WeaponCooldown;
+  LandMenu = o.LandMenu;
+  AirMenu = o.AirMenu;
+  WaterMenu = o.WaterMenu;
+  CommonMenu = o.CommonMenu;
+  NAbsNeed = o.NAbsNeed;
+  CopyTable(AbsNeed, o.AbsNeed);
+  NatNum = o.NatNum;
+  GacTable = o.GacTable;
+  FrameTable = o.FrameTable;
+  GmcTable = o.GmcTable;
+  NGmcEntries = o.NGmcEntries;
+  NatMask = o.NatMask;
+  NIcons = o.NIcons;
+  CopyRecords(Icons, o.Icons);
+  CopyTable(RoleType, o.RoleType);
+  CopyTable(MagicCost, o.MagicCost);
+  NAccess = o.NAccess;
+  CopyTable(AccessCount, o.AccessCount);
+  CopyLists(AccessList, o.AccessList);
+  CopyTable(MagicControl, o.MagicControl);
+  AiGroupCount = o.AiGroupCount;
+  CopyTable(AiGroupSize, o.AiGroupSize);
+  CopyLists(AiGroupList, o.AiGroupList);
+  CopyTable(AiGroupTotal, o.AiGroupTotal);
+  AiStepCount = o.AiStepCount;
+  CopyTable(AiReqCount, o.AiReqCount);
+  CopyTable(AiTodoCount, o.AiTodoCount);
+  CopyLists(AiReqList, o.AiReqList);
+  CopyLists(AiTodoList, o.AiTodoList);
+  AiStep = o.AiStep;
+  LimitReported = o.LimitReported;
 }
 
 bool Nation::SetFileName(const char* path) {

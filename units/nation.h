@@ -179,6 +179,11 @@ struct Nation {
   // which is left holding nothing (the save loader reads a game's nation
   // files into records of its own and keeps them once the save is taken).
   void TakeFrom(Nation& other);
+  // Releases what this record holds, then holds a copy of everything the
+  // other holds, its types, upgrades and icons as records of its own; the
+  // city link is not copied (the save loader keeps the nations it read and
+  // gives the game copies of them while their files stay the same).
+  void CopyFrom(const Nation& other);
 
   // True while the table has room for one more entry. At its limit the
   // entry is refused: false, and the first refusal of each table in a

@@ -21,6 +21,7 @@
 #include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "saves/loadsave.h"
 #include "units/antibug.h"
 #include "units/orders.h"
 #include "tests/harness/call_trace.h"
@@ -181,6 +182,8 @@ void GameTest::SetUp() {
   // Every tick a test runs checks the move asks after the unit pass.
   AfterUnitPass = CheckAsks;
   dir = std::make_unique<TempDir>(true);
+  // The nation reads the last test's loads kept.
+  ForgetNationReads();
 }
 
 void GameTest::TearDown() {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -823,6 +824,188 @@ TEST_F(SaveFile, EachNationFileIsReadOnceALoad) {
   plat::ClearMessageBoxLog();
   ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
   EXPECT_EQ(Save(), file);
+}
+
+// Every value a nation record holds, as text: two records with the same
+// text hold the same nation.
+void Put(std::ostringstream& o, const AbsNeedEntry& e) {
+  o << '(' << +e.Kind << ' ' << e.Index << ' ' << +e.A << ' ' << +e.B << ' ' << e.C << ' ' << e.D << ") ";
+}
+void Put(std::ostringstream& o, const MagicEntry& e) { o << '(' << e.Range << ' ' << +e.Cost << ' ' << +e.Flags << ") "; }
+void Put(std::ostringstream& o, const AiReq& r) { o << '(' << +r.Kind << ' ' << r.Id << ' ' << r.Amount << ") "; }
+void Put(std::ostringstream& o, const AiTodo& t) {
+  o << '(' << +t.Kind << ' ' << +t.ByGroup << ' ' << t.Id << ' ' << t.Counted << ' ' << t.Amount << ' ' << t.Limit
+    << ' ' << t.Chance << ") ";
+}
+template <class T>
+void Put(std::ostringstream& o, const T& v) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    o << +v << ' ';
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    o << '"' << v << "\" ";
+  } else {
+    o << '[';
+    for (const auto& e : v) Put(o, e);
+    o << "] ";
+  }
+}
+#define FIELD(x)     \
+  o << #x << '='; \
+  Put(o, r.x)
+
+std::string TypeText(const MonsterType& r) {
+  std::ostringstream o;
+  FIELD(Name); FIELD(UnitFlags); FIELD(MoveFlags); FIELD(FireFlags); FIELD(SpecialFlags); FIELD(MenuFlags);
+  FIELD(MagActor); FIELD(MagActor2); FIELD(UfoType); FIELD(MaxMagic); FIELD(Kind); FIELD(MaxAutoAmount);
+  FIELD(Useful); FIELD(Useful2); FIELD(Reserved1); FIELD(Reserved2); FIELD(LifeShotLost); FIELD(Price);
+  FIELD(DelayTime); FIELD(WeaponCenterX); FIELD(WeaponCenterY); FIELD(ShotSpeed); FIELD(ShotReload);
+  FIELD(Vision); FIELD(SearchTries); FIELD(LightMode); FIELD(LightRange); FIELD(DangerZone); FIELD(NUpgrades);
+  FIELD(Upgrades); FIELD(WeaponCenter8X); FIELD(WeaponCenter8Y); FIELD(NButtons); FIELD(Buttons);
+  FIELD(NMoreWeapons); FIELD(BuildTime); FIELD(MoreWeapons); FIELD(SpellSlot); FIELD(HitSound); FIELD(ClickSound);
+  FIELD(OrderSound); FIELD(DeathSound); FIELD(BornSound); FIELD(AttackSound); FIELD(TreeSound); FIELD(GoldSound);
+  FIELD(UnitLockType); FIELD(Regenerates); FIELD(UnitLockLimit); FIELD(SizeX); FIELD(SizeY); FIELD(MainWeapon);
+  FIELD(BuildFlags); FIELD(KindFlags); FIELD(CostKind); FIELD(CostAmount); FIELD(NAnims); FIELD(Anims);
+  FIELD(Life); FIELD(Armour); FIELD(PiercingDamage); FIELD(BasicDamage); FIELD(Range);
+  return o.str();
+}
+std::string UpgradeText(const Upgrade& r) {
+  std::ostringstream o;
+  FIELD(Name); FIELD(NLinks); FIELD(Kind); FIELD(Links); FIELD(NAuto); FIELD(AutoList); FIELD(Flags);
+  FIELD(IconSet); FIELD(IconSprite); FIELD(Cost); FIELD(Reserved1); FIELD(Reserved2); FIELD(Owner); FIELD(Time);
+  FIELD(Progress); FIELD(ResKind); FIELD(SubKind); FIELD(Amount); FIELD(TargetType); FIELD(MagicEntry);
+  return o.str();
+}
+std::string IconText(const IconDef& r) {
+  std::ostringstream o;
+  FIELD(Hint); FIELD(IconSet); FIELD(IconSprite); FIELD(IconKind); FIELD(MagicValue); FIELD(ListCount);
+  FIELD(Code); FIELD(List);
+  return o.str();
+}
+std::string MenuText(const NationMenu& r) {
+  std::ostringstream o;
+  FIELD(Count); FIELD(List);
+  return o.str();
+}
+std::string NationText(const Nation& r) {
+  std::ostringstream o;
+  o << std::string(r.FileName, strnlen(r.FileName, sizeof r.FileName)) << ' ';
+  for (const MonsterType* t : r.Mon) o << (t ? TypeText(*t) : "-") << '\n';
+  for (const Upgrade* u : r.UpgradeList) o << (u ? UpgradeText(*u) : "-") << '\n';
+  for (const IconDef* i : r.Icons) o << (i ? IconText(*i) : "-") << '\n';
+  for (const NationMenu* m : {&r.LandMenu, &r.AirMenu, &r.WaterMenu, &r.CommonMenu}) o << MenuText(*m);
+  o << "CityLink=" << (r.CityLink != nullptr) << ' ';
+  FIELD(NMon); FIELD(NUnits); FIELD(NFarms); FIELD(ProduceList); FIELD(ProduceCount); FIELD(BranchPercent);
+  FIELD(UpgradeCount); FIELD(NAnim); FIELD(NFrames); FIELD(TaxStock); FIELD(TaxPercent); FIELD(CashPushProbability);
+  FIELD(AiLevel); FIELD(AiLevelMin); FIELD(AiLevelMax); FIELD(AiForwardMultiply); FIELD(AlarmSound);
+  FIELD(VictorySound); FIELD(ConstructSound); FIELD(BuildingDieSound); FIELD(UnitDieSound); FIELD(AlarmTimer);
+  FIELD(WeaponCooldown); FIELD(NAbsNeed); FIELD(AbsNeed); FIELD(NatNum); FIELD(GacTable); FIELD(FrameTable);
+  FIELD(GmcTable); FIELD(NGmcEntries); FIELD(NatMask); FIELD(NIcons); FIELD(RoleType); FIELD(MagicCost);
+  FIELD(NAccess); FIELD(AccessCount); FIELD(AccessList); FIELD(MagicControl); FIELD(AiGroupCount);
+  FIELD(AiGroupSize); FIELD(AiGroupList); FIELD(AiGroupTotal); FIELD(AiStepCount); FIELD(AiReqCount);
+  FIELD(AiTodoCount); FIELD(AiReqList); FIELD(AiTodoList); FIELD(AiStep); FIELD(LimitReported);
+  return o.str();
+}
+#undef FIELD
+
+// The game's nations, the coefficients their files share and the checks'
+// registry (each entry by the nation table it names), as text.
+std::string GameNationsText() {
+  std::ostringstream o;
+  for (const Nation& n : Nations) o << NationText(n) << '\n';
+  for (int32_t c : {DEFENCE_HANDLE_ATTACK_PROBABILITY, DEFENCE_RECALL_PROBABILITY, DEFENCE_DIVISION_PROBABILITY,
+                    HELP_REQUEST_ANSWER_PROBABILITY, HELP_REQUEST_RADIUS, CROWD_MIN_MEMBERS, HANDLE_CROWD_PROBABILITY,
+                    CROWD_MOVEMENT_C1, CROWD_MOVEMENT_C2, CROWD_MOVEMENT_C3})
+    o << c << ' ';
+  for (int g = 0; g < GuardCount; g++) {
+    o << "\nguard " << GuardAreas[g].words << ' ' << GuardAreas[g].expected;
+    for (int i = 0; i < NumNations; i++) {
+      const Nation& n = Nations[i];
+      const std::vector<uint8_t>* tables[] = {&n.GacTable, &n.FrameTable, &n.GmcTable};
+      for (int t = 0; t < 3; t++)
+        if (GuardAreas[g].area == tables[t]->data()) o << " nation " << i << " table " << t;
+    }
+  }
+  return o.str();
+}
+
+// A load gives the game the nations a fresh read of the files gives, field
+// for field, whether it read them or kept them from an earlier load: after
+// play changed the game's copies, after a file they were read from changed
+// on disk (the load reads it again), when a file warns (every load shows the
+// warning) and when a weapon they name is no longer known.
+TEST_F(SaveFile, ALoadsNationsAreThoseAFreshReadGives) {
+  BuildScenario();
+  const Bytes file = Save();
+  struct Loaded {
+    std::string nations;
+    uint64_t digest = 0;
+    size_t boxes = 0;
+  };
+  auto load = [&](bool fresh) {
+    if (fresh) ForgetNationReads();
+    plat::ClearMessageBoxLog();
+    EXPECT_EQ(LoadSaveBytes(file), SaveSection::None);
+    GameTickNo = 0;
+    Loaded l{GameNationsText(), StateDigest(), plat::MessageBoxLog().size()};
+    // Play changes the game's copies: the types' values, an upgrade, the
+    // counters.
+    Nations[0].Mon[kit::kFootman]->Life = 1;
+    Nations[1].Mon[kit::kArcher]->Name = "changed";
+    if (Nations[0].UpgradeCount > 0) Nations[0].UpgradeList[0]->Progress = 99;
+    for (int t = 0; t < 8; t++) GameTick();
+    return l;
+  };
+  auto same = [](const Loaded& a, const Loaded& b) {
+    EXPECT_EQ(a.nations, b.nations);
+    EXPECT_EQ(a.digest, b.digest);
+    EXPECT_EQ(a.boxes, b.boxes);
+  };
+  const Loaded first = load(true);
+  EXPECT_EQ(first.boxes, 0u);
+  const int16_t archerWeapon = Nations[0].Mon[kit::kArcher]->MainWeapon;
+  ASSERT_GE(archerWeapon, 0);
+  for (int round = 0; round < 2; round++) same(load(false), first);
+
+  auto edit = [&](const char* name, const std::string& from, const std::string& to) {
+    Bytes b = harness::ReadFile(dir->File(name));
+    std::string text(b.begin(), b.end());
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << name << ": " << from;
+    text.replace(at, from.size(), to);
+    harness::WriteFile(dir->File(name), text);
+  };
+  auto changeLastByte = [&](const char* name) {
+    Bytes b = harness::ReadFile(dir->File(name));
+    ASSERT_FALSE(b.empty());
+    b.back() ^= 0x5A;
+    harness::WriteFile(dir->File(name), b);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool warns;
+  } changes[] = {
+      {"a nation file", [&] { edit("PEOPLES.nds", "TAX_PERCENT 3277", "TAX_PERCENT 3000"); }, false},
+      {"a collection", [&] { changeLastByte("humans.gac"); }, false},
+      {"a collection's type blocks", [&] { changeLastByte("orcs.gmc"); }, false},
+      {"the plan", [&] { edit("Default.ai", "WORKER 5 100 90", "WORKER 6 100 90"); }, false},
+      {"a nation file that warns", [&] { edit("Orcs.nds", "TAX_PERCENT 3277", "TAX_PERCENT 3100\nNO_SUCH_KEY 1"); },
+       true},
+      {"a weapon name", [&] { WeaponNames[archerWeapon] += "x"; }, true},
+  };
+  Loaded before = first;
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    const Loaded changed = load(false);
+    EXPECT_NE(changed.nations, before.nations);
+    EXPECT_EQ(changed.boxes > 0, c.warns);
+    same(load(false), changed);
+    same(load(true), changed);
+    before = changed;
+  }
+  // The weapon's name back, as the program has it.
+  WeaponNames[archerWeapon].pop_back();
 }
 
 // Shots in slots far apart come back each in its own slot.
