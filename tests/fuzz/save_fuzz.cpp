@@ -65,6 +65,8 @@ void FuzzSetUp() {
   fuzz::PopulateGame();
   RaiseSquad();
   if (!SaveBytes("fuzz", 7, Base) || LoadSaveBytes(Base) != SaveSection::None) fuzz::Die("the seed save does not load");
+  GameTickNo = 0;  // as every input's load is played from
+  const uint64_t loaded = StateDigest();
   fuzz::Seed("game.sav", Base);
   Crowd& q = Cities[1].Squads[0];
   const struct {
@@ -85,12 +87,13 @@ void FuzzSetUp() {
   }
   ClearGameState();
   fuzz::WriteInput("fuzz.sav", Base.data(), Base.size());
-  if (!LoadGame("fuzz.sav")) fuzz::Die("the seed save does not load from its file");
-  GameTickNo = 0;  // as every input's load is played from
-  const uint64_t loaded = StateDigest();
+  // The seed loads from its file into the game its first load made, and
+  // nothing of one input reaches the next: after a refused file and a load
+  // played and emptied, it loads into the same game again.
+  const bool fromFile = LoadGame("fuzz.sav");
+  GameTickNo = 0;
+  if (!fromFile || StateDigest() != loaded) fuzz::Die("the seed save loads from its file into another game");
   ClearGameState();
-  // Nothing of one input reaches the next: after a refused file and a load
-  // played and emptied, the seed loads into the same game.
   std::vector<uint8_t> cut(Base.begin(), Base.begin() + static_cast<std::ptrdiff_t>(Base.size() / 2));
   RunSave(cut.data(), cut.size());
   RunSave(Base.data(), Base.size());
