@@ -388,6 +388,10 @@ void CrowdBlock(IO& io, CrowdImage& c) {
   Packed(io, c.enemies, std::size(c.enemies));
 }
 
+constexpr size_t kTypeBytes = 11;
+constexpr uint16_t TypeImage::*kTypeWords[5] = {&TypeImage::armour, &TypeImage::piercing, &TypeImage::basic,
+                                                &TypeImage::life, &TypeImage::range};
+
 template <class IO>
 void NationSection(IO& io, NationImage (&nations)[NumNations]) {
   io.section = SaveSection::Nations;
@@ -405,11 +409,25 @@ void NationSection(IO& io, NationImage (&nations)[NumNations]) {
     io.KeyNum(" MONSAMOUNT :", n.nmon);
     io.Count32(n.nmon, MaxTypes, 11);
     Resize(io, n.types, static_cast<size_t>(n.nmon));
+    // Each type: its flags byte, then armour, piercing, basic damage, life
+    // and range (2 bytes each), taken as one record.
     for (int k = 0; k < n.nmon && io.ok; k++) {
-      TypeImage& t = n.types[k];
       io.KeyNum(" NMONSTER:", k);
-      io.U8(t.flags);
-      for (uint16_t* v : {&t.armour, &t.piercing, &t.basic, &t.life, &t.range}) io.U16(*v);
+      Record<IO, TypeImage, kTypeBytes>(
+          io, n.types[k],
+          [](const TypeImage& t, uint8_t* b) {
+            b[0] = t.flags;
+            for (int f = 0; f < 5; f++) {
+              const uint16_t v = t.*kTypeWords[f];
+              b[1 + 2 * f] = static_cast<uint8_t>(v);
+              b[2 + 2 * f] = static_cast<uint8_t>(v >> 8);
+            }
+          },
+          [](TypeImage& t, const uint8_t* b) {
+            t.flags = b[0];
+            for (int f = 0; f < 5; f++) t.*kTypeWords[f] = static_cast<uint16_t>(b[1 + 2 * f] | b[2 + 2 * f] << 8);
+            return true;
+          });
     }
     io.Key("CITYINFO");
     CityImage& c = n.city;
@@ -425,10 +443,19 @@ void NationSection(IO& io, NationImage (&nations)[NumNations]) {
     io.U32(n.farms);
     io.Count32(n.upgradeCount, MaxUpgrades, 3);
     Resize(io, n.upgrades, static_cast<size_t>(n.upgradeCount));
-    for (UpgradeImage& u : n.upgrades) {
-      io.U8(u.done);
-      io.U16(u.progress);
-    }
+    // Each upgrade: done (1 byte), progress (2), all taken at once.
+    uint8_t upgradeBytes[3 * MaxUpgrades];
+    const size_t upgradeSize = 3 * n.upgrades.size();
+    if constexpr (!IO::kReading)
+      for (size_t k = 0; k < n.upgrades.size(); k++) {
+        upgradeBytes[3 * k] = n.upgrades[k].done;
+        upgradeBytes[3 * k + 1] = static_cast<uint8_t>(n.upgrades[k].progress);
+        upgradeBytes[3 * k + 2] = static_cast<uint8_t>(n.upgrades[k].progress >> 8);
+      }
+    if (upgradeSize) io.Raw(upgradeBytes, upgradeSize);
+    if constexpr (IO::kReading)
+      for (size_t k = 0; k < n.upgrades.size() && io.ok; k++)
+        n.upgrades[k] = {upgradeBytes[3 * k], static_cast<uint16_t>(upgradeBytes[3 * k + 1] | upgradeBytes[3 * k + 2] << 8)};
     io.Key("GENERALAI");
     io.U32(n.tax);
     io.U32(n.aiLevel);
@@ -532,9 +559,25 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.Key(" ANIMATEINFO");
   io.Raw(used.data(), used.size());
   io.Key(" ANIMATEMAIN");
+  // Each byte 0 or 1, looked at eight at a time; the records follow for the
+  // slots in use, found a word of free slots at a time.
+  static_assert(kShotSlots % 8 == 0);
+  const uint8_t* flags = used.data();
+  for (int w = 0; w < kShotSlots && io.ok; w += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, flags + w, 8);
+    io.Check((eight & 0xFEFEFEFEFEFEFEFEull) == 0);
+  }
   size_t k = 0;
   for (int s = 0; s < kShotSlots && io.ok; s++) {
-    io.Check(used[s] <= 1);
+    if (s % 8 == 0) {
+      uint64_t eight;
+      std::memcpy(&eight, flags + s, 8);
+      if (eight == 0) {
+        s += 7;
+        continue;
+      }
+    }
     if (!used[s]) continue;
     io.KeyNum(" ANMOBJECT:", s);
     if constexpr (IO::kReading) shots.emplace_back();
@@ -1417,8 +1460,30 @@ void LoadFailMsg(const char* text) {
   plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
+namespace {
+// The room of the staged wall grids, each the whole map's cells, kept from
+// load to load: the reader sets every cell of both.
+struct WallGridRoom {
+  std::vector<uint16_t> setMap, cellMap;
+};
+WallGridRoom KeptWallRoom;
+
+struct LentWallRoom {
+  WallTable& walls;
+  explicit LentWallRoom(WallTable& w) : walls(w) {
+    walls.setMap = std::move(KeptWallRoom.setMap);
+    walls.cellMap = std::move(KeptWallRoom.cellMap);
+  }
+  ~LentWallRoom() {
+    KeptWallRoom.setMap = std::move(walls.setMap);
+    KeptWallRoom.cellMap = std::move(walls.cellMap);
+  }
+};
+}  // namespace
+
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   auto s = std::make_unique<SaveImage>();
+  const LentWallRoom room(s->walls);
   NationFacts facts[NumNations];
   ReadNations read;
   SaveSection at = ParseAndCheck(bytes, *s, facts, read);
