@@ -553,6 +553,25 @@ void ResourceSection(IO& io, SaveImage& s) {
   io.View(s.kindCount, sizeof KindCount);
 }
 
+// Eight slots' bytes as one word.
+uint64_t EightFlags(const uint8_t* at) {
+  uint64_t eight;
+  std::memcpy(&eight, at, 8);
+  return eight;
+}
+
+// Calls f(slot) for each slot whose byte is not 0, in slot order, passing
+// over eight free slots at a time.
+static_assert(kShotSlots % 8 == 0);
+template <class F>
+void ForEachUsedSlot(const uint8_t* used, int slots, F f) {
+  for (int w = 0; w < slots; w += 8) {
+    if (!EightFlags(used + w)) continue;
+    for (int s = w; s < w + 8; s++)
+      if (used[s]) f(s);
+  }
+}
+
 template <class IO>
 void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.section = SaveSection::Shots;
@@ -560,25 +579,12 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.Raw(used.data(), used.size());
   io.Key(" ANIMATEMAIN");
   // Each byte 0 or 1, looked at eight at a time; the records follow for the
-  // slots in use, found a word of free slots at a time.
-  static_assert(kShotSlots % 8 == 0);
+  // slots in use.
   const uint8_t* flags = used.data();
-  for (int w = 0; w < kShotSlots && io.ok; w += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, flags + w, 8);
-    io.Check((eight & 0xFEFEFEFEFEFEFEFEull) == 0);
-  }
+  for (int w = 0; w < kShotSlots && io.ok; w += 8) io.Check((EightFlags(flags + w) & 0xFEFEFEFEFEFEFEFEull) == 0);
   size_t k = 0;
-  for (int s = 0; s < kShotSlots && io.ok; s++) {
-    if (s % 8 == 0) {
-      uint64_t eight;
-      std::memcpy(&eight, flags + s, 8);
-      if (eight == 0) {
-        s += 7;
-        continue;
-      }
-    }
-    if (!used[s]) continue;
+  ForEachUsedSlot(flags, kShotSlots, [&](int s) {
+    if (!io.ok) return;
     io.KeyNum(" ANMOBJECT:", s);
     if constexpr (IO::kReading) shots.emplace_back();
     // A value the record cannot hold (a shooter past the table, a weapon
@@ -592,7 +598,7 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
           WriteShotBytes(v, again);
           return std::memcmp(in, again, kShotBytes) == 0;
         });
-  }
+  });
 }
 
 template <class IO>
@@ -1332,8 +1338,7 @@ void ApplyRest(const SaveImage& s) {
 
   ClearShotPool();
   size_t k = 0;
-  for (int i = 0; i < kShotSlots; i++) {
-    if (!s.shotUsed[i]) continue;
+  ForEachUsedSlot(s.shotUsed.data(), kShotSlots, [&](int i) {
     Shot sh = s.shots[k++];
     const Unit* shooter = UnitAt(sh.Shooter);
     sh.ShooterSerial = shooter ? shooter->Serial : 0;
@@ -1343,7 +1348,7 @@ void ApplyRest(const SaveImage& s) {
     sh.FrameList = frames.FrameList;
     Shots[i] = sh;
     ShotUsed[i] = 1;
-  }
+  });
   for (int i = 0; i < kSpellSlots; i++) {
     if (s.spellActive[i]) {
       SpellEffects[i] = s.spells[i];
