@@ -1147,7 +1147,7 @@ void ApplyMap(const SaveImage& s) {
     c.h = m.h;
     c.randAfter = RandIndex;
     c.tiles = m.tiles;
-    c.tables = TerrainTablesKey::Now();
+    if (!c.tables.Same()) c.tables = TerrainTablesKey::Now();
     for (size_t t = 0; t < tables.size(); t++) {
       const auto* bytes = static_cast<const uint8_t*>(tables[t].at);
       c.laid[t].assign(bytes, bytes + tables[t].bytes);
