@@ -389,6 +389,10 @@ void CrowdBlock(IO& io, CrowdImage& c) {
   Packed(io, c.enemies, std::size(c.enemies));
 }
 
+constexpr size_t kTypeBytes = 11;
+constexpr uint16_t TypeImage::*kTypeWords[5] = {&TypeImage::armour, &TypeImage::piercing, &TypeImage::basic,
+                                                &TypeImage::life, &TypeImage::range};
+
 template <class IO>
 void NationSection(IO& io, NationImage (&nations)[NumNations]) {
   io.section = SaveSection::Nations;
@@ -406,11 +410,25 @@ void NationSection(IO& io, NationImage (&nations)[NumNations]) {
     io.KeyNum(" MONSAMOUNT :", n.nmon);
     io.Count32(n.nmon, MaxTypes, 11);
     Resize(io, n.types, static_cast<size_t>(n.nmon));
+    // Each type: its flags byte, then armour, piercing, basic damage, life
+    // and range (2 bytes each), taken as one record.
     for (int k = 0; k < n.nmon && io.ok; k++) {
-      TypeImage& t = n.types[k];
       io.KeyNum(" NMONSTER:", k);
-      io.U8(t.flags);
-      for (uint16_t* v : {&t.armour, &t.piercing, &t.basic, &t.life, &t.range}) io.U16(*v);
+      Record<IO, TypeImage, kTypeBytes>(
+          io, n.types[k],
+          [](const TypeImage& t, uint8_t* b) {
+            b[0] = t.flags;
+            for (int f = 0; f < 5; f++) {
+              const uint16_t v = t.*kTypeWords[f];
+              b[1 + 2 * f] = static_cast<uint8_t>(v);
+              b[2 + 2 * f] = static_cast<uint8_t>(v >> 8);
+            }
+          },
+          [](TypeImage& t, const uint8_t* b) {
+            t.flags = b[0];
+            for (int f = 0; f < 5; f++) t.*kTypeWords[f] = static_cast<uint16_t>(b[1 + 2 * f] | b[2 + 2 * f] << 8);
+            return true;
+          });
     }
     io.Key("CITYINFO");
     CityImage& c = n.city;
@@ -426,10 +444,19 @@ void NationSection(IO& io, NationImage (&nations)[NumNations]) {
     io.U32(n.farms);
     io.Count32(n.upgradeCount, MaxUpgrades, 3);
     Resize(io, n.upgrades, static_cast<size_t>(n.upgradeCount));
-    for (UpgradeImage& u : n.upgrades) {
-      io.U8(u.done);
-      io.U16(u.progress);
-    }
+    // Each upgrade: done (1 byte), progress (2), all taken at once.
+    uint8_t upgradeBytes[3 * MaxUpgrades];
+    const size_t upgradeSize = 3 * n.upgrades.size();
+    if constexpr (!IO::kReading)
+      for (size_t k = 0; k < n.upgrades.size(); k++) {
+        upgradeBytes[3 * k] = n.upgrades[k].done;
+        upgradeBytes[3 * k + 1] = static_cast<uint8_t>(n.upgrades[k].progress);
+        upgradeBytes[3 * k + 2] = static_cast<uint8_t>(n.upgrades[k].progress >> 8);
+      }
+    if (upgradeSize) io.Raw(upgradeBytes, upgradeSize);
+    if constexpr (IO::kReading)
+      for (size_t k = 0; k < n.upgrades.size() && io.ok; k++)
+        n.upgrades[k] = {upgradeBytes[3 * k], static_cast<uint16_t>(upgradeBytes[3 * k + 1] | upgradeBytes[3 * k + 2] << 8)};
     io.Key("GENERALAI");
     io.U32(n.tax);
     io.U32(n.aiLevel);
@@ -527,16 +554,23 @@ void ResourceSection(IO& io, SaveImage& s) {
   io.View(s.kindCount, sizeof KindCount);
 }
 
-// The first slot from `from` on whose byte is not 0, or n: most slots are
-// free, so they are passed over eight at a time.
-size_t NextUsedSlot(const uint8_t* used, size_t from, size_t n) {
-  for (; from + 8 <= n; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, used + from, 8);
-    if (word != 0) break;
+// Eight slots' bytes as one word.
+uint64_t EightFlags(const uint8_t* at) {
+  uint64_t eight;
+  std::memcpy(&eight, at, 8);
+  return eight;
+}
+
+// Calls f(slot) for each slot whose byte is not 0, in slot order, passing
+// over eight free slots at a time.
+static_assert(kShotSlots % 8 == 0);
+template <class F>
+void ForEachUsedSlot(const uint8_t* used, int slots, F f) {
+  for (int w = 0; w < slots; w += 8) {
+    if (!EightFlags(used + w)) continue;
+    for (int s = w; s < w + 8; s++)
+      if (used[s]) f(s);
   }
-  while (from < n && used[from] == 0) from++;
-  return from;
 }
 
 template <class IO>
@@ -545,13 +579,14 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
   io.Key(" ANIMATEINFO");
   io.Raw(used.data(), used.size());
   io.Key(" ANIMATEMAIN");
+  // Each byte 0 or 1, looked at eight at a time; the records follow for the
+  // slots in use.
+  const uint8_t* flags = used.data();
+  for (int w = 0; w < kShotSlots && io.ok; w += 8) io.Check((EightFlags(flags + w) & 0xFEFEFEFEFEFEFEFEull) == 0);
   size_t k = 0;
-  if (!io.ok) return;
-  for (size_t s = NextUsedSlot(used.data(), 0, kShotSlots); s < kShotSlots && io.ok;
-       s = NextUsedSlot(used.data(), s + 1, kShotSlots)) {
-    io.Check(used[s] <= 1);
+  ForEachUsedSlot(flags, kShotSlots, [&](int s) {
     if (!io.ok) return;
-    io.KeyNum(" ANMOBJECT:", static_cast<int>(s));
+    io.KeyNum(" ANMOBJECT:", s);
     if constexpr (IO::kReading) shots.emplace_back();
     // A value the record cannot hold (a shooter past the table, a weapon
     // below -1) would be read as another: the bytes must read back alike.
@@ -564,7 +599,7 @@ void ShotSection(IO& io, std::vector<uint8_t>& used, std::vector<Shot>& shots) {
           WriteShotBytes(v, again);
           return std::memcmp(in, again, kShotBytes) == 0;
         });
-  }
+  });
 }
 
 template <class IO>
@@ -717,10 +752,10 @@ void CaptureGame(const char* name, int32_t key, SaveImage& s) {
   std::memcpy(s.bonus, ResBonus, sizeof s.bonus);
   s.maxObjAgain = MaxObj;
   s.kindCount = KindCount;
-  for (size_t i = NextUsedSlot(ShotUsed, 0, kShotSlots); i < kShotSlots; i = NextUsedSlot(ShotUsed, i + 1, kShotSlots)) {
+  ForEachUsedSlot(ShotUsed, kShotSlots, [&](int i) {
     s.shotUsed[i] = 1;
     s.shots.push_back(Shots[i]);
-  }
+  });
   for (int i = 0; i < kSpellSlots; i++) {
     s.spellActive[i] = SpellEffects[i].Active ? 1 : 0;
     s.spells[i] = SpellEffects[i];
@@ -1209,13 +1244,91 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
 
 // ---- Applying a checked image ----
 
-void ApplyMap(const SaveImage& s) {
-  const MapImage& m = s.map;
+// Everything the passes over a map's cells read besides its tiles: the
+// program's tile and resource tables.
+struct TerrainTablesKey {
+  uint8_t flags[256] = {}, kind[256] = {}, mask[256] = {};
+  uint8_t cornerAmount[kResKinds] = {};
+  int pairCount = 0;
+  KindPair pairs[kMaxKindPairs];
+  std::vector<uint8_t> transitions[kMaxKindPairs * 16];
+
+  static TerrainTablesKey Now() {
+    TerrainTablesKey k;
+    std::memcpy(k.flags, TileFlags, sizeof k.flags);
+    std::memcpy(k.kind, TileKind, sizeof k.kind);
+    std::memcpy(k.mask, TileMask, sizeof k.mask);
+    for (int r = 0; r < kResKinds; r++) k.cornerAmount[r] = ResourceKind[r].CornerAmount;
+    k.pairCount = KindPairCount;
+    std::copy(std::begin(KindPairs), std::end(KindPairs), k.pairs);
+    std::copy(std::begin(TransitionTiles), std::end(TransitionTiles), k.transitions);
+    return k;
+  }
+  bool Same() const {
+    if (std::memcmp(flags, TileFlags, sizeof flags) || std::memcmp(kind, TileKind, sizeof kind) ||
+        std::memcmp(mask, TileMask, sizeof mask) || pairCount != KindPairCount)
+      return false;
+    for (int r = 0; r < kResKinds; r++)
+      if (cornerAmount[r] != ResourceKind[r].CornerAmount) return false;
+    for (int p = 0; p < kMaxKindPairs; p++)
+      if (pairs[p].a != KindPairs[p].a || pairs[p].b != KindPairs[p].b) return false;
+    return std::equal(std::begin(transitions), std::end(transitions), std::begin(TransitionTiles));
+  }
+};
+
+// A table the passes set whole, kept as they left it.
+struct KeptTable {
+  void* at;
+  size_t bytes;
+};
+std::array<KeptTable, 9> LaidTables() {
+  return {{{LLock, sizeof LLock},
+           {LMap, sizeof LMap},
+           {WLock, sizeof WLock},
+           {WMap, sizeof WMap},
+           {CellLocks, sizeof CellLocks},
+           {CornerKind, sizeof CornerKind},
+           {CornerAmount, sizeof CornerAmount},
+           {RegionMap, sizeof RegionMap},
+           {BlockRegionMap, sizeof BlockRegionMap}}};
+}
+
+// The last map a load laid out, what its passes read and what they left: a
+// player loads the saves of one map again and again, and the same tiles,
+// drawn for from the same place in the random table, lay out the same
+// layers, resource corners, regions and terrain corners.
+struct LaidOutMap {
+  bool valid = false;
+  int32_t w = 0, h = 0;
+  uint16_t randBefore = 0, randAfter = 0;
+  std::vector<uint8_t> tiles;
+  TerrainTablesKey tables;
+  std::vector<uint8_t> laid[9];
+  std::vector<uint8_t> corners;  // the map's corners, rows 0..h of w + 1
+
+  bool Matches(const MapImage& m) const {
+    return valid && m.w == w && m.h == h && RandIndex == randBefore && m.tiles == tiles && tables.Same();
+  }
+};
+LaidOutMap LastLaidMap;
+
+// The layers, corners and regions of the tiles now in TileMap, as the
+// passes over the cells lay them out.
+void LayOutTerrain() {
   std::memset(LLock, 0, sizeof LLock);
   std::memset(LMap, 0, sizeof LMap);
   std::memset(WLock, 0, sizeof WLock);
   std::memset(WMap, 0, sizeof WMap);
   std::memset(CellLocks, 0, sizeof CellLocks);
+  LockTerrain();
+  BuildResourceCorners();
+  InitWaterLocks();
+  BuildRegionMap();
+  CornersFromTiles();
+}
+
+void ApplyMap(const SaveImage& s) {
+  const MapImage& m = s.map;
   std::memset(FogMap, 0, sizeof FogMap);
   std::fill(std::begin(UnitMap), std::end(UnitMap), kNoUnit);
   std::fill(std::begin(AirMap), std::end(AirMap), kNoUnit);
@@ -1224,14 +1337,33 @@ void ApplyMap(const SaveImage& s) {
   msy = m.h;
   for (int r = 0; r < msx; r++) std::memcpy(&TileMap[r * kMapSide], &m.tiles[static_cast<size_t>(r) * msy], msy);
   m.corpses.Fill(CorpseMap);
-  LockTerrain();
   mapx = s.header.viewX;
   mapy = s.header.viewY;
   MiniMapValid = 0;
-  BuildResourceCorners();
-  InitWaterLocks();
-  BuildRegionMap();
-  CornersFromTiles();
+  LaidOutMap& c = LastLaidMap;
+  const auto tables = LaidTables();
+  const size_t cornerRow = static_cast<size_t>(msx) + 1;
+  if (c.Matches(m)) {
+    for (size_t t = 0; t < tables.size(); t++) std::memcpy(tables[t].at, c.laid[t].data(), tables[t].bytes);
+    for (int y = 0; y <= msy; y++) std::memcpy(CornerMap + y * 256, &c.corners[y * cornerRow], cornerRow);
+    RandIndex = c.randAfter;
+  } else {
+    c.valid = false;
+    c.randBefore = RandIndex;
+    LayOutTerrain();
+    c.w = m.w;
+    c.h = m.h;
+    c.randAfter = RandIndex;
+    c.tiles = m.tiles;
+    if (!c.tables.Same()) c.tables = TerrainTablesKey::Now();
+    for (size_t t = 0; t < tables.size(); t++) {
+      const auto* bytes = static_cast<const uint8_t*>(tables[t].at);
+      c.laid[t].assign(bytes, bytes + tables[t].bytes);
+    }
+    c.corners.resize(cornerRow * (static_cast<size_t>(msy) + 1));
+    for (int y = 0; y <= msy; y++) std::memcpy(&c.corners[y * cornerRow], CornerMap + y * 256, cornerRow);
+    c.valid = true;
+  }
   ResetRelief();
 }
 
@@ -1429,8 +1561,7 @@ void ApplyRest(const SaveImage& s) {
 
   ClearShotPool();
   size_t k = 0;
-  for (int i = 0; i < kShotSlots; i++) {
-    if (!s.shotUsed[i]) continue;
+  ForEachUsedSlot(s.shotUsed.data(), kShotSlots, [&](int i) {
     Shot sh = s.shots[k++];
     const Unit* shooter = UnitAt(sh.Shooter);
     sh.ShooterSerial = shooter ? shooter->Serial : 0;
@@ -1440,7 +1571,7 @@ void ApplyRest(const SaveImage& s) {
     sh.FrameList = frames.FrameList;
     Shots[i] = sh;
     ShotUsed[i] = 1;
-  }
+  });
   for (int i = 0; i < kSpellSlots; i++) {
     if (s.spellActive[i]) {
       SpellEffects[i] = s.spells[i];
@@ -1553,8 +1684,30 @@ void LoadFailMsg(const char* text) {
   plat::MessageBox(text, "Loading failed...", plat::MB_OK | plat::MB_ICONWARNING);
 }
 
+namespace {
+// The room of the staged wall grids, each the whole map's cells, kept from
+// load to load: the reader sets every cell of both.
+struct WallGridRoom {
+  std::vector<uint16_t> setMap, cellMap;
+};
+WallGridRoom KeptWallRoom;
+
+struct LentWallRoom {
+  WallTable& walls;
+  explicit LentWallRoom(WallTable& w) : walls(w) {
+    walls.setMap = std::move(KeptWallRoom.setMap);
+    walls.cellMap = std::move(KeptWallRoom.cellMap);
+  }
+  ~LentWallRoom() {
+    KeptWallRoom.setMap = std::move(walls.setMap);
+    KeptWallRoom.cellMap = std::move(walls.cellMap);
+  }
+};
+}  // namespace
+
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   auto s = std::make_unique<SaveImage>();
+  const LentWallRoom room(s->walls);
   NationFacts facts[NumNations];
   ReadNations read;
   SaveSection at = ParseAndCheck(bytes, *s, facts, read);

@@ -6,11 +6,14 @@
 // file's and a refused one changes nothing, so the game the ticks played is
 // emptied the same way afterwards: loading the seed back would read every
 // nation file again. More seeds: the same game with one squad number out of
-// its range, which the reader refuses.
+// its range, which the reader refuses. The input is handed to the reader
+// as the bytes a file read gives (the set-up reads the seed from its file
+// once, by the same load); its copy keeps its room from input to input.
 #include <algorithm>
 #include <iterator>
 
 #include "ai/city.h"
+#include "engine/digest.h"
 #include "engine/tick.h"
 #include "saves/clear.h"
 #include "saves/loadsave.h"
@@ -18,7 +21,19 @@
 #include "units/unit.h"
 
 namespace {
-std::vector<uint8_t> Base;
+std::vector<uint8_t> Base, Input;
+
+int RunSave(const uint8_t* data, size_t size) {
+  Input.assign(data, data + size);
+  if (LoadSaveBytes(Input) == SaveSection::None) {
+    GameTickNo = 0;
+    GameTick();
+    GameTick();
+    ClearGameState();
+  }
+  fuzz::EndInput();
+  return 0;
+}
 
 // Nation 1's warriors as its first squad, where they stand.
 void RaiseSquad() {
@@ -50,6 +65,8 @@ void FuzzSetUp() {
   fuzz::PopulateGame();
   RaiseSquad();
   if (!SaveBytes("fuzz", 7, Base) || LoadSaveBytes(Base) != SaveSection::None) fuzz::Die("the seed save does not load");
+  GameTickNo = 0;  // as every input's load is played from
+  const uint64_t loaded = StateDigest();
   fuzz::Seed("game.sav", Base);
   Crowd& q = Cities[1].Squads[0];
   const struct {
@@ -69,16 +86,23 @@ void FuzzSetUp() {
     *s.field = kept;
   }
   ClearGameState();
+  fuzz::WriteInput("fuzz.sav", Base.data(), Base.size());
+  // The seed loads from its file into the game its first load made, and
+  // nothing of one input reaches the next: after a refused file and a load
+  // played and emptied, it loads into the same game again.
+  const bool fromFile = LoadGame("fuzz.sav");
+  GameTickNo = 0;
+  if (!fromFile || StateDigest() != loaded) fuzz::Die("the seed save loads from its file into another game");
+  ClearGameState();
+  std::vector<uint8_t> cut(Base.begin(), Base.begin() + static_cast<std::ptrdiff_t>(Base.size() / 2));
+  RunSave(cut.data(), cut.size());
+  RunSave(Base.data(), Base.size());
+  const bool again = LoadSaveBytes(Base) == SaveSection::None;
+  GameTickNo = 0;
+  if (!again || StateDigest() != loaded)
+    fuzz::Die("the seed loads into another state after other inputs");
+  ClearGameState();
+  fuzz::EndInput();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::WriteInput("fuzz.sav", data, size);
-  if (LoadGame("fuzz.sav")) {
-    GameTickNo = 0;
-    GameTick();
-    GameTick();
-    ClearGameState();
-  }
-  fuzz::EndInput();
-  return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return RunSave(data, size); }

@@ -34,6 +34,8 @@
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/regions.h"
+#include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
@@ -317,6 +319,91 @@ TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
   ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
   GameTickNo = 0;
   EXPECT_EQ(StateDigest(), once);
+}
+
+// What a load lays out from the map's tiles (the lock layers, the resource
+// corners and the draws they took, the regions, the terrain corners), and
+// the state digest.
+Bytes LaidOutMap() {
+  Bytes b;
+  auto add = [&b](const void* p, size_t n) {
+    const auto* c = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  };
+  add(LLock, sizeof LLock);
+  add(LMap, sizeof LMap);
+  add(WLock, sizeof WLock);
+  add(WMap, sizeof WMap);
+  add(CellLocks, sizeof CellLocks);
+  add(CornerKind, sizeof CornerKind);
+  add(CornerAmount, sizeof CornerAmount);
+  add(RegionMap, sizeof RegionMap);
+  add(BlockRegionMap, sizeof BlockRegionMap);
+  add(CornerMap, sizeof CornerMap);
+  add(TileMap, sizeof TileMap);
+  GameTickNo = 0;
+  const uint64_t digest = StateDigest();
+  add(&digest, sizeof digest);
+  return b;
+}
+
+// A load lays out the map as it would after a load of another map, whatever
+// the last load laid out: after the same file, the same tiles drawn for
+// from elsewhere in the random table, a tile changed, or the program's tile
+// table changed between the two.
+TEST_F(SaveFile, ALoadLaysOutTheMapAsAfterAnotherMapWhateverTheLastLoadLaidOut) {
+  BuildScenario();
+  const Bytes file = Save();
+  RandIndex = static_cast<uint16_t>(RandIndex + 1000);
+  const Bytes drawnElsewhere = Save();
+  // A cell whose tile locks the ground otherwise than the next cell's takes
+  // that tile.
+  Bytes retiled = file;
+  uint8_t tableTile = 0;
+  for (int x = 10; x < msx - 10 && retiled == file; x++)
+    for (int y = 10; y < msy - 10; y++) {
+      const uint8_t a = TileMap[(x - 1) * kMapSide + y - 1], b = TileMap[(x - 1) * kMapSide + y];
+      if ((TileFlags[a] ^ TileFlags[b]) & kTileBlocksGround) {
+        retiled[FindKey(file, "TMLINE: " + std::to_string(x - 1)) + 16 + y - 1] = b;
+        tableTile = a;
+        break;
+      }
+    }
+  ASSERT_NE(retiled, file);
+  StartGame("plains96.kv");
+  const Bytes otherMap = Save();
+  const uint8_t keptFlags = TileFlags[tableTile];
+  const struct {
+    const char* what;
+    const Bytes& bytes;
+    bool tableChanged;
+  } cases[] = {
+      {"the same file", file, false},
+      {"drawn for elsewhere", drawnElsewhere, false},
+      {"a tile changed", retiled, false},
+      {"the tile table changed", file, true},
+  };
+  ASSERT_EQ(LoadSaveBytes(otherMap), SaveSection::None);
+  ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+  const Bytes plain = LaidOutMap();
+  for (const auto& c : cases) {
+    // After the other map, or after it and the file.
+    auto load = [&](bool fileFirst) {
+      EXPECT_EQ(LoadSaveBytes(otherMap), SaveSection::None) << c.what;
+      if (fileFirst) EXPECT_EQ(LoadSaveBytes(file), SaveSection::None) << c.what;
+      if (c.tableChanged) TileFlags[tableTile] ^= kTileBlocksGround;
+      EXPECT_EQ(LoadSaveBytes(c.bytes), SaveSection::None) << c.what;
+      TileFlags[tableTile] = keptFlags;
+      return LaidOutMap();
+    };
+    const Bytes afterOtherMap = load(false);
+    EXPECT_TRUE(load(true) == afterOtherMap) << c.what;
+    // Each change lays out another map: a load that kept the last layout
+    // would be caught.
+    if (&c.bytes != &file || c.tableChanged) {
+      EXPECT_FALSE(afterOtherMap == plain) << c.what;
+    }
+  }
 }
 
 TEST_F(SaveFile, SaveGameReplacesTheFileWholeAndReportsAFailedWrite) {
@@ -604,6 +691,7 @@ TEST_F(SaveFile, ADamagedFileIsRefusedWholeAndTheGameGoesOn) {
        [&](Bytes& b) { Put32(b, Find(b, " ANMOBJECT:", shots) + 16 + 4, 0x7FFFFFF0u); }},
       {"a spell flag of 2", SaveSection::Spells, [&](Bytes& b) { b[spells + 16 + 63] = 2; }},
       {"a shot flag of 2", SaveSection::Shots, [&](Bytes& b) { b[shots + 16 + 8191] = 2; }},
+      {"a shot flag of 128 among free slots", SaveSection::Shots, [&](Bytes& b) { b[shots + 16 + 4001] = 128; }},
       {"a shot of no weapon", SaveSection::Shots,
        [&](Bytes& b) { Put32(b, Find(b, " ANMOBJECT:", shots) + 16 + 31, 5000); }},
       {"nation 8 at this machine", SaveSection::Tail, [&](Bytes& b) { b[tail] = 8; }},
