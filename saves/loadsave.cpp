@@ -1685,10 +1685,9 @@ void LoadFailMsg(const char* text) {
 }
 
 namespace {
-// The room of the staged wall grids, each the whole map's cells, kept from
-// load to load: the reader sets every cell of both.
+// The room of the staged wall grids' listed cells, kept from load to load.
 struct WallGridRoom {
-  std::vector<uint16_t> setMap, cellMap;
+  WallGrid setMap, cellMap;
 };
 WallGridRoom KeptWallRoom;
 
