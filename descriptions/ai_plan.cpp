@@ -22,18 +22,15 @@ class PlanReader {
         types_(types),
         typeCount_(typeCount),
         upgrades_(upgrades),
-        upgradeCount_(upgradeCount) {
-    typeAt_.Build(types_, typeCount_);
-    upgradeAt_.Build(upgrades_, upgradeCount_);
-    groupAt_.Build(groups_, 0);
-  }
+        upgradeCount_(upgradeCount) {}
 
   bool Open() { return file_.Open(path_); }
-  void Read();
+  const DescFile& File() const { return file_; }
+  // Reads the plan into the nation; every report is shown and its text
+  // added to reports.
+  void Read(std::vector<std::string>& reports);
 
  private:
-  // Empties the plan's fixed tables, the same way for every file.
-  void ClearPlanTables();
   // False at "#END".
   bool Directive(const char* word);
   void Group(const char* name);
@@ -48,7 +45,12 @@ class PlanReader {
   // A field of the record; a missing or non-numeric one is reported.
   bool Field(Word& word);
   bool Number(int32_t& value);
-  void Report(NdsMsg id, const char* word) const { NdsReport(id, path_, line_, word); }
+  void Report(NdsMsg id, const char* word) const {
+    char text[MessageSize];
+    FormatNdsMessage(text, sizeof text, id, path_, line_, word);
+    reports_->push_back(text);
+    NdsError(text);
+  }
   // The step the records go to; false (reported once) when the plan holds
   // its 256 steps already.
   bool StepRoom(const char* word);
@@ -67,6 +69,7 @@ class PlanReader {
   std::vector<std::string> groups_;  // the names, for this file only
   NameIndex typeAt_, upgradeAt_, groupAt_;
   DescFile file_;
+  std::vector<std::string>* reports_ = nullptr;
   Mode mode_ = Mode::None;
   int line_ = 1;
   bool groupsFull_ = false, stepsFull_ = false;
@@ -74,25 +77,31 @@ class PlanReader {
 
 uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clamp(v, 0, hi)); }
 
-void PlanReader::ClearPlanTables() {
-  n_.AiGroupCount = 0;
+// Empties the plan's fixed tables, the same way for every file. Out of
+// line, so that the fuzz build finds it by its name (untraced.txt).
+[[gnu::noinline]] void ClearPlanTables(Nation& n) {
+  n.AiGroupCount = 0;
   for (int g = 0; g < MaxAiGroups; g++) {
-    n_.AiGroupSize[g] = 0;
-    n_.AiGroupList[g].clear();
-    n_.AiGroupTotal[g] = 0;
+    n.AiGroupSize[g] = 0;
+    n.AiGroupList[g].clear();
+    n.AiGroupTotal[g] = 0;
   }
-  n_.AiStepCount = 0;
+  n.AiStepCount = 0;
   for (int s = 0; s < MaxAiSteps; s++) {
-    n_.AiReqCount[s] = n_.AiTodoCount[s] = 0;
-    n_.AiReqList[s].clear();
-    n_.AiTodoList[s].clear();
+    n.AiReqCount[s] = n.AiTodoCount[s] = 0;
+    n.AiReqList[s].clear();
+    n.AiTodoList[s].clear();
   }
   // A step of the old plan means nothing in the new one.
-  n_.AiStep = -1;
+  n.AiStep = -1;
 }
 
-void PlanReader::Read() {
-  ClearPlanTables();
+void PlanReader::Read(std::vector<std::string>& reports) {
+  reports_ = &reports;
+  typeAt_.Build(types_, typeCount_);
+  upgradeAt_.Build(upgrades_, upgradeCount_);
+  groupAt_.Build(groups_, 0);
+  ClearPlanTables(n_);
   Word word;
   while (file_.ReadWord(word)) {
     if (word[0] == '#') {
@@ -234,11 +243,88 @@ void PlanReader::Action(const char* first) {
   EndRecord();
 }
 
+// The last plan read: what it was read from and what it gave. A plan's
+// reading depends on its bytes, its path (which the reports name) and the
+// identifiers it is read against alone, so a nation read with the same
+// ones (every nation of a people, a save's check and the game it loads)
+// takes the plan and shows the reports as they came then.
+struct KeptPlan {
+  bool kept = false;
+  std::string path;
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> types, upgrades;
+  // Only the lists a read can write: groups below its count, steps up to
+  // its count (the last one may be open).
+  uint16_t groupCount = 0, stepCount = 0;
+  std::vector<std::vector<uint16_t>> groups;
+  std::vector<std::vector<AiReq>> reqs;
+  std::vector<std::vector<AiTodo>> todos;
+  std::vector<std::string> reports;
+};
+KeptPlan& Kept() {
+  static KeptPlan kept;
+  return kept;
+}
+
+// The first count entries of table (as NameIndex::Build takes them) equal kept.
+bool SameIds(const std::vector<std::string>& table, int count, const std::vector<std::string>& kept) {
+  const size_t n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(table.size())));
+  return n == kept.size() && std::equal(kept.begin(), kept.end(), table.begin());
+}
+
+bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, const std::vector<std::string>& types,
+                 int typeCount, const std::vector<std::string>& upgrades, int upgradeCount) {
+  return k.kept && k.path == path && k.bytes.size() == file.Size() &&
+         std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()) && SameIds(types, typeCount, k.types) &&
+         SameIds(upgrades, upgradeCount, k.upgrades);
+}
+
+// What a read gave, with what it was read against (the path and the bytes
+// are kept before the read).
+void Keep(KeptPlan& k, const std::vector<std::string>& types, int typeCount, const std::vector<std::string>& upgrades,
+          int upgradeCount, const Nation& n) {
+  k.types.assign(types.begin(), types.begin() + std::clamp(typeCount, 0, static_cast<int>(types.size())));
+  k.upgrades.assign(upgrades.begin(),
+                    upgrades.begin() + std::clamp(upgradeCount, 0, static_cast<int>(upgrades.size())));
+  k.groupCount = n.AiGroupCount;
+  k.groups.assign(n.AiGroupList, n.AiGroupList + n.AiGroupCount);
+  k.stepCount = n.AiStepCount;
+  const int steps = std::min<int>(n.AiStepCount + 1, MaxAiSteps);
+  k.reqs.assign(n.AiReqList, n.AiReqList + steps);
+  k.todos.assign(n.AiTodoList, n.AiTodoList + steps);
+  k.kept = true;
+}
+
+void PutKept(const KeptPlan& k, Nation& n) {
+  ClearPlanTables(n);
+  n.AiGroupCount = k.groupCount;
+  for (size_t g = 0; g < k.groups.size(); g++) {
+    n.AiGroupList[g] = k.groups[g];
+    n.AiGroupSize[g] = static_cast<uint16_t>(k.groups[g].size());
+  }
+  n.AiStepCount = k.stepCount;
+  for (size_t s = 0; s < k.reqs.size(); s++) {
+    n.AiReqList[s] = k.reqs[s];
+    n.AiReqCount[s] = static_cast<uint16_t>(k.reqs[s].size());
+    n.AiTodoList[s] = k.todos[s];
+    n.AiTodoCount[s] = static_cast<uint16_t>(k.todos[s].size());
+  }
+  for (const std::string& r : k.reports) NdsError(r.c_str());
+}
+
 }  // namespace
 
 void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
                 const std::vector<std::string>& upgradeIds, int upgradeCount) {
-  PlanReader reader(path ? path : "", nation, typeIds, typeCount, upgradeIds, upgradeCount);
+  if (!path) path = "";
+  PlanReader reader(path, nation, typeIds, typeCount, upgradeIds, upgradeCount);
   if (!reader.Open()) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
-  reader.Read();
+  KeptPlan& k = Kept();
+  if (KeptMatches(k, path, reader.File(), typeIds, typeCount, upgradeIds, upgradeCount)) return PutKept(k, nation);
+  k.kept = false;
+  k.path = path;
+  k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
+  k.reports.clear();
+  reader.Read(k.reports);
+  Keep(k, typeIds, typeCount, upgradeIds, upgradeCount, nation);
 }
