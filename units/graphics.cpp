@@ -121,21 +121,49 @@ Read ParseGmc(const std::vector<uint8_t>& file, int32_t nAnim, Gmc& g) {
   return Read::Ok;
 }
 
-// The last collection read: its two files' bytes and what they gave. What
-// is read from a pair depends on its bytes alone, so a pair with the same
-// bytes as the last (every nation of a people, a save's check and the game
-// it loads) takes the tables and types as checked and decoded then.
-struct KeptCollection {
-  std::vector<uint8_t> gacBytes, gmcBytes, scratch;
-  bool gacKept = false, gmcKept = false;  // gmcKept only with the gac it was read after
+// The last few collections read: each pair's two files' bytes and what they
+// gave. What is read from a pair depends on its bytes alone, so a pair with
+// the same bytes as one kept (every nation of a people, a save's check and
+// the game it loads) takes the tables and types as checked and decoded
+// then.
+struct KeptPair {
+  std::vector<uint8_t> gacBytes, gmcBytes;
+  bool gmcKept = false;  // only with the gac it was read after
   Read gacRead = Read::NoFile, gmcRead = Read::NoFile;
   Gac gac;
   Gmc gmc;
   std::vector<MonsterType> types;
+  uint64_t used = 0;  // when last taken; 0 for a slot never filled
 };
-KeptCollection& Kept() {
-  static KeptCollection kept;
+struct KeptCollections {
+  // As many as the kit has peoples and weapons.
+  KeptPair pairs[4];
+  uint64_t clock = 0;
+  std::vector<uint8_t> scratch;
+};
+KeptCollections& Kept() {
+  static KeptCollections kept;
   return kept;
+}
+
+// The kept pair read from these .gac bytes, or the slot used longest ago
+// read from them afresh (the bytes move into it).
+KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
+  KeptPair* oldest = &k.pairs[0];
+  for (KeptPair& p : k.pairs) {
+    if (p.used && p.gacBytes == bytes) {
+      p.used = ++k.clock;
+      return p;
+    }
+    if (p.used < oldest->used) oldest = &p;
+  }
+  KeptPair& p = *oldest;
+  p.gacBytes.swap(bytes);
+  p.gac = Gac();
+  p.gacRead = ParseGac(p.gacBytes, p.gac);
+  p.gmcKept = false;
+  p.used = ++k.clock;
+  return p;
 }
 
 // The nation's types and their product lists, emptied the same way for
@@ -226,28 +254,22 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   FreeAnimations();
 
   const std::string name = base ? base : "";
-  KeptCollection& k = Kept();
-  if (!IsBareFileName(name.c_str()) || !ReadWhole(name + ".gac", k.scratch)) {
+  KeptCollections& kept = Kept();
+  if (!IsBareFileName(name.c_str()) || !ReadWhole(name + ".gac", kept.scratch)) {
     NationError("Can't open global animation collection.");
     return;
   }
-  if (!k.gacKept || k.scratch != k.gacBytes) {
-    k.gacBytes.swap(k.scratch);
-    k.gac = Gac();
-    k.gacRead = ParseGac(k.gacBytes, k.gac);
-    k.gacKept = true;
-    k.gmcKept = false;
-  }
+  KeptPair& k = KeptGac(kept, kept.scratch);
   if (k.gacRead != Read::Ok) {
     NationError("Incorrect format GAC.");
     return;
   }
-  if (!ReadWhole(name + ".gmc", k.scratch)) {
+  if (!ReadWhole(name + ".gmc", kept.scratch)) {
     NationError("Can't open GMC.");
     return;
   }
-  if (!k.gmcKept || k.scratch != k.gmcBytes) {
-    k.gmcBytes.swap(k.scratch);
+  if (!k.gmcKept || kept.scratch != k.gmcBytes) {
+    k.gmcBytes.swap(kept.scratch);
     k.gmc = Gmc();
     k.types.clear();
     k.gmcRead = ParseGmc(k.gmcBytes, k.gac.nAnim, k.gmc);

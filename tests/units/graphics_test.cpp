@@ -333,10 +333,27 @@ TEST_F(GraphicsTest, APairReadAgainGivesWhatAFreshReadGave) {
   Set16(other.gmc, Rec(0) + 50, 1234);   // Life
   other.gac[FrameAt(2) + 2] = 99;        // dx
   Write(other, "oth");
-  Write(Synthetic());
   Nation& n = Nations[1];
-  n.LoadAnimations("oth", 2, 1);
-  n.LoadAnimations("syn", 2, 1);  // read afresh: the last pair read was another
+  // Pairs that differ in a type's life, more of them than are kept, read
+  // in turns: each gives its own.
+  for (int round = 0; round < 3; round++)
+    for (int v = 0; v < 6; v++) {
+      Pair p = Synthetic();
+      Set16(p.gmc, Rec(0) + 50, 100 + v);
+      if (v % 2) p.gac[FrameAt(3) + 2] = static_cast<uint8_t>(v);
+      Write(p, "v" + std::to_string(v));
+      n.LoadAnimations(("v" + std::to_string(v)).c_str(), 2, 1);
+      ASSERT_EQ(n.NMon, kRecords);
+      ASSERT_EQ(n.Mon[0]->Life, 100 + v) << round;
+      ASSERT_EQ(n.FrameTable[size_t(3) * FrameEntrySize + 2], v % 2 ? v : 7) << round;
+    }
+  for (int v = 0; v < 3; v++)
+    for (int again = 0; again < 2; again++) {
+      n.LoadAnimations(("v" + std::to_string(v)).c_str(), 2, 1);
+      ASSERT_EQ(n.Mon[0]->Life, 100 + v);
+    }
+  Write(Synthetic());
+  n.LoadAnimations("syn", 2, 1);  // read afresh: six others were read since
   ASSERT_EQ(n.NMon, kRecords);
   const Snapshot fresh = snap(n);
   const uint64_t freshDigest = StateDigest();
