@@ -13,6 +13,15 @@ using Word = char[WordSize];
 
 enum class Mode { None, Groups, Conditions, Actions };
 
+// A name the plan looked up among the types or the upgrades, and the answer.
+struct PlanLookup {
+  bool upgrade;
+  std::string word;
+  int answer;
+  bool operator<(const PlanLookup& o) const { return upgrade != o.upgrade ? o.upgrade : word < o.word; }
+  bool operator==(const PlanLookup& o) const { return upgrade == o.upgrade && word == o.word; }
+};
+
 class PlanReader {
  public:
   PlanReader(const char* path, Nation& n, const std::vector<std::string>& types, int typeCount,
@@ -27,8 +36,8 @@ class PlanReader {
   bool Open() { return file_.Open(path_); }
   const DescFile& File() const { return file_; }
   // Reads the plan into the nation; every report is shown and its text
-  // added to reports.
-  void Read(std::vector<std::string>& reports);
+  // added to reports, every look-up of a type or an upgrade to lookups.
+  void Read(std::vector<std::string>& reports, std::vector<PlanLookup>& lookups);
 
  private:
   // False at "#END".
@@ -55,9 +64,14 @@ class PlanReader {
   // its 256 steps already.
   bool StepRoom(const char* word);
 
-  // Hashed: nearly every record looks up an identifier or two.
-  int TypeIndex(const char* w) const { return typeAt_.Find(types_, w); }
-  int UpgradeIndex(const char* w) const { return upgradeAt_.Find(upgrades_, w); }
+  // Hashed: nearly every record looks up an identifier or two. Each answer
+  // is noted: with the bytes they decide the whole read.
+  int TypeIndex(const char* w) { return Noted(false, w, typeAt_.Find(types_, w)); }
+  int UpgradeIndex(const char* w) { return Noted(true, w, upgradeAt_.Find(upgrades_, w)); }
+  int Noted(bool upgrade, const char* w, int answer) {
+    lookups_->push_back({upgrade, w, answer});
+    return answer;
+  }
   int GroupIndex(const char* w) const { return groupAt_.Find(groups_, w); }
 
   const char* path_;
@@ -70,6 +84,7 @@ class PlanReader {
   NameIndex typeAt_, upgradeAt_, groupAt_;
   DescFile file_;
   std::vector<std::string>* reports_ = nullptr;
+  std::vector<PlanLookup>* lookups_ = nullptr;
   Mode mode_ = Mode::None;
   int line_ = 1;
   bool groupsFull_ = false, stepsFull_ = false;
@@ -96,8 +111,9 @@ uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clam
   n.AiStep = -1;
 }
 
-void PlanReader::Read(std::vector<std::string>& reports) {
+void PlanReader::Read(std::vector<std::string>& reports, std::vector<PlanLookup>& lookups) {
   reports_ = &reports;
+  lookups_ = &lookups;
   typeAt_.Build(types_, typeCount_);
   upgradeAt_.Build(upgrades_, upgradeCount_);
   groupAt_.Build(groups_, 0);
@@ -245,14 +261,15 @@ void PlanReader::Action(const char* first) {
 
 // The last plan read: what it was read from and what it gave. A plan's
 // reading depends on its bytes, its path (which the reports name) and the
-// identifiers it is read against alone, so a nation read with the same
-// ones (every nation of a people, a save's check and the game it loads)
-// takes the plan and shows the reports as they came then.
+// answers of its look-ups among the types and upgrades alone, so a nation
+// whose tables answer them the same (every nation of a people, a save's
+// check and the game it loads, a file that changes other names) takes the
+// plan and shows the reports as they came then.
 struct KeptPlan {
   bool kept = false;
   std::string path;
   std::vector<uint8_t> bytes;
-  std::vector<std::string> types, upgrades;
+  std::vector<PlanLookup> lookups;  // sorted, each name once
   // Only the lists a read can write: groups below its count, steps up to
   // its count (the last one may be open).
   uint16_t groupCount = 0, stepCount = 0;
@@ -266,26 +283,25 @@ KeptPlan& Kept() {
   return kept;
 }
 
-// The first count entries of table (as NameIndex::Build takes them) equal kept.
-bool SameIds(const std::vector<std::string>& table, int count, const std::vector<std::string>& kept) {
-  const size_t n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(table.size())));
-  return n == kept.size() && std::equal(kept.begin(), kept.end(), table.begin());
-}
-
 bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, const std::vector<std::string>& types,
                  int typeCount, const std::vector<std::string>& upgrades, int upgradeCount) {
-  return k.kept && k.path == path && k.bytes.size() == file.Size() &&
-         std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()) && SameIds(types, typeCount, k.types) &&
-         SameIds(upgrades, upgradeCount, k.upgrades);
+  if (!k.kept || k.path != path || k.bytes.size() != file.Size() ||
+      !std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()))
+    return false;
+  NameIndex typeAt, upgradeAt;
+  typeAt.Build(types, typeCount);
+  upgradeAt.Build(upgrades, upgradeCount);
+  for (const PlanLookup& l : k.lookups)
+    if ((l.upgrade ? upgradeAt.Find(upgrades, l.word.c_str()) : typeAt.Find(types, l.word.c_str())) != l.answer)
+      return false;
+  return true;
 }
 
-// What a read gave, with what it was read against (the path and the bytes
-// are kept before the read).
-void Keep(KeptPlan& k, const std::vector<std::string>& types, int typeCount, const std::vector<std::string>& upgrades,
-          int upgradeCount, const Nation& n) {
-  k.types.assign(types.begin(), types.begin() + std::clamp(typeCount, 0, static_cast<int>(types.size())));
-  k.upgrades.assign(upgrades.begin(),
-                    upgrades.begin() + std::clamp(upgradeCount, 0, static_cast<int>(upgrades.size())));
+// What a read gave (the path, the bytes, the reports and the look-ups are
+// kept as it goes).
+void Keep(KeptPlan& k, const Nation& n) {
+  std::sort(k.lookups.begin(), k.lookups.end());
+  k.lookups.erase(std::unique(k.lookups.begin(), k.lookups.end()), k.lookups.end());
   k.groupCount = n.AiGroupCount;
   k.groups.assign(n.AiGroupList, n.AiGroupList + n.AiGroupCount);
   k.stepCount = n.AiStepCount;
@@ -325,6 +341,7 @@ void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>
   k.path = path;
   k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
   k.reports.clear();
-  reader.Read(k.reports);
-  Keep(k, typeIds, typeCount, upgradeIds, upgradeCount, nation);
+  k.lookups.clear();
+  reader.Read(k.reports, k.lookups);
+  Keep(k, nation);
 }

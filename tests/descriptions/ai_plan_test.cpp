@@ -285,6 +285,26 @@ TEST_F(AiPlan, APlanReadAgainGivesWhatAFreshReadGave) {
   ASSERT_EQ(Boxes().size(), freshBoxes.size());
   EXPECT_EQ(Boxes()[0], "q.ai, line 1 :Unknown monster ID in #DEFGRP: KNIGHT");
 
+  // Names the plan does not look up change nothing; the same names at
+  // other places do.
+  types.push_back("EXTRA");
+  Load(text);
+  EXPECT_EQ(PlanOf(n()), fresh);
+  EXPECT_EQ(Boxes(), freshBoxes);
+  upgrades.insert(upgrades.begin() + 2, "OTHER");
+  Load(text);
+  EXPECT_EQ(Boxes(), freshBoxes);
+  EXPECT_EQ(n().AiTodoList[0][1].Id, 3) << "UPG moved";
+  types.pop_back();
+  upgrades.erase(upgrades.begin() + 2);
+  std::swap(types[0], types[1]);
+  Load(text);
+  EXPECT_EQ(n().AiGroupList[0], (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(n().AiTodoList[1][0].Id, 0) << "WORKER";
+  std::swap(types[0], types[1]);
+  Load(text);
+  EXPECT_EQ(PlanOf(n()), fresh);
+
   // Other identifiers: a renamed type, or fewer of the table's entries.
   types[2] = "BOWMAN";
   Load(text);
