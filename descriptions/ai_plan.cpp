@@ -266,7 +266,7 @@ void PlanReader::Action(const char* first) {
 // check and the game it loads, a file that changes other names) takes the
 // plan and shows the reports as they came then.
 struct KeptPlan {
-  bool kept = false;
+  uint64_t used = 0;  // when last taken; 0 for a slot never filled
   std::string path;
   std::vector<uint8_t> bytes;
   std::vector<PlanLookup> lookups;  // sorted, each name once
@@ -278,21 +278,39 @@ struct KeptPlan {
   std::vector<std::vector<AiTodo>> todos;
   std::vector<std::string> reports;
 };
-KeptPlan& Kept() {
-  static KeptPlan kept;
+// As many as the kit has peoples, and a few more.
+struct KeptPlans {
+  KeptPlan plans[4];
+  uint64_t clock = 0;
+};
+KeptPlans& Kept() {
+  static KeptPlans kept;
   return kept;
 }
 
-bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, const std::vector<std::string>& types,
-                 int typeCount, const std::vector<std::string>& upgrades, int upgradeCount) {
-  if (!k.kept || k.path != path || k.bytes.size() != file.Size() ||
+// The tables a plan is read against, indexed when a kept plan's bytes are
+// the file's.
+struct Against {
+  const std::vector<std::string>& types;
+  int typeCount;
+  const std::vector<std::string>& upgrades;
+  int upgradeCount;
+  bool indexed = false;
+  NameIndex typeAt, upgradeAt;
+};
+
+bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, Against& a) {
+  if (!k.used || k.path != path || k.bytes.size() != file.Size() ||
       !std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()))
     return false;
-  NameIndex typeAt, upgradeAt;
-  typeAt.Build(types, typeCount);
-  upgradeAt.Build(upgrades, upgradeCount);
+  if (!a.indexed) {
+    a.typeAt.Build(a.types, a.typeCount);
+    a.upgradeAt.Build(a.upgrades, a.upgradeCount);
+    a.indexed = true;
+  }
   for (const PlanLookup& l : k.lookups)
-    if ((l.upgrade ? upgradeAt.Find(upgrades, l.word.c_str()) : typeAt.Find(types, l.word.c_str())) != l.answer)
+    if ((l.upgrade ? a.upgradeAt.Find(a.upgrades, l.word.c_str()) : a.typeAt.Find(a.types, l.word.c_str())) !=
+        l.answer)
       return false;
   return true;
 }
@@ -308,7 +326,6 @@ void Keep(KeptPlan& k, const Nation& n) {
   const int steps = std::min<int>(n.AiStepCount + 1, MaxAiSteps);
   k.reqs.assign(n.AiReqList, n.AiReqList + steps);
   k.todos.assign(n.AiTodoList, n.AiTodoList + steps);
-  k.kept = true;
 }
 
 void PutKept(const KeptPlan& k, Nation& n) {
@@ -335,13 +352,23 @@ void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>
   if (!path) path = "";
   PlanReader reader(path, nation, typeIds, typeCount, upgradeIds, upgradeCount);
   if (!reader.Open()) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
-  KeptPlan& k = Kept();
-  if (KeptMatches(k, path, reader.File(), typeIds, typeCount, upgradeIds, upgradeCount)) return PutKept(k, nation);
-  k.kept = false;
+  KeptPlans& kept = Kept();
+  Against against{typeIds, typeCount, upgradeIds, upgradeCount};
+  KeptPlan* oldest = &kept.plans[0];
+  for (KeptPlan& k : kept.plans) {
+    if (KeptMatches(k, path, reader.File(), against)) {
+      k.used = ++kept.clock;
+      return PutKept(k, nation);
+    }
+    if (k.used < oldest->used) oldest = &k;
+  }
+  KeptPlan& k = *oldest;
+  k.used = 0;
   k.path = path;
   k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
   k.reports.clear();
   k.lookups.clear();
   reader.Read(k.reports, k.lookups);
   Keep(k, nation);
+  k.used = ++kept.clock;
 }

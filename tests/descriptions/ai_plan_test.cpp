@@ -2,6 +2,7 @@
 // the lookups, the bounds and the messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,23 @@ TEST_F(AiPlan, APlanReadAgainGivesWhatAFreshReadGave) {
   std::swap(types[0], types[1]);
   Load(text);
   EXPECT_EQ(PlanOf(n()), fresh);
+
+  // Tables that answer differently, more of them than are kept, read in
+  // turns: each gets its own.
+  for (int round = 0; round < 3; round++)
+    for (int r = 0; r < 5; r++) {
+      std::vector<std::string> turned = types;
+      std::rotate(turned.begin(), turned.begin() + r, turned.end());
+      harness::WriteFile("p.ai", text);
+      plat::ClearMessageBoxLog();
+      LoadAiPlan("p.ai", n(), turned, 5, upgrades, 3);
+      auto at = [&](const char* name) {
+        return static_cast<uint16_t>(std::find(turned.begin(), turned.end(), name) - turned.begin());
+      };
+      ASSERT_EQ(n().AiGroupList[0], (std::vector<uint16_t>{at("FOOTMAN"), at("ARCHER")})) << round << " " << r;
+      ASSERT_EQ(n().AiTodoList[1][0].Id, at("WORKER")) << round << " " << r;
+      ASSERT_EQ(Boxes(), freshBoxes);
+    }
 
   // Other identifiers: a renamed type, or fewer of the table's entries.
   types[2] = "BOWMAN";
