@@ -1,7 +1,5 @@
 #include "descriptions/messages.h"
 
-#include <cstring>
-
 #include "platform/platform.h"
 
 namespace {
@@ -106,36 +104,33 @@ size_t DecimalText(char (&out)[12], int value) {
 
 void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int line, const char* word) {
   if (!out || size == 0) return;
-  // Every report of a loader passes here, hundreds for a damaged file: the
-  // text between the conversions and each argument go in whole, not a
-  // character at a time.
+  // Every report of a loader passes here, hundreds for a damaged file: one
+  // loop over the bytes, no call per piece (each library call is checked
+  // whole by the sanitizers, which costs more than these short copies).
   size_t n = 0;
   const size_t last = size - 1;
-  auto put = [&](const char* s, size_t len) {
-    if (len > last - n) len = last - n;
-    std::memcpy(out + n, s, len);
-    n += len;
+  auto put = [&](const char* s) {
+    while (*s && n < last) out[n++] = *s++;
   };
   size_t index = static_cast<size_t>(id);
   if (index < CatalogueSize) {
     const CatalogueEntry& e = Catalogue[index];
     const char* a = e.args;
     // Every "%" of a text begins a conversion (checked above).
-    for (const char* p = e.text;;) {
-      const char* at = std::strchr(p, '%');
-      if (!at) {
-        put(p, std::strlen(p));
-        break;
+    for (const char* p = e.text; *p && n < last; p++) {
+      if (*p != '%') {
+        out[n++] = *p;
+        continue;
       }
-      put(p, static_cast<size_t>(at - p));
       const char kind = *a++;
       if (kind == 'l') {
         char num[12];
-        put(num, DecimalText(num, line));
+        num[DecimalText(num, line)] = 0;
+        put(num);
       } else if (const char* s = kind == 'f' ? file : word) {
-        put(s, std::strlen(s));
+        put(s);
       }
-      p = at + 2;
+      p++;
     }
   }
   out[n] = 0;

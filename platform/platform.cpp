@@ -256,21 +256,35 @@ int MessageBox(const char* text, const char* caption, unsigned flags) {
   State& s = S();
   if (!text) text = "";
   if (!caption) caption = "";
-  const size_t captionSize = std::strlen(caption) + 1, textSize = std::strlen(text) + 1;
-  const size_t at = s.boxTextUsed;
-  if (captionSize + textSize > s.boxTextRoom - at) {
-    // Grown by doubling and copied, never filled first.
-    size_t room = s.boxTextRoom ? s.boxTextRoom : 4096;
-    while (captionSize + textSize > room - at) room *= 2;
-    std::unique_ptr<char[]> grown(new char[room]);
-    if (at) std::memcpy(grown.get(), s.boxText.get(), at);
+  // Copied a byte at a time with its terminator: the texts are short, and
+  // a library call per text cost more under the sanitizers.
+  auto put = [&s](const char* t) {
+    const size_t at = s.boxTextUsed;
+    char* buf = s.boxText.get();
+    size_t used = at;
+    const size_t room = s.boxTextRoom;
+    for (; used < room; used++)
+      if (!(buf[used] = *t++)) {
+        s.boxTextUsed = used + 1;
+        return at;
+      }
+    // Out of room: grown by doubling and copied, never filled first, and
+    // the text copied again whole.
+    s.boxTextUsed = at;
+    const size_t rest = std::strlen(t - (used - at)) + 1;
+    size_t grownRoom = room ? room : 4096;
+    while (grownRoom - at < rest) grownRoom *= 2;
+    std::unique_ptr<char[]> grown(new char[grownRoom]);
+    if (at) std::memcpy(grown.get(), buf, at);
+    std::memcpy(grown.get() + at, t - (used - at), rest);
     s.boxText = std::move(grown);
-    s.boxTextRoom = room;
-  }
-  std::memcpy(s.boxText.get() + at, caption, captionSize);
-  std::memcpy(s.boxText.get() + at + captionSize, text, textSize);
-  s.boxTextUsed = at + captionSize + textSize;
-  s.boxAt.push_back({at, at + captionSize, flags});
+    s.boxTextRoom = grownRoom;
+    s.boxTextUsed = at + rest;
+    return at;
+  };
+  const size_t captionAt = put(caption);
+  const size_t textAt = put(text);
+  s.boxAt.push_back({captionAt, textAt, flags});
   // The headless backend shows no text: without the echo nothing needs the
   // texts in UTF-8.
   std::string utext, ucap;
