@@ -256,30 +256,19 @@ int MessageBox(const char* text, const char* caption, unsigned flags) {
   State& s = S();
   if (!text) text = "";
   if (!caption) caption = "";
-  // Copied a byte at a time with its terminator: the texts are short, and
-  // a library call per text cost more under the sanitizers.
   auto put = [&s](const char* t) {
-    const size_t at = s.boxTextUsed;
-    char* buf = s.boxText.get();
-    size_t used = at;
-    const size_t room = s.boxTextRoom;
-    for (; used < room; used++)
-      if (!(buf[used] = *t++)) {
-        s.boxTextUsed = used + 1;
-        return at;
-      }
-    // Out of room: grown by doubling and copied, never filled first, and
-    // the text copied again whole.
-    s.boxTextUsed = at;
-    const size_t rest = std::strlen(t - (used - at)) + 1;
-    size_t grownRoom = room ? room : 4096;
-    while (grownRoom - at < rest) grownRoom *= 2;
-    std::unique_ptr<char[]> grown(new char[grownRoom]);
-    if (at) std::memcpy(grown.get(), buf, at);
-    std::memcpy(grown.get() + at, t - (used - at), rest);
-    s.boxText = std::move(grown);
-    s.boxTextRoom = grownRoom;
-    s.boxTextUsed = at + rest;
+    const size_t at = s.boxTextUsed, size = std::strlen(t) + 1;
+    if (size > s.boxTextRoom - at) {
+      // Grown by doubling and copied, never filled first.
+      size_t room = s.boxTextRoom ? s.boxTextRoom : 4096;
+      while (size > room - at) room *= 2;
+      std::unique_ptr<char[]> grown(new char[room]);
+      if (at) std::memcpy(grown.get(), s.boxText.get(), at);
+      s.boxText = std::move(grown);
+      s.boxTextRoom = room;
+    }
+    std::memcpy(s.boxText.get() + at, t, size);
+    s.boxTextUsed = at + size;
     return at;
   };
   const size_t captionAt = put(caption);
