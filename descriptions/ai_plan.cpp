@@ -13,13 +13,22 @@ using Word = char[WordSize];
 
 enum class Mode { None, Groups, Conditions, Actions };
 
-// A name the plan looked up among the types or the upgrades, and the answer.
-struct PlanLookup {
-  bool upgrade;
-  std::string word;
-  int answer;
-  bool operator<(const PlanLookup& o) const { return upgrade != o.upgrade ? o.upgrade : word < o.word; }
-  bool operator==(const PlanLookup& o) const { return upgrade == o.upgrade && word == o.word; }
+// The names a plan looked up in one table, each once, with the answers.
+struct Looked {
+  std::vector<std::string> words;
+  std::vector<int> answers;
+  NameIndex seen;
+  void Clear() {
+    words.clear();
+    answers.clear();
+    seen.Build(words, 0);
+  }
+  void Note(const char* w, int answer) {
+    if (seen.Find(words, w) >= 0) return;
+    words.push_back(w);
+    seen.Added(words);
+    answers.push_back(answer);
+  }
 };
 
 class PlanReader {
@@ -36,8 +45,8 @@ class PlanReader {
   bool Open() { return file_.Open(path_); }
   const DescFile& File() const { return file_; }
   // Reads the plan into the nation; every report is shown and its text
-  // added to reports, every look-up of a type or an upgrade to lookups.
-  void Read(std::vector<std::string>& reports, std::vector<PlanLookup>& lookups);
+  // added to reports, every look-up of a type or an upgrade to its table's.
+  void Read(std::vector<std::string>& reports, Looked& types, Looked& upgrades);
 
  private:
   // False at "#END".
@@ -69,7 +78,7 @@ class PlanReader {
   int TypeIndex(const char* w) { return Noted(false, w, typeAt_.Find(types_, w)); }
   int UpgradeIndex(const char* w) { return Noted(true, w, upgradeAt_.Find(upgrades_, w)); }
   int Noted(bool upgrade, const char* w, int answer) {
-    lookups_->push_back({upgrade, w, answer});
+    (upgrade ? upgradesLooked_ : typesLooked_)->Note(w, answer);
     return answer;
   }
   int GroupIndex(const char* w) const { return groupAt_.Find(groups_, w); }
@@ -84,7 +93,8 @@ class PlanReader {
   NameIndex typeAt_, upgradeAt_, groupAt_;
   DescFile file_;
   std::vector<std::string>* reports_ = nullptr;
-  std::vector<PlanLookup>* lookups_ = nullptr;
+  Looked* typesLooked_ = nullptr;
+  Looked* upgradesLooked_ = nullptr;
   Mode mode_ = Mode::None;
   int line_ = 1;
   bool groupsFull_ = false, stepsFull_ = false;
@@ -111,9 +121,10 @@ uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clam
   n.AiStep = -1;
 }
 
-void PlanReader::Read(std::vector<std::string>& reports, std::vector<PlanLookup>& lookups) {
+void PlanReader::Read(std::vector<std::string>& reports, Looked& types, Looked& upgrades) {
   reports_ = &reports;
-  lookups_ = &lookups;
+  typesLooked_ = &types;
+  upgradesLooked_ = &upgrades;
   typeAt_.Build(types_, typeCount_);
   upgradeAt_.Build(upgrades_, upgradeCount_);
   groupAt_.Build(groups_, 0);
@@ -269,7 +280,7 @@ struct KeptPlan {
   uint64_t used = 0;  // when last taken; 0 for a slot never filled
   std::string path;
   std::vector<uint8_t> bytes;
-  std::vector<PlanLookup> lookups;  // sorted, each name once
+  Looked typesLooked, upgradesLooked;
   // Only the lists a read can write: groups below its count, steps up to
   // its count (the last one may be open).
   uint16_t groupCount = 0, stepCount = 0;
@@ -308,18 +319,16 @@ bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, Agai
     a.upgradeAt.Build(a.upgrades, a.upgradeCount);
     a.indexed = true;
   }
-  for (const PlanLookup& l : k.lookups)
-    if ((l.upgrade ? a.upgradeAt.Find(a.upgrades, l.word.c_str()) : a.typeAt.Find(a.types, l.word.c_str())) !=
-        l.answer)
-      return false;
+  for (size_t i = 0; i < k.typesLooked.words.size(); i++)
+    if (a.typeAt.Find(a.types, k.typesLooked.words[i].c_str()) != k.typesLooked.answers[i]) return false;
+  for (size_t i = 0; i < k.upgradesLooked.words.size(); i++)
+    if (a.upgradeAt.Find(a.upgrades, k.upgradesLooked.words[i].c_str()) != k.upgradesLooked.answers[i]) return false;
   return true;
 }
 
 // What a read gave (the path, the bytes, the reports and the look-ups are
 // kept as it goes).
 void Keep(KeptPlan& k, const Nation& n) {
-  std::sort(k.lookups.begin(), k.lookups.end());
-  k.lookups.erase(std::unique(k.lookups.begin(), k.lookups.end()), k.lookups.end());
   k.groupCount = n.AiGroupCount;
   k.groups.assign(n.AiGroupList, n.AiGroupList + n.AiGroupCount);
   k.stepCount = n.AiStepCount;
@@ -367,8 +376,9 @@ void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>
   k.path = path;
   k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
   k.reports.clear();
-  k.lookups.clear();
-  reader.Read(k.reports, k.lookups);
+  k.typesLooked.Clear();
+  k.upgradesLooked.Clear();
+  reader.Read(k.reports, k.typesLooked, k.upgradesLooked);
   Keep(k, nation);
   k.used = ++kept.clock;
 }
