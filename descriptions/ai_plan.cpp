@@ -270,7 +270,7 @@ void PlanReader::Action(const char* first) {
   EndRecord();
 }
 
-// The last plan read: what it was read from and what it gave. A plan's
+// The last few plans read: what each was read from and what it gave. A plan's
 // reading depends on its bytes, its path (which the reports name) and the
 // answers of its look-ups among the types and upgrades alone, so a nation
 // whose tables answer them the same (every nation of a people, a save's
