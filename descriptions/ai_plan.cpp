@@ -13,6 +13,24 @@ using Word = char[WordSize];
 
 enum class Mode { None, Groups, Conditions, Actions };
 
+// The names a plan looked up in one table, each once, with the answers.
+struct Looked {
+  std::vector<std::string> words;
+  std::vector<int> answers;
+  NameIndex seen;
+  void Clear() {
+    words.clear();
+    answers.clear();
+    seen.Build(words, 0);
+  }
+  void Note(const char* w, int answer) {
+    if (seen.Find(words, w) >= 0) return;
+    words.push_back(w);
+    seen.Added(words);
+    answers.push_back(answer);
+  }
+};
+
 class PlanReader {
  public:
   PlanReader(const char* path, Nation& n, const std::vector<std::string>& types, int typeCount,
@@ -22,18 +40,15 @@ class PlanReader {
         types_(types),
         typeCount_(typeCount),
         upgrades_(upgrades),
-        upgradeCount_(upgradeCount) {
-    typeAt_.Build(types_, typeCount_);
-    upgradeAt_.Build(upgrades_, upgradeCount_);
-    groupAt_.Build(groups_, 0);
-  }
+        upgradeCount_(upgradeCount) {}
 
   bool Open() { return file_.Open(path_); }
-  void Read();
+  const DescFile& File() const { return file_; }
+  // Reads the plan into the nation; every report is shown and its text
+  // added to reports, every look-up of a type or an upgrade to its table's.
+  void Read(std::vector<std::string>& reports, Looked& types, Looked& upgrades);
 
  private:
-  // Empties the plan's fixed tables, the same way for every file.
-  void ClearPlanTables();
   // False at "#END".
   bool Directive(const char* word);
   void Group(const char* name);
@@ -48,14 +63,24 @@ class PlanReader {
   // A field of the record; a missing or non-numeric one is reported.
   bool Field(Word& word);
   bool Number(int32_t& value);
-  void Report(NdsMsg id, const char* word) const { NdsReport(id, path_, line_, word); }
+  void Report(NdsMsg id, const char* word) const {
+    char text[MessageSize];
+    FormatNdsMessage(text, sizeof text, id, path_, line_, word);
+    reports_->push_back(text);
+    NdsError(text);
+  }
   // The step the records go to; false (reported once) when the plan holds
   // its 256 steps already.
   bool StepRoom(const char* word);
 
-  // Hashed: nearly every record looks up an identifier or two.
-  int TypeIndex(const char* w) const { return typeAt_.Find(types_, w); }
-  int UpgradeIndex(const char* w) const { return upgradeAt_.Find(upgrades_, w); }
+  // Hashed: nearly every record looks up an identifier or two. Each answer
+  // is noted: with the bytes they decide the whole read.
+  int TypeIndex(const char* w) { return Noted(false, w, typeAt_.Find(types_, w)); }
+  int UpgradeIndex(const char* w) { return Noted(true, w, upgradeAt_.Find(upgrades_, w)); }
+  int Noted(bool upgrade, const char* w, int answer) {
+    (upgrade ? upgradesLooked_ : typesLooked_)->Note(w, answer);
+    return answer;
+  }
   int GroupIndex(const char* w) const { return groupAt_.Find(groups_, w); }
 
   const char* path_;
@@ -67,6 +92,9 @@ class PlanReader {
   std::vector<std::string> groups_;  // the names, for this file only
   NameIndex typeAt_, upgradeAt_, groupAt_;
   DescFile file_;
+  std::vector<std::string>* reports_ = nullptr;
+  Looked* typesLooked_ = nullptr;
+  Looked* upgradesLooked_ = nullptr;
   Mode mode_ = Mode::None;
   int line_ = 1;
   bool groupsFull_ = false, stepsFull_ = false;
@@ -74,25 +102,33 @@ class PlanReader {
 
 uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clamp(v, 0, hi)); }
 
-void PlanReader::ClearPlanTables() {
-  n_.AiGroupCount = 0;
+// Empties the plan's fixed tables, the same way for every file. Out of
+// line, so that the fuzz build finds it by its name (untraced.txt).
+[[gnu::noinline]] void ClearPlanTables(Nation& n) {
+  n.AiGroupCount = 0;
   for (int g = 0; g < MaxAiGroups; g++) {
-    n_.AiGroupSize[g] = 0;
-    n_.AiGroupList[g].clear();
-    n_.AiGroupTotal[g] = 0;
+    n.AiGroupSize[g] = 0;
+    n.AiGroupList[g].clear();
+    n.AiGroupTotal[g] = 0;
   }
-  n_.AiStepCount = 0;
+  n.AiStepCount = 0;
   for (int s = 0; s < MaxAiSteps; s++) {
-    n_.AiReqCount[s] = n_.AiTodoCount[s] = 0;
-    n_.AiReqList[s].clear();
-    n_.AiTodoList[s].clear();
+    n.AiReqCount[s] = n.AiTodoCount[s] = 0;
+    n.AiReqList[s].clear();
+    n.AiTodoList[s].clear();
   }
   // A step of the old plan means nothing in the new one.
-  n_.AiStep = -1;
+  n.AiStep = -1;
 }
 
-void PlanReader::Read() {
-  ClearPlanTables();
+void PlanReader::Read(std::vector<std::string>& reports, Looked& types, Looked& upgrades) {
+  reports_ = &reports;
+  typesLooked_ = &types;
+  upgradesLooked_ = &upgrades;
+  typeAt_.Build(types_, typeCount_);
+  upgradeAt_.Build(upgrades_, upgradeCount_);
+  groupAt_.Build(groups_, 0);
+  ClearPlanTables(n_);
   Word word;
   while (file_.ReadWord(word)) {
     if (word[0] == '#') {
@@ -234,11 +270,115 @@ void PlanReader::Action(const char* first) {
   EndRecord();
 }
 
+// The last few plans read: what each was read from and what it gave. A plan's
+// reading depends on its bytes, its path (which the reports name) and the
+// answers of its look-ups among the types and upgrades alone, so a nation
+// whose tables answer them the same (every nation of a people, a save's
+// check and the game it loads, a file that changes other names) takes the
+// plan and shows the reports as they came then.
+struct KeptPlan {
+  uint64_t used = 0;  // when last taken; 0 for a slot never filled
+  std::string path;
+  std::vector<uint8_t> bytes;
+  Looked typesLooked, upgradesLooked;
+  // Only the lists a read can write: groups below its count, steps up to
+  // its count (the last one may be open).
+  uint16_t groupCount = 0, stepCount = 0;
+  std::vector<std::vector<uint16_t>> groups;
+  std::vector<std::vector<AiReq>> reqs;
+  std::vector<std::vector<AiTodo>> todos;
+  std::vector<std::string> reports;
+};
+// As many as the kit has peoples, and a few more.
+struct KeptPlans {
+  KeptPlan plans[4];
+  uint64_t clock = 0;
+};
+KeptPlans& Kept() {
+  static KeptPlans kept;
+  return kept;
+}
+
+// The tables a plan is read against, indexed when a kept plan's bytes are
+// the file's.
+struct Against {
+  const std::vector<std::string>& types;
+  int typeCount;
+  const std::vector<std::string>& upgrades;
+  int upgradeCount;
+  bool indexed = false;
+  NameIndex typeAt, upgradeAt;
+};
+
+bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, Against& a) {
+  if (!k.used || k.path != path || k.bytes.size() != file.Size() ||
+      !std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()))
+    return false;
+  if (!a.indexed) {
+    a.typeAt.Build(a.types, a.typeCount);
+    a.upgradeAt.Build(a.upgrades, a.upgradeCount);
+    a.indexed = true;
+  }
+  for (size_t i = 0; i < k.typesLooked.words.size(); i++)
+    if (a.typeAt.Find(a.types, k.typesLooked.words[i].c_str()) != k.typesLooked.answers[i]) return false;
+  for (size_t i = 0; i < k.upgradesLooked.words.size(); i++)
+    if (a.upgradeAt.Find(a.upgrades, k.upgradesLooked.words[i].c_str()) != k.upgradesLooked.answers[i]) return false;
+  return true;
+}
+
+// What a read gave (the path, the bytes, the reports and the look-ups are
+// kept as it goes).
+void Keep(KeptPlan& k, const Nation& n) {
+  k.groupCount = n.AiGroupCount;
+  k.groups.assign(n.AiGroupList, n.AiGroupList + n.AiGroupCount);
+  k.stepCount = n.AiStepCount;
+  const int steps = std::min<int>(n.AiStepCount + 1, MaxAiSteps);
+  k.reqs.assign(n.AiReqList, n.AiReqList + steps);
+  k.todos.assign(n.AiTodoList, n.AiTodoList + steps);
+}
+
+void PutKept(const KeptPlan& k, Nation& n) {
+  ClearPlanTables(n);
+  n.AiGroupCount = k.groupCount;
+  for (size_t g = 0; g < k.groups.size(); g++) {
+    n.AiGroupList[g] = k.groups[g];
+    n.AiGroupSize[g] = static_cast<uint16_t>(k.groups[g].size());
+  }
+  n.AiStepCount = k.stepCount;
+  for (size_t s = 0; s < k.reqs.size(); s++) {
+    n.AiReqList[s] = k.reqs[s];
+    n.AiReqCount[s] = static_cast<uint16_t>(k.reqs[s].size());
+    n.AiTodoList[s] = k.todos[s];
+    n.AiTodoCount[s] = static_cast<uint16_t>(k.todos[s].size());
+  }
+  for (const std::string& r : k.reports) NdsError(r.c_str());
+}
+
 }  // namespace
 
 void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
                 const std::vector<std::string>& upgradeIds, int upgradeCount) {
-  PlanReader reader(path ? path : "", nation, typeIds, typeCount, upgradeIds, upgradeCount);
+  if (!path) path = "";
+  PlanReader reader(path, nation, typeIds, typeCount, upgradeIds, upgradeCount);
   if (!reader.Open()) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
-  reader.Read();
+  KeptPlans& kept = Kept();
+  Against against{typeIds, typeCount, upgradeIds, upgradeCount};
+  KeptPlan* oldest = &kept.plans[0];
+  for (KeptPlan& k : kept.plans) {
+    if (KeptMatches(k, path, reader.File(), against)) {
+      k.used = ++kept.clock;
+      return PutKept(k, nation);
+    }
+    if (k.used < oldest->used) oldest = &k;
+  }
+  KeptPlan& k = *oldest;
+  k.used = 0;
+  k.path = path;
+  k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
+  k.reports.clear();
+  k.typesLooked.Clear();
+  k.upgradesLooked.Clear();
+  reader.Read(k.reports, k.typesLooked, k.upgradesLooked);
+  Keep(k, nation);
+  k.used = ++kept.clock;
 }

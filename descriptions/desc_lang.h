@@ -25,6 +25,9 @@ class DescFile {
   void Close();
   bool IsOpen() const { return open_; }
   bool AtEnd() const { return pos_ >= size_; }
+  // The file's bytes as read.
+  const uint8_t* Bytes() const { return data_.data(); }
+  size_t Size() const { return size_; }
 
   // Skips blanks (line ends included) and reads the run of other characters.
   // False, with an empty word, when the file ends first.

@@ -1,6 +1,5 @@
 #include "descriptions/messages.h"
 
-
 #include "platform/platform.h"
 
 namespace {
@@ -105,8 +104,9 @@ size_t DecimalText(char (&out)[12], int value) {
 
 void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int line, const char* word) {
   if (!out || size == 0) return;
-  // Every report of a loader passes here, hundreds for a damaged file: plain
-  // loops over the bytes, no call per piece.
+  // Every report of a loader passes here, hundreds for a damaged file: one
+  // loop over the bytes, no call per piece (each library call is checked
+  // whole by the sanitizers, which costs more than these short copies).
   size_t n = 0;
   const size_t last = size - 1;
   auto put = [&](const char* s) {
@@ -116,21 +116,21 @@ void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int l
   if (index < CatalogueSize) {
     const CatalogueEntry& e = Catalogue[index];
     const char* a = e.args;
+    // Every "%" of a text begins a conversion (checked above).
     for (const char* p = e.text; *p && n < last; p++) {
-      if (*p == '%' && (p[1] == 'd' || p[1] == 's')) {
-        char kind = *a++;
-        if (kind == 'l') {
-          char num[12];
-          num[DecimalText(num, line)] = 0;
-          put(num);
-        } else {
-          const char* s = kind == 'f' ? file : word;
-          if (s) put(s);
-        }
-        p++;
-      } else {
+      if (*p != '%') {
         out[n++] = *p;
+        continue;
       }
+      const char kind = *a++;
+      if (kind == 'l') {
+        char num[12];
+        num[DecimalText(num, line)] = 0;
+        put(num);
+      } else if (const char* s = kind == 'f' ? file : word) {
+        put(s);
+      }
+      p++;
     }
   }
   out[n] = 0;

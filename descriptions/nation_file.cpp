@@ -311,6 +311,18 @@ class NationLoader {
   }
   int UpgradeIndex(const char* w) const { return upgradeAt_.Find(upgrades_, w); }
   int IconIndex(const char* w) const { return iconAt_.Find(icons_, w); }
+  // The weapon and sound lists stay as loaded while a file is read: each is
+  // indexed at its first look-up.
+  int WeaponIndex(const char* w) {
+    if (!weaponsIndexed_) weaponAt_.Build(WeaponNames, NWeapons);
+    weaponsIndexed_ = true;
+    return weaponAt_.Find(WeaponNames, w);
+  }
+  int SoundIndex(const char* w) {
+    if (!soundsIndexed_) soundAt_.Build(SoundNames, NSoundIds);
+    soundsIndexed_ = true;
+    return soundAt_.Find(SoundNames, w);
+  }
   static void Declare(std::vector<std::string>& table, NameIndex& at, const char* id) {
     table.push_back(id);
     at.Added(table);
@@ -388,6 +400,8 @@ class NationLoader {
   DescReader r_;
   std::vector<std::string> types_, upgrades_, icons_;
   NameIndex typeAt_, upgradeAt_, iconAt_;
+  NameIndex weaponAt_, soundAt_;
+  bool weaponsIndexed_ = false, soundsIndexed_ = false;
   std::vector<int> iconLines_;  // the line of each icon, for the checks at the end
 };
 
@@ -588,7 +602,7 @@ void NationLoader::FlagRecord(const FlagSection& s, const char* type) {
 }
 
 uint16_t NationLoader::SoundId(const char* name) {
-  int id = FindName(SoundNames, name, NSoundIds);
+  int id = SoundIndex(name);
   if (id >= 0) return static_cast<uint16_t>(id);
   Report(NdsMsg::UnknownSoundId, name);
   return MT::NoSound;
@@ -638,7 +652,7 @@ void NationLoader::WeaponRecord(const char* type) {
   if (!N(speed) || !N(reload) || !W(letters) || !W(weapon)) return Drop();
   Drop();
   const int t = TypeIndex(type);
-  const int w = FindName(WeaponNames, weapon, NWeapons);
+  const int w = WeaponIndex(weapon);
   if (t < 0) Report(NdsMsg::IdentifierNotFound, type);
   if (w < 0) Report(NdsMsg::IdentifierNotFound, weapon);
   if (t < 0 || w < 0) return;
@@ -669,7 +683,7 @@ void NationLoader::MoreWeapon(const char* type) {
   const int t = TypeIndex(type);
   if (t < 0) Report(NdsMsg::IdentifierNotFound, type);
   std::vector<int16_t> weapons;
-  auto find = [](const char* w) { return FindName(WeaponNames, w, NWeapons); };
+  auto find = [this](const char* w) { return WeaponIndex(w); };
   bool ok = ReadOwnedList(t >= 0, n, MaxMoreWeapons, NdsMsg::IdentifierNotFound, find, weapons);
   Drop();
   if (!ok || t < 0) return;

@@ -41,8 +41,18 @@ struct State {
   bool locked = false;
   bool changed = false;  // surface or palette since the last present
   uint8_t palette[256][3] = {};
-  std::vector<BoxRecord> boxes;
-  std::vector<BoxRecord> spareBoxes;  // cleared records, for the next boxes
+  // The box log: every box's caption and text, each ended by a 0, one
+  // after the other in one buffer (a damaged description file shows
+  // hundreds of boxes at a time), and where each box's begin; the records
+  // are made from them when the log is asked for.
+  std::unique_ptr<char[]> boxText;
+  size_t boxTextUsed = 0, boxTextRoom = 0;
+  struct BoxAt {
+    size_t caption, text;
+    unsigned flags;
+  };
+  std::vector<BoxAt> boxAt;
+  std::vector<BoxRecord> boxes;  // the records of boxAt's first boxes.size()
   bool echoBoxes = true;
   int asserts = 0;
   std::string initError;
@@ -100,8 +110,10 @@ bool Init(Backend backend) {
   s.locked = false;
   s.changed = false;
   std::memset(s.palette, 0, sizeof s.palette);
+  s.boxText.reset();
+  s.boxTextUsed = s.boxTextRoom = 0;
+  s.boxAt.clear();
   s.boxes.clear();
-  s.spareBoxes.clear();
   s.echoBoxes = true;
   s.asserts = 0;
   s.kind = backend;
@@ -242,24 +254,32 @@ int64_t TimeOfDay() {
 
 int MessageBox(const char* text, const char* caption, unsigned flags) {
   State& s = S();
-  // A record the log held before is filled again: its strings keep their
-  // room (a damaged description file shows hundreds of boxes at a time).
-  BoxRecord filled;
-  if (!s.spareBoxes.empty()) {
-    filled = std::move(s.spareBoxes.back());
-    s.spareBoxes.pop_back();
-  }
-  filled.caption.assign(caption ? caption : "");
-  filled.text.assign(text ? text : "");
-  filled.flags = flags;
-  s.boxes.push_back(std::move(filled));
-  const BoxRecord& r = s.boxes.back();
+  if (!text) text = "";
+  if (!caption) caption = "";
+  auto put = [&s](const char* t) {
+    const size_t at = s.boxTextUsed, size = std::strlen(t) + 1;
+    if (size > s.boxTextRoom - at) {
+      // Grown by doubling and copied, never filled first.
+      size_t room = s.boxTextRoom ? s.boxTextRoom : 4096;
+      while (size > room - at) room *= 2;
+      std::unique_ptr<char[]> grown(new char[room]);
+      if (at) std::memcpy(grown.get(), s.boxText.get(), at);
+      s.boxText = std::move(grown);
+      s.boxTextRoom = room;
+    }
+    std::memcpy(s.boxText.get() + at, t, size);
+    s.boxTextUsed = at + size;
+    return at;
+  };
+  const size_t captionAt = put(caption);
+  const size_t textAt = put(text);
+  s.boxAt.push_back({captionAt, textAt, flags});
   // The headless backend shows no text: without the echo nothing needs the
   // texts in UTF-8.
   std::string utext, ucap;
   if (s.echoBoxes || s.kind != Backend::Headless) {
-    utext = Cp1251ToUtf8(r.text);
-    ucap = Cp1251ToUtf8(r.caption);
+    utext = Cp1251ToUtf8(text);
+    ucap = Cp1251ToUtf8(caption);
   }
   if (s.echoBoxes) std::fprintf(stderr, "[%s] %s\n", ucap.c_str(), utext.c_str());
   // The box stands over the screen as it was drawn last.
@@ -267,10 +287,18 @@ int MessageBox(const char* text, const char* caption, unsigned flags) {
   return Impl().ShowBox(utext.c_str(), ucap.c_str(), flags);
 }
 
-const std::vector<BoxRecord>& MessageBoxLog() { return S().boxes; }
+const std::vector<BoxRecord>& MessageBoxLog() {
+  State& s = S();
+  for (size_t i = s.boxes.size(); i < s.boxAt.size(); i++) {
+    const State::BoxAt& b = s.boxAt[i];
+    s.boxes.push_back(BoxRecord{s.boxText.get() + b.caption, s.boxText.get() + b.text, b.flags});
+  }
+  return s.boxes;
+}
 void ClearMessageBoxLog() {
   State& s = S();
-  for (BoxRecord& b : s.boxes) s.spareBoxes.push_back(std::move(b));
+  s.boxTextUsed = 0;
+  s.boxAt.clear();
   s.boxes.clear();
 }
 void SetBoxEcho(bool on) { S().echoBoxes = on; }

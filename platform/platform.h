@@ -128,6 +128,8 @@ struct BoxRecord {
 // Every box is recorded in the log and, while the echo is on (as it is at
 // start), printed to standard error.
 int MessageBox(const char* text, const char* caption, unsigned flags);
+// Every box since the last clear, oldest first; the records are made when
+// asked for, so a box shown later is in the next call's answer.
 const std::vector<BoxRecord>& MessageBoxLog();
 void ClearMessageBoxLog();
 // The echo of every box to standard error; off for a run that shows

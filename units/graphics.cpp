@@ -24,32 +24,25 @@ int32_t GetInt(const uint8_t* p) { return static_cast<int32_t>(Get32(p)); }
 
 enum class Read { Ok, NoFile, BadFormat };
 
-// An open file read in pieces: the header first, then as much as the header
-// says the tables take, once that is known to lie within the file.
-struct InFile {
-  FileHandle f = InvalidFile;
-  uint32_t size = 0;
-  explicit InFile(const std::string& name) {
-    f = FileOpenRead(name.c_str());
-    if (FileError() != 0) {
-      if (f != InvalidFile) FileClose(f);
-      f = InvalidFile;
-    }
-    if (f != InvalidFile) size = FileSize(f);
-  }
-  ~InFile() {
+// A file's bytes, read whole; false when it cannot be opened. A read that
+// falls short keeps what it got.
+bool ReadWhole(const std::string& name, std::vector<uint8_t>& out) {
+  out.clear();
+  FileHandle f = FileOpenRead(name.c_str());
+  if (FileError() != 0) {
     if (f != InvalidFile) FileClose(f);
+    return false;
   }
-  InFile(const InFile&) = delete;
-  InFile& operator=(const InFile&) = delete;
-  bool Get(std::vector<uint8_t>& out, uint64_t count) {
-    out.assign(static_cast<size_t>(count), 0);
-    return count == 0 || FileRead(f, out.data(), static_cast<uint32_t>(count)) == count;
-  }
-};
+  if (f == InvalidFile) return false;
+  out.resize(FileSize(f));
+  const uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
+  FileClose(f);
+  out.resize(got);
+  return true;
+}
 
-bool MagicIs(const std::vector<uint8_t>& head, const char* tag) {
-  return head.size() >= 4 && std::memcmp(head.data(), tag, 3) == 0 && head[3] == 27;
+bool MagicIs(const std::vector<uint8_t>& file, const char* tag) {
+  return file.size() >= 4 && std::memcmp(file.data(), tag, 3) == 0 && file[3] == 27;
 }
 
 struct Gac {
@@ -57,17 +50,17 @@ struct Gac {
   std::vector<uint8_t> anims, frames;
 };
 
-Read ReadGac(const std::string& name, Gac& g) {
-  InFile in(name);
-  if (in.f == InvalidFile) return Read::NoFile;
-  std::vector<uint8_t> head;
-  if (in.size < GacHeaderSize || !in.Get(head, GacHeaderSize) || !MagicIs(head, "GAC")) return Read::BadFormat;
+Read ParseGac(const std::vector<uint8_t>& file, Gac& g) {
+  if (file.size() < GacHeaderSize || !MagicIs(file, "GAC")) return Read::BadFormat;
+  const uint8_t* head = file.data();
   g.nAnim = GetInt(&head[4]);
   g.nFrames = GetInt(&head[8]);
   if (g.nAnim < 0 || g.nFrames < 0) return Read::BadFormat;
   const uint64_t animBytes = uint64_t(g.nAnim) * AnimRecordSize, frameBytes = uint64_t(g.nFrames) * FrameEntrySize;
-  if (GacHeaderSize + animBytes + frameBytes > in.size) return Read::BadFormat;
-  if (!in.Get(g.anims, animBytes) || !in.Get(g.frames, frameBytes)) return Read::BadFormat;
+  if (GacHeaderSize + animBytes + frameBytes > file.size()) return Read::BadFormat;
+  const auto anims = file.begin() + GacHeaderSize;
+  g.anims.assign(anims, anims + std::ptrdiff_t(animBytes));
+  g.frames.assign(anims + std::ptrdiff_t(animBytes), anims + std::ptrdiff_t(animBytes + frameBytes));
 
   // Every used direction entry holds whole frames of the table, frame 0 at
   // least (drawing always shows the current frame, 0 for an empty entry).
@@ -97,11 +90,9 @@ struct Gmc {
   }
 };
 
-Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
-  InFile in(name);
-  if (in.f == InvalidFile) return Read::NoFile;
-  std::vector<uint8_t> head;
-  if (in.size < GmcHeaderSize || !in.Get(head, GmcHeaderSize) || !MagicIs(head, "GMC")) return Read::BadFormat;
+Read ParseGmc(const std::vector<uint8_t>& file, int32_t nAnim, Gmc& g) {
+  if (file.size() < GmcHeaderSize || !MagicIs(file, "GMC")) return Read::BadFormat;
+  const uint8_t* head = file.data();
   g.nMon = GetInt(&head[4]);
   g.recSize = GetInt(&head[8]);
   g.nEntries = GetInt(&head[12]);
@@ -109,8 +100,10 @@ Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
     return Read::BadFormat;
   const uint64_t recBytes = uint64_t(g.nMon) * uint64_t(g.recSize),
                  entryBytes = uint64_t(g.nEntries) * AnimListEntrySize;
-  if (GmcHeaderSize + recBytes + entryBytes > in.size) return Read::BadFormat;
-  if (!in.Get(g.records, recBytes) || !in.Get(g.entries, entryBytes)) return Read::BadFormat;
+  if (GmcHeaderSize + recBytes + entryBytes > file.size()) return Read::BadFormat;
+  const auto records = file.begin() + GmcHeaderSize;
+  g.records.assign(records, records + std::ptrdiff_t(recBytes));
+  g.entries.assign(records + std::ptrdiff_t(recBytes), records + std::ptrdiff_t(recBytes + entryBytes));
 
   // Each type's list lies within the table and holds entry 0 at least, the
   // fallback of every animation choice.
@@ -126,6 +119,51 @@ Read ReadGmc(const std::string& name, int32_t nAnim, Gmc& g) {
     if (anim % AnimRecordSize != 0 || anim / AnimRecordSize >= uint32_t(nAnim)) return Read::BadFormat;
   }
   return Read::Ok;
+}
+
+// The last few collections read: each pair's two files' bytes and what they
+// gave. What is read from a pair depends on its bytes alone, so a pair with
+// the same bytes as one kept (every nation of a people, a save's check and
+// the game it loads) takes the tables and types as checked and decoded
+// then.
+struct KeptPair {
+  std::vector<uint8_t> gacBytes, gmcBytes;
+  bool gmcKept = false;  // only with the gac it was read after
+  Read gacRead = Read::NoFile, gmcRead = Read::NoFile;
+  Gac gac;
+  Gmc gmc;
+  std::vector<MonsterType> types;
+  uint64_t used = 0;  // when last taken; 0 for a slot never filled
+};
+struct KeptCollections {
+  // As many as the kit has peoples and weapons.
+  KeptPair pairs[4];
+  uint64_t clock = 0;
+  std::vector<uint8_t> scratch;
+};
+KeptCollections& Kept() {
+  static KeptCollections kept;
+  return kept;
+}
+
+// The kept pair read from these .gac bytes, or the slot used longest ago
+// read from them afresh (the bytes move into it).
+KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
+  KeptPair* oldest = &k.pairs[0];
+  for (KeptPair& p : k.pairs) {
+    if (p.used && p.gacBytes == bytes) {
+      p.used = ++k.clock;
+      return p;
+    }
+    if (p.used < oldest->used) oldest = &p;
+  }
+  KeptPair& p = *oldest;
+  p.gacBytes.swap(bytes);
+  p.gac = Gac();
+  p.gacRead = ParseGac(p.gacBytes, p.gac);
+  p.gmcKept = false;
+  p.used = ++k.clock;
+  return p;
 }
 
 // The nation's types and their product lists, emptied the same way for
@@ -216,42 +254,47 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   FreeAnimations();
 
   const std::string name = base ? base : "";
-  const bool bare = IsBareFileName(name.c_str());
-  Gac gac;
-  switch (bare ? ReadGac(name + ".gac", gac) : Read::NoFile) {
-    case Read::NoFile:
-      NationError("Can't open global animation collection.");
-      return;
-    case Read::BadFormat:
-      NationError("Incorrect format GAC.");
-      return;
-    case Read::Ok:
-      break;
+  KeptCollections& kept = Kept();
+  if (!IsBareFileName(name.c_str()) || !ReadWhole(name + ".gac", kept.scratch)) {
+    NationError("Can't open global animation collection.");
+    return;
   }
-  Gmc gmc;
-  switch (ReadGmc(name + ".gmc", gac.nAnim, gmc)) {
-    case Read::NoFile:
-      NationError("Can't open GMC.");
-      return;
-    case Read::BadFormat:
-      NationError("Incorrect GMC format.");
-      return;
-    case Read::Ok:
-      break;
+  KeptPair& k = KeptGac(kept, kept.scratch);
+  if (k.gacRead != Read::Ok) {
+    NationError("Incorrect format GAC.");
+    return;
+  }
+  if (!ReadWhole(name + ".gmc", kept.scratch)) {
+    NationError("Can't open GMC.");
+    return;
+  }
+  if (!k.gmcKept || kept.scratch != k.gmcBytes) {
+    k.gmcBytes.swap(kept.scratch);
+    k.gmc = Gmc();
+    k.types.clear();
+    k.gmcRead = ParseGmc(k.gmcBytes, k.gac.nAnim, k.gmc);
+    if (k.gmcRead == Read::Ok) {
+      k.types.resize(static_cast<size_t>(k.gmc.nMon));
+      for (int32_t t = 0; t < k.gmc.nMon; t++) {
+        const auto block = k.gmc.Block(t);
+        DecodeCollectionBlock(k.types[size_t(t)], block.data(), static_cast<uint32_t>(block.size()));
+      }
+    }
+    k.gmcKept = true;
+  }
+  if (k.gmcRead != Read::Ok) {
+    NationError("Incorrect GMC format.");
+    return;
   }
 
-  GacTable = std::move(gac.anims);
-  FrameTable = std::move(gac.frames);
-  GmcTable = std::move(gmc.entries);
-  NAnim = gac.nAnim;
-  NFrames = gac.nFrames;
-  NGmcEntries = gmc.nEntries;
-  for (int32_t t = 0; t < gmc.nMon; t++) {
-    Mon[t] = new MonsterType();
-    const auto block = gmc.Block(t);
-    DecodeCollectionBlock(*Mon[t], block.data(), static_cast<uint32_t>(block.size()));
-  }
-  NMon = gmc.nMon;
+  GacTable = k.gac.anims;
+  FrameTable = k.gac.frames;
+  GmcTable = k.gmc.entries;
+  NAnim = k.gac.nAnim;
+  NFrames = k.gac.nFrames;
+  NGmcEntries = k.gmc.nEntries;
+  for (int32_t t = 0; t < k.gmc.nMon; t++) Mon[t] = new MonsterType(k.types[size_t(t)]);
+  NMon = k.gmc.nMon;
   GuardMemory(GacTable.data(), static_cast<int>(GacTable.size()));
   GuardMemory(FrameTable.data(), static_cast<int>(FrameTable.size()));
   GuardMemory(GmcTable.data(), static_cast<int>(GmcTable.size()));

@@ -2,6 +2,7 @@
 // the lookups, the bounds and the messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,124 @@ TEST_F(AiPlan, AReadReplacesTheOldPlanAndAMissingFileKeepsIt) {
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"Could not open none.ai"}));
   EXPECT_EQ(p.AiStepCount, 1);
   EXPECT_EQ(p.AiGroupCount, 1);
+}
+
+// Every field of a nation's plan, as numbers.
+std::vector<int> PlanOf(const Nation& n) {
+  std::vector<int> v = {n.AiGroupCount, n.AiStepCount, n.AiStep};
+  for (int g = 0; g < MaxAiGroups; g++) {
+    v.insert(v.end(), {-1, n.AiGroupSize[g], n.AiGroupTotal[g]});
+    v.insert(v.end(), n.AiGroupList[g].begin(), n.AiGroupList[g].end());
+  }
+  for (int s = 0; s < MaxAiSteps; s++) {
+    v.insert(v.end(), {-2, n.AiReqCount[s], n.AiTodoCount[s]});
+    for (const AiReq& r : n.AiReqList[s]) v.insert(v.end(), {r.Kind, r.Id, r.Amount});
+    for (const AiTodo& a : n.AiTodoList[s])
+      v.insert(v.end(), {a.Kind, a.ByGroup, a.Id, a.Counted, a.Amount, a.Limit, a.Chance});
+  }
+  return v;
+}
+
+// The same plan read again against the same identifiers gives what reading
+// it afresh gave, its reports included, whatever the nation did to its plan
+// in between; other bytes, another path or other identifiers are read anew.
+TEST_F(AiPlan, APlanReadAgainGivesWhatAFreshReadGave) {
+  const std::string text =
+      "#DEFGRP\nARMY 3 FOOTMAN KNIGHT ARCHER\nODD 1 FARM\n"
+      "#REQ\nFARM 2\nGHOST 1\nTWIN 1\n#TODO\nARMY ARCHER 10 50 25\nUPG 1 0 1\n#ENDREQ\n"
+      "#REQ\nODD 4\n#TODO\nWORKER 2 300 -5\n#ENDREQ\n"
+      "#REQ\nARMY 1\n#TODO\nFARM x\n";  // the last step stays open
+  Load("#REQ\nFARM 1\n#ENDREQ\n");
+  Load(text);
+  const std::vector<int> fresh = PlanOf(n());
+  const std::vector<std::string> freshBoxes = Boxes();
+  ASSERT_EQ(n().AiStepCount, 2);
+  ASSERT_EQ(n().AiReqCount[2], 1) << "the open step has its condition";
+  ASSERT_EQ(freshBoxes.size(), 3u);
+
+  n().AiGroupList[0].push_back(4);
+  n().AiGroupTotal[1] = 7;
+  n().AiReqList[0].clear();
+  n().AiTodoList[9].push_back(AiTodo{});
+  n().AiTodoCount[9] = 1;
+  n().AiStep = 1;
+  Load(text);
+  EXPECT_EQ(PlanOf(n()), fresh);
+  EXPECT_EQ(Boxes(), freshBoxes);
+  plat::ClearMessageBoxLog();
+  LoadAiPlan("p.ai", Nations[3], types, static_cast<int>(types.size()), upgrades, static_cast<int>(upgrades.size()));
+  EXPECT_EQ(PlanOf(Nations[3]), fresh);
+  EXPECT_EQ(Boxes(), freshBoxes);
+
+  // The same bytes under another name: the reports name it.
+  harness::WriteFile("q.ai", text);
+  plat::ClearMessageBoxLog();
+  LoadAiPlan("q.ai", n(), types, static_cast<int>(types.size()), upgrades, static_cast<int>(upgrades.size()));
+  EXPECT_EQ(PlanOf(n()), fresh);
+  ASSERT_EQ(Boxes().size(), freshBoxes.size());
+  EXPECT_EQ(Boxes()[0], "q.ai, line 1 :Unknown monster ID in #DEFGRP: KNIGHT");
+
+  // Names the plan does not look up change nothing; the same names at
+  // other places do.
+  types.push_back("EXTRA");
+  Load(text);
+  EXPECT_EQ(PlanOf(n()), fresh);
+  EXPECT_EQ(Boxes(), freshBoxes);
+  upgrades.insert(upgrades.begin() + 2, "OTHER");
+  Load(text);
+  EXPECT_EQ(Boxes(), freshBoxes);
+  EXPECT_EQ(n().AiTodoList[0][1].Id, 3) << "UPG moved";
+  types.pop_back();
+  upgrades.erase(upgrades.begin() + 2);
+  std::swap(types[0], types[1]);
+  Load(text);
+  EXPECT_EQ(n().AiGroupList[0], (std::vector<uint16_t>{1, 2}));
+  EXPECT_EQ(n().AiTodoList[1][0].Id, 0) << "WORKER";
+  std::swap(types[0], types[1]);
+  Load(text);
+  EXPECT_EQ(PlanOf(n()), fresh);
+
+  // Tables that answer differently, more of them than are kept, read in
+  // turns: each gets its own.
+  for (int round = 0; round < 3; round++)
+    for (int r = 0; r < 5; r++) {
+      std::vector<std::string> turned = types;
+      std::rotate(turned.begin(), turned.begin() + r, turned.end());
+      harness::WriteFile("p.ai", text);
+      plat::ClearMessageBoxLog();
+      LoadAiPlan("p.ai", n(), turned, 5, upgrades, 3);
+      auto at = [&](const char* name) {
+        return static_cast<uint16_t>(std::find(turned.begin(), turned.end(), name) - turned.begin());
+      };
+      ASSERT_EQ(n().AiGroupList[0], (std::vector<uint16_t>{at("FOOTMAN"), at("ARCHER")})) << round << " " << r;
+      ASSERT_EQ(n().AiTodoList[1][0].Id, at("WORKER")) << round << " " << r;
+      ASSERT_EQ(Boxes(), freshBoxes);
+    }
+
+  // Other identifiers: a renamed type, or fewer of the table's entries.
+  types[2] = "BOWMAN";
+  Load(text);
+  EXPECT_NE(PlanOf(n()), fresh);
+  EXPECT_EQ(n().AiGroupList[0], (std::vector<uint16_t>{0}));
+  types[2] = "ARCHER";
+  harness::WriteFile("p.ai", text);
+  plat::ClearMessageBoxLog();
+  LoadAiPlan("p.ai", n(), types, 2, upgrades, static_cast<int>(upgrades.size()));
+  EXPECT_EQ(n().AiGroupList[0], (std::vector<uint16_t>{0}));
+  EXPECT_EQ(n().AiGroupCount, 2);
+  EXPECT_EQ(n().AiGroupSize[1], 0) << "FARM is past the two types given";
+  plat::ClearMessageBoxLog();
+  LoadAiPlan("p.ai", n(), types, static_cast<int>(types.size()), upgrades, 2);
+  EXPECT_EQ(n().AiTodoCount[0], 1) << "UPG is past the two upgrades given";
+
+  // Other bytes.
+  std::string changed = text;
+  changed[changed.find("FARM 2")] = 'X';
+  Load(changed);
+  EXPECT_NE(PlanOf(n()), fresh);
+  Load(text);
+  EXPECT_EQ(PlanOf(n()), fresh);
+  EXPECT_EQ(Boxes(), freshBoxes);
 }
 
 TEST_F(AiPlan, TheKitsPlanLoadsWithEveryNationFile) {

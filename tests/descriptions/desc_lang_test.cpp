@@ -408,6 +408,27 @@ TEST_F(DescLangTest, MessagesAreBoundedAndNullArgumentsAreEmpty) {
   FormatNdsMessage(small, 1, NdsMsg::UnrecognisedCommand, nullptr, 1, nullptr);
   EXPECT_STREQ(small, "");
 
+  // Every message cut at every length is the start of its whole text,
+  // and nothing past the room given is written.
+  for (int id = 0; id < static_cast<int>(NdsMsg::Count); id++) {
+    SCOPED_TRACE(id);
+    char whole[MessageSize];
+    FormatNdsMessage(whole, sizeof whole, static_cast<NdsMsg>(id), "F.NDS", INT32_MIN, "W");
+    const std::string text = whole;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('%'), std::string::npos);
+    for (size_t room = 1; room <= text.size() + 1; room++) {
+      char cut[MessageSize + 1];
+      std::memset(cut, 'z', sizeof cut);
+      FormatNdsMessage(cut, room, static_cast<NdsMsg>(id), "F.NDS", INT32_MIN, "W");
+      ASSERT_EQ(std::string(cut), text.substr(0, room - 1)) << room;
+      ASSERT_EQ(cut[room], 'z') << room;
+    }
+  }
+  char line[MessageSize];
+  FormatNdsMessage(line, sizeof line, NdsMsg::UnrecognisedCommand, nullptr, INT32_MIN, nullptr);
+  EXPECT_STREQ(line, "Unrecognised command in line -2147483648");
+
   NdsReport(NdsMsg::IdentifierNotFound, nullptr, 0, nullptr);
   NdsReport(NdsMsg::UnrecognisedCommand, nullptr, -3, nullptr);
   NationError("Can't open GMC.");

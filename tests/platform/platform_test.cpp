@@ -268,6 +268,30 @@ TEST_F(PlatformTest, BoxesEchoInUtf8UntilTheEchoIsTurnedOff) {
   SetBoxEcho(true);
 }
 
+// Thousands of boxes, some longer than all before them together, read
+// between boxes and after: each keeps its own texts and order, and a
+// clear forgets them all.
+TEST_F(PlatformTest, TheBoxLogKeepsEveryTextThroughGrowthAndReads) {
+  SetBoxEcho(false);
+  auto textOf = [](int i) { return std::string(i % 97 == 0 ? 5000 + i : i % 13, static_cast<char>('a' + i % 26)); };
+  for (int round = 0; round < 2; round++) {
+    for (int i = 0; i < 3000; i++) {
+      MessageBox(textOf(i).c_str(), i % 2 ? "odd" : "even", static_cast<unsigned>(i));
+      if (i % 1000 == 7) ASSERT_EQ(MessageBoxLog().size(), static_cast<size_t>(i + 1));
+    }
+    const auto& log = MessageBoxLog();
+    ASSERT_EQ(log.size(), 3000u);
+    for (int i = 0; i < 3000; i++) {
+      ASSERT_EQ(log[i].text, textOf(i)) << i;
+      ASSERT_EQ(log[i].caption, i % 2 ? "odd" : "even") << i;
+      ASSERT_EQ(log[i].flags, static_cast<unsigned>(i)) << i;
+    }
+    ClearMessageBoxLog();
+    EXPECT_TRUE(MessageBoxLog().empty());
+  }
+  SetBoxEcho(true);
+}
+
 TEST_F(PlatformTest, AssertionsAreCountedNotFatal) {
   int before = AssertCount();
   GAME_ASSERT(1 == 2);

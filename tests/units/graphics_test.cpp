@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "descriptions/monster_type.h"
+#include "engine/digest.h"
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "map/layers.h"
@@ -304,6 +305,97 @@ TEST_F(GraphicsTest, DamagedCollectionsAreReportedOnceAndLeaveTheNationEmpty) {
     ExpectEmpty(n);
     EXPECT_EQ(n.NatNum, 1);
   }
+}
+
+// A pair read again with the same bytes gives what reading it afresh gave,
+// whatever the nation did to its types in between; changed bytes are read
+// again, a damaged pair after a good one with the same name is refused.
+TEST_F(GraphicsTest, APairReadAgainGivesWhatAFreshReadGave) {
+  struct Snapshot {
+    std::vector<uint8_t> gac, frames, gmc;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<std::string> names;
+  };
+  auto snap = [](const Nation& n) {
+    Snapshot s{n.GacTable, n.FrameTable, n.GmcTable, {}, {}};
+    for (int t = 0; t < n.NMon; t++) {
+      uint8_t b[CollectionBlockSize];
+      EncodeCollectionBlock(*n.Mon[t], b);
+      s.blocks.emplace_back(std::begin(b), std::end(b));
+      s.names.push_back(n.Mon[t]->Name);
+    }
+    return s;
+  };
+  auto same = [](const Snapshot& a, const Snapshot& b) {
+    return a.gac == b.gac && a.frames == b.frames && a.gmc == b.gmc && a.blocks == b.blocks && a.names == b.names;
+  };
+  Pair other = Synthetic();
+  Set16(other.gmc, Rec(0) + 50, 1234);   // Life
+  other.gac[FrameAt(2) + 2] = 99;        // dx
+  Write(other, "oth");
+  Nation& n = Nations[1];
+  // Pairs that differ in a type's life, more of them than are kept, read
+  // in turns: each gives its own.
+  for (int round = 0; round < 3; round++)
+    for (int v = 0; v < 6; v++) {
+      Pair p = Synthetic();
+      Set16(p.gmc, Rec(0) + 50, 100 + v);
+      if (v % 2) p.gac[FrameAt(3) + 2] = static_cast<uint8_t>(v);
+      Write(p, "v" + std::to_string(v));
+      n.LoadAnimations(("v" + std::to_string(v)).c_str(), 2, 1);
+      ASSERT_EQ(n.NMon, kRecords);
+      ASSERT_EQ(n.Mon[0]->Life, 100 + v) << round;
+      ASSERT_EQ(n.FrameTable[size_t(3) * FrameEntrySize + 2], v % 2 ? v : 7) << round;
+    }
+  for (int v = 0; v < 3; v++)
+    for (int again = 0; again < 2; again++) {
+      n.LoadAnimations(("v" + std::to_string(v)).c_str(), 2, 1);
+      ASSERT_EQ(n.Mon[0]->Life, 100 + v);
+    }
+  Write(Synthetic());
+  n.LoadAnimations("syn", 2, 1);  // read afresh: six others were read since
+  ASSERT_EQ(n.NMon, kRecords);
+  const Snapshot fresh = snap(n);
+  const uint64_t freshDigest = StateDigest();
+
+  n.Mon[0]->Life = 5;
+  n.Mon[1]->Name = "changed";
+  n.FrameTable[2] = 0;
+  n.LoadAnimations("syn", 2, 1);
+  EXPECT_TRUE(same(snap(n), fresh));
+  EXPECT_EQ(StateDigest(), freshDigest);
+  Nations[2].LoadAnimations("syn", 4, 2);
+  EXPECT_TRUE(same(snap(Nations[2]), fresh));
+  EXPECT_NE(Nations[2].Mon[0], n.Mon[0]);
+
+  // The same name with other bytes.
+  Write(other);
+  n.LoadAnimations("syn", 2, 1);
+  EXPECT_EQ(n.Mon[0]->Life, 1234);
+  EXPECT_EQ(n.FrameTable[size_t(2) * FrameEntrySize + 2], 99);
+  Write(Synthetic());
+  n.LoadAnimations("syn", 2, 1);
+  EXPECT_TRUE(same(snap(n), fresh));
+
+  // Only the .gmc changes: the types follow it.
+  Pair gmcOnly = Synthetic();
+  Set16(gmcOnly.gmc, Rec(1) + 52, 42);  // Armour
+  Write(gmcOnly);
+  n.LoadAnimations("syn", 2, 1);
+  EXPECT_EQ(n.Mon[1]->Armour, 42);
+  EXPECT_EQ(n.FrameTable, fresh.frames);
+
+  Pair bad = Synthetic();
+  Set32(bad.gmc, Entry(2), 128);
+  Write(bad);
+  plat::ClearMessageBoxLog();
+  n.LoadAnimations("syn", 2, 1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{kBadGmc});
+  ExpectEmpty(n);
+  plat::ClearMessageBoxLog();
+  n.LoadAnimations("syn", 2, 1);  // and again, from what was kept
+  EXPECT_EQ(Messages(), std::vector<std::string>{kBadGmc});
+  ExpectEmpty(n);
 }
 
 TEST_F(GraphicsTest, ShortRecordsAndSpritesPastTheirSetKeepTheCollection) {
