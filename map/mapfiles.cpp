@@ -132,16 +132,15 @@ struct TerrainMemo {
 };
 TerrainMemo LastTerrain;
 
-void TerrainSources(const MapaFile& f, std::vector<uint8_t>& out) {
-  const std::pair<const void*, size_t> parts[] = {{&f.width, sizeof f.width},
-                                                  {&f.height, sizeof f.height},
-                                                  {f.tiles.data(), f.tiles.size()},
+void TerrainSources(std::vector<uint8_t>& out) {
+  const std::pair<const void*, size_t> parts[] = {{&msx, sizeof msx},
+                                                  {&msy, sizeof msy},
                                                   {TileFlags, sizeof TileFlags},
                                                   {TileKind, sizeof TileKind},
                                                   {TileMask, sizeof TileMask},
                                                   {RandTable, sizeof RandTable},
                                                   {&RandIndex, sizeof RandIndex}};
-  size_t bytes = std::size(ResourceKind);
+  size_t bytes = std::size(ResourceKind) + static_cast<size_t>(msx) * msy;
   for (const auto& p : parts) bytes += p.second;
   out.resize(bytes);
   uint8_t* at = out.data();
@@ -149,14 +148,16 @@ void TerrainSources(const MapaFile& f, std::vector<uint8_t>& out) {
     std::memcpy(at, p.first, p.second);
     at += p.second;
   }
+  // The map's tiles, a column at a time.
+  for (int x = 0; x < msx; x++, at += msy) std::memcpy(at, &TileMap[x * kMapSide], msy);
   for (const ResKindRecord& r : ResourceKind) *at++ = r.CornerAmount;
 }
 
-// LockTerrain, BuildResourceCorners, the water border and BuildRegionMap on
-// the emptied layers, or their copy from the last start.
-void DeriveTerrainTables(const MapaFile& f) {
+}  // namespace
+
+void DeriveTerrainTables() {
   static std::vector<uint8_t> sources;
-  TerrainSources(f, sources);
+  TerrainSources(sources);
   TerrainMemo& m = LastTerrain;
   if (m.valid && SameBytes(sources, m.from)) {
     const uint8_t* at = m.tables.data();
@@ -183,6 +184,8 @@ void DeriveTerrainTables(const MapaFile& f) {
   m.randAfter = RandIndex;
   m.valid = true;
 }
+
+namespace {
 
 // Reads and checks a MAPA file; reports a refused one. The parse stays
 // valid until the next read.
@@ -391,7 +394,7 @@ bool LoadMapaTerrain(const char* name) {
   for (const MapaOilSpot& s : f.oil) ResMap[s.gy * 128 + s.gx] = s.amount;
 
   ClearForNewMap(true, true);
-  DeriveTerrainTables(f);
+  DeriveTerrainTables();
   CornersFromTiles();
   BuildMiniMap();
   return true;

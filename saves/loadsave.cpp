@@ -17,7 +17,6 @@
 #include "airsea/missiles.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
-#include "airsea/water.h"
 #include "ai/city.h"
 #include "commands/executor.h"
 #include "commands/selection.h"
@@ -1244,89 +1243,6 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
 
 // ---- Applying a checked image ----
 
-// Everything the passes over a map's cells read besides its tiles: the
-// program's tile and resource tables.
-struct TerrainTablesKey {
-  uint8_t flags[256] = {}, kind[256] = {}, mask[256] = {};
-  uint8_t cornerAmount[kResKinds] = {};
-  int pairCount = 0;
-  KindPair pairs[kMaxKindPairs];
-  std::vector<uint8_t> transitions[kMaxKindPairs * 16];
-
-  static TerrainTablesKey Now() {
-    TerrainTablesKey k;
-    std::memcpy(k.flags, TileFlags, sizeof k.flags);
-    std::memcpy(k.kind, TileKind, sizeof k.kind);
-    std::memcpy(k.mask, TileMask, sizeof k.mask);
-    for (int r = 0; r < kResKinds; r++) k.cornerAmount[r] = ResourceKind[r].CornerAmount;
-    k.pairCount = KindPairCount;
-    std::copy(std::begin(KindPairs), std::end(KindPairs), k.pairs);
-    std::copy(std::begin(TransitionTiles), std::end(TransitionTiles), k.transitions);
-    return k;
-  }
-  bool Same() const {
-    if (std::memcmp(flags, TileFlags, sizeof flags) || std::memcmp(kind, TileKind, sizeof kind) ||
-        std::memcmp(mask, TileMask, sizeof mask) || pairCount != KindPairCount)
-      return false;
-    for (int r = 0; r < kResKinds; r++)
-      if (cornerAmount[r] != ResourceKind[r].CornerAmount) return false;
-    for (int p = 0; p < kMaxKindPairs; p++)
-      if (pairs[p].a != KindPairs[p].a || pairs[p].b != KindPairs[p].b) return false;
-    return std::equal(std::begin(transitions), std::end(transitions), std::begin(TransitionTiles));
-  }
-};
-
-// A table the passes set whole, kept as they left it.
-struct KeptTable {
-  void* at;
-  size_t bytes;
-};
-std::array<KeptTable, 9> LaidTables() {
-  return {{{LLock, sizeof LLock},
-           {LMap, sizeof LMap},
-           {WLock, sizeof WLock},
-           {WMap, sizeof WMap},
-           {CellLocks, sizeof CellLocks},
-           {CornerKind, sizeof CornerKind},
-           {CornerAmount, sizeof CornerAmount},
-           {RegionMap, sizeof RegionMap},
-           {BlockRegionMap, sizeof BlockRegionMap}}};
-}
-
-// The last map a load laid out, what its passes read and what they left: a
-// player loads the saves of one map again and again, and the same tiles,
-// drawn for from the same place in the random table, lay out the same
-// layers, resource corners, regions and terrain corners.
-struct LaidOutMap {
-  bool valid = false;
-  int32_t w = 0, h = 0;
-  uint16_t randBefore = 0, randAfter = 0;
-  std::vector<uint8_t> tiles;
-  TerrainTablesKey tables;
-  std::vector<uint8_t> laid[9];
-  std::vector<uint8_t> corners;  // the map's corners, rows 0..h of w + 1
-
-  bool Matches(const MapImage& m) const {
-    return valid && m.w == w && m.h == h && RandIndex == randBefore && m.tiles == tiles && tables.Same();
-  }
-};
-LaidOutMap LastLaidMap;
-
-// The layers, corners and regions of the tiles now in TileMap, as the
-// passes over the cells lay them out.
-void LayOutTerrain() {
-  std::memset(LLock, 0, sizeof LLock);
-  std::memset(LMap, 0, sizeof LMap);
-  std::memset(WLock, 0, sizeof WLock);
-  std::memset(WMap, 0, sizeof WMap);
-  std::memset(CellLocks, 0, sizeof CellLocks);
-  LockTerrain();
-  BuildResourceCorners();
-  InitWaterLocks();
-  BuildRegionMap();
-  CornersFromTiles();
-}
-
 void ApplyMap(const SaveImage& s) {
   const MapImage& m = s.map;
   std::memset(FogMap, 0, sizeof FogMap);
@@ -1340,30 +1256,15 @@ void ApplyMap(const SaveImage& s) {
   mapx = s.header.viewX;
   mapy = s.header.viewY;
   MiniMapValid = 0;
-  LaidOutMap& c = LastLaidMap;
-  const auto tables = LaidTables();
-  const size_t cornerRow = static_cast<size_t>(msx) + 1;
-  if (c.Matches(m)) {
-    for (size_t t = 0; t < tables.size(); t++) std::memcpy(tables[t].at, c.laid[t].data(), tables[t].bytes);
-    for (int y = 0; y <= msy; y++) std::memcpy(CornerMap + y * 256, &c.corners[y * cornerRow], cornerRow);
-    RandIndex = c.randAfter;
-  } else {
-    c.valid = false;
-    c.randBefore = RandIndex;
-    LayOutTerrain();
-    c.w = m.w;
-    c.h = m.h;
-    c.randAfter = RandIndex;
-    c.tiles = m.tiles;
-    if (!c.tables.Same()) c.tables = TerrainTablesKey::Now();
-    for (size_t t = 0; t < tables.size(); t++) {
-      const auto* bytes = static_cast<const uint8_t*>(tables[t].at);
-      c.laid[t].assign(bytes, bytes + tables[t].bytes);
-    }
-    c.corners.resize(cornerRow * (static_cast<size_t>(msy) + 1));
-    for (int y = 0; y <= msy; y++) std::memcpy(&c.corners[y * cornerRow], CornerMap + y * 256, cornerRow);
-    c.valid = true;
-  }
+  // The layers, corners and regions of these tiles, as a map start lays
+  // them out.
+  std::memset(LLock, 0, sizeof LLock);
+  std::memset(LMap, 0, sizeof LMap);
+  std::memset(WLock, 0, sizeof WLock);
+  std::memset(WMap, 0, sizeof WMap);
+  std::memset(CellLocks, 0, sizeof CellLocks);
+  DeriveTerrainTables();
+  CornersFromTiles();
   ResetRelief();
 }
 
