@@ -155,11 +155,18 @@ void TerrainSources(std::vector<uint8_t>& out) {
 
 }  // namespace
 
-void DeriveTerrainTables() {
-  static std::vector<uint8_t> sources;
-  TerrainSources(sources);
+// What the tables would be derived from now.
+static std::vector<uint8_t> NowSources;
+
+bool TerrainAsLast() {
+  TerrainSources(NowSources);
+  return LastTerrain.valid && SameBytes(NowSources, LastTerrain.from);
+}
+
+void DeriveTerrainTables(bool asLast) {
+  std::vector<uint8_t>& sources = NowSources;
   TerrainMemo& m = LastTerrain;
-  if (m.valid && SameBytes(sources, m.from)) {
+  if (asLast) {
     const uint8_t* at = m.tables.data();
     for (const TableSpan& t : kTerrainTables) {
       std::memcpy(t.at, at, t.bytes);
@@ -214,15 +221,19 @@ const MapaFile* ReadMapa(const char* name) {
 
 // The first steps of every map: no units, open lock layers, no unit on any
 // cell, no building waiting to be placed.
-void ClearForNewMap(bool clearWMap, bool clearFog) {
+// `clearLocks` false leaves the lock layers to a caller that writes them
+// whole before anything reads them.
+void ClearForNewMap(bool clearWMap, bool clearFog, bool clearLocks = true) {
   // Every game, load and network start comes through here: the last map's
   // units give back what they hold, and no selection names them any more.
   ClearUnitTable();
   ClearSelections();
-  std::memset(LLock, 0, sizeof LLock);
-  std::memset(LMap, 0, sizeof LMap);
-  std::memset(WLock, 0, sizeof WLock);
-  std::memset(CellLocks, 0, sizeof CellLocks);
+  if (clearLocks) {
+    std::memset(LLock, 0, sizeof LLock);
+    std::memset(LMap, 0, sizeof LMap);
+    std::memset(WLock, 0, sizeof WLock);
+    std::memset(CellLocks, 0, sizeof CellLocks);
+  }
   if (clearWMap) std::memset(WMap, 0, sizeof WMap);
   if (clearFog) std::memset(FogMap, 0, sizeof FogMap);
   if (Notify.MapCleared) Notify.MapCleared();
@@ -237,6 +248,17 @@ uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
 // PlaceObject for a cell of the map: the objects pass's records were
 // checked against the map as they were read.
 void PlaceOnMap(Nation& n, int x, int y, int type);
+
+// The object records of the last parse that reached them, and what they
+// gave on a map of that size. A map edited or mutated elsewhere keeps its
+// thousands of records byte for byte: they are taken again, not read again.
+struct ObjectsMemo {
+  bool valid = false;
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;
+  std::vector<MapaObject> objects;
+};
+ObjectsMemo LastObjects;
 
 }  // namespace
 
@@ -306,18 +328,31 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   int32_t objects = r.I32();
   if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
     return false;
-  f.objects.clear();
-  f.objects.reserve(static_cast<size_t>(objects));
   p = bytes.data() + r.pos;
-  for (int32_t n = objects; n > 0; n--, p += mapa::kObjectBytes) {
-    MapaObject o;
-    o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    o.nation = p[2];
-    o.x = p[3];
-    o.y = p[4];
-    // 1..w and 1..h, each in one comparison.
-    if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
-      f.objects.push_back(o);
+  const size_t objectBytes = mapa::kObjectBytes * static_cast<size_t>(objects);
+  ObjectsMemo& m = LastObjects;
+  if (m.valid && m.width == w && m.height == h && m.bytes.size() == objectBytes &&
+      (objectBytes == 0 || std::memcmp(m.bytes.data(), p, objectBytes) == 0)) {
+    f.objects = m.objects;
+  } else {
+    f.objects.clear();
+    f.objects.reserve(static_cast<size_t>(objects));
+    for (int32_t n = objects; n > 0; n--, p += mapa::kObjectBytes) {
+      MapaObject o;
+      o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
+      o.nation = p[2];
+      o.x = p[3];
+      o.y = p[4];
+      // 1..w and 1..h, each in one comparison.
+      if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
+        f.objects.push_back(o);
+    }
+    m.valid = false;
+    m.bytes.assign(bytes.data() + r.pos, bytes.data() + r.pos + objectBytes);
+    m.width = w;
+    m.height = h;
+    m.objects = f.objects;
+    m.valid = true;
   }
   r.Skip(mapa::kObjectBytes * objects);
   f.wallAt = r.pos;
@@ -393,8 +428,10 @@ bool LoadMapaTerrain(const char* name) {
   std::memset(ResMap, 0, sizeof ResMap);
   for (const MapaOilSpot& s : f.oil) ResMap[s.gy * 128 + s.gx] = s.amount;
 
-  ClearForNewMap(true, true);
-  DeriveTerrainTables();
+  // Tables taken as the last start left them need no emptying first.
+  const bool asLast = TerrainAsLast();
+  ClearForNewMap(!asLast, true, !asLast);
+  DeriveTerrainTables(asLast);
   CornersFromTiles();
   BuildMiniMap();
   return true;
@@ -549,7 +586,9 @@ void BuildMiniMap() {
     for (int py = 0; py <= (msy - 1) / 2; py++) {
       const int y = std::min(2 * py + 2, msy);
       uint8_t* pixels = &MiniMap[py * 256];
-      for (int px = 0; px <= (msx - 1) / 2; px++) pixels[px] = colour[TileAt(std::min(2 * px + 2, msx), y)];
+      // Row y of the column-major tiles, a column apart.
+      const uint8_t* row = &TileMap[y - 1];
+      for (int px = 0; px <= (msx - 1) / 2; px++) pixels[px] = colour[row[(std::min(2 * px + 2, msx) - 1) * kMapSide]];
     }
   }
   MiniMapValid = 1;

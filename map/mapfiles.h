@@ -54,13 +54,16 @@ bool LoadMPF(const char* name);
 // pass refuses a file whose map size is not the current map's, so it never
 // reads objects at the offsets of another map.
 bool LoadMapaTerrain(const char* name);
-// The tables derived from the tiles now in TileMap (msx by msy) alone, on
-// emptied layers: LockTerrain, BuildResourceCorners, the water border and
-// BuildRegionMap, or a copy of what they left the last time, when the size,
-// the tiles, the program's tile and resource tables and the random table and
-// its place are all as they were then (a player plays one map, or loads the
-// saves of one map, again and again).
-void DeriveTerrainTables();
+// Whether the tables derived from the tiles now in TileMap (msx by msy)
+// alone would be those the last derivation left: the size, the tiles, the
+// program's tile and resource tables and the random table and its place
+// all as they were then (a player plays one map, or loads the saves of one
+// map, again and again).
+bool TerrainAsLast();
+// LockTerrain, BuildResourceCorners, the water border and BuildRegionMap on
+// emptied layers or, when `asLast` (TerrainAsLast just before), a copy of
+// what they left the last time, which writes every byte of those tables.
+void DeriveTerrainTables(bool asLast);
 bool LoadMapaObjects(const char* name);
 // Writes the current map as a MAPA file; a failed write is reported and
 // gives false.

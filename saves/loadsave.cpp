@@ -1258,12 +1258,12 @@ void ApplyMap(const SaveImage& s) {
   MiniMapValid = 0;
   // The layers, corners and regions of these tiles, as a map start lays
   // them out.
-  std::memset(LLock, 0, sizeof LLock);
-  std::memset(LMap, 0, sizeof LMap);
-  std::memset(WLock, 0, sizeof WLock);
-  std::memset(WMap, 0, sizeof WMap);
-  std::memset(CellLocks, 0, sizeof CellLocks);
-  DeriveTerrainTables();
+  const bool asLast = TerrainAsLast();
+  if (!asLast)
+    for (auto [at, bytes] : {std::pair<void*, size_t>{LLock, sizeof LLock}, {LMap, sizeof LMap}, {WLock, sizeof WLock},
+                             {WMap, sizeof WMap}, {CellLocks, sizeof CellLocks}})
+      std::memset(at, 0, bytes);
+  DeriveTerrainTables(asLast);
   CornersFromTiles();
   ResetRelief();
 }

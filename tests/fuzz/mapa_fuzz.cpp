@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/files.h"
+#include "engine/random.h"
 #include "map/mapfiles.h"
 #include "tests/fuzz/frame.h"
 
@@ -29,7 +30,13 @@ void WriteOver(const char* name, const uint8_t* data, size_t size) {
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::close(fd) != 0) fuzz::Die("cannot write the input");
 }
 
+// The random position a fresh program has: a map start draws from it, and
+// each input starts from it, whatever the inputs before it drew.
+uint16_t FreshRandIndex;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 void FuzzSetUp() {
   fuzz::StartProgram();
@@ -39,9 +46,12 @@ void FuzzSetUp() {
   WriteOver("fuzz.kv", large.data(), large.size());
   WriteOver("fuzz.kv", small.data(), small.size());
   if (!ReadWholeFile("fuzz.kv", back, 1u << 20) || back != small) fuzz::Die("an input written over another is not the file");
+  FreshRandIndex = RandIndex;
+  fuzz::CheckSameStart(LLVMFuzzerTestOneInput, small, large);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RandIndex = FreshRandIndex;
   WriteOver("fuzz.kv", data, size);
   fuzz::StartGame("fuzz.kv", false);
   fuzz::EndInput();

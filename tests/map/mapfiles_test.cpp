@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -507,6 +508,68 @@ TEST_F(MapFilesTest, RecordsThatCannotBeUsedAreSkipped) {
   EXPECT_EQ(UnitTable[0]->NNum, 1);
   EXPECT_EQ(UnitTable[0]->x, 3);
   EXPECT_EQ(UnitTable[0]->y, 1);
+}
+
+// A MAPA file of a w by h map of one tile, with `spots` oil spots and the
+// given object records, without a wall section.
+Bytes Mapa(int w, int h, uint8_t tile, int spots, const Bytes& records) {
+  Bytes b(412, 0);
+  Set32(b, 0, mapa::kMagic);
+  Set32(b, 148, static_cast<uint32_t>(w));
+  Set32(b, 152, static_cast<uint32_t>(h));
+  b.insert(b.end(), static_cast<size_t>(w) * h, tile);
+  b.insert(b.end(), 2 * static_cast<size_t>(w + 1) * (h + 1), 0);
+  b.resize(b.size() + 4);
+  Set32(b, b.size() - 4, static_cast<uint32_t>(spots));
+  for (int s = 0; s < spots; s++) b.insert(b.end(), {static_cast<uint8_t>(s), 1, 9, 0});
+  b.resize(b.size() + 4);
+  Set32(b, b.size() - 4, static_cast<uint32_t>(records.size() / 5));
+  b.insert(b.end(), records.begin(), records.end());
+  return b;
+}
+
+// The objects a parse kept, as (type, nation, x, y).
+std::vector<std::array<int, 4>> Kept(const MapaFile& f) {
+  std::vector<std::array<int, 4>> out;
+  for (const MapaObject& o : f.objects) out.push_back({o.type, o.nation, o.x, o.y});
+  return out;
+}
+
+// Records that come again byte for byte, on a map of the same size or of
+// another, after a parse of other records or straight after their own:
+// the objects kept are those a fresh read judges on the map's size.
+TEST_F(MapFilesTest, ObjectRecordsReadAgainKeepWhatTheMapsSizeAllows) {
+  const Bytes records{4, 0, 1, 2, 2,  4, 0, 9, 2, 2,  5, 1, 7, 5, 3,  6, 0, 1, 6, 1,  7, 0, 2, 1, 4,  4, 0, 1, 2, 2};
+  const Bytes other{4, 0, 1, 1, 1};
+  using K = std::vector<std::array<int, 4>>;
+  const K onFiveByThree{{4, 1, 2, 2}, {261, 7, 5, 3}, {4, 1, 2, 2}};
+  struct Case {
+    const char* name;
+    int w, h;
+    uint8_t tile;
+    int spots;
+    K kept;
+  } cases[] = {
+      {"same size, other tiles", 5, 3, 0x22, 0, onFiveByThree},
+      {"same size, records further on", 5, 3, 0x11, 3, onFiveByThree},
+      {"wider and taller", 6, 4, 0x11, 0, {{4, 1, 2, 2}, {261, 7, 5, 3}, {6, 1, 6, 1}, {7, 2, 1, 4}, {4, 1, 2, 2}}},
+      {"narrower", 4, 3, 0x11, 0, {{4, 1, 2, 2}, {4, 1, 2, 2}}},
+      {"no records", 5, 3, 0x11, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes mine = c.kept.empty() ? Bytes{} : records;
+    MapaFile first, again, fresh, between;
+    ASSERT_TRUE(ParseMapa(Mapa(5, 3, 0x11, 0, records), first));
+    EXPECT_EQ(Kept(first), onFiveByThree);
+    ASSERT_TRUE(ParseMapa(Mapa(c.w, c.h, c.tile, c.spots, mine), again));
+    ASSERT_TRUE(ParseMapa(Mapa(5, 3, 0x11, 0, other), between));
+    EXPECT_EQ(Kept(between), (K{{4, 1, 1, 1}}));
+    ASSERT_TRUE(ParseMapa(Mapa(c.w, c.h, c.tile, c.spots, mine), fresh));
+    EXPECT_EQ(Kept(again), c.kept);
+    EXPECT_EQ(Kept(fresh), c.kept);
+    EXPECT_EQ(again.wallAt, fresh.wallAt);
+  }
 }
 
 TEST_F(MapFilesTest, ObjectsOfAMapOfAnotherSizeAreNotRead) {
