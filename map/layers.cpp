@@ -58,6 +58,14 @@ void LoadLockTable() {
   std::memcpy(TileFlags, buf, sizeof buf);
 }
 
+void EmptyLockLayers() {
+  std::memset(LLock, 0, sizeof LLock);
+  std::memset(LMap, 0, sizeof LMap);
+  std::memset(WLock, 0, sizeof WLock);
+  std::memset(WMap, 0, sizeof WMap);
+  std::memset(CellLocks, 0, sizeof CellLocks);
+}
+
 void LockTerrain() {
   if (!ValidMapSize(msx, msy)) return;
   for (int x = 1; x <= msx; x++) {

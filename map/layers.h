@@ -103,6 +103,9 @@ void LoadLockTable();
 // counted as it is set (so (0, 0) and (0, msy + 1) count twice). Does
 // nothing for a map size that ValidMapSize refuses.
 void LockTerrain();
+// Empties the four lock layers and CellLocks, as a map start does before
+// LockTerrain.
+void EmptyLockLayers();
 
 // Add 1 to, or take 1 from, the CellLocks counter of the block of (x, y).
 void IncCellLocks(uint8_t x, uint8_t y);

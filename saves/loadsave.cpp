@@ -1259,10 +1259,7 @@ void ApplyMap(const SaveImage& s) {
   // The layers, corners and regions of these tiles, as a map start lays
   // them out.
   const bool asLast = TerrainAsLast();
-  if (!asLast)
-    for (auto [at, bytes] : {std::pair<void*, size_t>{LLock, sizeof LLock}, {LMap, sizeof LMap}, {WLock, sizeof WLock},
-                             {WMap, sizeof WMap}, {CellLocks, sizeof CellLocks}})
-      std::memset(at, 0, bytes);
+  if (!asLast) EmptyLockLayers();
   DeriveTerrainTables(asLast);
   CornersFromTiles();
   ResetRelief();

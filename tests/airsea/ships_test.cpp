@@ -43,11 +43,7 @@ class Ships : public harness::GameTest {
     unitfix::MakeMap(40, 30);
     for (int x = 1; x <= 40; x++)
       for (int y = 1; y <= 30; y++) unitfix::SetTile(x, y, x <= 10 ? kLand : kSea);
-    std::memset(LLock, 0, sizeof LLock);
-    std::memset(LMap, 0, sizeof LMap);
-    std::memset(WLock, 0, sizeof WLock);
-    std::memset(WMap, 0, sizeof WMap);
-    std::memset(CellLocks, 0, sizeof CellLocks);
+    EmptyLockLayers();
     LockTerrain();
     InitWaterLocks();
     BuildRegionMap();

@@ -47,11 +47,7 @@ class Water : public harness::GameTest {
     unitfix::MakeMap(w, h);
     for (int x = 1; x <= w; x++)
       for (int y = 1; y <= h; y++) unitfix::SetTile(x, y, kSea);
-    std::memset(LLock, 0, sizeof LLock);
-    std::memset(LMap, 0, sizeof LMap);
-    std::memset(WLock, 0, sizeof WLock);
-    std::memset(WMap, 0, sizeof WMap);
-    std::memset(CellLocks, 0, sizeof CellLocks);
+    EmptyLockLayers();
     LockTerrain();
     InitWaterLocks();
   }

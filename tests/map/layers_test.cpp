@@ -33,11 +33,7 @@ void SetTile(int x, int y, uint8_t t) { TileMap[(x - 1) * 256 + (y - 1)] = t; }
 // rows[y - 1][x - 1] is the tile of cell (x, y), one digit per tile.
 void MakeMap(const std::vector<std::string>& rows) {
   std::memset(TileMap, 0, sizeof TileMap);
-  std::memset(LLock, 0, sizeof LLock);
-  std::memset(LMap, 0, sizeof LMap);
-  std::memset(WLock, 0, sizeof WLock);
-  std::memset(WMap, 0, sizeof WMap);
-  std::memset(CellLocks, 0, sizeof CellLocks);
+  EmptyLockLayers();
   msy = static_cast<int>(rows.size());
   msx = static_cast<int>(rows[0].size());
   for (int y = 1; y <= msy; y++)

@@ -140,11 +140,7 @@ void MiniMap() {
 
 // All of it, on layers emptied as a map start empties them.
 void Derive(const int16_t* tileList) {
-  std::memset(LLock, 0, sizeof LLock);
-  std::memset(LMap, 0, sizeof LMap);
-  std::memset(WLock, 0, sizeof WLock);
-  std::memset(WMap, 0, sizeof WMap);
-  std::memset(CellLocks, 0, sizeof CellLocks);
+  EmptyLockLayers();
   Locks();
   ResourceCorners();
   Regions();
@@ -242,11 +238,7 @@ class TerrainPassTest : public play::PlayTest {
   // Both derivations from the same tiles and the same tables before them;
   // the layers start empty, as a map start empties them.
   static void CheckBothAlike(const std::string& what) {
-    std::memset(LLock, 0, sizeof LLock);
-    std::memset(LMap, 0, sizeof LMap);
-    std::memset(WLock, 0, sizeof WLock);
-    std::memset(WMap, 0, sizeof WMap);
-    std::memset(CellLocks, 0, sizeof CellLocks);
+    EmptyLockLayers();
     const Tables before = Take();
     LockTerrain();
     BuildResourceCorners();

@@ -54,11 +54,7 @@ class NatureTest : public harness::GameTest {
   static void MakeMap(int w, int h, const std::vector<std::tuple<int, int, uint8_t>>& cells) {
     std::memset(TileMap, kGrassTile, sizeof TileMap);
     for (auto [x, y, t] : cells) TileAt(x, y) = t;
-    std::memset(LLock, 0, sizeof LLock);
-    std::memset(LMap, 0, sizeof LMap);
-    std::memset(WLock, 0, sizeof WLock);
-    std::memset(WMap, 0, sizeof WMap);
-    std::memset(CellLocks, 0, sizeof CellLocks);
+    EmptyLockLayers();
     std::fill(UnitMap, UnitMap + kMapCells, 0xFFFF);
     msx = w;
     msy = h;
