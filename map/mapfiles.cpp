@@ -124,13 +124,48 @@ constexpr TableSpan kTerrainTables[] = {
 // and corners, each kind's full corner, the random table and the position
 // in it. A start on the same tiles under the same tables (a player plays
 // one map again and again) takes a copy instead of going over every cell.
+// Each table is kept up to its last chunk that differs from the table's last
+// byte: past the map's rows a derivation leaves one fill value, and a small
+// map's start copies a fraction of the tables.
+constexpr size_t kTableChunk = 4096;
+struct KeptTable {
+  size_t bytes = 0;  // kept from the table's start; the rest is `fill`
+  uint8_t fill = 0;
+};
 struct TerrainMemo {
   bool valid = false;
   std::vector<uint8_t> from;
   std::vector<uint8_t> tables;
+  KeptTable kept[std::size(kTerrainTables)];
   uint16_t randAfter = 0;
 };
 TerrainMemo LastTerrain;
+
+// A run of one byte value, as long as the largest table, to compare with and
+// copy from in one call each.
+const uint8_t* FillRun(uint8_t v) {
+  static std::vector<uint8_t> runs[256];
+  std::vector<uint8_t>& run = runs[v];
+  constexpr size_t kLongest = [] {
+    size_t most = 0;
+    for (const TableSpan& t : kTerrainTables) most = std::max(most, t.bytes);
+    return most;
+  }();
+  if (run.empty()) run.assign(kLongest, v);
+  return run.data();
+}
+
+// Where the bytes of `t` stop differing from `fill`, at a chunk's end.
+size_t KeptEnd(const uint8_t* t, size_t bytes, uint8_t fill) {
+  const uint8_t* run = FillRun(fill);
+  size_t end = bytes;
+  while (end > 0) {
+    size_t from = end > kTableChunk ? end - kTableChunk : 0;
+    if (std::memcmp(t + from, run, end - from) != 0) break;
+    end = from;
+  }
+  return end;
+}
 
 void TerrainSources(std::vector<uint8_t>& out) {
   const std::pair<const void*, size_t> parts[] = {{&msx, sizeof msx},
@@ -168,9 +203,17 @@ void DeriveTerrainTables(bool asLast) {
   TerrainMemo& m = LastTerrain;
   if (asLast) {
     const uint8_t* at = m.tables.data();
-    for (const TableSpan& t : kTerrainTables) {
-      std::memcpy(t.at, at, t.bytes);
-      at += t.bytes;
+    for (size_t n = 0; n < std::size(kTerrainTables); n++) {
+      const TableSpan& t = kTerrainTables[n];
+      const KeptTable& k = m.kept[n];
+      auto* table = static_cast<uint8_t*>(t.at);
+      std::memcpy(table, at, k.bytes);
+      at += k.bytes;
+      // The rest is mostly as the last game on this map left it: written
+      // only when something there differs.
+      const size_t rest = t.bytes - k.bytes;
+      if (rest != 0 && std::memcmp(table + k.bytes, FillRun(k.fill), rest) != 0)
+        std::memset(table + k.bytes, k.fill, rest);
     }
     RandIndex = m.randAfter;
     return;
@@ -181,12 +224,19 @@ void DeriveTerrainTables(bool asLast) {
   BuildRegionMap();
   m.from.swap(sources);
   size_t bytes = 0;
-  for (const TableSpan& t : kTerrainTables) bytes += t.bytes;
+  for (size_t n = 0; n < std::size(kTerrainTables); n++) {
+    const TableSpan& t = kTerrainTables[n];
+    const auto* table = static_cast<const uint8_t*>(t.at);
+    KeptTable& k = m.kept[n];
+    k.fill = table[t.bytes - 1];
+    k.bytes = KeptEnd(table, t.bytes, k.fill);
+    bytes += k.bytes;
+  }
   m.tables.resize(bytes);
   uint8_t* at = m.tables.data();
-  for (const TableSpan& t : kTerrainTables) {
-    std::memcpy(at, t.at, t.bytes);
-    at += t.bytes;
+  for (size_t n = 0; n < std::size(kTerrainTables); n++) {
+    std::memcpy(at, kTerrainTables[n].at, m.kept[n].bytes);
+    at += m.kept[n].bytes;
   }
   m.randAfter = RandIndex;
   m.valid = true;

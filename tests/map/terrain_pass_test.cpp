@@ -342,6 +342,13 @@ TEST_F(TerrainPassTest, ASecondStartHoldsWhatItsOwnTilesGive) {
        }},
       {"a kind's full corner", [] { ResourceKind[1].CornerAmount = 7; }},
       {"another map between", [] { ASSERT_TRUE(LoadMapaTerrain("plains96.kv")); }},
+      // The tables as a start leaves them but for the last byte of each,
+      // far past this map's rows.
+      {"the last byte of every table", [] {
+         ASSERT_TRUE(LoadMapaTerrain("start.kv"));
+         for (const Named& n : Derived()) static_cast<uint8_t*>(n.at)[n.bytes - 1] ^= 0x5A;
+         RandIndex = 77;
+       }},
   };
   for (const Case& c : cases) {
     harness::WriteFile("start.kv", kit);
