@@ -364,19 +364,16 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   // A record that cannot be used is skipped; only counts and lengths that
   // run past the file refuse it. Both counts are checked against the bytes
   // left, so their records are read straight from the file.
-  // Every record is written in place and kept only when it is on the
-  // oil grid (128 by 128): no growth check and one comparison a record.
-  f.oil.resize(static_cast<size_t>(spots));
+  f.oil.clear();
+  f.oil.reserve(static_cast<size_t>(spots));
   const uint8_t* p = bytes.data() + r.pos;
-  size_t kept = 0;
   for (int32_t n = spots; n > 0; n--, p += mapa::kOilSpotBytes) {
-    MapaOilSpot& s = f.oil[kept];
+    MapaOilSpot s;
     s.gx = p[0];
     s.gy = p[1];
     s.amount = static_cast<uint16_t>(p[2] | (p[3] << 8));
-    kept += ((p[0] | p[1]) & 0x80) == 0;
+    if (s.gx < 128 && s.gy < 128) f.oil.push_back(s);  // the oil grid is 128 by 128
   }
-  f.oil.resize(kept);
   r.Skip(mapa::kOilSpotBytes * spots);
   int32_t objects = r.I32();
   if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
@@ -388,19 +385,18 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
       (objectBytes == 0 || std::memcmp(m.bytes.data(), p, objectBytes) == 0)) {
     f.objects = m.objects;
   } else {
-    // Written in place, kept when on the map: as the oil records.
-    f.objects.resize(static_cast<size_t>(objects));
-    size_t kept = 0;
+    f.objects.clear();
+    f.objects.reserve(static_cast<size_t>(objects));
     for (int32_t n = objects; n > 0; n--, p += mapa::kObjectBytes) {
-      MapaObject& o = f.objects[kept];
+      MapaObject o;
       o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
       o.nation = p[2];
       o.x = p[3];
       o.y = p[4];
       // 1..w and 1..h, each in one comparison.
-      kept += (o.nation < 8) & (o.x - 1u < static_cast<unsigned>(w)) & (o.y - 1u < static_cast<unsigned>(h));
+      if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
+        f.objects.push_back(o);
     }
-    f.objects.resize(kept);
     m.valid = false;
     m.bytes.assign(bytes.data() + r.pos, bytes.data() + r.pos + objectBytes);
     m.width = w;
