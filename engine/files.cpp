@@ -25,14 +25,19 @@ uint32_t FileError() { return plat::LastError(); }
 void FileClose(FileHandle f) { plat::FileClose(f); }
 
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit) {
-  out.clear();
   FileHandle f = FileOpenRead(name);
-  if (f == InvalidFile || FileError() != 0) return false;
+  if (f == InvalidFile || FileError() != 0) {
+    out.clear();
+    return false;
+  }
   uint32_t size = FileSize(f);
   if (size == 0xFFFFFFFFu) {
     FileClose(f);
+    out.clear();
     return false;
   }
+  // The read overwrites the room it takes: only room beyond what the
+  // buffer already holds is cleared first.
   out.resize(std::min(size, limit));
   uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
   bool ok = FileError() == 0;

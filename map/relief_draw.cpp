@@ -129,19 +129,26 @@ void FlushLitTileCache() {
   LitRing = 0;
 }
 
-void SetLight(int a, int b, int c) {
+namespace {
+void AimLight(int a, int b, int c) {
   const int64_t sum = int64_t{a} * a + int64_t{b} * b + int64_t{c} * c;
   const int64_t n = static_cast<int64_t>(std::sqrt(static_cast<double>(sum)));
   const int v[3] = {a, b, c};
   // A zero vector has no direction: no light, every corner alike.
   for (int i = 0; i < 3; i++) LightDir[i] = n > 0 ? static_cast<int32_t>(v[i] * int64_t{256} / n) : 0;
+}
+}  // namespace
+
+void SetLight(int a, int b, int c) {
+  AimLight(a, b, c);
   std::memset(LitOwnerX, 0, sizeof LitOwnerX);
   ForgetAllCells();
 }
 
 void ResetLitTiles() {
+  // The cache was just emptied whole: the light only needs its direction.
   ClearLitTileCache();
-  SetLight(-10, -30, 30);
+  AimLight(-10, -30, 30);
 }
 
 int CornerShade(int x, int y) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/digest.h"
+#include "engine/files.h"
 #include "engine/notices.h"
 #include "engine/tick.h"
 #include "engine/random.h"
@@ -508,6 +509,34 @@ TEST_F(MapFilesTest, RecordsThatCannotBeUsedAreSkipped) {
   EXPECT_EQ(UnitTable[0]->NNum, 1);
   EXPECT_EQ(UnitTable[0]->x, 3);
   EXPECT_EQ(UnitTable[0]->y, 1);
+}
+
+// A read gives the file's bytes, up to the limit, whatever the buffer held
+// before: longer, shorter or empty; a file that cannot be opened leaves it
+// empty.
+TEST_F(MapFilesTest, AWholeFileReadGivesTheFileWhateverTheBufferHeld) {
+  Bytes file(300);
+  for (size_t i = 0; i < file.size(); i++) file[i] = static_cast<uint8_t>(i * 7 + 1);
+  harness::WriteFile(dir->File("f.bin"), file);
+  struct Case {
+    const char* what;
+    size_t held;
+    uint32_t limit;
+    size_t want;
+  };
+  const Case cases[] = {
+      {"an empty buffer", 0, 1000, 300},      {"a longer buffer", 5000, 1000, 300},
+      {"a shorter buffer", 17, 1000, 300},    {"a buffer as long", 300, 1000, 300},
+      {"a limit below the file", 5000, 120, 120}, {"a limit below, short buffer", 3, 120, 120},
+  };
+  for (const Case& c : cases) {
+    Bytes out(c.held, 0xAA);
+    ASSERT_TRUE(ReadWholeFile("f.bin", out, c.limit)) << c.what;
+    EXPECT_EQ(out, Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(c.want))) << c.what;
+  }
+  Bytes out(64, 0xAA);
+  EXPECT_FALSE(ReadWholeFile("missing.bin", out, 1000));
+  EXPECT_TRUE(out.empty());
 }
 
 // A MAPA file of a w by h map of one tile, with `spots` oil spots and the
