@@ -144,8 +144,41 @@ std::string ResolvePath(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// The name with '\\' as '/' and its empty components dropped: what
+// ResolvePath gives when every component exists as written.
+std::string AsWritten(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    if (c == '\\') c = '/';
+    if (c == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(c);
+  }
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
 FileHandle OpenRead(std::string_view name) {
   g_lastError = 0;
+  // A name found as written is opened at once and then checked for being a
+  // plain file, with no walk of its components (each exists when the whole
+  // does). Nonblocking, so that a pipe is refused rather than waited on;
+  // a plain file reads the same either way.
+  const std::string written = AsWritten(name);
+  if (!written.empty()) {
+    int fd = ::open(written.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+      ::close(fd);
+      g_lastError = ERROR_FILE_NOT_FOUND;
+      return kInvalidFile;
+    }
+  }
   std::string p = ResolvePath(name);
   int fd = IsRegular(p) ? ::open(p.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {

@@ -1,5 +1,6 @@
 // The platform layer on the headless backend.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -373,6 +374,47 @@ TEST_F(FilesTest, BackslashesAndDirectoriesAreFolded) {
   EXPECT_TRUE(FileExists("VIDEO\\sub\\CLIP.txt"));
   // A new file under an existing directory keeps the directory's real name.
   EXPECT_EQ(ResolvePath("VIDEO/new.sav"), "Video/new.sav");
+}
+
+// An open finds a file as written, by another case, or not at all, and
+// sees each file as it is at that open: one made or removed since the last
+// open of the same name counts.
+TEST_F(FilesTest, OpensSeeTheDirectoryAsItIsNow) {
+  std::filesystem::create_directories("Kit/Sub");
+  harness::WriteFile("Kit/Sub/Orcs.nds", std::string("orcs"));
+  ASSERT_EQ(::mkfifo("Kit/pipe", 0644), 0);
+  auto read = [](const char* name) {
+    FileHandle f = OpenRead(name);
+    if (f == kInvalidFile) return std::string("-");
+    char buf[16] = {};
+    FileRead(f, buf, sizeof buf - 1);
+    FileClose(f);
+    return std::string(buf);
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Kit/Sub/Orcs.nds", "orcs"}, Case{"kit/sub/orcs.nds", "orcs"},
+                        Case{"Kit//Sub/Orcs.nds", "orcs"}, Case{"Kit\\Sub\\ORCS.NDS", "orcs"},
+                        Case{"./Kit/./Sub/../Sub/Orcs.nds", "orcs"}, Case{"Kit/Sub", "-"},
+                        Case{"Kit/Sub/", "-"}, Case{"Kit/Sub/Orcs.nds/", "orcs"}, Case{"", "-"},
+                        Case{"Kit/pipe", "-"}, Case{"KIT/PIPE", "-"}}) {
+    EXPECT_EQ(read(c.name), c.text) << c.name;
+    EXPECT_EQ(LastError() == 0, std::string(c.text) != "-") << c.name;
+  }
+  // A file of the written case made after an open by another case wins from
+  // then on; removed, the other case answers again; both gone, none does.
+  harness::WriteFile("Kit/Sub/orcs.nds", std::string("lower"));
+  EXPECT_EQ(read("kit/sub/orcs.nds"), "lower");
+  EXPECT_EQ(read("kit/sub/ORCS.nds"), "orcs");
+  std::filesystem::remove("Kit/Sub/orcs.nds");
+  EXPECT_EQ(read("kit/sub/orcs.nds"), "orcs");
+  std::filesystem::remove("Kit/Sub/Orcs.nds");
+  EXPECT_EQ(read("Kit/Sub/Orcs.nds"), "-");
+  EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND);
+  harness::WriteFile("Kit/Sub/ORCS.NDS", std::string("again"));
+  EXPECT_EQ(read("Kit/Sub/Orcs.nds"), "again");
 }
 
 TEST_F(FilesTest, MissingFileGivesInvalidHandleAndError) {
