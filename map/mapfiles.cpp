@@ -119,14 +119,15 @@ constexpr TableSpan kTerrainTables[] = {
     {WMap, sizeof WMap},             {CellLocks, sizeof CellLocks}, {CornerKind, sizeof CornerKind},
     {CornerAmount, sizeof CornerAmount}, {RegionMap, sizeof RegionMap}, {BlockRegionMap, sizeof BlockRegionMap}};
 
-// Those tables as the last start derived them, with everything they were
+// Those tables as the last starts derived them, with everything they were
 // derived from: the map's size and tiles, the tiles' flags, resource kinds
 // and corners, each kind's full corner, the random table and the position
 // in it. A start on the same tiles under the same tables (a player plays
-// one map again and again) takes a copy instead of going over every cell.
-// Each table is kept up to its last chunk that differs from the table's last
-// byte: past the map's rows a derivation leaves one fill value, and a small
-// map's start copies a fraction of the tables.
+// one map again and again, or a few maps in turn) takes a copy instead of
+// going over every cell. Each table is kept up to its last chunk that
+// differs from the table's last byte: past the map's rows a derivation
+// leaves one fill value, and a small map's start copies a fraction of the
+// tables.
 constexpr size_t kTableChunk = 4096;
 struct KeptTable {
   size_t bytes = 0;  // kept from the table's start; the rest is `fill`
@@ -134,12 +135,17 @@ struct KeptTable {
 };
 struct TerrainMemo {
   bool valid = false;
+  uint64_t used = 0;  // when it was last derived or taken
   std::vector<uint8_t> from;
   std::vector<uint8_t> tables;
   KeptTable kept[std::size(kTerrainTables)];
   uint16_t randAfter = 0;
 };
-TerrainMemo LastTerrain;
+constexpr size_t kKeptTerrains = 8;
+TerrainMemo KeptTerrain[kKeptTerrains];
+uint64_t TerrainUses = 0;
+// The entry TerrainAsLast found for the tiles now on the map.
+TerrainMemo* MatchedTerrain = nullptr;
 
 // A run of one byte value, as long as the largest table, to compare with and
 // copy from in one call each.
@@ -195,13 +201,20 @@ static std::vector<uint8_t> NowSources;
 
 bool TerrainAsLast() {
   TerrainSources(NowSources);
-  return LastTerrain.valid && SameBytes(NowSources, LastTerrain.from);
+  MatchedTerrain = nullptr;
+  for (TerrainMemo& m : KeptTerrain)
+    if (m.valid && SameBytes(NowSources, m.from)) {
+      MatchedTerrain = &m;
+      return true;
+    }
+  return false;
 }
 
 void DeriveTerrainTables(bool asLast) {
   std::vector<uint8_t>& sources = NowSources;
-  TerrainMemo& m = LastTerrain;
-  if (asLast) {
+  if (asLast && MatchedTerrain) {
+    TerrainMemo& m = *MatchedTerrain;
+    m.used = ++TerrainUses;
     const uint8_t* at = m.tables.data();
     for (size_t n = 0; n < std::size(kTerrainTables); n++) {
       const TableSpan& t = kTerrainTables[n];
@@ -222,6 +235,16 @@ void DeriveTerrainTables(bool asLast) {
   BuildResourceCorners();
   SetWaterBorder();
   BuildRegionMap();
+  // Kept in place of the entry taken least lately.
+  TerrainMemo* oldest = &KeptTerrain[0];
+  for (TerrainMemo& e : KeptTerrain)
+    if (!e.valid || e.used < oldest->used) {
+      oldest = &e;
+      if (!e.valid) break;
+    }
+  TerrainMemo& m = *oldest;
+  m.valid = false;
+  m.used = ++TerrainUses;
   m.from.swap(sources);
   size_t bytes = 0;
   for (size_t n = 0; n < std::size(kTerrainTables); n++) {

@@ -55,14 +55,14 @@ bool LoadMPF(const char* name);
 // reads objects at the offsets of another map.
 bool LoadMapaTerrain(const char* name);
 // Whether the tables derived from the tiles now in TileMap (msx by msy)
-// alone would be those the last derivation left: the size, the tiles, the
-// program's tile and resource tables and the random table and its place
-// all as they were then (a player plays one map, or loads the saves of one
-// map, again and again).
+// alone would be those one of the last few derivations left: the size, the
+// tiles, the program's tile and resource tables and the random table and
+// its place all as they were then (a player plays one map, or a few maps in
+// turn, or loads the saves of one map, again and again).
 bool TerrainAsLast();
 // LockTerrain, BuildResourceCorners, the water border and BuildRegionMap on
 // emptied layers or, when `asLast` (TerrainAsLast just before), a copy of
-// what they left the last time, which writes every byte of those tables.
+// what they left that time, which writes every byte of those tables.
 void DeriveTerrainTables(bool asLast);
 bool LoadMapaObjects(const char* name);
 // Writes the current map as a MAPA file; a failed write is reported and

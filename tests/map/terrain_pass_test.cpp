@@ -342,6 +342,28 @@ TEST_F(TerrainPassTest, ASecondStartHoldsWhatItsOwnTilesGive) {
        }},
       {"a kind's full corner", [] { ResourceKind[1].CornerAmount = 7; }},
       {"another map between", [] { ASSERT_TRUE(LoadMapaTerrain("plains96.kv")); }},
+      // More maps than the starts keep: the first is derived again, from
+      // whichever tables the others left.
+      {"many maps between", [&] {
+         for (int n = 0; n < 12; n++) {
+           std::vector<uint8_t> b = kit;
+           b[kFirstTile + 64 * 10 + n] = wall[0];
+           harness::WriteFile("other.kv", b);
+           ASSERT_TRUE(LoadMapaTerrain("other.kv"));
+           for (const char* map : {"plains96.kv", "coast128.kv"}) ASSERT_TRUE(LoadMapaTerrain(map));
+         }
+         RandIndex = 77;
+       }},
+      // Maps taken from the kept starts in turn, each one's tables over
+      // another's.
+      {"maps in turn", [&] {
+         for (int n = 0; n < 3; n++)
+           for (const char* map : {"plains96.kv", "start.kv", "coast128.kv", "wide254.kv"}) {
+             ASSERT_TRUE(LoadMapaTerrain(map));
+             for (const Named& t : Derived()) std::memset(t.at, n + 1, t.bytes);
+           }
+         RandIndex = 77;
+       }},
       // The tables as a start leaves them but for the last byte of each,
       // far past this map's rows.
       {"the last byte of every table", [] {
