@@ -323,15 +323,32 @@ uint8_t& TileAt(int x, int y) { return TileMap[(x - 1) * kMapSide + (y - 1)]; }
 void PlaceOnMap(Nation& n, int x, int y, int type);
 
 // The object records of the last parse that reached them, and what they
-// gave on a map of that size. A map edited or mutated elsewhere keeps its
-// thousands of records byte for byte: they are taken again, not read again.
+// gave on a map of that size, a run of records at a time. A map edited or
+// mutated elsewhere keeps its thousands of records byte for byte, and an
+// edit changes a few of them: a run of records that comes again on a map of
+// the same size is taken again, not read again.
+constexpr size_t kObjectRun = 256;  // records
 struct ObjectsMemo {
-  bool valid = false;
   int width = 0, height = 0;
   std::vector<uint8_t> bytes;
   std::vector<MapaObject> objects;
+  std::vector<size_t> runEnd;  // where each run's objects end in `objects`
 };
 ObjectsMemo LastObjects;
+
+// The records of `bytes` (`count` of them) that fit a w by h map, appended.
+void ReadObjectRecords(const uint8_t* p, size_t count, int w, int h, std::vector<MapaObject>& out) {
+  for (; count > 0; count--, p += mapa::kObjectBytes) {
+    MapaObject o;
+    o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    o.nation = p[2];
+    o.x = p[3];
+    o.y = p[4];
+    // 1..w and 1..h, each in one comparison.
+    if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
+      out.push_back(o);
+  }
+}
 
 }  // namespace
 
@@ -402,31 +419,32 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
   if (!r.ok || objects < 0 || static_cast<size_t>(objects) > (bytes.size() - r.pos) / mapa::kObjectBytes)
     return false;
   p = bytes.data() + r.pos;
-  const size_t objectBytes = mapa::kObjectBytes * static_cast<size_t>(objects);
+  const size_t count = static_cast<size_t>(objects);
   ObjectsMemo& m = LastObjects;
-  if (m.valid && m.width == w && m.height == h && m.bytes.size() == objectBytes &&
-      (objectBytes == 0 || std::memcmp(m.bytes.data(), p, objectBytes) == 0)) {
-    f.objects = m.objects;
-  } else {
-    f.objects.clear();
-    f.objects.reserve(static_cast<size_t>(objects));
-    for (int32_t n = objects; n > 0; n--, p += mapa::kObjectBytes) {
-      MapaObject o;
-      o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
-      o.nation = p[2];
-      o.x = p[3];
-      o.y = p[4];
-      // 1..w and 1..h, each in one comparison.
-      if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
-        f.objects.push_back(o);
+  const bool sameSize = m.width == w && m.height == h;
+  const size_t keptCount = m.bytes.size() / mapa::kObjectBytes;
+  std::vector<size_t> runEnd;
+  runEnd.reserve((count + kObjectRun - 1) / kObjectRun);
+  f.objects.clear();
+  for (size_t first = 0, run = 0; first < count; first += kObjectRun, run++) {
+    const size_t records = std::min(kObjectRun, count - first);
+    const size_t at = first * mapa::kObjectBytes, bytesOfRun = records * mapa::kObjectBytes;
+    // The kept run of the same records, as many of them.
+    if (sameSize && first < keptCount && std::min(kObjectRun, keptCount - first) == records &&
+        std::memcmp(m.bytes.data() + at, p + at, bytesOfRun) == 0) {
+      const size_t from = run == 0 ? 0 : m.runEnd[run - 1];
+      f.objects.insert(f.objects.end(), m.objects.begin() + static_cast<std::ptrdiff_t>(from),
+                       m.objects.begin() + static_cast<std::ptrdiff_t>(m.runEnd[run]));
+    } else {
+      ReadObjectRecords(p + at, records, w, h, f.objects);
     }
-    m.valid = false;
-    m.bytes.assign(bytes.data() + r.pos, bytes.data() + r.pos + objectBytes);
-    m.width = w;
-    m.height = h;
-    m.objects = f.objects;
-    m.valid = true;
+    runEnd.push_back(f.objects.size());
   }
+  m.bytes.assign(p, p + count * mapa::kObjectBytes);
+  m.width = w;
+  m.height = h;
+  m.objects = f.objects;
+  m.runEnd.swap(runEnd);
   r.Skip(mapa::kObjectBytes * objects);
   f.wallAt = r.pos;
   if (!r.ok) return false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -598,6 +599,54 @@ TEST_F(MapFilesTest, ObjectRecordsReadAgainKeepWhatTheMapsSizeAllows) {
     EXPECT_EQ(Kept(again), c.kept);
     EXPECT_EQ(Kept(fresh), c.kept);
     EXPECT_EQ(again.wallAt, fresh.wallAt);
+  }
+}
+
+// A long object section read after another on a map of the same size, which
+// shares some of its records: what it keeps is what a read of it alone, after
+// a map of another size, keeps.
+TEST_F(MapFilesTest, LongObjectSectionsReadAfterOthersKeepTheirOwnRecords) {
+  std::mt19937 rng(11);
+  // Records of which about half fit a 9 by 7 map.
+  Bytes base;
+  for (int n = 0; n < 1100; n++) {
+    const uint8_t rec[5] = {static_cast<uint8_t>(rng() % 40), 0, static_cast<uint8_t>(rng() % 10),
+                            static_cast<uint8_t>(rng() % 11), static_cast<uint8_t>(rng() % 9)};
+    base.insert(base.end(), rec, rec + 5);
+  }
+  auto cut = [&](size_t records) { return Bytes(base.begin(), base.begin() + 5 * static_cast<std::ptrdiff_t>(records)); };
+  auto changed = [&](size_t byte, uint8_t v) {
+    Bytes b = base;
+    b[byte] = v;
+    return b;
+  };
+  Bytes shifted = base;
+  shifted.insert(shifted.begin() + 700, 3);
+  shifted.pop_back();
+  struct Case {
+    const char* name;
+    Bytes before, after;
+  } cases[] = {
+      {"one record changed in the middle", base, changed(5 * 600 + 3, 1)},
+      {"a record that fitted no longer fits", base, changed(5 * 2 + 2, 9)},
+      {"the last record changed", base, changed(5 * 1099 + 4, 2)},
+      {"fewer records, the last run cut short", base, cut(300)},
+      {"fewer records, ending on a run", base, cut(512)},
+      {"more records than before", cut(300), base},
+      {"a run grown from short to whole", cut(200), cut(256)},
+      {"the records after a byte moved along", base, shifted},
+      {"the same records", base, base},
+      {"none after many", base, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapaFile before, after, reset, alone;
+    ASSERT_TRUE(ParseMapa(Mapa(9, 7, 0x11, 0, c.before), before));
+    ASSERT_TRUE(ParseMapa(Mapa(9, 7, 0x22, 2, c.after), after));
+    ASSERT_TRUE(ParseMapa(Mapa(4, 4, 0x11, 0, c.after), reset));
+    ASSERT_TRUE(ParseMapa(Mapa(9, 7, 0x11, 0, c.after), alone));
+    EXPECT_EQ(Kept(after), Kept(alone));
+    EXPECT_EQ(after.wallAt, Mapa(9, 7, 0x22, 2, c.after).size());
   }
 }
 
