@@ -2,9 +2,14 @@
 // the objects pass after the nations' first units, as a game start runs
 // them.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/files.h"
@@ -15,19 +20,45 @@
 namespace {
 
 // The input as the file, written over the last input in place and cut to
-// its length: the file keeps its pages, which a truncation before every
-// write of an input the size of a large map had the kernel free and clear
-// again.
+// its length. The file stays open and mapped: each input is copied into its
+// pages, which a write call took one at a time, and a truncation before
+// every write of an input the size of a large map had the kernel free and
+// clear them again.
 void WriteOver(const char* name, const uint8_t* data, size_t size) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) fuzz::Die("cannot write the input");
-  for (size_t done = 0; done < size;) {
+  // Room for any map file the reader takes.
+  constexpr size_t kView = 64u << 20;
+  static std::string opened;
+  static int fd = -1;
+  static uint8_t* view = nullptr;
+  static size_t length = 0;
+  if (opened != name) {
+    if (fd >= 0) {
+      ::munmap(view, kView);
+      ::close(fd);
+    }
+    fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) fuzz::Die("cannot write the input");
+    void* at = ::mmap(nullptr, kView, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) fuzz::Die("cannot map the input");
+    view = static_cast<uint8_t*>(at);
+    length = static_cast<size_t>(st.st_size);
+    opened = name;
+  }
+  // The pages up to the new length are the file's before they are written.
+  if (size != length) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) fuzz::Die("cannot write the input");
+    length = size;
+  }
+  const size_t mapped = std::min(size, kView);
+  if (mapped != 0) std::memcpy(view, data, mapped);
+  // Past the view, as any other file is written.
+  for (size_t done = mapped; done < size;) {
     const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fuzz::Die("cannot write the input");
     done += static_cast<size_t>(n);
   }
-  if (::ftruncate(fd, static_cast<off_t>(size)) != 0 || ::close(fd) != 0) fuzz::Die("cannot write the input");
 }
 
 // The random position a fresh program has: a map start draws from it, and
