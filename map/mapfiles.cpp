@@ -174,24 +174,25 @@ size_t KeptEnd(const uint8_t* t, size_t bytes, uint8_t fill) {
 }
 
 void TerrainSources(std::vector<uint8_t>& out) {
-  const std::pair<const void*, size_t> parts[] = {{&msx, sizeof msx},
-                                                  {&msy, sizeof msy},
-                                                  {TileFlags, sizeof TileFlags},
-                                                  {TileKind, sizeof TileKind},
-                                                  {TileMask, sizeof TileMask},
-                                                  {RandTable, sizeof RandTable},
-                                                  {&RandIndex, sizeof RandIndex}};
-  size_t bytes = std::size(ResourceKind) + static_cast<size_t>(msx) * msy;
-  for (const auto& p : parts) bytes += p.second;
+  // The tiles first and the random table last: two maps' keys differ
+  // mostly in their tiles, and the comparison stops there.
+  const std::pair<const void*, size_t> tables[] = {
+      {TileFlags, sizeof TileFlags}, {TileKind, sizeof TileKind}, {TileMask, sizeof TileMask},
+      {&RandIndex, sizeof RandIndex}, {RandTable, sizeof RandTable}};
+  size_t bytes = sizeof msx + sizeof msy + static_cast<size_t>(msx) * msy + std::size(ResourceKind);
+  for (const auto& p : tables) bytes += p.second;
   out.resize(bytes);
   uint8_t* at = out.data();
-  for (const auto& p : parts) {
-    std::memcpy(at, p.first, p.second);
-    at += p.second;
-  }
+  auto put = [&at](const void* from, size_t n) {
+    std::memcpy(at, from, n);
+    at += n;
+  };
+  put(&msx, sizeof msx);
+  put(&msy, sizeof msy);
   // The map's tiles, a column at a time.
-  for (int x = 0; x < msx; x++, at += msy) std::memcpy(at, &TileMap[x * kMapSide], msy);
+  for (int x = 0; x < msx; x++) put(&TileMap[x * kMapSide], static_cast<size_t>(msy));
   for (const ResKindRecord& r : ResourceKind) *at++ = r.CornerAmount;
+  for (const auto& p : tables) put(p.first, p.second);
 }
 
 }  // namespace
