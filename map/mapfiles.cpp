@@ -675,12 +675,31 @@ void BuildMiniMap() {
   if (ValidMapSize(msx, msy)) {
     uint8_t colour[256];
     for (int t = 0; t < 256; t++) colour[t] = TilePics[t][kMiniMapPixel];
+    // Pixels of two full columns and rows of cells, eight by eight: the
+    // cells of a pixel column's eight are read in two steps (every second
+    // byte) and a pixel row's eight written in one.
+    static_assert(std::endian::native == std::endian::little);
+    const int blockColumns = msx / 2 / 8 * 8, blockRows = msy / 2 / 8 * 8;
+    for (int px0 = 0; px0 < blockColumns; px0 += 8) {
+      const uint8_t* tiles = &TileMap[(2 * px0 + 1) * kMapSide];
+      for (int py0 = 0; py0 < blockRows; py0 += 8) {
+        uint64_t half[8][2];
+        for (int k = 0; k < 8; k++) std::memcpy(half[k], tiles + 2 * k * kMapSide + 2 * py0, sizeof half[k]);
+        for (int r = 0; r < 8; r++) {
+          const int shift = 16 * (r % 4) + 8, word = r / 4;
+          uint64_t row = 0;
+          for (int k = 0; k < 8; k++) row |= uint64_t{colour[(half[k][word] >> shift) & 0xFF]} << (8 * k);
+          std::memcpy(&MiniMap[(py0 + r) * 256 + px0], &row, sizeof row);
+        }
+      }
+    }
     for (int py = 0; py <= (msy - 1) / 2; py++) {
       const int y = std::min(2 * py + 2, msy);
       uint8_t* pixels = &MiniMap[py * 256];
       // Row y of the column-major tiles, a column apart.
       const uint8_t* row = &TileMap[y - 1];
-      for (int px = 0; px <= (msx - 1) / 2; px++) pixels[px] = colour[row[(std::min(2 * px + 2, msx) - 1) * kMapSide]];
+      for (int px = py < blockRows ? blockColumns : 0; px <= (msx - 1) / 2; px++)
+        pixels[px] = colour[row[(std::min(2 * px + 2, msx) - 1) * kMapSide]];
     }
   }
   MiniMapValid = 1;

@@ -1,6 +1,7 @@
 #include "map/terrain_paint.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -223,7 +224,35 @@ void CornersFromTiles() {
   // in its last column the one below it, and at the far corner the map's
   // last cell. Each corner is written once, from that cell.
   const int w = msx, h = msy;
-  for (int cx = 0; cx <= w; cx++) {
+  // Eight columns of corners at a time, eight rows at a time: a column's
+  // eight tiles are read and a row's eight corners written in one step each,
+  // the first in the word's lowest byte. The map's last column of corners
+  // takes other corners of its tiles: it is left to the cell by cell pass.
+  static_assert(std::endian::native == std::endian::little);
+  const uint8_t* top = shown[0];
+  int cx0 = 0;
+  for (; cx0 + 8 <= w; cx0 += 8) {
+    const uint8_t* tiles = &TileMap[cx0 * kMapSide];
+    int cy = 0;
+    for (; cy + 8 <= h; cy += 8) {
+      auto word = [&](int k) {
+        uint64_t v;
+        std::memcpy(&v, tiles + k * kMapSide + cy, sizeof v);
+        return v;
+      };
+      const uint64_t t0 = word(0), t1 = word(1), t2 = word(2), t3 = word(3), t4 = word(4), t5 = word(5),
+                     t6 = word(6), t7 = word(7);
+      for (int r = 0; r < 64; r += 8) {
+        auto at = [&](uint64_t t, int k) { return uint64_t{top[(t >> r) & 0xFF]} << (8 * k); };
+        const uint64_t row = at(t0, 0) | at(t1, 1) | at(t2, 2) | at(t3, 3) | at(t4, 4) | at(t5, 5) | at(t6, 6) | at(t7, 7);
+        std::memcpy(&CornerMap[(cy + r / 8) * 256 + cx0], &row, sizeof row);
+      }
+    }
+    for (; cy < h; cy++)
+      for (int k = 0; k < 8; k++) CornerMap[cy * 256 + cx0 + k] = top[tiles[k * kMapSide + cy]];
+    for (int k = 0; k < 8; k++) CornerMap[h * 256 + cx0 + k] = shown[2][tiles[k * kMapSide + h - 1]];
+  }
+  for (int cx = cx0; cx <= w; cx++) {
     const bool last = cx == w;
     const uint8_t* column = &TileMap[(last ? w - 1 : cx) * kMapSide];
     const uint8_t* above = shown[last ? 1 : 0];
