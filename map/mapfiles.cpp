@@ -340,14 +340,10 @@ ObjectsMemo LastObjects;
 // The records of `bytes` (`count` of them) that fit a w by h map, appended.
 void ReadObjectRecords(const uint8_t* p, size_t count, int w, int h, std::vector<MapaObject>& out) {
   for (; count > 0; count--, p += mapa::kObjectBytes) {
-    MapaObject o;
-    o.type = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    o.nation = p[2];
-    o.x = p[3];
-    o.y = p[4];
+    const uint8_t nation = p[2], x = p[3], y = p[4];
     // 1..w and 1..h, each in one comparison.
-    if (o.nation < 8 && o.x - 1u < static_cast<unsigned>(w) && o.y - 1u < static_cast<unsigned>(h))
-      out.push_back(o);
+    if (nation < 8 && x - 1u < static_cast<unsigned>(w) && y - 1u < static_cast<unsigned>(h))
+      out.push_back(MapaObject{static_cast<uint16_t>(p[0] | (p[1] << 8)), nation, x, y});
   }
 }
 
