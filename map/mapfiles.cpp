@@ -339,11 +339,17 @@ ObjectsMemo LastObjects;
 
 // The records of `bytes` (`count` of them) that fit a w by h map, appended.
 void ReadObjectRecords(const uint8_t* p, size_t count, int w, int h, std::vector<MapaObject>& out) {
-  for (; count > 0; count--, p += mapa::kObjectBytes) {
-    const uint8_t nation = p[2], x = p[3], y = p[4];
+  // A record's five bytes in one read, the first in the lowest byte: each
+  // step of a pointer is a check of its own in the fuzz build.
+  static_assert(std::endian::native == std::endian::little);
+  for (size_t n = 0; n < count; n++) {
+    uint64_t v = 0;
+    std::memcpy(&v, p + n * mapa::kObjectBytes, mapa::kObjectBytes);
+    const auto nation = static_cast<uint8_t>(v >> 16), x = static_cast<uint8_t>(v >> 24),
+               y = static_cast<uint8_t>(v >> 32);
     // 1..w and 1..h, each in one comparison.
     if (nation < 8 && x - 1u < static_cast<unsigned>(w) && y - 1u < static_cast<unsigned>(h))
-      out.push_back(MapaObject{static_cast<uint16_t>(p[0] | (p[1] << 8)), nation, x, y});
+      out.push_back(MapaObject{static_cast<uint16_t>(v), nation, x, y});
   }
 }
 
