@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +127,43 @@ void WriteInput(const char* name, const uint8_t* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0) Die("cannot write the input");
+}
+
+void WriteOver(const char* name, const uint8_t* data, size_t size) {
+  // Room for the largest file a reader takes whole (a map file).
+  constexpr size_t kView = 64u << 20;
+  static std::string opened;
+  static int fd = -1;
+  static uint8_t* view = nullptr;
+  static size_t length = 0;
+  if (opened != name) {
+    if (fd >= 0) {
+      ::munmap(view, kView);
+      ::close(fd);
+    }
+    fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) Die("cannot write the input");
+    void* at = ::mmap(nullptr, kView, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) Die("cannot map the input");
+    view = static_cast<uint8_t*>(at);
+    length = static_cast<size_t>(st.st_size);
+    opened = name;
+  }
+  // The pages up to the new length are the file's before they are written.
+  if (size != length) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) Die("cannot write the input");
+    length = size;
+  }
+  const size_t mapped = std::min(size, kView);
+  if (mapped != 0) std::memcpy(view, data, mapped);
+  // Past the view, as any other file is written.
+  for (size_t done = mapped; done < size;) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Die("cannot write the input");
+    done += static_cast<size_t>(n);
+  }
 }
 
 std::vector<uint8_t> KitFile(const char* name) {

@@ -17,6 +17,13 @@ namespace fuzz {
 
 // Writes the input as the named file of the data copy.
 void WriteInput(const char* name, const uint8_t* data, size_t size);
+// The same for a target whose inputs are large: the file stays open and
+// mapped, and each input is copied over the last in its pages, the file cut
+// to the input's length only when that changes (write calls took the pages
+// one at a time, and a truncation before every write had the kernel free
+// and clear them for every input). One file at a time, which nothing else
+// removes or writes: another name closes the last.
+void WriteOver(const char* name, const uint8_t* data, size_t size);
 // The bytes of a file of the kit's data.
 std::vector<uint8_t> KitFile(const char* name);
 
