@@ -140,6 +140,7 @@ struct KeptCollections {
   KeptPair pairs[4];
   uint64_t clock = 0;
   std::vector<uint8_t> scratch;
+  std::vector<MonsterType*> spareTypes;  // a load's old types, for the while it runs
 };
 KeptCollections& Kept() {
   static KeptCollections kept;
@@ -167,9 +168,13 @@ KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
 }
 
 // The nation's types and their product lists, emptied the same way for
-// every collection.
-void ClearTypeTables(Nation& n) {
-  for (int t = 0; t < n.NMon && t < MaxTypes; t++) delete n.Mon[t];
+// every collection. The objects of the types it held are handed to spare
+// (which frees them unless a read takes them over); only the types below
+// the count are the nation's.
+void ClearTypeTables(Nation& n, std::vector<MonsterType*>& spare) {
+  spare.clear();
+  for (int t = 0; t < n.NMon && t < MaxTypes; t++)
+    if (n.Mon[t]) spare.push_back(n.Mon[t]);
   std::fill(std::begin(n.Mon), std::end(n.Mon), nullptr);
   n.NMon = 0;
   // Only the lists a file gave hold memory; the others are empty already.
@@ -250,11 +255,21 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
 
   // Whatever an earlier load left goes first, so that a failure below
   // leaves the nation without a collection rather than with half of one.
-  ClearTypeTables(*this);
+  // The old types' objects take the new types' values instead of being
+  // freed and allocated again; those left over are freed on the way out.
+  KeptCollections& kept = Kept();
+  struct Spare {
+    std::vector<MonsterType*>& types;
+    size_t taken = 0;
+    ~Spare() {
+      for (size_t i = taken; i < types.size(); i++) delete types[i];
+      types.clear();
+    }
+  } spare{kept.spareTypes};
+  ClearTypeTables(*this, spare.types);
   FreeAnimations();
 
   const std::string name = base ? base : "";
-  KeptCollections& kept = Kept();
   if (!IsBareFileName(name.c_str()) || !ReadWhole(name + ".gac", kept.scratch)) {
     NationError("Can't open global animation collection.");
     return;
@@ -293,7 +308,15 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   NAnim = k.gac.nAnim;
   NFrames = k.gac.nFrames;
   NGmcEntries = k.gmc.nEntries;
-  for (int32_t t = 0; t < k.gmc.nMon; t++) Mon[t] = new MonsterType(k.types[size_t(t)]);
+  for (int32_t t = 0; t < k.gmc.nMon; t++) {
+    const MonsterType& type = k.types[size_t(t)];
+    if (spare.taken < spare.types.size()) {
+      Mon[t] = spare.types[spare.taken++];
+      *Mon[t] = type;
+    } else {
+      Mon[t] = new MonsterType(type);
+    }
+  }
   NMon = k.gmc.nMon;
   GuardMemory(GacTable.data(), static_cast<int>(GacTable.size()));
   GuardMemory(FrameTable.data(), static_cast<int>(FrameTable.size()));
