@@ -220,11 +220,41 @@ const CoefKey kCoefKeys[] = {
 
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
+// Records an earlier load left, taken over by this load's new records (a
+// record's strings keep their room) instead of freed and allocated again;
+// those not taken are freed when the load ends.
+template <class T>
+struct Spare {
+  std::vector<T*> records;
+  size_t taken = 0;
+  // A record as new as one just allocated.
+  T* Take() {
+    if (taken == records.size()) return new T();
+    T* r = records[taken++];
+    *r = T();
+    return r;
+  }
+  void FreeRest() {
+    for (size_t i = taken; i < records.size(); i++) delete records[i];
+    records.clear();
+    taken = 0;
+  }
+};
+struct SpareRecords {
+  Spare<Upgrade> upgrades;
+  Spare<IconDef> icons;
+};
+SpareRecords& Spares() {
+  static SpareRecords spares;
+  return spares;
+}
+
 void ResetNationTables(Nation& n) {
   for (int i = 0; i < 4; i++) n.BranchPercent[i] = 0;
   // Records an earlier load left (the nation was not emptied) go first.
+  SpareRecords& spares = Spares();
   for (Upgrade*& u : n.UpgradeList) {
-    delete u;
+    if (u) spares.upgrades.records.push_back(u);
     u = nullptr;
   }
   n.UpgradeCount = 0;
@@ -237,7 +267,7 @@ void ResetNationTables(Nation& n) {
   n.NAbsNeed = 0;
   for (AbsNeedEntry& a : n.AbsNeed) a = AbsNeedEntry{};
   for (IconDef*& i : n.Icons) {
-    delete i;
+    if (i) spares.icons.records.push_back(i);
     i = nullptr;
   }
   n.NIcons = 0;
@@ -275,6 +305,10 @@ bool ActionNumber(const char* action, int32_t& value) {
 class NationLoader {
  public:
   explicit NationLoader(Nation& nation) : n_(nation) {}
+  ~NationLoader() {
+    Spares().upgrades.FreeRest();
+    Spares().icons.FreeRest();
+  }
 
   void Load(const char* path, uint8_t mask, uint8_t number);
 
@@ -771,7 +805,7 @@ void NationLoader::UpgradeRecord(const char* id) {
   if (UpgradeIndex(id) >= 0) Report(NdsMsg::DuplicateIdentifier, id);
   Declare(upgrades_, upgradeAt_, id);
 
-  Upgrade* u = new Upgrade();
+  Upgrade* u = Spares().upgrades.Take();
   bool effective = true;
   switch (kind) {
     case Upgrade::KindResource:
@@ -887,7 +921,7 @@ void NationLoader::IconRecord() {
   Declare(icons_, iconAt_, id);
   iconLines_.push_back(r_.Line());
 
-  IconDef* icon = new IconDef();
+  IconDef* icon = Spares().icons.Take();
   icon->IconSet = static_cast<uint16_t>(set);
   icon->IconSprite = static_cast<uint16_t>(sprite);
   icon->ListCount = static_cast<uint16_t>(n < 0 ? 0 : n > 1 ? list.size() : n);
