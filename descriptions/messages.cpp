@@ -1,8 +1,5 @@
 #include "descriptions/messages.h"
 
-#include <array>
-#include <cstring>
-
 #include "platform/platform.h"
 
 namespace {
@@ -103,61 +100,37 @@ size_t DecimalText(char (&out)[12], int value) {
   return len;
 }
 
-// Where each text's literal pieces lie around its conversions: piece k
-// comes before argument k, the last one ends the text.
-struct Layout {
-  uint8_t args = 0;
-  uint16_t start[4] = {};
-  uint16_t length[4] = {};
-};
-constexpr std::array<Layout, CatalogueSize> Layouts = [] {
-  std::array<Layout, CatalogueSize> layouts{};
-  for (size_t i = 0; i < CatalogueSize; i++) {
-    Layout& l = layouts[i];
-    const char* text = Catalogue[i].text;
-    size_t at = 0, from = 0;
-    for (; text[at]; at++) {
-      if (text[at] != '%') continue;
-      l.start[l.args] = static_cast<uint16_t>(from);
-      l.length[l.args] = static_cast<uint16_t>(at - from);
-      l.args++;
-      from = at + 2;
-      at++;
-    }
-    l.start[l.args] = static_cast<uint16_t>(from);
-    l.length[l.args] = static_cast<uint16_t>(at - from);
-  }
-  return layouts;
-}();
-
 }  // namespace
 
 void FormatNdsMessage(char* out, size_t size, NdsMsg id, const char* file, int line, const char* word) {
   if (!out || size == 0) return;
-  // Every report of a loader passes here, a hundred or more for a damaged
-  // file: each piece goes over in one copy of its known or measured length,
-  // which the sanitizers check once, not byte by byte.
+  // Every report of a loader passes here, hundreds for a damaged file: one
+  // loop over the bytes, no call per piece (each library call is checked
+  // whole by the sanitizers, which costs more than these short copies).
   size_t n = 0;
   const size_t last = size - 1;
-  auto put = [&](const char* s, size_t len) {
-    if (len > last - n) len = last - n;
-    std::memcpy(out + n, s, len);
-    n += len;
+  auto put = [&](const char* s) {
+    while (*s && n < last) out[n++] = *s++;
   };
-  const size_t index = static_cast<size_t>(id);
+  size_t index = static_cast<size_t>(id);
   if (index < CatalogueSize) {
-    const Layout& l = Layouts[index];
     const CatalogueEntry& e = Catalogue[index];
-    for (size_t k = 0;; k++) {
-      put(e.text + l.start[k], l.length[k]);
-      if (k == l.args) break;
-      const char kind = e.args[k];
+    const char* a = e.args;
+    // Every "%" of a text begins a conversion (checked above).
+    for (const char* p = e.text; *p && n < last; p++) {
+      if (*p != '%') {
+        out[n++] = *p;
+        continue;
+      }
+      const char kind = *a++;
       if (kind == 'l') {
         char num[12];
-        put(num, DecimalText(num, line));
+        num[DecimalText(num, line)] = 0;
+        put(num);
       } else if (const char* s = kind == 'f' ? file : word) {
-        put(s, std::strlen(s));
+        put(s);
       }
+      p++;
     }
   }
   out[n] = 0;
