@@ -267,7 +267,13 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
     }
   } spare{kept.spareTypes};
   ClearTypeTables(*this, spare.types);
-  FreeAnimations();
+  // As FreeAnimations, but the tables keep their room for the copy below:
+  // the same bytes then land in memory already in use, not in new pages.
+  for (const std::vector<uint8_t>* t : {&GacTable, &FrameTable, &GmcTable}) UnguardMemory(t->data());
+  GacTable.clear();
+  FrameTable.clear();
+  GmcTable.clear();
+  NAnim = NFrames = NGmcEntries = 0;
 
   const std::string name = base ? base : "";
   if (!IsBareFileName(name.c_str()) || !ReadWhole(name + ".gac", kept.scratch)) {
@@ -302,9 +308,14 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
     return;
   }
 
-  GacTable = k.gac.anims;
-  FrameTable = k.gac.frames;
-  GmcTable = k.gmc.entries;
+  // An empty table holds no room, as a copy of an empty one holds none.
+  auto take = [](std::vector<uint8_t>& table, const std::vector<uint8_t>& from) {
+    if (from.empty()) std::vector<uint8_t>().swap(table);
+    else table.assign(from.begin(), from.end());
+  };
+  take(GacTable, k.gac.anims);
+  take(FrameTable, k.gac.frames);
+  take(GmcTable, k.gmc.entries);
   NAnim = k.gac.nAnim;
   NFrames = k.gac.nFrames;
   NGmcEntries = k.gmc.nEntries;
