@@ -472,8 +472,7 @@ void NationLoader::Load(const char* path, uint8_t mask, uint8_t number) {
   r_.Close();
 
   CheckIconLists();
-  LoadAiPlan("Default.ai", n_, types_, static_cast<int>(types_.size()), upgrades_,
-             static_cast<int>(upgrades_.size()));
+  LoadAiPlan("Default.ai", n_, types_, typeAt_, upgrades_, upgradeAt_);
   ListUpgradesByOwner();
 }
 
