@@ -1,5 +1,6 @@
 #include "descriptions/nation_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -370,6 +371,8 @@ class NationLoader {
   bool ReadList(int32_t n, int bound, NdsMsg unknown, Find find, std::vector<T>& out) {
     out.clear();
     if (n > bound) ReportValue(n);
+    // Room for the entries at once, rather than grown entry by entry.
+    if (n > 0) out.reserve(static_cast<size_t>(std::min(n, static_cast<int32_t>(bound))));
     for (int32_t i = 0; i < n; i++) {
       Word w;
       if (!W(w)) return false;
@@ -902,6 +905,7 @@ void NationLoader::IconRecord() {
   if (!W(id) || !N(set) || !N(sprite) || !N(n)) return Drop();
   if (n > 1) {
     if (n > MaxListEntries) ReportValue(n);
+    list.reserve(static_cast<size_t>(std::min(n, static_cast<int32_t>(MaxListEntries))));
     for (int32_t i = 0; i < n; i++) {
       int32_t v;
       if (!N(v)) return Drop();
