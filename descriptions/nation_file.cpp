@@ -221,29 +221,31 @@ const CoefKey kCoefKeys[] = {
 
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
-// Records an earlier load left, taken over by this load's new records (a
-// record's strings keep their room) instead of freed and allocated again;
-// those not taken are freed when the load ends.
-template <class T>
+// Records earlier loads let go, taken over by the next loads' new records
+// (a record's strings keep their room) instead of freed and allocated
+// again; at most a table's worth are kept.
+template <class T, size_t Most>
 struct Spare {
   std::vector<T*> records;
-  size_t taken = 0;
+  ~Spare() {
+    for (T* r : records) delete r;
+  }
+  void Give(T* r) {
+    if (records.size() < Most) records.push_back(r);
+    else delete r;
+  }
   // A record as new as one just allocated.
   T* Take() {
-    if (taken == records.size()) return new T();
-    T* r = records[taken++];
+    if (records.empty()) return new T();
+    T* r = records.back();
+    records.pop_back();
     *r = T();
     return r;
   }
-  void FreeRest() {
-    for (size_t i = taken; i < records.size(); i++) delete records[i];
-    records.clear();
-    taken = 0;
-  }
 };
 struct SpareRecords {
-  Spare<Upgrade> upgrades;
-  Spare<IconDef> icons;
+  Spare<Upgrade, MaxUpgrades> upgrades;
+  Spare<IconDef, MaxIcons> icons;
 };
 SpareRecords& Spares() {
   static SpareRecords spares;
@@ -255,7 +257,7 @@ void ResetNationTables(Nation& n) {
   // Records an earlier load left (the nation was not emptied) go first.
   SpareRecords& spares = Spares();
   for (Upgrade*& u : n.UpgradeList) {
-    if (u) spares.upgrades.records.push_back(u);
+    if (u) spares.upgrades.Give(u);
     u = nullptr;
   }
   n.UpgradeCount = 0;
@@ -268,7 +270,7 @@ void ResetNationTables(Nation& n) {
   n.NAbsNeed = 0;
   for (AbsNeedEntry& a : n.AbsNeed) a = AbsNeedEntry{};
   for (IconDef*& i : n.Icons) {
-    if (i) spares.icons.records.push_back(i);
+    if (i) spares.icons.Give(i);
     i = nullptr;
   }
   n.NIcons = 0;
@@ -306,10 +308,6 @@ bool ActionNumber(const char* action, int32_t& value) {
 class NationLoader {
  public:
   explicit NationLoader(Nation& nation) : n_(nation) {}
-  ~NationLoader() {
-    Spares().upgrades.FreeRest();
-    Spares().icons.FreeRest();
-  }
 
   void Load(const char* path, uint8_t mask, uint8_t number);
 

@@ -140,7 +140,12 @@ struct KeptCollections {
   KeptPair pairs[4];
   uint64_t clock = 0;
   std::vector<uint8_t> scratch;
-  std::vector<MonsterType*> spareTypes;  // a load's old types, for the while it runs
+  // The objects of types a load let go, for the next loads' types (a load
+  // that fails frees none: the next one takes them).
+  std::vector<MonsterType*> spareTypes;
+  ~KeptCollections() {
+    for (MonsterType* t : spareTypes) delete t;
+  }
 };
 KeptCollections& Kept() {
   static KeptCollections kept;
@@ -168,13 +173,15 @@ KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
 }
 
 // The nation's types and their product lists, emptied the same way for
-// every collection. The objects of the types it held are handed to spare
-// (which frees them unless a read takes them over); only the types below
-// the count are the nation's.
+// every collection. The objects of the types it held (only the types below
+// the count are the nation's) go to spare, up to a table's worth; the
+// rest are freed.
 void ClearTypeTables(Nation& n, std::vector<MonsterType*>& spare) {
-  spare.clear();
-  for (int t = 0; t < n.NMon && t < MaxTypes; t++)
-    if (n.Mon[t]) spare.push_back(n.Mon[t]);
+  for (int t = 0; t < n.NMon && t < MaxTypes; t++) {
+    if (!n.Mon[t]) continue;
+    if (spare.size() < static_cast<size_t>(MaxTypes)) spare.push_back(n.Mon[t]);
+    else delete n.Mon[t];
+  }
   std::fill(std::begin(n.Mon), std::end(n.Mon), nullptr);
   n.NMon = 0;
   // Only the lists a file gave hold memory; the others are empty already.
@@ -256,17 +263,10 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   // Whatever an earlier load left goes first, so that a failure below
   // leaves the nation without a collection rather than with half of one.
   // The old types' objects take the new types' values instead of being
-  // freed and allocated again; those left over are freed on the way out.
+  // freed and allocated again.
   KeptCollections& kept = Kept();
-  struct Spare {
-    std::vector<MonsterType*>& types;
-    size_t taken = 0;
-    ~Spare() {
-      for (size_t i = taken; i < types.size(); i++) delete types[i];
-      types.clear();
-    }
-  } spare{kept.spareTypes};
-  ClearTypeTables(*this, spare.types);
+  std::vector<MonsterType*>& spare = kept.spareTypes;
+  ClearTypeTables(*this, spare);
   // As FreeAnimations, but the tables keep their room for the copy below:
   // the same bytes then land in memory already in use, not in new pages.
   for (const std::vector<uint8_t>* t : {&GacTable, &FrameTable, &GmcTable}) UnguardMemory(t->data());
@@ -321,8 +321,9 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   NGmcEntries = k.gmc.nEntries;
   for (int32_t t = 0; t < k.gmc.nMon; t++) {
     const MonsterType& type = k.types[size_t(t)];
-    if (spare.taken < spare.types.size()) {
-      Mon[t] = spare.types[spare.taken++];
+    if (!spare.empty()) {
+      Mon[t] = spare.back();
+      spare.pop_back();
       *Mon[t] = type;
     } else {
       Mon[t] = new MonsterType(type);
