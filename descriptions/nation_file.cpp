@@ -252,14 +252,33 @@ SpareRecords& Spares() {
   return spares;
 }
 
+// True when the bytes of the objects are all zero: one comparison with a
+// block of zeros in place of a test of each slot of a table that is empty
+// past its count (unless a caller wrote there).
+bool AllZero(const void* first, size_t bytes) {
+  static const uint8_t kZeros[16384] = {};
+  const uint8_t* p = static_cast<const uint8_t*>(first);
+  for (size_t at = 0; at < bytes; at += sizeof kZeros)
+    if (std::memcmp(p + at, kZeros, std::min(sizeof kZeros, bytes - at)) != 0) return false;
+  return true;
+}
+
 void ResetNationTables(Nation& n) {
   for (int i = 0; i < 4; i++) n.BranchPercent[i] = 0;
-  // Records an earlier load left (the nation was not emptied) go first.
+  // Records an earlier load left (the nation was not emptied) go first:
+  // those below the count, then any past it.
   SpareRecords& spares = Spares();
-  for (Upgrade*& u : n.UpgradeList) {
-    if (u) spares.upgrades.Give(u);
-    u = nullptr;
-  }
+  auto give = [](auto* const table, int from, int to, auto& spare) {
+    for (int i = from; i < to; i++) {
+      if (table[i]) spare.Give(table[i]);
+      table[i] = nullptr;
+    }
+  };
+  const int upgrades = std::clamp(n.UpgradeCount, 0, MaxUpgrades);
+  const int abs = std::clamp<int>(n.NAbsNeed, 0, MaxAbsNeed), icons = std::clamp<int>(n.NIcons, 0, MaxIcons);
+  give(n.UpgradeList, 0, upgrades, spares.upgrades);
+  if (!AllZero(n.UpgradeList + upgrades, sizeof(Upgrade*) * (MaxUpgrades - upgrades)))
+    give(n.UpgradeList, upgrades, MaxUpgrades, spares.upgrades);
   n.UpgradeCount = 0;
   n.TaxPercent = n.CashPushProbability = 0;
   n.AiLevel = n.AiLevelMin = n.AiLevelMax = n.AiForwardMultiply = 0;
@@ -268,11 +287,13 @@ void ResetNationTables(Nation& n) {
   n.WeaponCooldown = 0;
   for (NationMenu* m : {&n.LandMenu, &n.AirMenu, &n.WaterMenu, &n.CommonMenu}) *m = NationMenu{};
   n.NAbsNeed = 0;
-  for (AbsNeedEntry& a : n.AbsNeed) a = AbsNeedEntry{};
-  for (IconDef*& i : n.Icons) {
-    if (i) spares.icons.Give(i);
-    i = nullptr;
+  // An entry of zero bytes is an empty one already.
+  for (int i = 0; i < MaxAbsNeed; i++) {
+    if (i == abs && AllZero(n.AbsNeed + abs, sizeof(AbsNeedEntry) * (MaxAbsNeed - abs))) break;
+    n.AbsNeed[i] = AbsNeedEntry{};
   }
+  give(n.Icons, 0, icons, spares.icons);
+  if (!AllZero(n.Icons + icons, sizeof(IconDef*) * (MaxIcons - icons))) give(n.Icons, icons, MaxIcons, spares.icons);
   n.NIcons = 0;
   for (uint16_t& r : n.RoleType) r = NoRoleType;
   for (uint16_t& c : n.MagicCost) c = 0;

@@ -177,16 +177,30 @@ KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
 // the count are the nation's) go to spare, up to a table's worth; the
 // rest are freed.
 void ClearTypeTables(Nation& n, std::vector<MonsterType*>& spare) {
-  for (int t = 0; t < n.NMon && t < MaxTypes; t++) {
+  const int types = std::clamp(n.NMon, 0, MaxTypes);
+  for (int t = 0; t < types; t++) {
     if (!n.Mon[t]) continue;
     if (spare.size() < static_cast<size_t>(MaxTypes)) spare.push_back(n.Mon[t]);
     else delete n.Mon[t];
   }
   std::fill(std::begin(n.Mon), std::end(n.Mon), nullptr);
   n.NMon = 0;
-  // Only the lists a file gave hold memory; the others are empty already.
-  for (int t = 0; t < MaxTypes; t++)
-    if (n.ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(n.ProduceList[t]);
+  // Only the lists a file gave its types hold memory; the others are empty
+  // already, and one of no room is all zero bytes (a caller may have given
+  // one past the types: then they are all looked at).
+  auto release = [&n](int from, int to) {
+    for (int t = from; t < to; t++)
+      if (n.ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(n.ProduceList[t]);
+  };
+  release(0, types);
+  static const uint8_t kZeros[16384] = {};
+  const auto* rest = reinterpret_cast<const uint8_t*>(n.ProduceList + types);
+  const size_t restBytes = sizeof n.ProduceList[0] * static_cast<size_t>(MaxTypes - types);
+  for (size_t at = 0; at < restBytes; at += sizeof kZeros)
+    if (std::memcmp(rest + at, kZeros, std::min(sizeof kZeros, restBytes - at)) != 0) {
+      release(types, MaxTypes);
+      break;
+    }
   std::fill(std::begin(n.ProduceCount), std::end(n.ProduceCount), 0);
 }
 

@@ -567,7 +567,14 @@ TEST_F(NationFileTest, RecordsLoadedOverOldOnesAreThoseOfAFreshLoad) {
     }
     n.UpgradeList[n.UpgradeCount + 2] = new Upgrade(*n.UpgradeList[0]);
     n.Icons[n.NIcons + 1] = new IconDef(*n.Icons[0]);
+    n.AbsNeed[n.NAbsNeed + 5] = AbsNeedEntry{1, 2, 3, 4, 5, 6};
+    n.ProduceList[n.NMon + 100] = {1, 2};
     Load(*body);
+    for (int i = 0; i < MaxAbsNeed; i++) {
+      const AbsNeedEntry& a = n.AbsNeed[i];
+      ASSERT_EQ(a.Kind + a.Index + a.A + a.B + a.C + a.D, 0) << i;
+    }
+    for (int t = 0; t < MaxTypes; t++) ASSERT_EQ(n.ProduceList[t].capacity(), fresh.ProduceList[t].capacity()) << t;
     ASSERT_EQ(Boxes(), Strings{});
     ASSERT_EQ(n.UpgradeCount, fresh.UpgradeCount);
     ASSERT_EQ(n.NIcons, fresh.NIcons);
