@@ -186,6 +186,7 @@ FileHandle OpenRead(std::string_view name) {
   // does). Nonblocking, so that a pipe is refused rather than waited on;
   // a plain file reads the same either way.
   const std::string written = AsWritten(name);
+  bool bareMissing = false;
   if (!written.empty()) {
     int fd = ::open(written.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
@@ -195,8 +196,21 @@ FileHandle OpenRead(std::string_view name) {
       g_lastError = ERROR_FILE_NOT_FOUND;
       return kInvalidFile;
     }
+    // A bare name that is not there as written: only another case of it
+    // can be, which is what the walk finds, without looking for the name
+    // as written twice more.
+    bareMissing = errno == ENOENT && written.find('/') == std::string::npos;
   }
-  std::string p = ResolvePath(name);
+  std::string p;
+  if (bareMissing) {
+    p = FirstNoCase("", written);
+    if (p.empty()) {
+      g_lastError = ERROR_FILE_NOT_FOUND;
+      return kInvalidFile;
+    }
+  } else {
+    p = ResolvePath(name);
+  }
   int fd = IsRegular(p) ? ::open(p.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
     g_lastError = (errno == EACCES) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;

@@ -385,6 +385,17 @@ TEST_F(FilesTest, AnotherCaseIsFoundInALongDirectory) {
   EXPECT_EQ(FileRead(f, buf, sizeof buf - 1), 5u);
   EXPECT_STREQ(buf, "later");
   FileClose(f);
+  // Bare names: in another case, a directory's, none at all.
+  harness::WriteFile("Bare.Name", std::string("bare"));
+  f = OpenRead("bare.NAME");
+  ASSERT_NE(f, kInvalidFile);
+  EXPECT_EQ(LastError(), 0u);
+  EXPECT_EQ(FileRead(f, buf, sizeof buf - 1), 4u);
+  FileClose(f);
+  for (const char* none : {"MANY", "none.at.all"}) {
+    EXPECT_EQ(OpenRead(none), kInvalidFile) << none;
+    EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND) << none;
+  }
 }
 
 TEST_F(FilesTest, BackslashesAndDirectoriesAreFolded) {
