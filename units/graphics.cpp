@@ -27,13 +27,18 @@ enum class Read { Ok, NoFile, BadFormat };
 // A file's bytes, read whole; false when it cannot be opened. A read that
 // falls short keeps what it got.
 bool ReadWhole(const std::string& name, std::vector<uint8_t>& out) {
-  out.clear();
   FileHandle f = FileOpenRead(name.c_str());
   if (FileError() != 0) {
     if (f != InvalidFile) FileClose(f);
+    out.clear();
     return false;
   }
-  if (f == InvalidFile) return false;
+  if (f == InvalidFile) {
+    out.clear();
+    return false;
+  }
+  // The read overwrites the room it takes: only room beyond what the
+  // buffer already holds is cleared first.
   out.resize(FileSize(f));
   const uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
   FileClose(f);
