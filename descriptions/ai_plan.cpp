@@ -31,6 +31,33 @@ struct Looked {
   }
 };
 
+// The texts of the reports a read showed, in one buffer: a damaged plan
+// shows dozens, and a text apiece was an allocation apiece.
+class Reports {
+ public:
+  void Clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  void Add(const char* text) {
+    text_.append(text);
+    text_.push_back('\0');
+    ends_.push_back(text_.size());
+  }
+  // Shows them again, in their order.
+  void Show() const {
+    size_t from = 0;
+    for (size_t end : ends_) {
+      NdsError(text_.data() + from);
+      from = end;
+    }
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> ends_;
+};
+
 class PlanReader {
  public:
   PlanReader(const char* path, Nation& n, const std::vector<std::string>& types, int typeCount,
@@ -46,7 +73,8 @@ class PlanReader {
   const DescFile& File() const { return file_; }
   // Reads the plan into the nation; every report is shown and its text
   // added to reports, every look-up of a type or an upgrade to its table's.
-  void Read(std::vector<std::string>& reports, Looked& types, Looked& upgrades);
+  // typeAt and upgradeAt index the tables' entries the plan may name.
+  void Read(Reports& reports, Looked& types, Looked& upgrades, const NameIndex& typeAt, const NameIndex& upgradeAt);
 
  private:
   // False at "#END".
@@ -66,7 +94,7 @@ class PlanReader {
   void Report(NdsMsg id, const char* word) const {
     char text[MessageSize];
     FormatNdsMessage(text, sizeof text, id, path_, line_, word);
-    reports_->push_back(text);
+    reports_->Add(text);
     NdsError(text);
   }
   // The step the records go to; false (reported once) when the plan holds
@@ -75,8 +103,8 @@ class PlanReader {
 
   // Hashed: nearly every record looks up an identifier or two. Each answer
   // is noted: with the bytes they decide the whole read.
-  int TypeIndex(const char* w) { return Noted(false, w, typeAt_.Find(types_, w)); }
-  int UpgradeIndex(const char* w) { return Noted(true, w, upgradeAt_.Find(upgrades_, w)); }
+  int TypeIndex(const char* w) { return Noted(false, w, typeAt_->Find(types_, w)); }
+  int UpgradeIndex(const char* w) { return Noted(true, w, upgradeAt_->Find(upgrades_, w)); }
   int Noted(bool upgrade, const char* w, int answer) {
     (upgrade ? upgradesLooked_ : typesLooked_)->Note(w, answer);
     return answer;
@@ -90,9 +118,11 @@ class PlanReader {
   const std::vector<std::string>& upgrades_;
   int upgradeCount_;
   std::vector<std::string> groups_;  // the names, for this file only
-  NameIndex typeAt_, upgradeAt_, groupAt_;
+  const NameIndex* typeAt_ = nullptr;  // of the first typeCount_ types
+  const NameIndex* upgradeAt_ = nullptr;
+  NameIndex groupAt_;
   DescFile file_;
-  std::vector<std::string>* reports_ = nullptr;
+  Reports* reports_ = nullptr;
   Looked* typesLooked_ = nullptr;
   Looked* upgradesLooked_ = nullptr;
   Mode mode_ = Mode::None;
@@ -121,12 +151,13 @@ uint16_t Clamped(int32_t v, int32_t hi) { return static_cast<uint16_t>(std::clam
   n.AiStep = -1;
 }
 
-void PlanReader::Read(std::vector<std::string>& reports, Looked& types, Looked& upgrades) {
+void PlanReader::Read(Reports& reports, Looked& types, Looked& upgrades, const NameIndex& typeAt,
+                      const NameIndex& upgradeAt) {
   reports_ = &reports;
   typesLooked_ = &types;
   upgradesLooked_ = &upgrades;
-  typeAt_.Build(types_, typeCount_);
-  upgradeAt_.Build(upgrades_, upgradeCount_);
+  typeAt_ = &typeAt;
+  upgradeAt_ = &upgradeAt;
   groupAt_.Build(groups_, 0);
   ClearPlanTables(n_);
   Word word;
@@ -287,7 +318,7 @@ struct KeptPlan {
   std::vector<std::vector<uint16_t>> groups;
   std::vector<std::vector<AiReq>> reqs;
   std::vector<std::vector<AiTodo>> todos;
-  std::vector<std::string> reports;
+  Reports reports;
 };
 // As many as the kit has peoples, and a few more.
 struct KeptPlans {
@@ -299,30 +330,37 @@ KeptPlans& Kept() {
   return kept;
 }
 
-// The tables a plan is read against, indexed when a kept plan's bytes are
-// the file's.
+// The tables a plan is read against and their indexes: the caller's, or
+// built at the first look-up.
 struct Against {
   const std::vector<std::string>& types;
   int typeCount;
   const std::vector<std::string>& upgrades;
   int upgradeCount;
-  bool indexed = false;
-  NameIndex typeAt, upgradeAt;
+  const NameIndex* typeAt = nullptr;
+  const NameIndex* upgradeAt = nullptr;
+  NameIndex ownTypeAt, ownUpgradeAt;
+  void Index() {
+    if (!typeAt) {
+      ownTypeAt.Build(types, typeCount);
+      typeAt = &ownTypeAt;
+    }
+    if (!upgradeAt) {
+      ownUpgradeAt.Build(upgrades, upgradeCount);
+      upgradeAt = &ownUpgradeAt;
+    }
+  }
 };
 
 bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, Against& a) {
   if (!k.used || k.path != path || k.bytes.size() != file.Size() ||
       !std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()))
     return false;
-  if (!a.indexed) {
-    a.typeAt.Build(a.types, a.typeCount);
-    a.upgradeAt.Build(a.upgrades, a.upgradeCount);
-    a.indexed = true;
-  }
+  a.Index();
   for (size_t i = 0; i < k.typesLooked.words.size(); i++)
-    if (a.typeAt.Find(a.types, k.typesLooked.words[i].c_str()) != k.typesLooked.answers[i]) return false;
+    if (a.typeAt->Find(a.types, k.typesLooked.words[i].c_str()) != k.typesLooked.answers[i]) return false;
   for (size_t i = 0; i < k.upgradesLooked.words.size(); i++)
-    if (a.upgradeAt.Find(a.upgrades, k.upgradesLooked.words[i].c_str()) != k.upgradesLooked.answers[i]) return false;
+    if (a.upgradeAt->Find(a.upgrades, k.upgradesLooked.words[i].c_str()) != k.upgradesLooked.answers[i]) return false;
   return true;
 }
 
@@ -351,18 +389,18 @@ void PutKept(const KeptPlan& k, Nation& n) {
     n.AiTodoList[s] = k.todos[s];
     n.AiTodoCount[s] = static_cast<uint16_t>(k.todos[s].size());
   }
-  for (const std::string& r : k.reports) NdsError(r.c_str());
+  k.reports.Show();
 }
 
 }  // namespace
 
-void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
-                const std::vector<std::string>& upgradeIds, int upgradeCount) {
+namespace {
+
+void LoadPlan(const char* path, Nation& nation, Against& against) {
   if (!path) path = "";
-  PlanReader reader(path, nation, typeIds, typeCount, upgradeIds, upgradeCount);
+  PlanReader reader(path, nation, against.types, against.typeCount, against.upgrades, against.upgradeCount);
   if (!reader.Open()) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
   KeptPlans& kept = Kept();
-  Against against{typeIds, typeCount, upgradeIds, upgradeCount};
   KeptPlan* oldest = &kept.plans[0];
   for (KeptPlan& k : kept.plans) {
     if (KeptMatches(k, path, reader.File(), against)) {
@@ -375,10 +413,26 @@ void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>
   k.used = 0;
   k.path = path;
   k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
-  k.reports.clear();
+  k.reports.Clear();
   k.typesLooked.Clear();
   k.upgradesLooked.Clear();
-  reader.Read(k.reports, k.typesLooked, k.upgradesLooked);
+  against.Index();
+  reader.Read(k.reports, k.typesLooked, k.upgradesLooked, *against.typeAt, *against.upgradeAt);
   Keep(k, nation);
   k.used = ++kept.clock;
+}
+
+}  // namespace
+
+void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
+                const std::vector<std::string>& upgradeIds, int upgradeCount) {
+  Against against{typeIds, typeCount, upgradeIds, upgradeCount};
+  LoadPlan(path, nation, against);
+}
+
+void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, const NameIndex& typeAt,
+                const std::vector<std::string>& upgradeIds, const NameIndex& upgradeAt) {
+  Against against{typeIds, static_cast<int>(typeIds.size()), upgradeIds, static_cast<int>(upgradeIds.size()),
+                  &typeAt, &upgradeAt};
+  LoadPlan(path, nation, against);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct Nation;
+class NameIndex;
 
 // Reads the plan at path into the nation's plan fields, resolving type and
 // upgrade identifiers against the first typeCount / upgradeCount entries of
@@ -19,3 +20,6 @@ struct Nation;
 // numbers are held to their fields (amounts 0..65535, percentages 0..100).
 void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, int typeCount,
                 const std::vector<std::string>& upgradeIds, int upgradeCount);
+// The same with the whole tables, and indexes of them the caller keeps.
+void LoadAiPlan(const char* path, Nation& nation, const std::vector<std::string>& typeIds, const NameIndex& typeAt,
+                const std::vector<std::string>& upgradeIds, const NameIndex& upgradeAt);

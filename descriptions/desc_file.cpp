@@ -28,7 +28,34 @@ constexpr uint8_t kSentinels[] = {'\n', 0};
 
 }  // namespace
 
-DescFile::DescFile() : data_(std::begin(kSentinels), std::end(kSentinels)) {}
+namespace {
+
+// The buffers of readers gone, for the next ones to read into: a file's
+// bytes then land in memory already in use instead of new pages (a nation
+// load reads its file and the plan, a few hundred times a second when
+// fuzzed).
+constexpr size_t kSpareBuffers = 4;
+std::vector<std::vector<uint8_t>>& SpareBuffers() {
+  static std::vector<std::vector<uint8_t>> spare;
+  return spare;
+}
+
+}  // namespace
+
+DescFile::DescFile() {
+  std::vector<std::vector<uint8_t>>& spare = SpareBuffers();
+  if (!spare.empty()) {
+    data_.swap(spare.back());
+    spare.pop_back();
+  }
+  data_.assign(std::begin(kSentinels), std::end(kSentinels));
+}
+
+DescFile::~DescFile() {
+  std::vector<std::vector<uint8_t>>& spare = SpareBuffers();
+  if (spare.capacity() == 0) spare.reserve(kSpareBuffers);
+  if (spare.size() < kSpareBuffers) spare.push_back(std::move(data_));
+}
 
 bool DescFile::Open(const char* path) {
   Close();

@@ -20,6 +20,9 @@ constexpr int WordSize = 128;
 class DescFile {
  public:
   DescFile();
+  ~DescFile();
+  DescFile(const DescFile&) = delete;
+  DescFile& operator=(const DescFile&) = delete;
   // Opens through the game's file wrappers and reads the whole file.
   bool Open(const char* path);
   void Close();

@@ -1,5 +1,6 @@
 #include "descriptions/nation_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -220,13 +221,64 @@ const CoefKey kCoefKeys[] = {
 
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
+// Records earlier loads let go, taken over by the next loads' new records
+// (a record's strings keep their room) instead of freed and allocated
+// again; at most a table's worth are kept.
+template <class T, size_t Most>
+struct Spare {
+  std::vector<T*> records;
+  ~Spare() {
+    for (T* r : records) delete r;
+  }
+  void Give(T* r) {
+    if (records.size() < Most) records.push_back(r);
+    else delete r;
+  }
+  // A record as new as one just allocated.
+  T* Take() {
+    if (records.empty()) return new T();
+    T* r = records.back();
+    records.pop_back();
+    *r = T();
+    return r;
+  }
+};
+struct SpareRecords {
+  Spare<Upgrade, MaxUpgrades> upgrades;
+  Spare<IconDef, MaxIcons> icons;
+};
+SpareRecords& Spares() {
+  static SpareRecords spares;
+  return spares;
+}
+
+// True when the bytes of the objects are all zero: one comparison with a
+// block of zeros in place of a test of each slot of a table that is empty
+// past its count (unless a caller wrote there).
+bool AllZero(const void* first, size_t bytes) {
+  static const uint8_t kZeros[16384] = {};
+  const uint8_t* p = static_cast<const uint8_t*>(first);
+  for (size_t at = 0; at < bytes; at += sizeof kZeros)
+    if (std::memcmp(p + at, kZeros, std::min(sizeof kZeros, bytes - at)) != 0) return false;
+  return true;
+}
+
 void ResetNationTables(Nation& n) {
   for (int i = 0; i < 4; i++) n.BranchPercent[i] = 0;
-  // Records an earlier load left (the nation was not emptied) go first.
-  for (Upgrade*& u : n.UpgradeList) {
-    delete u;
-    u = nullptr;
-  }
+  // Records an earlier load left (the nation was not emptied) go first:
+  // those below the count, then any past it.
+  SpareRecords& spares = Spares();
+  auto give = [](auto* const table, int from, int to, auto& spare) {
+    for (int i = from; i < to; i++) {
+      if (table[i]) spare.Give(table[i]);
+      table[i] = nullptr;
+    }
+  };
+  const int upgrades = std::clamp(n.UpgradeCount, 0, MaxUpgrades);
+  const int abs = std::clamp<int>(n.NAbsNeed, 0, MaxAbsNeed), icons = std::clamp<int>(n.NIcons, 0, MaxIcons);
+  give(n.UpgradeList, 0, upgrades, spares.upgrades);
+  if (!AllZero(n.UpgradeList + upgrades, sizeof(Upgrade*) * (MaxUpgrades - upgrades)))
+    give(n.UpgradeList, upgrades, MaxUpgrades, spares.upgrades);
   n.UpgradeCount = 0;
   n.TaxPercent = n.CashPushProbability = 0;
   n.AiLevel = n.AiLevelMin = n.AiLevelMax = n.AiForwardMultiply = 0;
@@ -235,11 +287,13 @@ void ResetNationTables(Nation& n) {
   n.WeaponCooldown = 0;
   for (NationMenu* m : {&n.LandMenu, &n.AirMenu, &n.WaterMenu, &n.CommonMenu}) *m = NationMenu{};
   n.NAbsNeed = 0;
-  for (AbsNeedEntry& a : n.AbsNeed) a = AbsNeedEntry{};
-  for (IconDef*& i : n.Icons) {
-    delete i;
-    i = nullptr;
+  // An entry of zero bytes is an empty one already.
+  for (int i = 0; i < MaxAbsNeed; i++) {
+    if (i == abs && AllZero(n.AbsNeed + abs, sizeof(AbsNeedEntry) * (MaxAbsNeed - abs))) break;
+    n.AbsNeed[i] = AbsNeedEntry{};
   }
+  give(n.Icons, 0, icons, spares.icons);
+  if (!AllZero(n.Icons + icons, sizeof(IconDef*) * (MaxIcons - icons))) give(n.Icons, icons, MaxIcons, spares.icons);
   n.NIcons = 0;
   for (uint16_t& r : n.RoleType) r = NoRoleType;
   for (uint16_t& c : n.MagicCost) c = 0;
@@ -336,6 +390,8 @@ class NationLoader {
   bool ReadList(int32_t n, int bound, NdsMsg unknown, Find find, std::vector<T>& out) {
     out.clear();
     if (n > bound) ReportValue(n);
+    // Room for the entries at once, rather than grown entry by entry.
+    if (n > 0) out.reserve(static_cast<size_t>(std::min(n, static_cast<int32_t>(bound))));
     for (int32_t i = 0; i < n; i++) {
       Word w;
       if (!W(w)) return false;
@@ -438,8 +494,7 @@ void NationLoader::Load(const char* path, uint8_t mask, uint8_t number) {
   r_.Close();
 
   CheckIconLists();
-  LoadAiPlan("Default.ai", n_, types_, static_cast<int>(types_.size()), upgrades_,
-             static_cast<int>(upgrades_.size()));
+  LoadAiPlan("Default.ai", n_, types_, typeAt_, upgrades_, upgradeAt_);
   ListUpgradesByOwner();
 }
 
@@ -771,7 +826,7 @@ void NationLoader::UpgradeRecord(const char* id) {
   if (UpgradeIndex(id) >= 0) Report(NdsMsg::DuplicateIdentifier, id);
   Declare(upgrades_, upgradeAt_, id);
 
-  Upgrade* u = new Upgrade();
+  Upgrade* u = Spares().upgrades.Take();
   bool effective = true;
   switch (kind) {
     case Upgrade::KindResource:
@@ -869,6 +924,7 @@ void NationLoader::IconRecord() {
   if (!W(id) || !N(set) || !N(sprite) || !N(n)) return Drop();
   if (n > 1) {
     if (n > MaxListEntries) ReportValue(n);
+    list.reserve(static_cast<size_t>(std::min(n, static_cast<int32_t>(MaxListEntries))));
     for (int32_t i = 0; i < n; i++) {
       int32_t v;
       if (!N(v)) return Drop();
@@ -887,7 +943,7 @@ void NationLoader::IconRecord() {
   Declare(icons_, iconAt_, id);
   iconLines_.push_back(r_.Line());
 
-  IconDef* icon = new IconDef();
+  IconDef* icon = Spares().icons.Take();
   icon->IconSet = static_cast<uint16_t>(set);
   icon->IconSprite = static_cast<uint16_t>(sprite);
   icon->ListCount = static_cast<uint16_t>(n < 0 ? 0 : n > 1 ? list.size() : n);

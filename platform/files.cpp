@@ -53,17 +53,34 @@ std::vector<std::string> DirEntries(const std::string& dir) {
 
 // The first entry of dir, in byte order, equal to name but for case; empty
 // when none is. One pass without a sorted list: every name that is not
-// found as written (an input's own names among them) comes here.
+// found as written (an input's own names among them) comes here. The
+// directory's records are read as the kernel gives them into a buffer on
+// the stack, which a listing opened by name would allocate afresh.
 std::string FirstNoCase(const std::string& dir, std::string_view name) {
   std::string found;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return found;
-  while (dirent* e = ::readdir(d)) {
-    const std::string_view entry(e->d_name);
-    if (entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
-    if (found.empty() || entry < found) found.assign(entry);
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  alignas(8) char records[16384];
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, records, sizeof records);
+    if (got <= 0) break;
+    // A record: its inode (8 bytes), offset (8), length (2) and type (1),
+    // then its name, terminated.
+    constexpr size_t kName = 19;
+    for (size_t at = 0; at + kName < static_cast<size_t>(got);) {
+      uint64_t inode;
+      uint16_t length;
+      std::memcpy(&inode, records + at, sizeof inode);
+      std::memcpy(&length, records + at + 16, sizeof length);
+      if (length <= kName || at + length > static_cast<size_t>(got)) break;
+      const std::string_view entry(records + at + kName, ::strnlen(records + at + kName, length - kName));
+      at += length;
+      // A record of a removed entry has no inode (as a listing skips it).
+      if (inode == 0 || entry == "." || entry == ".." || !EqualNoCase(entry, name)) continue;
+      if (found.empty() || entry < found) found.assign(entry);
+    }
   }
-  ::closedir(d);
+  ::close(fd);
   return found;
 }
 
@@ -169,6 +186,7 @@ FileHandle OpenRead(std::string_view name) {
   // does). Nonblocking, so that a pipe is refused rather than waited on;
   // a plain file reads the same either way.
   const std::string written = AsWritten(name);
+  bool bareMissing = false;
   if (!written.empty()) {
     int fd = ::open(written.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
@@ -178,8 +196,21 @@ FileHandle OpenRead(std::string_view name) {
       g_lastError = ERROR_FILE_NOT_FOUND;
       return kInvalidFile;
     }
+    // A bare name that is not there as written: only another case of it
+    // can be, which is what the walk finds, without looking for the name
+    // as written twice more.
+    bareMissing = errno == ENOENT && written.find('/') == std::string::npos;
   }
-  std::string p = ResolvePath(name);
+  std::string p;
+  if (bareMissing) {
+    p = FirstNoCase("", written);
+    if (p.empty()) {
+      g_lastError = ERROR_FILE_NOT_FOUND;
+      return kInvalidFile;
+    }
+  } else {
+    p = ResolvePath(name);
+  }
   int fd = IsRegular(p) ? ::open(p.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
     g_lastError = (errno == EACCES) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;

@@ -27,13 +27,18 @@ enum class Read { Ok, NoFile, BadFormat };
 // A file's bytes, read whole; false when it cannot be opened. A read that
 // falls short keeps what it got.
 bool ReadWhole(const std::string& name, std::vector<uint8_t>& out) {
-  out.clear();
   FileHandle f = FileOpenRead(name.c_str());
   if (FileError() != 0) {
     if (f != InvalidFile) FileClose(f);
+    out.clear();
     return false;
   }
-  if (f == InvalidFile) return false;
+  if (f == InvalidFile) {
+    out.clear();
+    return false;
+  }
+  // The read overwrites the room it takes: only room beyond what the
+  // buffer already holds is cleared first.
   out.resize(FileSize(f));
   const uint32_t got = out.empty() ? 0 : FileRead(f, out.data(), static_cast<uint32_t>(out.size()));
   FileClose(f);
@@ -140,6 +145,12 @@ struct KeptCollections {
   KeptPair pairs[4];
   uint64_t clock = 0;
   std::vector<uint8_t> scratch;
+  // The objects of types a load let go, for the next loads' types (a load
+  // that fails frees none: the next one takes them).
+  std::vector<MonsterType*> spareTypes;
+  ~KeptCollections() {
+    for (MonsterType* t : spareTypes) delete t;
+  }
 };
 KeptCollections& Kept() {
   static KeptCollections kept;
@@ -167,14 +178,34 @@ KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
 }
 
 // The nation's types and their product lists, emptied the same way for
-// every collection.
-void ClearTypeTables(Nation& n) {
-  for (int t = 0; t < n.NMon && t < MaxTypes; t++) delete n.Mon[t];
+// every collection. The objects of the types it held (only the types below
+// the count are the nation's) go to spare, up to a table's worth; the
+// rest are freed.
+void ClearTypeTables(Nation& n, std::vector<MonsterType*>& spare) {
+  const int types = std::clamp(n.NMon, 0, MaxTypes);
+  for (int t = 0; t < types; t++) {
+    if (!n.Mon[t]) continue;
+    if (spare.size() < static_cast<size_t>(MaxTypes)) spare.push_back(n.Mon[t]);
+    else delete n.Mon[t];
+  }
   std::fill(std::begin(n.Mon), std::end(n.Mon), nullptr);
   n.NMon = 0;
-  // Only the lists a file gave hold memory; the others are empty already.
-  for (int t = 0; t < MaxTypes; t++)
-    if (n.ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(n.ProduceList[t]);
+  // Only the lists a file gave its types hold memory; the others are empty
+  // already, and one of no room is all zero bytes (a caller may have given
+  // one past the types: then they are all looked at).
+  auto release = [&n](int from, int to) {
+    for (int t = from; t < to; t++)
+      if (n.ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(n.ProduceList[t]);
+  };
+  release(0, types);
+  static const uint8_t kZeros[16384] = {};
+  const auto* rest = reinterpret_cast<const uint8_t*>(n.ProduceList + types);
+  const size_t restBytes = sizeof n.ProduceList[0] * static_cast<size_t>(MaxTypes - types);
+  for (size_t at = 0; at < restBytes; at += sizeof kZeros)
+    if (std::memcmp(rest + at, kZeros, std::min(sizeof kZeros, restBytes - at)) != 0) {
+      release(types, MaxTypes);
+      break;
+    }
   std::fill(std::begin(n.ProduceCount), std::end(n.ProduceCount), 0);
 }
 
@@ -250,11 +281,20 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
 
   // Whatever an earlier load left goes first, so that a failure below
   // leaves the nation without a collection rather than with half of one.
-  ClearTypeTables(*this);
-  FreeAnimations();
+  // The old types' objects take the new types' values instead of being
+  // freed and allocated again.
+  KeptCollections& kept = Kept();
+  std::vector<MonsterType*>& spare = kept.spareTypes;
+  ClearTypeTables(*this, spare);
+  // As FreeAnimations, but the tables keep their room for the copy below:
+  // the same bytes then land in memory already in use, not in new pages.
+  for (const std::vector<uint8_t>* t : {&GacTable, &FrameTable, &GmcTable}) UnguardMemory(t->data());
+  GacTable.clear();
+  FrameTable.clear();
+  GmcTable.clear();
+  NAnim = NFrames = NGmcEntries = 0;
 
   const std::string name = base ? base : "";
-  KeptCollections& kept = Kept();
   if (!IsBareFileName(name.c_str()) || !ReadWhole(name + ".gac", kept.scratch)) {
     NationError("Can't open global animation collection.");
     return;
@@ -287,13 +327,27 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
     return;
   }
 
-  GacTable = k.gac.anims;
-  FrameTable = k.gac.frames;
-  GmcTable = k.gmc.entries;
+  // An empty table holds no room, as a copy of an empty one holds none.
+  auto take = [](std::vector<uint8_t>& table, const std::vector<uint8_t>& from) {
+    if (from.empty()) std::vector<uint8_t>().swap(table);
+    else table.assign(from.begin(), from.end());
+  };
+  take(GacTable, k.gac.anims);
+  take(FrameTable, k.gac.frames);
+  take(GmcTable, k.gmc.entries);
   NAnim = k.gac.nAnim;
   NFrames = k.gac.nFrames;
   NGmcEntries = k.gmc.nEntries;
-  for (int32_t t = 0; t < k.gmc.nMon; t++) Mon[t] = new MonsterType(k.types[size_t(t)]);
+  for (int32_t t = 0; t < k.gmc.nMon; t++) {
+    const MonsterType& type = k.types[size_t(t)];
+    if (!spare.empty()) {
+      Mon[t] = spare.back();
+      spare.pop_back();
+      *Mon[t] = type;
+    } else {
+      Mon[t] = new MonsterType(type);
+    }
+  }
   NMon = k.gmc.nMon;
   GuardMemory(GacTable.data(), static_cast<int>(GacTable.size()));
   GuardMemory(FrameTable.data(), static_cast<int>(FrameTable.size()));

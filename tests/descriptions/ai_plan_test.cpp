@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "descriptions/ai_plan.h"
+#include "descriptions/desc_lang.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
 #include "engine/sound.h"
@@ -347,6 +348,47 @@ TEST_F(AiPlan, APlanReadAgainGivesWhatAFreshReadGave) {
   Load(text);
   EXPECT_EQ(PlanOf(n()), fresh);
   EXPECT_EQ(Boxes(), freshBoxes);
+}
+
+// A plan read against indexes the caller keeps of its whole tables gives
+// what a read against the tables themselves gives, a name given twice
+// answering by its first entry.
+TEST_F(AiPlan, ThePlanReadWithTheCallersIndexesIsTheOneReadWithTheTables) {
+  const std::string text =
+      "#DEFGRP\nARMY 3 FOOTMAN KNIGHT ARCHER\nODD 1 FARM\n"
+      "#REQ\nFARM 2\nGHOST 1\nTWIN 1\n#TODO\nARMY ARCHER 10 50 25\nUPG 1 0 1\n#ENDREQ\n"
+      "#REQ\nODD 4\n#TODO\nWORKER 2 300 -5\n#ENDREQ\n";
+  auto renamed = [](std::vector<std::string> boxes) {
+    for (std::string& b : boxes) b.replace(0, 4, "r.ai");
+    return boxes;
+  };
+  struct Tables {
+    std::vector<std::string> types, upgrades;
+  };
+  const Tables cases[] = {
+      {types, upgrades},
+      {{"ARCHER", "FARM", "ARCHER", "FOOTMAN", "WORKER", "FARM"}, {"UPG", "UPG", "TWIN"}},
+      {{"WORKER"}, {}},
+  };
+  for (const Tables& c : cases) {
+    SCOPED_TRACE(c.types.size());
+    types = c.types;
+    upgrades = c.upgrades;
+    Load(text);
+    const std::vector<int> fromTables = PlanOf(n());
+    const std::vector<std::string> boxes = Boxes();
+    NameIndex typeAt, upgradeAt;
+    typeAt.Build(types, static_cast<int>(types.size()));
+    upgradeAt.Build(upgrades, static_cast<int>(upgrades.size()));
+    // Read afresh (another path), then taken from that read.
+    harness::WriteFile("r.ai", text);
+    for (int again = 0; again < 2; again++) {
+      plat::ClearMessageBoxLog();
+      LoadAiPlan("r.ai", Nations[3], types, typeAt, upgrades, upgradeAt);
+      EXPECT_EQ(PlanOf(Nations[3]), fromTables) << again;
+      EXPECT_EQ(Boxes(), renamed(boxes)) << again;
+    }
+  }
 }
 
 TEST_F(AiPlan, TheKitsPlanLoadsWithEveryNationFile) {

@@ -147,6 +147,43 @@ TEST_F(DescLangTest, WordsAreCutAt127CharactersTheSameWayEveryTime) {
   EXPECT_STREQ(w, "");
 }
 
+// Readers one after another (each reads into memory an earlier one used):
+// a short file after a long one gives its own words and nothing after.
+TEST_F(DescLangTest, AReaderSeesOnlyItsOwnFile) {
+  Write("long.txt", std::string(3000, '7') + " tail words of the long file\n");
+  Write("short.txt", "12");
+  Write("empty.txt", "");
+  char w[WordSize];
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    {
+      DescFile f;
+      ASSERT_TRUE(f.Open("long.txt"));
+      EXPECT_EQ(f.Size(), 3029u);
+    }
+    {
+      DescFile f;
+      ASSERT_TRUE(f.Open("short.txt"));
+      EXPECT_EQ(f.Size(), 2u);
+      int32_t v = 0;
+      ASSERT_TRUE(f.ReadNumber(v));
+      EXPECT_EQ(v, 12);
+      EXPECT_FALSE(f.ReadWord(w));
+      EXPECT_EQ(f.ReadChar(), -1);
+    }
+    {
+      DescFile f;
+      EXPECT_FALSE(f.Open("missing.txt"));
+      EXPECT_FALSE(f.IsOpen());
+      EXPECT_FALSE(f.ReadWord(w));
+      ASSERT_TRUE(f.Open("empty.txt"));
+      EXPECT_EQ(f.Size(), 0u);
+      EXPECT_FALSE(f.ReadWord(w));
+      EXPECT_STREQ(w, "");
+    }
+  }
+}
+
 struct NumberCase {
   const char* text;
   bool ok;

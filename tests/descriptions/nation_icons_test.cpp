@@ -513,4 +513,88 @@ TEST_F(NationFileTest, NothingNationWideSurvivesTheNextLoad) {
   EXPECT_EQ(T(0).NUpgrades, 0);
 }
 
+// A load over a nation that holds upgrades and icons (changed since, with
+// names and lists of their own, and records past the counts) leaves exactly
+// the records a load into an empty nation gives, and none past them.
+TEST_F(NationFileTest, RecordsLoadedOverOldOnesAreThoseOfAFreshLoad) {
+  const std::string full =
+      "[MEMBERS]\n"
+      "A A 2 1 10 0 1 10 0 0 1 0 0 0\n"
+      "B B 2 1 10 0 1 10 0 0 1 0 0 0\n"
+      "[UPGRADE]\n"
+      "UP A 0 1 10 100 0 0 1 A_name_longer_than_a_short_string 1 5\n"
+      "UP2 B 0 2 10 100 0 0 2 Up2 A 1 2\n"
+      "UP3 A 0 3 10 100 0 0 4 Up3 9\n"
+      "[UPGRADELINKS]\n"
+      "UP 2 UP2 UP3\n"
+      "[AUTO_PERFORM_UPGRADE]\n"
+      "UP2 1 UP\n"
+      "[ICONS]\n"
+      "ICON I1 0 1 0 /w3 4 A_hint_longer_than_a_short_string\n"
+      "ICON I2 0 2 3 0 0 1 /e Back\n"
+      "ICON I3 0 3 0 /n5 Order\n";
+  const std::string small =
+      "[MEMBERS]\n"
+      "A A 2 1 10 0 1 10 0 0 1 0 0 0\n"
+      "[UPGRADE]\n"
+      "UP A 0 1 10 100 0 0 1 Other 1 5\n"
+      "[ICONS]\n"
+      "ICON I1 0 1 0 /n2 Other\n";
+  auto sameIcon = [](const IconDef& a, const IconDef& b) {
+    return a.Hint == b.Hint && a.IconSet == b.IconSet && a.IconSprite == b.IconSprite && a.IconKind == b.IconKind &&
+           a.MagicValue == b.MagicValue && a.ListCount == b.ListCount && a.Code == b.Code && a.List == b.List;
+  };
+  for (const std::string* body : {&full, &small, &full}) {
+    SCOPED_TRACE(body == &full ? "full" : "small");
+    // Nation 1 is emptied first, as a fresh program holds it.
+    Nations[1].FreeNationData();
+    Load(*body, 1);
+    ASSERT_EQ(Boxes(), Strings{});
+    const Nation& fresh = N(1);
+    Nation& n = N();
+    Load(full);
+    ASSERT_EQ(Boxes(), Strings{});
+    for (int u = 0; u < n.UpgradeCount; u++) {
+      n.UpgradeList[u]->Name = "changed, and long enough to need room of its own";
+      n.UpgradeList[u]->Links = {7, 8, 9};
+      n.UpgradeList[u]->Progress = 99;
+      n.UpgradeList[u]->Flags |= Upgrade::Taken;
+    }
+    for (int i = 0; i < n.NIcons; i++) {
+      n.Icons[i]->Hint = "changed, and long enough to need room of its own";
+      n.Icons[i]->List = {1, 2};
+      n.Icons[i]->Code = 77;
+    }
+    n.UpgradeList[n.UpgradeCount + 2] = new Upgrade(*n.UpgradeList[0]);
+    n.Icons[n.NIcons + 1] = new IconDef(*n.Icons[0]);
+    n.AbsNeed[n.NAbsNeed + 5] = AbsNeedEntry{1, 2, 3, 4, 5, 6};
+    n.ProduceList[n.NMon + 100] = {1, 2};
+    Load(*body);
+    for (int i = 0; i < MaxAbsNeed; i++) {
+      const AbsNeedEntry& a = n.AbsNeed[i];
+      ASSERT_EQ(a.Kind + a.Index + a.A + a.B + a.C + a.D, 0) << i;
+    }
+    for (int t = 0; t < MaxTypes; t++) ASSERT_EQ(n.ProduceList[t].capacity(), fresh.ProduceList[t].capacity()) << t;
+    ASSERT_EQ(Boxes(), Strings{});
+    ASSERT_EQ(n.UpgradeCount, fresh.UpgradeCount);
+    ASSERT_EQ(n.NIcons, fresh.NIcons);
+    for (int u = 0; u < MaxUpgrades; u++) {
+      if (u >= n.UpgradeCount) {
+        ASSERT_EQ(n.UpgradeList[u], nullptr) << u;
+        continue;
+      }
+      ASSERT_NE(n.UpgradeList[u], fresh.UpgradeList[u]);
+      EXPECT_TRUE(*n.UpgradeList[u] == *fresh.UpgradeList[u]) << u;
+    }
+    for (int i = 0; i < MaxIcons; i++) {
+      if (i >= n.NIcons) {
+        ASSERT_EQ(n.Icons[i], nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(n.Icons[i], fresh.Icons[i]);
+      EXPECT_TRUE(sameIcon(*n.Icons[i], *fresh.Icons[i])) << i;
+    }
+  }
+}
+
 }  // namespace

@@ -6,7 +6,7 @@
 #include "tests/fuzz/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::WriteInput("fuzz.nds", data, size);
+  fuzz::WriteOver("fuzz.nds", data, size);
   LoadNation("fuzz.nds", 1, 0);
   fuzz::EndInput();
   return 0;

@@ -367,6 +367,37 @@ TEST_F(FilesTest, ExactMatchWinsOverAnotherCase) {
   EXPECT_EQ(ResolvePath("map.KV"), "MAp.kV");
 }
 
+// A directory too long for one read of its records: a name in another
+// case is found wherever it lies, the first in byte order among several.
+TEST_F(FilesTest, AnotherCaseIsFoundInALongDirectory) {
+  std::filesystem::create_directories("Many");
+  const std::string pad(60, 'x');
+  for (int i = 0; i < 700; i++) harness::WriteFile("Many/" + pad + std::to_string(i) + ".bin", std::string("-"));
+  harness::WriteFile("Many/Late.Name", std::string("late"));
+  EXPECT_EQ(ResolvePath("many/LATE.NAME"), "Many/Late.Name");
+  harness::WriteFile("Many/LATE.name", std::string("later"));
+  EXPECT_EQ(ResolvePath("Many/late.NAME"), "Many/LATE.name");
+  EXPECT_EQ(ResolvePath("Many/" + pad + "699.BIN"), "Many/" + pad + "699.bin");
+  EXPECT_EQ(ResolvePath("Many/none.bin"), "Many/none.bin");
+  FileHandle f = OpenRead("MANY/late.name");
+  ASSERT_NE(f, kInvalidFile);
+  char buf[8] = {};
+  EXPECT_EQ(FileRead(f, buf, sizeof buf - 1), 5u);
+  EXPECT_STREQ(buf, "later");
+  FileClose(f);
+  // Bare names: in another case, a directory's, none at all.
+  harness::WriteFile("Bare.Name", std::string("bare"));
+  f = OpenRead("bare.NAME");
+  ASSERT_NE(f, kInvalidFile);
+  EXPECT_EQ(LastError(), 0u);
+  EXPECT_EQ(FileRead(f, buf, sizeof buf - 1), 4u);
+  FileClose(f);
+  for (const char* none : {"MANY", "none.at.all"}) {
+    EXPECT_EQ(OpenRead(none), kInvalidFile) << none;
+    EXPECT_EQ(LastError(), ERROR_FILE_NOT_FOUND) << none;
+  }
+}
+
 TEST_F(FilesTest, BackslashesAndDirectoriesAreFolded) {
   std::filesystem::create_directories("Video/Sub");
   harness::WriteFile("Video/Sub/clip.TXT", std::string("x"));

@@ -398,6 +398,49 @@ TEST_F(GraphicsTest, APairReadAgainGivesWhatAFreshReadGave) {
   ExpectEmpty(n);
 }
 
+// A load over a nation that holds types (changed since, with lists and
+// names of their own, and more of them than the collection gives, one slot
+// empty) leaves exactly the types a load into an empty nation gives.
+TEST_F(GraphicsTest, TypesLoadedOverOldOnesAreThoseOfAFreshLoad) {
+  Write(Synthetic());
+  Nation& fresh = Nations[2];
+  fresh.LoadAnimations("syn", 4, 2);
+  ASSERT_EQ(fresh.NMon, kRecords);
+  Nation& n = Nations[1];
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    n.LoadAnimations("syn", 2, 1);
+    for (int t = 0; t < kRecords; t++) {
+      MonsterType& m = *n.Mon[t];
+      m.Name = "a name too long to sit in the string itself";
+      m.Buttons = {3, 1, 2};
+      m.NButtons = 3;
+      m.Upgrades = {7};
+      m.NUpgrades = 1;
+      m.Life = 1;
+      m.Kind = 4;
+    }
+    n.Mon[kRecords] = new MonsterType(*n.Mon[0]);
+    n.Mon[kRecords + 2] = new MonsterType();
+    n.NMon = kRecords + 3;
+    n.LoadAnimations("syn", 2, 1);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(n.NMon, kRecords);
+    for (int t = 0; t < kRecords; t++) {
+      ASSERT_NE(n.Mon[t], nullptr);
+      EXPECT_NE(n.Mon[t], fresh.Mon[t]);
+      EXPECT_TRUE(*n.Mon[t] == *fresh.Mon[t]) << t;
+    }
+    for (int t = kRecords; t < MaxTypes; t++) ASSERT_EQ(n.Mon[t], nullptr) << t;
+  }
+  // A refused pair after types were held leaves none.
+  Pair bad = Synthetic();
+  Set32(bad.gmc, Entry(2), 128);
+  Write(bad);
+  n.LoadAnimations("syn", 2, 1);
+  ExpectEmpty(n);
+}
+
 TEST_F(GraphicsTest, ShortRecordsAndSpritesPastTheirSetKeepTheCollection) {
   harness::WriteFile("s.rlc", TestSet(5));
   ASSERT_TRUE(LoadRlc("s.rlc", MonSprites[0]));
