@@ -221,37 +221,6 @@ const CoefKey kCoefKeys[] = {
 
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
-// Records earlier loads let go, taken over by the next loads' new records
-// (a record's strings keep their room) instead of freed and allocated
-// again; at most a table's worth are kept.
-template <class T, size_t Most>
-struct Spare {
-  std::vector<T*> records;
-  ~Spare() {
-    for (T* r : records) delete r;
-  }
-  void Give(T* r) {
-    if (records.size() < Most) records.push_back(r);
-    else delete r;
-  }
-  // A record as new as one just allocated.
-  T* Take() {
-    if (records.empty()) return new T();
-    T* r = records.back();
-    records.pop_back();
-    *r = T();
-    return r;
-  }
-};
-struct SpareRecords {
-  Spare<Upgrade, MaxUpgrades> upgrades;
-  Spare<IconDef, MaxIcons> icons;
-};
-SpareRecords& Spares() {
-  static SpareRecords spares;
-  return spares;
-}
-
 // True when the bytes of the objects are all zero: one comparison with a
 // block of zeros in place of a test of each slot of a table that is empty
 // past its count (unless a caller wrote there).
@@ -267,18 +236,17 @@ void ResetNationTables(Nation& n) {
   for (int i = 0; i < 4; i++) n.BranchPercent[i] = 0;
   // Records an earlier load left (the nation was not emptied) go first:
   // those below the count, then any past it.
-  SpareRecords& spares = Spares();
-  auto give = [](auto* const table, int from, int to, auto& spare) {
+  auto release = [](auto* const table, int from, int to) {
     for (int i = from; i < to; i++) {
-      if (table[i]) spare.Give(table[i]);
+      delete table[i];
       table[i] = nullptr;
     }
   };
   const int upgrades = std::clamp(n.UpgradeCount, 0, MaxUpgrades);
   const int abs = std::clamp<int>(n.NAbsNeed, 0, MaxAbsNeed), icons = std::clamp<int>(n.NIcons, 0, MaxIcons);
-  give(n.UpgradeList, 0, upgrades, spares.upgrades);
+  release(n.UpgradeList, 0, upgrades);
   if (!AllZero(n.UpgradeList + upgrades, sizeof(Upgrade*) * (MaxUpgrades - upgrades)))
-    give(n.UpgradeList, upgrades, MaxUpgrades, spares.upgrades);
+    release(n.UpgradeList, upgrades, MaxUpgrades);
   n.UpgradeCount = 0;
   n.TaxPercent = n.CashPushProbability = 0;
   n.AiLevel = n.AiLevelMin = n.AiLevelMax = n.AiForwardMultiply = 0;
@@ -292,8 +260,8 @@ void ResetNationTables(Nation& n) {
     if (i == abs && AllZero(n.AbsNeed + abs, sizeof(AbsNeedEntry) * (MaxAbsNeed - abs))) break;
     n.AbsNeed[i] = AbsNeedEntry{};
   }
-  give(n.Icons, 0, icons, spares.icons);
-  if (!AllZero(n.Icons + icons, sizeof(IconDef*) * (MaxIcons - icons))) give(n.Icons, icons, MaxIcons, spares.icons);
+  release(n.Icons, 0, icons);
+  if (!AllZero(n.Icons + icons, sizeof(IconDef*) * (MaxIcons - icons))) release(n.Icons, icons, MaxIcons);
   n.NIcons = 0;
   for (uint16_t& r : n.RoleType) r = NoRoleType;
   for (uint16_t& c : n.MagicCost) c = 0;
@@ -826,7 +794,7 @@ void NationLoader::UpgradeRecord(const char* id) {
   if (UpgradeIndex(id) >= 0) Report(NdsMsg::DuplicateIdentifier, id);
   Declare(upgrades_, upgradeAt_, id);
 
-  Upgrade* u = Spares().upgrades.Take();
+  Upgrade* u = new Upgrade();
   bool effective = true;
   switch (kind) {
     case Upgrade::KindResource:
@@ -943,7 +911,7 @@ void NationLoader::IconRecord() {
   Declare(icons_, iconAt_, id);
   iconLines_.push_back(r_.Line());
 
-  IconDef* icon = Spares().icons.Take();
+  IconDef* icon = new IconDef();
   icon->IconSet = static_cast<uint16_t>(set);
   icon->IconSprite = static_cast<uint16_t>(sprite);
   icon->ListCount = static_cast<uint16_t>(n < 0 ? 0 : n > 1 ? list.size() : n);

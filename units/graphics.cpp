@@ -145,12 +145,6 @@ struct KeptCollections {
   KeptPair pairs[4];
   uint64_t clock = 0;
   std::vector<uint8_t> scratch;
-  // The objects of types a load let go, for the next loads' types (a load
-  // that fails frees none: the next one takes them).
-  std::vector<MonsterType*> spareTypes;
-  ~KeptCollections() {
-    for (MonsterType* t : spareTypes) delete t;
-  }
 };
 KeptCollections& Kept() {
   static KeptCollections kept;
@@ -178,16 +172,10 @@ KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
 }
 
 // The nation's types and their product lists, emptied the same way for
-// every collection. The objects of the types it held (only the types below
-// the count are the nation's) go to spare, up to a table's worth; the
-// rest are freed.
-void ClearTypeTables(Nation& n, std::vector<MonsterType*>& spare) {
+// every collection (only the types below the count are the nation's).
+void ClearTypeTables(Nation& n) {
   const int types = std::clamp(n.NMon, 0, MaxTypes);
-  for (int t = 0; t < types; t++) {
-    if (!n.Mon[t]) continue;
-    if (spare.size() < static_cast<size_t>(MaxTypes)) spare.push_back(n.Mon[t]);
-    else delete n.Mon[t];
-  }
+  for (int t = 0; t < types; t++) delete n.Mon[t];
   std::fill(std::begin(n.Mon), std::end(n.Mon), nullptr);
   n.NMon = 0;
   // Only the lists a file gave its types hold memory; the others are empty
@@ -281,11 +269,8 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
 
   // Whatever an earlier load left goes first, so that a failure below
   // leaves the nation without a collection rather than with half of one.
-  // The old types' objects take the new types' values instead of being
-  // freed and allocated again.
   KeptCollections& kept = Kept();
-  std::vector<MonsterType*>& spare = kept.spareTypes;
-  ClearTypeTables(*this, spare);
+  ClearTypeTables(*this);
   // As FreeAnimations, but the tables keep their room for the copy below:
   // the same bytes then land in memory already in use, not in new pages.
   for (const std::vector<uint8_t>* t : {&GacTable, &FrameTable, &GmcTable}) UnguardMemory(t->data());
@@ -338,16 +323,7 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
   NAnim = k.gac.nAnim;
   NFrames = k.gac.nFrames;
   NGmcEntries = k.gmc.nEntries;
-  for (int32_t t = 0; t < k.gmc.nMon; t++) {
-    const MonsterType& type = k.types[size_t(t)];
-    if (!spare.empty()) {
-      Mon[t] = spare.back();
-      spare.pop_back();
-      *Mon[t] = type;
-    } else {
-      Mon[t] = new MonsterType(type);
-    }
-  }
+  for (int32_t t = 0; t < k.gmc.nMon; t++) Mon[t] = new MonsterType(k.types[size_t(t)]);
   NMon = k.gmc.nMon;
   GuardMemory(GacTable.data(), static_cast<int>(GacTable.size()));
   GuardMemory(FrameTable.data(), static_cast<int>(FrameTable.size()));
