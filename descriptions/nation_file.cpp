@@ -12,6 +12,7 @@
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/weapon_file.h"
+#include "engine/files.h"
 #include "engine/sound_list.h"
 #include "units/nation.h"
 
@@ -221,17 +222,6 @@ const CoefKey kCoefKeys[] = {
 
 // The nation's tables that only the description file fills: emptied before
 // every load so that nothing of an earlier file or game remains.
-// True when the bytes of the objects are all zero: one comparison with a
-// block of zeros in place of a test of each slot of a table that is empty
-// past its count (unless a caller wrote there).
-bool AllZero(const void* first, size_t bytes) {
-  static const uint8_t kZeros[16384] = {};
-  const uint8_t* p = static_cast<const uint8_t*>(first);
-  for (size_t at = 0; at < bytes; at += sizeof kZeros)
-    if (std::memcmp(p + at, kZeros, std::min(sizeof kZeros, bytes - at)) != 0) return false;
-  return true;
-}
-
 void ResetNationTables(Nation& n) {
   for (int i = 0; i < 4; i++) n.BranchPercent[i] = 0;
   // Records an earlier load left (the nation was not emptied) go first:
@@ -245,7 +235,7 @@ void ResetNationTables(Nation& n) {
   const int upgrades = std::clamp(n.UpgradeCount, 0, MaxUpgrades);
   const int abs = std::clamp<int>(n.NAbsNeed, 0, MaxAbsNeed), icons = std::clamp<int>(n.NIcons, 0, MaxIcons);
   release(n.UpgradeList, 0, upgrades);
-  if (!AllZero(n.UpgradeList + upgrades, sizeof(Upgrade*) * (MaxUpgrades - upgrades)))
+  if (!AllZeroBytes(n.UpgradeList + upgrades, sizeof(Upgrade*) * (MaxUpgrades - upgrades)))
     release(n.UpgradeList, upgrades, MaxUpgrades);
   n.UpgradeCount = 0;
   n.TaxPercent = n.CashPushProbability = 0;
@@ -256,12 +246,10 @@ void ResetNationTables(Nation& n) {
   for (NationMenu* m : {&n.LandMenu, &n.AirMenu, &n.WaterMenu, &n.CommonMenu}) *m = NationMenu{};
   n.NAbsNeed = 0;
   // An entry of zero bytes is an empty one already.
-  for (int i = 0; i < MaxAbsNeed; i++) {
-    if (i == abs && AllZero(n.AbsNeed + abs, sizeof(AbsNeedEntry) * (MaxAbsNeed - abs))) break;
-    n.AbsNeed[i] = AbsNeedEntry{};
-  }
+  const bool restEmpty = AllZeroBytes(n.AbsNeed + abs, sizeof(AbsNeedEntry) * (MaxAbsNeed - abs));
+  for (int i = 0; i < (restEmpty ? abs : MaxAbsNeed); i++) n.AbsNeed[i] = AbsNeedEntry{};
   release(n.Icons, 0, icons);
-  if (!AllZero(n.Icons + icons, sizeof(IconDef*) * (MaxIcons - icons))) release(n.Icons, icons, MaxIcons);
+  if (!AllZeroBytes(n.Icons + icons, sizeof(IconDef*) * (MaxIcons - icons))) release(n.Icons, icons, MaxIcons);
   n.NIcons = 0;
   for (uint16_t& r : n.RoleType) r = NoRoleType;
   for (uint16_t& c : n.MagicCost) c = 0;

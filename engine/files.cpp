@@ -75,3 +75,11 @@ bool le::PutSparse(std::vector<uint8_t>& b, uint16_t def, const uint16_t* grid, 
   b[head + 3] = static_cast<uint8_t>(def >> 8);
   return true;
 }
+
+bool AllZeroBytes(const void* at, size_t bytes) {
+  static const uint8_t kZeros[16384] = {};
+  const auto* p = static_cast<const uint8_t*>(at);
+  for (size_t done = 0; done < bytes; done += sizeof kZeros)
+    if (std::memcmp(p + done, kZeros, std::min(sizeof kZeros, bytes - done)) != 0) return false;
+  return true;
+}

@@ -30,6 +30,11 @@ void FileClose(FileHandle f);
 // (a file cut while it is read keeps what arrived).
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, uint32_t limit);
 
+// Whether the bytes are all zero: one comparison with a block of zeros a
+// step, in place of a test of each slot of a fixed table that is empty past
+// its count (unless a caller wrote there).
+bool AllZeroBytes(const void* at, size_t bytes);
+
 // Little-endian appenders for the writers of fixed-layout files.
 namespace le {
 inline void Put8(std::vector<uint8_t>& b, uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }

@@ -186,14 +186,8 @@ void ClearTypeTables(Nation& n) {
       if (n.ProduceList[t].capacity() != 0) std::vector<uint16_t>().swap(n.ProduceList[t]);
   };
   release(0, types);
-  static const uint8_t kZeros[16384] = {};
-  const auto* rest = reinterpret_cast<const uint8_t*>(n.ProduceList + types);
-  const size_t restBytes = sizeof n.ProduceList[0] * static_cast<size_t>(MaxTypes - types);
-  for (size_t at = 0; at < restBytes; at += sizeof kZeros)
-    if (std::memcmp(rest + at, kZeros, std::min(sizeof kZeros, restBytes - at)) != 0) {
-      release(types, MaxTypes);
-      break;
-    }
+  if (!AllZeroBytes(n.ProduceList + types, sizeof n.ProduceList[0] * static_cast<size_t>(MaxTypes - types)))
+    release(types, MaxTypes);
   std::fill(std::begin(n.ProduceCount), std::end(n.ProduceCount), 0);
 }
 
