@@ -344,6 +344,12 @@ bool WriteFileReplacing(std::string_view name, const void* data, size_t size) {
     g_lastError = ERROR_ACCESS_DENIED;
     return false;
   }
+  // A file its owner made read-only is not replaced, as it could not be
+  // written over in place.
+  if (hadOld && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return false;
+  }
   std::string temp;
   const int fd = CreateTemporary(target, temp);
   if (fd < 0) {

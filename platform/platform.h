@@ -178,8 +178,8 @@ bool RenameFile(std::string_view from, std::string_view to);
 // never written through (the bytes go to a name of their own beside it).
 // On any failure (a full disk included) the old file stays as it was,
 // nothing new is left, the last error is set and false returned. A name
-// that is there but is no regular file (a directory, a device) is not
-// replaced.
+// that is there but is no regular file (a directory, a device), or a file
+// this user may not write (made read-only), is not replaced.
 bool WriteFileReplacing(std::string_view name, const void* data, size_t size);
 // Names (without directory) in the pattern's directory matching its last
 // component, with * and ? compared case-insensitively, in byte order.

@@ -3,8 +3,12 @@
 // half-written is left beside it, and a write that has room replaces it.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -117,6 +121,100 @@ TEST_F(FileWrites, AFullDiskKeepsTheOldFileWholeAndLeavesNothingBeside) {
     EXPECT_NE(now, old);
     EXPECT_FALSE(now.empty());
     EXPECT_FALSE(std::filesystem::exists(dir->File(std::string(c.file) + ".tmp")));
+  }
+}
+
+// Runs the work in a child process as an ordinary user ("nobody" when this
+// is root, for whom no permission binds), with what it returns in said;
+// false when no ordinary user can be had or the child failed.
+bool AsOrdinaryUser(const std::function<std::string()>& work, std::string& said) {
+  const passwd* nobody = ::getpwnam("nobody");
+  const bool root = ::geteuid() == 0;
+  if (root && !nobody) return false;
+  const uid_t uid = root ? nobody->pw_uid : 0;
+  const gid_t gid = root ? nobody->pw_gid : 0;
+  int out[2];
+  if (::pipe(out) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::close(out[0]);
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(77);
+    if (::geteuid() == 0) ::_exit(77);  // still root: the permission would not bind
+    const std::string text = work();
+    size_t at = 0;
+    while (at < text.size()) {
+      const ssize_t n = ::write(out[1], text.data() + at, text.size() - at);
+      if (n <= 0) ::_exit(1);
+      at += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  said.clear();
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A map maker protects a map, a player a save: the game's writer, run as
+// that user, leaves the file as it is and says it failed (as for every
+// other failure). Made writable again, the same writers replace them.
+TEST_F(FileWrites, AFileMadeReadOnlyIsNotReplacedAndTheWriterSaysSo) {
+  namespace fs = std::filesystem;
+  const passwd* nobody = ::getpwnam("nobody");
+  const bool root = ::geteuid() == 0;
+  if (root && !nobody) GTEST_SKIP() << "no user 'nobody' to write as: as root the permission does not bind";
+  // The folder and the files are that user's, as a player's own are.
+  auto own = [&](const std::string& path) {
+    if (root) {
+      ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    }
+  };
+  own(dir->path());
+  const Bytes old = OldBytes();
+  for (const Writer& c : Writers()) {
+    harness::WriteFile(dir->File(c.file), old);
+    own(dir->File(c.file));
+    fs::permissions(dir->File(c.file), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  // Each writer's box, a line each.
+  auto writeAll = [] {
+    std::string boxes;
+    for (const Writer& c : Writers()) {
+      plat::ClearMessageBoxLog();
+      c.write();
+      boxes += LastBox() + "\n";
+    }
+    return boxes;
+  };
+  std::string said;
+  if (!AsOrdinaryUser(writeAll, said)) GTEST_SKIP() << "cannot write as an ordinary user here";
+
+  std::string expected;
+  for (const Writer& c : Writers()) {
+    SCOPED_TRACE(c.file);
+    expected += std::string(c.box) + "\n";
+    EXPECT_EQ(harness::ReadFile(dir->File(c.file)), old);
+    EXPECT_EQ(fs::status(dir->File(c.file)).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(NamesLike(dir->path(), c.file), std::vector<std::string>{c.file});
+  }
+  EXPECT_EQ(said, expected);
+
+  // The same user may replace them once they may be written.
+  for (const Writer& c : Writers()) fs::permissions(dir->File(c.file), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_TRUE(AsOrdinaryUser(writeAll, said));
+  EXPECT_EQ(said, std::string(Writers().size(), '\n')) << "no writer told of a failure";
+  for (const Writer& c : Writers()) {
+    SCOPED_TRACE(c.file);
+    const Bytes now = harness::ReadFile(dir->File(c.file));
+    EXPECT_NE(now, old);
+    EXPECT_FALSE(now.empty());
+    EXPECT_EQ(NamesLike(dir->path(), c.file), std::vector<std::string>{c.file});
   }
 }
 
