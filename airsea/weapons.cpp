@@ -333,8 +333,12 @@ void DigestWeaponState(DigestWriter& w) {
   w.I16(LastShot);
   for (int i = 0; i < kShotSlots; i++) {
     if (!ShotUsed[i]) continue;
+    // The record as saved, but for the flag that tells whether this
+    // machine's view shows the shot: each player looks elsewhere.
+    Shot s = Shots[i];
+    s.Flags &= static_cast<uint8_t>(~Shot::Visible);
     uint8_t bytes[kShotBytes];
-    WriteShotBytes(Shots[i], bytes);
+    WriteShotBytes(s, bytes);
     w.Bytes(bytes, kShotBytes);
     w.U16(Shots[i].ShooterSerial);
   }

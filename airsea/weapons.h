@@ -95,5 +95,6 @@ uint8_t LaunchInterceptor(int weapon, int32_t x, int32_t y, int speed, uint8_t m
 void SpawnExplosion(int32_t x, int32_t y);
 void SpawnSmoke(int32_t x, int32_t y);
 
-// The weapon tables, the trigonometric tables and the shot pool.
+// The weapon tables, the trigonometric tables and the shot pool (without
+// the shots' Visible flags, which follow this machine's view).
 void DigestWeaponState(DigestWriter& w);

@@ -305,6 +305,36 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
+namespace {
+
+// The file that takes the bytes before it replaces the target, made anew
+// beside it: never a file, link or folder that stands at the name opened,
+// so that nothing is written through a link planted there. NAME.tmp is
+// the name; a plain file there is one an earlier write left when it was
+// cut short (a crash, a power cut) and is cleared first. Anything else
+// there (a link, a folder) is not the game's: it stays as it is, and the
+// bytes go to a name of their own beside it. The descriptor, or -1.
+int CreateTemporary(const std::string& target, std::string& temp) {
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  temp = target + ".tmp";
+  int fd = ::open(temp.c_str(), kCreate, 0644);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  struct stat st;
+  if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(temp.c_str()) == 0) {
+    fd = ::open(temp.c_str(), kCreate, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  const std::string stem = target + ".tmp." + std::to_string(::getpid()) + ".";
+  for (int k = 0; k < 16; k++) {
+    temp = stem + std::to_string(k);
+    fd = ::open(temp.c_str(), kCreate, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool WriteFileReplacing(std::string_view name, const void* data, size_t size) {
   g_lastError = 0;
   const std::string target = ResolvePath(name);
@@ -314,8 +344,14 @@ bool WriteFileReplacing(std::string_view name, const void* data, size_t size) {
     g_lastError = ERROR_ACCESS_DENIED;
     return false;
   }
-  const std::string temp = target + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A file its owner made read-only is not replaced, as it could not be
+  // written over in place.
+  if (hadOld && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    g_lastError = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  std::string temp;
+  const int fd = CreateTemporary(target, temp);
   if (fd < 0) {
     g_lastError = ERROR_ACCESS_DENIED;
     return false;
@@ -325,10 +361,15 @@ bool WriteFileReplacing(std::string_view name, const void* data, size_t size) {
   bool ok = size <= UINT32_MAX && FileWrite(fd, data, static_cast<uint32_t>(size)) == size;
   // A disk that fills may say so only when the data reaches it.
   ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
+  // The name must still be this file when it is put in the target's
+  // place: the rename moves whatever stands at the name, a link too.
+  struct stat mine, there;
+  const bool ours = ::fstat(fd, &mine) == 0 && ::lstat(temp.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+                    mine.st_ino == there.st_ino;
+  ok = ::close(fd) == 0 && ok && ours;
   ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
-    ::unlink(temp.c_str());
+    if (ours) ::unlink(temp.c_str());
     g_lastError = ERROR_WRITE_FAULT;
   }
   return ok;

@@ -172,11 +172,14 @@ bool RemoveFile(std::string_view name);
 // false (and nothing changed) when it cannot.
 bool RenameFile(std::string_view from, std::string_view to);
 // Writes a whole file so that it is never seen half-written: the bytes go
-// to a file beside it (its name with ".tmp" added), which then replaces it
-// in one step. On any failure (a full disk included) the old file stays as
-// it was, nothing new is left, the last error is set and false returned. A
-// name that is there but is no regular file (a directory, a device) is not
-// replaced.
+// to a file made anew beside it (its name with ".tmp" added), which then
+// replaces it in one step. A plain file left at that name by a write cut
+// short is cleared first; a link or a folder there is left alone and
+// never written through (the bytes go to a name of their own beside it).
+// On any failure (a full disk included) the old file stays as it was,
+// nothing new is left, the last error is set and false returned. A name
+// that is there but is no regular file (a directory, a device), or a file
+// this user may not write (made read-only), is not replaced.
 bool WriteFileReplacing(std::string_view name, const void* data, size_t size);
 // Names (without directory) in the pattern's directory matching its last
 // component, with * and ? compared case-insensitively, in byte order.

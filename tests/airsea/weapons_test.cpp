@@ -400,6 +400,7 @@ TEST_F(KitWeapons, TheDigestCoversEveryPartOfTheState) {
       [] { IdWeapon[ID_FOG] = 2; },
       [] { ShotUsed[500] = 1; },
       [] { Shots[0].PosX++; },
+      [] { Shots[0].Flags ^= Shot::Splash; },  // the flags but Visible, which the digest leaves out
       [] { Shots[0].ShooterSerial++; },
       [] { ShotHint++; },
       [] { LastShot = 3; },

@@ -24,6 +24,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/terrain_paint.h"
+#include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
 #include "commands/cmdbuf.h"
@@ -279,12 +280,15 @@ TEST_F(DigestWorld, DigestLeavesOut) {
   while (PathPool.used[freeBlock]) freeBlock++;
   PathBlock& block = BlockAt(walker->Motion);
   ASSERT_LT(ProgramEnd(block), kPathCodeBytes - 1);
+  const int shot = TakeShotSlot();
+  ASSERT_GE(shot, 0);
   ExpectEachChanges(
       {
           {"LocalNation", [] { Flip(LocalNation); }},
           {"mapx", [] { Flip(mapx); }},
           {"mapy", [] { Flip(mapy); }},
           {"FogMap", [=] { Flip(FogMap[cell]); }},
+          {"whether the view shows a shot", [=] { Shots[shot].Flags ^= Shot::Visible; }},
           // What a larger map of an earlier game left past the map's edges.
           {"a tile past the map's last row", [] { Flip(TileMap[3 * kMapSide + msy]); }},
           {"a tile past the map's last column", [] { Flip(TileMap[msx * kMapSide + 3]); }},

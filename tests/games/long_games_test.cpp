@@ -17,13 +17,16 @@
 
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
+#include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "engine/notices.h"
 #include "engine/random.h"
+#include "engine/shell.h"
 #include "platform/platform.h"
 #include "tests/harness/play_fixture.h"
 #include "ui/mainmenu.h"
 #include "ui/interface.h"
+#include "ui/loops.h"
 #include "units/unit.h"
 
 namespace {
@@ -44,15 +47,19 @@ class LongGame : public play::PlayTest {
     int resultTick = 0;     // when the banner's counts first showed a result; 0 none
     bool defeat = false;    // ... nation 0 lost everything
     play::Losses losses;
+    std::vector<int> inView;  // per tick, the live shots the view showed
+    int ticksInView = 0;      // the ticks on which it showed any
   };
 
   // The nations' towns on the map, played by their cities for the ticks,
   // as whole frames or as their play alone; nation 0 is the player's seat.
   // Alone: nothing of the presentation is told, as when the simulation runs
   // by itself. The program starts again first unless the game is the first
-  // since the test's start, as in a fresh program.
+  // since the test's start, as in a fresh program. A seat of 0..7 makes that
+  // nation the local one, with the view on its start, as its machine of a
+  // network game looks at it.
   Run Play(const char* map, const std::vector<int>& nations, int ticks, const std::string& logName,
-           bool whole = false, bool alone = false, bool restart = true) {
+           bool whole = false, bool alone = false, bool restart = true, int seat = -1) {
     Run run;
     if (restart) {
       plat::Init(plat::Backend::Headless);
@@ -63,6 +70,14 @@ class LongGame : public play::PlayTest {
     InitWeapons();
     SeatComputerNations(nations);
     if (alone) Notify = Notices{};
+    if (seat >= 0) {
+      LocalNation = seat;
+      LayoutGameScreen();  // the view's size, for centring it
+      CentreView(StartPos[seat].x, StartPos[seat].y);
+      // The mouse rests in the view's middle: at an edge it would scroll it.
+      mx = smapx + 16 * smaplx;
+      my = smapy + 16 * smaply;
+    }
     const std::string logPath = dir->File(logName);
     setenv("GAME_DIGEST_LOG", logPath.c_str(), 1);
     FirstFrame();
@@ -72,6 +87,10 @@ class LongGame : public play::PlayTest {
       else
         PlayFrame();
       run.losses.Look();
+      int shown = 0;
+      for (int i = 0; i < kShotSlots; i++) shown += ShotUsed[i] && (Shots[i].Flags & Shot::Visible);
+      run.inView.push_back(shown);
+      run.ticksInView += shown > 0;
       for (int k : nations)
         for (const Crowd& q : Cities[k].Squads)
           if (q.Flags & Crowd::Active)
@@ -147,15 +166,25 @@ TEST_F(LongGame, APlayWithoutPicturesIsTheFramesPlay) {
   EXPECT_TRUE(play.log == whole.log) << "the digest logs differ";
 }
 
+// The tick on which two digest logs first differ, counted from 1.
+long FirstDifference(const std::string& a, const std::string& b) {
+  size_t same = 0;
+  while (same < a.size() && same < b.size() && a[same] == b[same]) same++;
+  return std::count(a.begin(), a.begin() + static_cast<long>(same), '\n') + 1;
+}
+
 // The simulation alone (tests/sim/sim_game.cpp: the simulation's library
 // and the headless platform, no interface, drawing or window linked) plays
 // the game that the whole program plays with its screen, tick for tick,
-// each from a fresh start.
+// each from a fresh start. The program is the seat of the nation at whose
+// town the armies meet, its view there, so that shots fly through it; the
+// simulation alone has no view.
 class SimulationAlone : public LongGame {
  protected:
-  void PlaysAsTheWholeProgram(const char* map, const std::vector<int>& nations, int ticks) {
-    const Run whole = Play(map, nations, ticks, "whole.log", true, false, false);
+  void PlaysAsTheWholeProgram(const char* map, const std::vector<int>& nations, int ticks, int seat) {
+    const Run whole = Play(map, nations, ticks, "whole.log", true, false, false, seat);
     if (HasFatalFailure()) return;
+    EXPECT_GT(whole.ticksInView, 0) << "shots flew through the view";
     std::vector<std::string> argv = {SIM_GAME, map, std::to_string(ticks)};
     for (int k : nations) argv.push_back(std::to_string(k));
     std::string out;
@@ -166,18 +195,30 @@ class SimulationAlone : public LongGame {
     const std::vector<uint8_t> bytes = harness::ReadFile(dir->File("alone.log"));
     const std::string alone(bytes.begin(), bytes.end());
     EXPECT_EQ(std::count(alone.begin(), alone.end(), '\n'), ticks);
-    size_t same = 0;
-    while (same < alone.size() && same < whole.log.size() && alone[same] == whole.log[same]) same++;
-    EXPECT_TRUE(alone == whole.log) << "the digest logs differ from tick "
-                                    << std::count(alone.begin(), alone.begin() + same, '\n') + 1;
+    EXPECT_TRUE(alone == whole.log) << "the digest logs differ from tick " << FirstDifference(alone, whole.log);
   }
 };
 
-// Two nations whose armies meet, with shots in the air.
-TEST_F(SimulationAlone, TwoNationsOnTheCoastMap) { PlaysAsTheWholeProgram("coast128.kv", {0, 1}, 3000); }
+// Every map of the kit, two nations whose armies meet, with shots in the air.
+TEST_F(SimulationAlone, TwoNationsOnThePlainsMap) { PlaysAsTheWholeProgram("plains96.kv", {0, 1}, 3000, 0); }
+
+TEST_F(SimulationAlone, TwoNationsOnTheCoastMap) { PlaysAsTheWholeProgram("coast128.kv", {0, 1}, 3000, 1); }
+
+TEST_F(SimulationAlone, TwoNationsOnTheWildsMap) { PlaysAsTheWholeProgram("wilds64.kv", {0, 1}, 3000, 0); }
 
 TEST_F(SimulationAlone, EightNationsOnTheWideMap) {
-  PlaysAsTheWholeProgram("wide254.kv", {0, 1, 2, 3, 4, 5, 6, 7}, 1500);
+  PlaysAsTheWholeProgram("wide254.kv", {0, 1, 2, 3, 4, 5, 6, 7}, 2500, 0);
+}
+
+// Each machine of a network game is its own player's seat and looks at its
+// town: the shots each view draws are its own, the game is one.
+TEST_F(LongGame, TheGameIsTheSameWhereverThePlayerLooks) {
+  const Run here = Play("plains96.kv", {0, 1}, 2000, "here.log", true, false, true, 0);
+  const Run there = Play("plains96.kv", {0, 1}, 2000, "there.log", true, false, true, 1);
+  EXPECT_GT(here.ticksInView, 0) << "shots flew through the first view";
+  EXPECT_GT(there.ticksInView, 0) << "shots flew through the second view";
+  EXPECT_NE(here.inView, there.inView) << "the views showed different shots";
+  EXPECT_TRUE(here.log == there.log) << "the digest logs differ from tick " << FirstDifference(here.log, there.log);
 }
 
 // What the simulation tells the player (sounds, warnings, the pumps of its
