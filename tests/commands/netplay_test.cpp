@@ -164,6 +164,30 @@ class NetPlayTest : public ::testing::Test {
     EXPECT_NE(Units(logs[0][0]), Units(logs[0][frames - 1])) << "they walked";
   }
 
+  // A third player of this process's own, beside the two machines: the
+  // host's port is chosen here, and once it has joined and taken the
+  // host's start (a minute at most, or until done), its transport.
+  std::unique_ptr<plat::net::Transport> ThirdPlayer(const char* name, const std::atomic<bool>& done,
+                                                    plat::net::PlayerId& me) {
+    std::unique_ptr<plat::net::Transport> t = plat::net::MakeTcpTransport();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      if (!t->FindSessions(NetAppId).empty() && t->Join(NetAppId, 0, name, me)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (bool started = false; !done && !started && std::chrono::steady_clock::now() < deadline;) {
+      plat::net::Incoming in;
+      t->Wait(10);
+      while (t->Receive(in)) started |= in.data.size() >= 4 && in.data[0] == 0xF3 && in.data[3] == 0x03;
+    }
+    return t;
+  }
+  void ChoosePort() {
+    port = harness::FreeLoopbackPort();
+    ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
+    ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
+  }
+
   int port = 0;  // the host's, when the test chose it
   std::vector<std::unique_ptr<harness::TempDir>> dirs;
   std::vector<std::vector<std::string>> logs, ticks;
@@ -198,22 +222,10 @@ TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
 // when the host's window closes.
 TEST_F(NetPlayTest, WhenTheHostGivesUpOnAStalledPlayerTheOtherPlaysOnAtOnce) {
   std::atomic<bool> done{false};
-  port = harness::FreeLoopbackPort();
-  ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
-  ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
+  ChoosePort();
   std::thread stalls([&] {
-    std::unique_ptr<plat::net::Transport> t = plat::net::MakeTcpTransport();
     plat::net::PlayerId me = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      if (!t->FindSessions(NetAppId).empty() && t->Join(NetAppId, 0, "stalls", me)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (bool started = false; !done && !started && std::chrono::steady_clock::now() < deadline;) {
-      plat::net::Incoming in;
-      t->Wait(10);
-      while (t->Receive(in)) started |= in.data.size() == 168 && in.data[0] == 0xF3 && in.data[3] == 0x03;
-    }
+    std::unique_ptr<plat::net::Transport> t = ThirdPlayer("stalls", done, me);
     uint8_t race[12] = {}, frame[12] = {};
     NetMsg m;
     m.kind = kRaceMsg;
@@ -367,25 +379,10 @@ INSTANTIATE_TEST_SUITE_P(Games, NetGameOf, ::testing::Values(2, 4, 8), [](const 
 // The two real machines play on, alike, and nothing breaks.
 TEST_F(NetPlayTest, APeerSendingMalformedMessagesBreaksNothing) {
   std::atomic<bool> done{false};
-  port = harness::FreeLoopbackPort();
-  ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
-  ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
+  ChoosePort();
   std::thread peer([&] {
-    std::unique_ptr<plat::net::Transport> t = plat::net::MakeTcpTransport();
     plat::net::PlayerId me = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      if (!t->FindSessions(NetAppId).empty() && t->Join(NetAppId, 0, "noise", me)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // Wait for the host's start.
-    bool started = false;
-    while (!done && !started && std::chrono::steady_clock::now() < deadline) {
-      plat::net::Incoming in;
-      t->Wait(10);
-      while (t->Receive(in))
-        started |= in.data.size() >= 4 && in.data[0] == 0xF3 && in.data[3] == 0x03;
-    }
+    std::unique_ptr<plat::net::Transport> t = ThirdPlayer("noise", done, me);
     auto send = [&](const std::vector<uint8_t>& m) { t->SendToAll(m.data(), m.size()); };
     auto le = [](std::vector<uint8_t>& b, uint32_t v) {
       for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));

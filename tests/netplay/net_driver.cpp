@@ -14,8 +14,9 @@
 // people in the network dialog; "quit" leaves through the game menu after
 // that frame, only when playing that slot if one is given; "giveup"
 // presses F3 the first time the pause banner shows. The network's address
-// and port come from the environment as for the game. Exit status 0 when all frames ran, 2 when the session did
-// not come about, 3 when the game menu did not leave.
+// and port come from the environment as for the game. Exit status 0 when
+// all frames ran, 2 when the session did not come about, 3 when the game
+// menu did not leave.
 #include <time.h>
 
 #include <algorithm>

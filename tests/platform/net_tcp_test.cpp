@@ -290,7 +290,7 @@ TEST_F(NetTcpTest, AFloodCostsTheFlooderItsPlaceNotTheSlowReadersOne) {
   };
   for (const Case& c : cases) {
     host.t->Close();
-    SetUp();
+    SetUp();  // a session of its own
     rawpeer::Peer slow, flood;
     ASSERT_EQ(RawJoin(slow, "slow", 4096), 2u) << c.what;
     ASSERT_EQ(RawJoin(flood, "flood"), 3u) << c.what;
@@ -335,7 +335,8 @@ TEST_F(NetTcpTest, AJoiningMachinesInboxIsBoundedAsTheHostsIs) {
   EXPECT_TRUE(cut);
   EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2}));
   ASSERT_TRUE(Until({&host, &a}, [&] { return !a.got.empty() && a.got.back() == "left:3"; }));
-  EXPECT_EQ(static_cast<size_t>(std::count_if(a.got.begin(), a.got.end(), [](const std::string& g) { return g.rfind("3:", 0) == 0; })), taken);
+  const auto floods = std::count_if(a.got.begin(), a.got.end(), [](const std::string& g) { return g.rfind("3:", 0) == 0; });
+  EXPECT_EQ(static_cast<size_t>(floods), taken);
   a.Say("still here");
   host.got.clear();
   ASSERT_TRUE(Until({&host}, [&] { return !host.got.empty(); }));
@@ -358,7 +359,7 @@ TEST_F(NetTcpTest, APlayerWhoReadsNothingWhileTheGameGoesOnIsDroppedNotTheOthers
     // game waits for.
     host.Say(frame);
     ASSERT_TRUE(plays.Send(own)) << frames;
-    size_t before = host.got.size();
+    const size_t before = host.got.size();
     ASSERT_TRUE(Until({&host}, [&] { return host.got.size() > before; })) << frames;
     ASSERT_EQ(host.got.back().substr(0, 2), "2:") << frames;
     host.got.clear();
