@@ -469,6 +469,11 @@ void NetLeave() {
   m.kind = kLeaveMsg;
   Send(m);
   NPlayers = 1;
+  // The session goes with the game: the host passes on every message
+  // between the others and, playing alone, would pass on nothing more, so
+  // they see it gone and play on as when its window closes; a joining
+  // machine's connection would only fill with what it no longer reads.
+  LeaveSession();
 }
 
 // ---- The exchange ----

@@ -217,6 +217,10 @@ void CloseSession() {
   NetObject = false;
 }
 
+void LeaveSession() {
+  if (g_net) g_net->Close();
+}
+
 void ReleaseNetObject(NetConnection& conn) {
   if (!conn.object) return;
   if (g_net) g_net->Close();

@@ -89,5 +89,8 @@ void CloseSessionToJoins();
 enum class NetSend : uint8_t { Sent, Busy, Failed };
 NetSend NetSendRaw(const uint8_t* data, int size);
 void CloseSession();
+// Leaves the session, its players seeing this one go; the network object
+// stays, in no session.
+void LeaveSession();
 void ReleaseNetObject(NetConnection& conn);
 void CloseNetwork();

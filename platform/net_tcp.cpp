@@ -34,10 +34,27 @@ enum RecordType : uint8_t {
 // Bytes waiting for a peer that does not read before it counts as gone.
 constexpr size_t kMaxBacklog = 8u << 20;
 constexpr int kConnectMs = 2000;
-// A player sends one frame message a frame and waits for everyone's before
-// its next, so only a few of its messages are ever waiting here to be
-// taken; one with this many queued is flooding the host.
+// What one player may have in flight, in messages and in bytes: in an
+// inbox waiting for the game to take it, or on its way in another player's
+// output, there beyond what the host itself has waiting for that player.
+// A player of the game sends one frame message a frame, under 2 KB (a
+// frame's commands fit one message), and waits for everyone's before its
+// next, so it is never more than a couple of messages ahead of the host;
+// the start adds a race. 256 messages and 256 KB (128 of the largest frame
+// messages, 16 of the largest messages the layer carries) leave an honest
+// player ample room. A player that reads nothing holds up the host's
+// messages as much as anyone's, and each of those makes room for one more
+// frame message of every other player's: such a player is dropped by its
+// backlog, never the others by it. Seven players' worth stays far within
+// that backlog, so a flood costs the flooder its place and never the place
+// of the player it floods.
 constexpr size_t kMaxQueuedPerPeer = 256;
+constexpr size_t kMaxQueuedBytesPerPeer = 256u << 10;
+constexpr size_t kFrameRecordRoom = kRecordHeader + 2048;
+// A joining machine reads no further ahead of its game than this.
+constexpr size_t kReadAhead = kMaxQueuedBytesPerPeer;
+// Sent bytes are let go of once they are this many and half of the output.
+constexpr size_t kCompactAt = 64u << 10;
 // A machine of the game sends its first record as soon as it is connected
 // and waits kConnectMs for the answer; a connection that has said nothing
 // well-formed for twice that is not one of ours.
@@ -97,6 +114,67 @@ int64_t NowMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// What each sender has waiting in one place (an inbox, a player's output):
+// its messages and their bytes.
+class Shares {
+ public:
+  struct Share {
+    PlayerId id = 0;
+    size_t messages = 0, bytes = 0;
+  };
+  Share Of(PlayerId id) const {
+    for (const Share& s : list_)
+      if (s.id == id) return s;
+    return {id, 0, 0};
+  }
+  void Add(PlayerId id, size_t bytes) {
+    messages_++;
+    bytes_ += bytes;
+    for (Share& s : list_)
+      if (s.id == id) {
+        s.messages++;
+        s.bytes += bytes;
+        return;
+      }
+    list_.push_back({id, 1, bytes});
+  }
+  void Take(PlayerId id, size_t bytes) {
+    for (size_t i = 0; i < list_.size(); i++) {
+      Share& s = list_[i];
+      if (s.id != id) continue;
+      messages_--;
+      bytes_ -= bytes;
+      s.bytes -= bytes;
+      if (--s.messages == 0) list_.erase(list_.begin() + static_cast<long>(i));
+      return;
+    }
+  }
+  // Some sender has all that one may have in flight here, or the senders
+  // together all that a session's players may.
+  bool Full() const;
+  void Clear() {
+    list_.clear();
+    messages_ = bytes_ = 0;
+  }
+
+ private:
+  std::vector<Share> list_;
+  size_t messages_ = 0, bytes_ = 0;
+};
+
+// One more message of that many bytes keeps a sender's share within its
+// bound, beside so many of the host's own messages waiting with it.
+bool WithinBound(const Shares::Share& s, size_t bytes, size_t hostsOwn) {
+  return s.messages < kMaxQueuedPerPeer + hostsOwn &&
+         s.bytes + bytes <= kMaxQueuedBytesPerPeer + hostsOwn * kFrameRecordRoom;
+}
+
+bool Shares::Full() const {
+  for (const Share& s : list_)
+    if (!WithinBound(s, 1, 0)) return true;
+  return messages_ >= kMaxPlayers * kMaxQueuedPerPeer || bytes_ >= kMaxPlayers * kMaxQueuedBytesPerPeer;
+}
+
 // One TCP connection with its unread and unsent bytes.
 struct Conn {
   int fd = -1;
@@ -107,7 +185,13 @@ struct Conn {
   bool closing = false;    // close once everything is sent
   bool dead = false;
   int64_t since = 0;       // when the host took it
-  size_t queued = 0;       // its messages in the host's inbox
+  // The game messages in out not yet sent: whose each is, where it ends.
+  struct Relayed {
+    PlayerId from = 0;
+    size_t end = 0, size = 0;
+  };
+  std::deque<Relayed> relayed;
+  Shares waiting;
 
   size_t Backlog() const { return out.size() - outPos; }
   void Queue(const std::vector<uint8_t>& r) {
@@ -117,6 +201,13 @@ struct Conn {
       return;
     }
     out.insert(out.end(), r.begin(), r.end());
+  }
+  // A game message of that sender's, counted to it until it is sent.
+  void Relay(PlayerId from, const std::vector<uint8_t>& r) {
+    Queue(r);
+    if (dead) return;
+    relayed.push_back({from, out.size(), r.size()});
+    waiting.Add(from, r.size());
   }
   void Flush() {
     while (!dead && outPos < out.size()) {
@@ -129,17 +220,27 @@ struct Conn {
         dead = true;
       }
     }
+    while (!relayed.empty() && relayed.front().end <= outPos) {
+      waiting.Take(relayed.front().from, relayed.front().size);
+      relayed.pop_front();
+    }
     if (outPos == out.size()) {
       out.clear();
       outPos = 0;
       if (closing) dead = true;
+    } else if (outPos >= kCompactAt && outPos * 2 >= out.size()) {
+      // A player that never quite catches up keeps only what is unsent.
+      out.erase(out.begin(), out.begin() + static_cast<long>(outPos));
+      for (Relayed& m : relayed) m.end -= outPos;
+      outPos = 0;
     }
   }
-  // Reads what is there; a closed or failed connection becomes dead.
-  void Read() {
+  // Reads what is there, until most bytes wait to be taken; a closed or
+  // failed connection becomes dead.
+  void Read(size_t most = SIZE_MAX) {
     uint8_t buf[65536];
     in.Compact();
-    while (!dead) {
+    while (!dead && in.Pending() < most) {
       ssize_t n = ::recv(fd, buf, sizeof buf, 0);
       if (n > 0) {
         in.Add(buf, static_cast<size_t>(n));
@@ -306,7 +407,7 @@ class Tcp final : public Transport {
       PumpHost(false);
       std::vector<uint8_t> r = Record(kData, me_, data, size);
       for (Conn& c : conns_)
-        if (c.id) c.Queue(r);
+        if (c.id) c.Relay(me_, r);
       Pump();
       return SendResult::Sent;
     }
@@ -323,9 +424,7 @@ class Tcp final : public Transport {
     if (inbox_.empty()) return false;
     in = std::move(inbox_.front());
     inbox_.pop_front();
-    if (hosting_ && in.kind == Incoming::Message)
-      for (Conn& c : conns_)
-        if (c.id == in.from && c.queued) c.queued--;
+    if (in.kind == Incoming::Message) inboxShares_.Take(in.from, in.data.size());
     return true;
   }
 
@@ -355,6 +454,7 @@ class Tcp final : public Transport {
     hosting_ = joined_ = open_ = listChanged_ = false;
     players_.clear();
     inbox_.clear();
+    inboxShares_.Clear();
     me_ = hostId_ = 0;
   }
 
@@ -415,16 +515,17 @@ class Tcp final : public Transport {
       while (!c.closing && c.Next(type, id, payload)) {
         if (c.id == 0) {
           listChanged_ |= Greet(c, type, payload);
-        } else if (type == kData && payload.size() <= kMaxMessage && c.queued < kMaxQueuedPerPeer) {
+        } else if (type == kData && payload.size() <= kMaxMessage && InBound(c, payload.size())) {
           // The sender is the connection's player, whatever the record says.
           inbox_.push_back(Incoming{Incoming::Message, c.id, 0, payload});
-          c.queued++;
+          inboxShares_.Add(c.id, payload.size());
           std::vector<uint8_t> r = Record(kData, c.id, payload);
           for (Conn& other : conns_)
-            if (other.id && other.id != c.id) other.Queue(r);
+            if (other.id && other.id != c.id) other.Relay(c.id, r);
         } else {
           // A player speaks only game messages, and never so many that
-          // they pile up here.
+          // they pile up: not here, not on their way to anyone. Everyone
+          // has had the same of them.
           c.dead = true;
         }
         if (c.dead) break;
@@ -470,6 +571,17 @@ class Tcp final : public Transport {
     }
   }
 
+  // A message of that size from c keeps what c has in flight within its
+  // bound: in the host's inbox and in every other player's output.
+  bool InBound(const Conn& c, size_t size) const {
+    if (!WithinBound(inboxShares_.Of(c.id), size, 0)) return false;
+    for (const Conn& other : conns_)
+      if (other.id && other.id != c.id && !other.dead &&
+          !WithinBound(other.waiting.Of(c.id), kRecordHeader + size, other.waiting.Of(me_).messages))
+        return false;
+    return true;
+  }
+
   // The first record of a new connection: a look-up or a join. True when a
   // player joined.
   bool Greet(Conn& c, uint8_t type, const std::vector<uint8_t>& payload) {
@@ -504,13 +616,17 @@ class Tcp final : public Transport {
   void PumpClient() {
     if (host_.dead) return;
     host_.Flush();
-    host_.Read();
+    // While one sender has all it may have in flight waiting here for the
+    // game, nothing more is read: what comes then waits with the host,
+    // which cuts off a sender that goes on.
+    if (!inboxShares_.Full()) host_.Read(kReadAhead);
     uint8_t type;
     PlayerId id;
     std::vector<uint8_t> payload;
-    while (!host_.dead && host_.Next(type, id, payload)) {
+    while (!host_.dead && !inboxShares_.Full() && host_.Next(type, id, payload)) {
       if (type == kData && payload.size() <= kMaxMessage) {
         inbox_.push_back(Incoming{Incoming::Message, id, 0, payload});
+        inboxShares_.Add(id, payload.size());
       } else if (type == kPlayers) {
         TakePlayerList(id, payload);
       }
@@ -556,6 +672,7 @@ class Tcp final : public Transport {
   PlayerId me_ = 0, hostId_ = 0, nextId_ = 2;
   std::vector<Player> players_;
   std::deque<Incoming> inbox_;
+  Shares inboxShares_;  // the inbox's messages by sender
 };
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "tests/harness/harness.h"
 #include "tests/netplay/raw_peer.h"
 #include "tests/harness/ui_fixture.h"
+#include "saves/catalogue.h"
 #include "ui/interface.h"
 #include "map/layers.h"
 #include "ui/widget_kinds.h"
@@ -665,6 +666,11 @@ class LockstepTcpTest : public harness::GameTest {
  protected:
   void SetUp() override {
     harness::GameTest::SetUp();
+    HostSession();
+  }
+  // A session of this machine's, on a port of its own.
+  void HostSession() {
+    CloseSession();
     port = harness::FreeLoopbackPort();
     ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
     ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
@@ -699,6 +705,38 @@ class LockstepTcpTest : public harness::GameTest {
     const uint32_t id = r.type == rawpeer::kWelcome ? r.id : 0;
     return id && LobbyUntil([&] { return PlayerSlotOf(static_cast<int>(id)) >= 0; }) ? id : 0;
   }
+  // The host starts the game on plains96 for the peers that joined, each
+  // answering as a machine of the game does: its race (orcs), then its
+  // frame 0. Should the wait for the races never end, the player ends it
+  // with F3.
+  static void StartWith(std::vector<rawpeer::Peer*> peers, const std::vector<uint32_t>& ids) {
+    std::thread answer([&] {
+      for (size_t i = 0; i < peers.size(); i++) {
+        rawpeer::Rec r;
+        if (!peers[i]->ReadUntil(r, rawpeer::kData, kStartMsg, 10000)) continue;
+        peers[i]->Say(RaceMsg(static_cast<int>(ids[i]), 0));
+        peers[i]->Say(FrameMsg(0, 0));
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    plat::headless::SetPumpHook([&] {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+        LastKey = plat::VK_F3;
+        KeyWaiting = 1;
+      }
+    });
+    // The start loads the nation files, which name sounds and weapons.
+    LoadSoundList("SoundList.txt");
+    LoadWeapons("weapon.nds");
+    std::strcpy(MapName, "plains96.kv");
+    NetNation = 1;
+    MenuChoice = ChoiceNone;
+    EXPECT_TRUE(HostStartGame());
+    plat::headless::SetPumpHook(nullptr);
+    for (const auto& box : plat::MessageBoxLog()) ADD_FAILURE() << box.caption << ": " << box.text;
+    answer.join();
+    EXPECT_EQ(NPlayers, static_cast<int>(peers.size()) + 1) << "the race wait ended without F3";
+  }
   int port = 0;
 };
 
@@ -720,36 +758,46 @@ TEST_F(LockstepTcpTest, PlayersWhoCameAndWentDoNotBlockTheStart) {
   uint32_t ids[3] = {};
   for (int i = 0; i < 3; i++) ASSERT_NE(ids[i] = RawJoin(stay[i], "stay" + std::to_string(i)), 0u) << i;
   ASSERT_EQ(NPlayers, 4);
-  // Each answers the start as a machine of the game does: its race, then
-  // its frame 0.
-  std::thread answer([&] {
-    for (int i = 0; i < 3; i++) {
-      rawpeer::Rec r;
-      if (!stay[i].ReadUntil(r, rawpeer::kData, kStartMsg, 10000)) continue;
-      stay[i].Say(RaceMsg(static_cast<int>(ids[i]), 0));
-      stay[i].Say(FrameMsg(0, 0));
-    }
-  });
-  // Should the wait never end, the player ends it with F3.
-  const auto start = std::chrono::steady_clock::now();
-  plat::headless::SetPumpHook([&] {
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-      LastKey = plat::VK_F3;
-      KeyWaiting = 1;
-    }
-  });
-  // The start loads the nation files, which name sounds and weapons.
-  LoadSoundList("SoundList.txt");
-  LoadWeapons("weapon.nds");
-  std::strcpy(MapName, "plains96.kv");
-  NetNation = 1;
-  MenuChoice = ChoiceNone;
-  ASSERT_TRUE(HostStartGame());
-  for (const auto& box : plat::MessageBoxLog()) ADD_FAILURE() << box.caption << ": " << box.text;
-  answer.join();
-  EXPECT_EQ(NPlayers, 4) << "the race wait ended without F3";
+  StartWith({&stay[0], &stay[1], &stay[2]}, {ids[0], ids[1], ids[2]});
   EXPECT_EQ(MenuChoice, ChoiceSingle);
   EXPECT_EQ((std::vector<int>(PlayerRaces, PlayerRaces + 5)), (std::vector<int>{1, 0, 0, 0, -1}));
+}
+
+// The host leaves the game, by F3 while a player stalls or by a network
+// load of a save it lacks: every other machine gets its leave and sees its
+// connection close at once, as when its window closes, and plays on alone.
+// The host relays every message between the others: staying connected
+// without relaying would leave them waiting on one another.
+TEST_F(LockstepTcpTest, WhenTheHostLeavesTheOthersSeeItGoAtOnce) {
+  for (const bool giveUp : {true, false}) {
+    const char* what = giveUp ? "F3 on a stalled player" : "a load of a save it lacks";
+    HostSession();
+    rawpeer::Peer peers[2];
+    uint32_t ids[2] = {};
+    for (int i = 0; i < 2; i++) ASSERT_NE(ids[i] = RawJoin(peers[i], "p" + std::to_string(i)), 0u) << what;
+    StartWith({&peers[0], &peers[1]}, {ids[0], ids[1]});
+    // Frame 0 is everyone's; of frame 1 only the first player's comes.
+    NetExchange();
+    ASSERT_EQ(NetFrame, 1) << what;
+    ASSERT_TRUE(peers[0].Say(FrameMsg(1, 0))) << what;
+    if (giveUp) {
+      // The player gives up as soon as the pause shows; the wait is timed
+      // by a clock ten times as fast.
+      plat::headless::SetPumpHook([] { plat::headless::SetClock(plat::headless::Clock() + 9); });
+      LastKey = plat::VK_F3;
+      KeyWaiting = 1;
+      NetExchange();
+      plat::headless::SetPumpHook(nullptr);
+    } else {
+      LoadByCommand(0, 12345, "no such save");
+    }
+    EXPECT_EQ(NPlayers, 1) << what;
+    for (rawpeer::Peer& p : peers) {
+      rawpeer::Rec r;
+      EXPECT_TRUE(p.ReadUntil(r, rawpeer::kData, kLeaveMsg, 2000)) << what;
+      EXPECT_TRUE(p.ClosedWithin(2000)) << what;
+    }
+  }
 }
 
 }  // namespace

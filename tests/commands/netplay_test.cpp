@@ -164,6 +164,30 @@ class NetPlayTest : public ::testing::Test {
     EXPECT_NE(Units(logs[0][0]), Units(logs[0][frames - 1])) << "they walked";
   }
 
+  // A third player of this process's own, beside the two machines: the
+  // host's port is chosen here, and once it has joined and taken the
+  // host's start (a minute at most, or until done), its transport.
+  std::unique_ptr<plat::net::Transport> ThirdPlayer(const char* name, const std::atomic<bool>& done,
+                                                    plat::net::PlayerId& me) {
+    std::unique_ptr<plat::net::Transport> t = plat::net::MakeTcpTransport();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      if (!t->FindSessions(NetAppId).empty() && t->Join(NetAppId, 0, name, me)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (bool started = false; !done && !started && std::chrono::steady_clock::now() < deadline;) {
+      plat::net::Incoming in;
+      t->Wait(10);
+      while (t->Receive(in)) started |= in.data.size() >= 4 && in.data[0] == 0xF3 && in.data[3] == 0x03;
+    }
+    return t;
+  }
+  void ChoosePort() {
+    port = harness::FreeLoopbackPort();
+    ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
+    ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
+  }
+
   int port = 0;  // the host's, when the test chose it
   std::vector<std::unique_ptr<harness::TempDir>> dirs;
   std::vector<std::vector<std::string>> logs, ticks;
@@ -188,6 +212,49 @@ TEST_F(NetPlayTest, WhenTheHostQuitsTheOtherPlaysOnAlone) {
   // given, as in single play: the move of frame 308.
   EXPECT_FALSE(UnitHasOrder(join[307], Soldier(join[0], 1)));
   EXPECT_TRUE(UnitHasOrder(join[308], Soldier(join[0], 1)));
+}
+
+// A third player stalls after its frame 0, connected and silent; the
+// host's player gives up on it with F3 once the pause shows. The joining
+// machine, waiting for the same frame, learns at once that the host left
+// (it relays every message: staying connected, it would leave the joining
+// machine waiting for as long as it plays alone) and plays on alone, as
+// when the host's window closes.
+TEST_F(NetPlayTest, WhenTheHostGivesUpOnAStalledPlayerTheOtherPlaysOnAtOnce) {
+  std::atomic<bool> done{false};
+  ChoosePort();
+  std::thread stalls([&] {
+    plat::net::PlayerId me = 0;
+    std::unique_ptr<plat::net::Transport> t = ThirdPlayer("stalls", done, me);
+    uint8_t race[12] = {}, frame[12] = {};
+    NetMsg m;
+    m.kind = kRaceMsg;
+    m.senderId = static_cast<int32_t>(me);
+    EncodeNetMsg(m, race, sizeof race);
+    t->SendToAll(race, sizeof race);
+    m = NetMsg{};
+    m.kind = kFrameMsg;
+    EncodeNetMsg(m, frame, sizeof frame);
+    t->SendToAll(frame, sizeof frame);
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  Play({{"1000", "players=3", "giveup"}, {"1000"}});
+  done = true;
+  stalls.join();
+  const std::vector<std::string>&host = logs[0], &join = logs[1];
+  ASSERT_EQ(host.size(), 1000u);
+  ASSERT_EQ(join.size(), 1000u);
+  ExpectSameFrames(host, join, 1);
+  EXPECT_EQ(Field(host[0], "players"), "3");
+  // Frame 1 waited for the stalled player, the host's until it gave up.
+  EXPECT_GE(IntField(host[1], "wait"), static_cast<int>(kPauseAfterMs));
+  EXPECT_EQ(IntField(host[1], "banner"), 1);
+  EXPECT_EQ(Field(host[1], "players"), "1");
+  const auto at = [](const std::string& line) { return std::atoll(Field(line, "at").c_str()); };
+  EXPECT_LT(at(join[1]) - at(host[1]), 1000) << "the host ended its frame 1 at " << at(host[1]) << ", played on to "
+                                             << at(host.back());
+  EXPECT_EQ(Field(join[1], "players"), "1");
+  EXPECT_EQ(Field(join.back(), "tick"), "1000");
 }
 
 // ---- Two, four and eight machines ----
@@ -312,25 +379,10 @@ INSTANTIATE_TEST_SUITE_P(Games, NetGameOf, ::testing::Values(2, 4, 8), [](const 
 // The two real machines play on, alike, and nothing breaks.
 TEST_F(NetPlayTest, APeerSendingMalformedMessagesBreaksNothing) {
   std::atomic<bool> done{false};
-  port = harness::FreeLoopbackPort();
-  ::setenv("GAME_NET_PORT", std::to_string(port).c_str(), 1);
-  ::setenv("GAME_NET_ADDRESS", "127.0.0.1", 1);
+  ChoosePort();
   std::thread peer([&] {
-    std::unique_ptr<plat::net::Transport> t = plat::net::MakeTcpTransport();
     plat::net::PlayerId me = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      if (!t->FindSessions(NetAppId).empty() && t->Join(NetAppId, 0, "noise", me)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // Wait for the host's start.
-    bool started = false;
-    while (!done && !started && std::chrono::steady_clock::now() < deadline) {
-      plat::net::Incoming in;
-      t->Wait(10);
-      while (t->Receive(in))
-        started |= in.data.size() >= 4 && in.data[0] == 0xF3 && in.data[3] == 0x03;
-    }
+    std::unique_ptr<plat::net::Transport> t = ThirdPlayer("noise", done, me);
     auto send = [&](const std::vector<uint8_t>& m) { t->SendToAll(m.data(), m.size()); };
     auto le = [](std::vector<uint8_t>& b, uint32_t v) {
       for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i)));

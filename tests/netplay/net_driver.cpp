@@ -4,16 +4,19 @@
 // it once everyone is there, the others join from the session list), then
 // the real frames of the game loop with commands given at fixed frames.
 // Each frame appends a line to the log with what every machine must hold
-// alike, and what this machine's screen showed of the pause banner.
+// alike, what this machine's screen showed of the pause banner, and when
+// the frame ended (the system's monotonic clock, in ms).
 //
 //   net_driver host|join LOG FRAMES [players=N] [people] [jitter=SEED]
-//              [quit=FRAME [slot=SLOT]]
+//              [quit=FRAME [slot=SLOT]] [giveup]
 //
 // The host waits for N players in all (2 by default); "people" ticks the
 // people in the network dialog; "quit" leaves through the game menu after
-// that frame, only when playing that slot if one is given. The network's address and port come from the environment as
-// for the game. Exit status 0 when all frames ran, 2 when the session did
-// not come about, 3 when the game menu did not leave.
+// that frame, only when playing that slot if one is given; "giveup"
+// presses F3 the first time the pause banner shows. The network's address
+// and port come from the environment as for the game. Exit status 0 when
+// all frames ran, 2 when the session did not come about, 3 when the game
+// menu did not leave.
 #include <time.h>
 
 #include <algorithm>
@@ -183,6 +186,8 @@ int g_wantPlayers = 2;
 bool g_startClicked = false;
 // While the frame's exchange runs: was the banner seen on the screen.
 bool g_inExchange = false, g_bannerSeen = false;
+// The player gives up on a stalled game with F3 once.
+bool g_giveUp = false;
 
 void OnPump() {
   // The clock of a real machine: a wait of some seconds is as long for the
@@ -193,6 +198,10 @@ void OnPump() {
   plat::headless::SetClock(static_cast<uint32_t>(clock));
   if (g_phase == Phase::Playing) {
     if (g_inExchange && !g_bannerSeen && plat::headless::PumpCount() % 8 == 0) g_bannerSeen = BannerOnScreen();
+    if (g_giveUp && g_bannerSeen) {
+      g_giveUp = false;
+      plat::headless::Post(plat::headless::KeyDown(plat::VK_F3));
+    }
     return;
   }
   if (real > 120000) plat::RequestQuit();  // the set-up never came about
@@ -242,8 +251,8 @@ void LogFrame(FILE* log, int frame, int syncErrors, bool bannerAfterRedraw) {
   std::fprintf(log, " units");
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
     if (const Unit* u = UnitTable[i]) std::fprintf(log, " %d:%d,%d,%d", i, u->x, u->y, u->LocalOrder != kNoOrder);
-  std::fprintf(log, " wait=%d banner=%d after=%d players=%d\n", NetWaiting, g_bannerSeen, bannerAfterRedraw,
-               NPlayers);
+  std::fprintf(log, " wait=%d banner=%d after=%d players=%d at=%lld\n", NetWaiting, g_bannerSeen, bannerAfterRedraw,
+               NPlayers, static_cast<long long>(NowMs()));
 }
 
 // The game menu's "ПРЕРВАТЬ ИГРУ", opened by F12 as a player opens it.
@@ -258,7 +267,9 @@ bool LeaveByGameMenu() {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: net_driver host|join LOG FRAMES [players=N] [people] [jitter=SEED] [quit=FRAME [slot=SLOT]]\n");
+    std::fprintf(stderr,
+                 "usage: net_driver host|join LOG FRAMES [players=N] [people] [jitter=SEED] [quit=FRAME [slot=SLOT]] "
+                 "[giveup]\n");
     return 1;
   }
   g_host = std::strcmp(argv[1], "host") == 0;
@@ -272,6 +283,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "quit=", 5) == 0) quitAt = std::atoi(argv[i] + 5);
     if (std::strncmp(argv[i], "slot=", 5) == 0) quitSlot = std::atoi(argv[i] + 5);
     if (std::strcmp(argv[i], "people") == 0) people = true;
+    if (std::strcmp(argv[i], "giveup") == 0) g_giveUp = true;
   }
   FILE* log = std::fopen(argv[2], "w");
   if (!log) return 1;

@@ -61,8 +61,12 @@ class Peer {
   Peer& operator=(const Peer&) = delete;
   ~Peer() { Close(); }
 
-  bool Connect(int port) {
+  // receiveBuffer: the bytes its side of the line holds unread (0: the
+  // system's own), small for a slow line.
+  bool Connect(int port, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && receiveBuffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

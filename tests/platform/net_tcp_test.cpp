@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -87,8 +88,8 @@ class NetTcpTest : public ::testing::Test {
   }
   // A peer of our own joins by hand: its hello, then the host pumped until
   // the welcome comes; its id, 0 when refused.
-  uint32_t RawJoin(rawpeer::Peer& p, const std::string& name) {
-    if (!p.Connect(port) || !p.Hello(kApp, true, name)) return 0;
+  uint32_t RawJoin(rawpeer::Peer& p, const std::string& name, int receiveBuffer = 0) {
+    if (!p.Connect(port, receiveBuffer) || !p.Hello(kApp, true, name)) return 0;
     rawpeer::Rec r;
     for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5); std::chrono::steady_clock::now() < end;) {
       host.t->Wait(1);
@@ -102,6 +103,42 @@ class NetTcpTest : public ::testing::Test {
     for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); std::chrono::steady_clock::now() < end;)
       host.t->Wait(1);
   }
+  // A joined raw peer floods: batches of messages of that size, each batch
+  // taken by the host's game as the lockstep takes messages while it waits,
+  // the next sent once it is, until total bytes went or the host cut the
+  // peer off; meanwhile runs on every pass of the host. The messages the
+  // host's game took of the flood; cut: its leaving came after them.
+  size_t Flood(rawpeer::Peer& flood, uint32_t floodId, int batch, size_t size, size_t total, bool& cut,
+               const std::function<void()>& meanwhile) {
+    const rawpeer::Bytes one = rawpeer::Record(rawpeer::kData, 0, rawpeer::Bytes(size, 'z'));
+    rawpeer::Bytes burst;
+    for (int i = 0; i < batch; i++) burst.insert(burst.end(), one.begin(), one.end());
+    std::atomic<size_t> sent{0}, taken{0};
+    std::atomic<bool> gone{false}, done{false};
+    std::thread sender([&] {
+      for (size_t bytes = 0; bytes < total && !gone; bytes += burst.size()) {
+        while (taken < sent && !gone) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (gone || !flood.Send(burst)) break;
+        sent += static_cast<size_t>(batch);
+      }
+      done = true;
+    });
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !(done && (gone || taken == sent)) && std::chrono::steady_clock::now() < end;) {
+      host.t->Wait(1);
+      for (Incoming in; host.t->Receive(in);) {
+        if (in.kind == Incoming::PlayerLeft && in.from == floodId)
+          gone = true;
+        else if (in.kind == Incoming::Message && in.from == floodId)
+          taken++;
+      }
+      meanwhile();
+    }
+    sender.join();
+    cut = gone;
+    return taken;
+  }
+
   int port = 0;
   Machine host;
 };
@@ -233,6 +270,105 @@ TEST_F(NetTcpTest, APeerFloodingSmallMessagesIsCutOffAndTheOthersPlayOn) {
   EXPECT_EQ(floods(a.got), floods(host.got));
   EXPECT_EQ(host.got[host.got.size() - 2], "left:3");
   EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2}));
+}
+
+// A player's messages piling up anywhere on their way cost it its place,
+// whatever their size: in batches of big or of small ones, each taken by
+// the host's game as it waits, towards a player on a slow line who reads
+// nothing meanwhile. The flooder is cut off, and the slow one stays, and
+// gets all that the host's game took of the flood, then its leaving.
+TEST_F(NetTcpTest, AFloodCostsTheFlooderItsPlaceNotTheSlowReadersOne) {
+  struct Case {
+    const char* what;
+    int batch;
+    size_t size, total;
+  };
+  const Case cases[] = {
+      {"200 of the largest at a time", 200, kMaxMessage, 48u << 20},
+      {"8 of the largest at a time, never many in the host's inbox", 8, kMaxMessage, 48u << 20},
+      {"250 of 4 bytes at a time", 250, 4, 8u << 20},
+  };
+  for (const Case& c : cases) {
+    host.t->Close();
+    SetUp();  // a session of its own
+    rawpeer::Peer slow, flood;
+    ASSERT_EQ(RawJoin(slow, "slow", 4096), 2u) << c.what;
+    ASSERT_EQ(RawJoin(flood, "flood"), 3u) << c.what;
+    bool cut = false;
+    const size_t taken = Flood(flood, 3, c.batch, c.size, c.total, cut, [] {});
+    EXPECT_TRUE(cut) << c.what;
+    EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2})) << c.what;
+    // It reads at last: the same part of the flood, then the flooder gone.
+    size_t floods = 0;
+    bool joined = false, left = false;
+    rawpeer::Rec r;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !left && std::chrono::steady_clock::now() < end;) {
+      host.t->Wait(1);
+      while (!left && slow.Read(r, 0)) {
+        floods += r.type == rawpeer::kData && r.id == 3;
+        left = joined && r.type == rawpeer::kPlayers;
+        joined |= r.Ids().size() == 3;
+      }
+    }
+    ASSERT_TRUE(left) << c.what;
+    EXPECT_EQ(r.Ids(), (std::vector<uint32_t>{1, 2})) << c.what;
+    EXPECT_EQ(floods, taken) << c.what;
+    ASSERT_TRUE(slow.Say({'h', 'e', 'r', 'e'})) << c.what;
+    host.got.clear();
+    ASSERT_TRUE(Until({&host}, [&] { return !host.got.empty(); })) << c.what;
+    EXPECT_EQ(host.got, (std::vector<std::string>{"2:here"})) << c.what;
+  }
+}
+
+// The same towards a joining machine whose game takes nothing meanwhile:
+// its own inbox holds no more of one sender's than the host would, so the
+// flood waits with the host, which cuts the flooder off.
+TEST_F(NetTcpTest, AJoiningMachinesInboxIsBoundedAsTheHostsIs) {
+  Machine a;
+  ASSERT_TRUE(Join(a, "alice"));
+  rawpeer::Peer flood;
+  ASSERT_EQ(RawJoin(flood, "flood"), 3u);
+  ASSERT_TRUE(Until({&host, &a}, [&] { return a.Ids().size() == 3; }));
+  bool cut = false;
+  const size_t taken = Flood(flood, 3, 8, kMaxMessage, 96u << 20, cut, [&] { a.t->Wait(0); });
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2}));
+  ASSERT_TRUE(Until({&host, &a}, [&] { return !a.got.empty() && a.got.back() == "left:3"; }));
+  const auto floods = std::count_if(a.got.begin(), a.got.end(), [](const std::string& g) { return g.rfind("3:", 0) == 0; });
+  EXPECT_EQ(static_cast<size_t>(floods), taken);
+  a.Say("still here");
+  host.got.clear();
+  ASSERT_TRUE(Until({&host}, [&] { return !host.got.empty(); }));
+  EXPECT_EQ(host.got, (std::vector<std::string>{"2:still here"}));
+}
+
+// A player who reads nothing while the game goes on holds up everyone's
+// messages alike: the others, each a frame message a frame of the largest
+// size, never pass their bound; the one who reads nothing is dropped by its
+// backlog.
+TEST_F(NetTcpTest, APlayerWhoReadsNothingWhileTheGameGoesOnIsDroppedNotTheOthers) {
+  rawpeer::Peer plays, deaf;
+  ASSERT_EQ(RawJoin(plays, "plays"), 2u);
+  ASSERT_EQ(RawJoin(deaf, "deaf", 4096), 3u);
+  const std::string frame(2047, 'f');
+  const rawpeer::Bytes own = rawpeer::Record(rawpeer::kData, 0, rawpeer::Bytes(frame.begin(), frame.end()));
+  int frames = 0;
+  for (; frames < 10000 && host.Ids().size() == 3; frames++) {
+    // Each frame the host's message and the other player's, which the host's
+    // game waits for.
+    host.Say(frame);
+    ASSERT_TRUE(plays.Send(own)) << frames;
+    const size_t before = host.got.size();
+    ASSERT_TRUE(Until({&host}, [&] { return host.got.size() > before; })) << frames;
+    ASSERT_EQ(host.got.back().substr(0, 2), "2:") << frames;
+    host.got.clear();
+    // It reads the host's messages as they come.
+    for (rawpeer::Rec r; plays.Read(r, 0);) {
+    }
+  }
+  EXPECT_EQ(host.Ids(), (std::vector<PlayerId>{1, 2})) << frames;
+  EXPECT_GT(frames, 1000);
 }
 
 // Connections that never send a well-formed first record: past the number
