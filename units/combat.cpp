@@ -443,10 +443,11 @@ void LaunchSpecialLink(Unit& u) {
   // The launch animation plays a frame per 16 cycles; the missile leaves in
   // the cycle after its last frame. The unit step puts the frame back to 0
   // at every cycle's end, so the frame reached is the one the count gave in
-  // the cycle before, not the unit's AnimFrame.
+  // the cycle before, not the unit's AnimFrame; and it has made the standing
+  // animation current by then, so the frames are the launch animation's.
   if (o.Byte(kAtFired) == 0) {
     const int reached = cycles == 0 ? 0 : (cycles - 1) / kLaunchCyclesPerFrame;
-    if (reached < CurAnimFrames(u) - 1)
+    if (reached < SlotAnimFrames(u, kSlotWalk) - 1)
       u.AnimFrame = static_cast<uint8_t>(cycles / kLaunchCyclesPerFrame);
     else
       o.SetByte(kAtFired, 1);

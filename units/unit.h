@@ -222,6 +222,8 @@ void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]);
 // Frame count of the unit's current animation (the first byte of its
 // direction entry); 0 when it has none.
 int CurAnimFrames(const Unit& u);
+// The same for any direction entry of the unit's nation's collection.
+int AnimEntryFrames(const Unit& u, int32_t entry);
 
 // ---- State digest ----
 class DigestWriter;

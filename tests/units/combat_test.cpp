@@ -663,4 +663,25 @@ TEST_F(Combat, TheSpecialLaunch) {
   EXPECT_EQ(a.AnimSlot[kSlotStand].Kind, 0);
 }
 
+// In play the unit step makes the standing animation current (one frame
+// here) before every call of the launch's handler; the missile still waits
+// for the three frames of the launch animation: 35 calls, as by hand.
+TEST_F(Combat, TheSpecialLaunchInTheUnitStepWaitsForTheLaunchFrames) {
+  types[0].MainWeapon = 5;
+  types[0].ShotSpeed = 4;
+  types[0].SpecialFlags |= MonsterType::SF_NUCLEAR;
+  Unit& a = Put(1, 0, 10, 10);
+  LaunchSpecial(a, 40, 41);
+  ASSERT_NE(Running(a), nullptr);
+  int counted = 0, ticks = 0;
+  for (; a.LocalOrder != kNoOrder && ticks < 300; ticks++) {
+    Tick();
+    if (const Order* o = Running(a)) counted = o->Word(13);
+  }
+  EXPECT_EQ(a.LocalOrder, kNoOrder) << "no launch in " << ticks << " ticks";
+  EXPECT_EQ(counted, 34) << "the call after the 34th launches";
+  EXPECT_EQ(Fired().size(), 1u);
+  EXPECT_EQ(NTrackedShots, 1);
+}
+
 }  // namespace
