@@ -193,6 +193,9 @@ inline Unit* UnitAt(uint16_t oid) { return oid < kMaxUnits ? UnitTable[oid] : nu
 // stored one, else null (the slot was freed or reused). Dead units are
 // returned; most holders treat them as gone too.
 Unit* LiveUnit(uint16_t oid, uint16_t serial);
+// A unit that may be fought: not dying, and on the map. A passenger rides
+// in its transport, in no map layer: nobody aims at it, nothing hits it.
+inline bool Fightable(const Unit& u) { return !u.Dead && !u.Aboard; }
 
 // ---- Save-file layout ----
 // One entry of a saved byte range: a whole little-endian field of 1, 2 or 4

@@ -38,6 +38,7 @@ TEST_F(Combat, AttackObjAcceptance) {
       {"below the running priority", 3, 6, false, [](Unit& a, Unit&) { a.OrderPrio = 7; }, false},
       {"an ally", 3, 16, false, [](Unit& a, Unit& t) { t.NMask = a.NMask | 4; }, false},
       {"a dying target", 3, 16, false, [](Unit&, Unit& t) { t.Dead = true; }, false},
+      {"a passenger", 3, 16, false, [](Unit&, Unit& t) { t.Aboard = true; }, false},
       {"an attacker not ready", 3, 16, false, [](Unit& a, Unit&) { a.Ready = false; }, false},
       {"an unarmed building", 3, 16, false, [](Unit& a, Unit&) { a.Mobile = false; }, false},
       {"an armed building", 3, 16, false,
@@ -364,6 +365,7 @@ TEST_F(Combat, AnAttackEndsWithItsTarget) {
       {"its slot freed", [](Unit& t) { UnitTable[t.OID] = nullptr; }},
       {"its slot taken by another unit", [](Unit& t) { t.Serial++; }},
       {"become an ally", [](Unit& t) { t.NMask |= 1; }},
+      {"gone aboard a transport", [](Unit& t) { t.Aboard = true; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -416,6 +418,7 @@ TEST_F(OneShot, AttackWithRefusals) {
        true},
       {"an ally", 1, 16, [](Unit& a, Unit& t) { t.NMask = a.NMask; }, false},
       {"a dying target", 1, 16, [](Unit&, Unit& t) { t.Dead = true; }, false},
+      {"a passenger", 1, 16, [](Unit&, Unit& t) { t.Aboard = true; }, false},
       {"unarmed building", 1, 16,
        [](Unit& a, Unit&) {
          a.Mobile = false;
