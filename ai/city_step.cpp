@@ -108,7 +108,7 @@ void City::ProcessCity() {
 
   for (uint16_t& e : Enemies) {
     const Unit* u = e == kNoEntry ? nullptr : UnitAt(e);
-    if (!u || (u->NMask & (1u << nation)) || u->Dead) e = kNoEntry;
+    if (!u || (u->NMask & (1u << nation)) || !Fightable(*u)) e = kNoEntry;
   }
   if (GetRandom() < HELP_REQUEST_ANSWER_PROBABILITY)
     for (uint16_t e : Enemies)

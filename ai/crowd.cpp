@@ -181,14 +181,14 @@ bool CrowdAttack(Crowd& crowd, int priority) {
   const uint8_t nation = crowd.Nation % NumNations;
   Nation& n = Nations[nation];
   // Another unit of a known enemy's nation near it joins the list.
-  if (const Unit* e = UnitAt(crowd.Enemies[GetRandom() & (kCrowdEnemies - 1)]); e && !e->Dead)
+  if (const Unit* e = UnitAt(crowd.Enemies[GetRandom() & (kCrowdEnemies - 1)]); e && Fightable(*e))
     if (const uint16_t near = FindEnemyNear(e->x, e->y, e->NNum); near != kNoUnit) CrowdAddEnemy(crowd, near);
 
   bool any = false;
   for (uint16_t& slot : crowd.Enemies) {
     if (slot == kNoUnit) continue;
     const Unit* e = UnitAt(slot);
-    if (!e || (e->NMask & (1u << nation)) || e->Dead) {
+    if (!e || (e->NMask & (1u << nation)) || !Fightable(*e)) {
       slot = kNoUnit;
       continue;
     }

@@ -487,7 +487,7 @@ void FlyAttackObj(Unit& u, int target, int priority) {
     return;
   }
   const Unit* t = target >= 0 && target < kMaxUnits ? UnitAt(static_cast<uint16_t>(target)) : nullptr;
-  if (!t || t->Dead || !Hostile(u, *t) || !VerbAccepts(u, priority, VerbNeed::Mobile)) return;
+  if (!t || !Fightable(*t) || !Hostile(u, *t) || !VerbAccepts(u, priority, VerbNeed::Mobile)) return;
   const uint16_t slot = GiveFlyOrder(u, priority, OT_Attack, H_FlyAttackObjLink);
   if (slot == kNoOrder) return;
   OrderAt(slot).SetWord(11, static_cast<uint16_t>(target));
@@ -507,7 +507,7 @@ void FlyAttackObjLink(Unit& u) {
     return;
   }
   const Unit* t = UnitAt(target);
-  if (!t || !Hostile(u, *t) || t->Dead || t->Serial != u.EnemySerial) {
+  if (!t || !Hostile(u, *t) || !Fightable(*t) || t->Serial != u.EnemySerial) {
     DropRunningOrder(u);
     u.Circling = false;
     return;
@@ -577,7 +577,7 @@ void FlySeekLink(Unit& u) {
     o.SetByte(kSeekCountdown, 0);
   };
   Unit* t = target < kMaxUnits ? UnitAt(target) : nullptr;
-  if (!t || t->Serial != o.Word(kSeekSerial) || t->Dead || t->Aboard) {
+  if (!t || t->Serial != o.Word(kSeekSerial) || !Fightable(*t)) {
     drop();
     return;
   }

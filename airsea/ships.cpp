@@ -163,7 +163,7 @@ void ShipAttackObj(Unit& u, int oid, int priority) {
   if (!VerbAccepts(u, priority, VerbNeed::Attack)) return;
   ClearOrders(u);
   Unit* t = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
-  if (!t || t->Dead) return;
+  if (!t || !Fightable(*t)) return;
   u.Engaged = true;
   u.EnemyDist = u.CellDistance(t->x, t->y);
   if (t->NMask & u.NMask) return;
@@ -184,7 +184,7 @@ void ShipAttackObjLink(Unit& u) {
   if (u.LocalOrder == kNoOrder) return;
   Unit* t = u.EnemyID < kMaxUnits ? UnitTable[u.EnemyID] : nullptr;
   const MonsterType* type = u.Type();
-  if (!t || t->Dead || t->Serial != u.EnemySerial || !type) {
+  if (!t || !Fightable(*t) || t->Serial != u.EnemySerial || !type) {
     FreeMotion(u);
     DropRunningOrder(u);
     u.Engaged = false;

@@ -1,7 +1,10 @@
 // The real backend over SDL2: a window showing the 8-bit surface through its
-// palette, scaled; mouse and keys as window messages.
+// palette, pixel for pixel (full screen: by a whole factor, with borders);
+// mouse and keys as window messages.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,9 +14,25 @@
 #include "platform/sdl_backend.h"
 
 namespace plat {
-namespace {
 
-}  // namespace
+sdl::Placement sdl::PlacePicture(int outW, int outH, int modeW, int modeH) {
+  Placement p;
+  if (outW <= 0 || outH <= 0 || modeW <= 0 || modeH <= 0) return p;
+  const int factor = std::min(outW / modeW, outH / modeH);
+  if (factor >= 1) {
+    p.w = modeW * factor;
+    p.h = modeH * factor;
+  } else {
+    // Too small for the mode: the whole picture, its shape kept.
+    p.smooth = true;
+    const int64_t byWidth = int64_t{modeH} * outW / modeW;
+    p.w = byWidth <= outH ? outW : static_cast<int>(int64_t{modeW} * outH / modeH);
+    p.h = byWidth <= outH ? static_cast<int>(byWidth) : outH;
+  }
+  p.x = (outW - p.w) / 2;
+  p.y = (outH - p.h) / 2;
+  return p;
+}
 
 // Physical keys to virtual-key codes, so that any keyboard layout works.
 int sdl::VkFromScancode(int code) {
@@ -120,7 +139,8 @@ class Sdl final : public detail::BackendImpl {
 
   bool CreateWindow(const char* title, int, int, int w, int h) override {
     if (!ok) return false;
-    // Windowed unless asked for full screen; the game's mode is shown scaled.
+    // Windowed unless asked for full screen. The window takes the mode's
+    // size once the display is opened.
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (EnvOn("GAME_FULLSCREEN")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int ww = w > 1280 ? 1280 : w, wh = h > 1024 ? 1024 : h;
@@ -158,7 +178,7 @@ class Sdl final : public detail::BackendImpl {
           }
           break;
         case SDL_MOUSEMOTION:
-          q.push_back(Msg{WM_MOUSEMOVE, buttons, MakeLParam(Clamp(e.motion.x, modeW), Clamp(e.motion.y, modeH))});
+          q.push_back(Msg{WM_MOUSEMOVE, buttons, ModePoint(e.motion.x, e.motion.y)});
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -170,7 +190,7 @@ class Sdl final : public detail::BackendImpl {
           if (down) buttons |= bit; else buttons &= ~bit;
           uint32_t code = bit == MK_LBUTTON ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
                                             : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
-          q.push_back(Msg{code, buttons, MakeLParam(Clamp(e.button.x, modeW), Clamp(e.button.y, modeH))});
+          q.push_back(Msg{code, buttons, ModePoint(e.button.x, e.button.y)});
           break;
         }
         case SDL_KEYDOWN: {
@@ -193,6 +213,35 @@ class Sdl final : public detail::BackendImpl {
     return was;
   }
   static int Clamp(int v, int size) { return v < 0 ? 0 : (size > 0 && v >= size ? size - 1 : v); }
+  // The output's size in pixels and where the picture stands on it.
+  bool Output(int& ow, int& oh, sdl::Placement& p) const {
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) return false;
+    p = sdl::PlacePicture(ow, oh, modeW, modeH);
+    return p.w > 0 && p.h > 0;
+  }
+  // A point of the window (in its own units, which a dense screen makes
+  // fewer than its pixels) as a point of the mode, kept within it.
+  intptr_t ModePoint(int wx, int wy) const {
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    sdl::Placement p;
+    if (window) SDL_GetWindowSize(window, &ww, &wh);
+    if (!Output(ow, oh, p) || ww <= 0 || wh <= 0) return MakeLParam(Clamp(wx, modeW), Clamp(wy, modeH));
+    const int64_t px = int64_t{wx} * ow / ww - p.x, py = int64_t{wy} * oh / wh - p.y;
+    // A point on the borders goes to the nearest edge of the picture.
+    return MakeLParam(Clamp(static_cast<int>(px * modeW / p.w), modeW),
+                      Clamp(static_cast<int>(py * modeH / p.h), modeH));
+  }
+  // Shows the texture where it stands on the output, over black borders.
+  void Draw() {
+    int ow = 0, oh = 0;
+    sdl::Placement p;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    if (!Output(ow, oh, p)) return;
+    SDL_SetTextureScaleMode(texture, p.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    const SDL_Rect dst{p.x, p.y, p.w, p.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  }
   uint32_t Ticks() override { return ok ? static_cast<uint32_t>(SDL_GetTicks64()) : 0; }
   bool KeyHeld(int vk) override {
     int n = 0;
@@ -235,8 +284,12 @@ class Sdl final : public detail::BackendImpl {
       renderer = SDL_CreateRenderer(window, -1, 0);
       if (!renderer) return 0x88760002u;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_RenderSetLogicalSize(renderer, w, h);
+    // A window shows the mode pixel for pixel: it takes the mode's size at
+    // every change of mode. Full screen keeps the screen's.
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+      SDL_SetWindowSize(window, w, h);
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture) return 0x88760003u;
     modeW = w;
@@ -261,8 +314,7 @@ class Sdl final : public detail::BackendImpl {
       for (int x = 0; x < w; x++) dst[x] = lut[src[x]];
     }
     SDL_UpdateTexture(texture, nullptr, rgb.data(), w * 4);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    Draw();
     SDL_RenderPresent(renderer);
   }
   std::string HostName() override {
@@ -325,26 +377,31 @@ const bool kSdlOffered = (MakeSdlBackend = MakeSdl, true);
 namespace sdl {
 // Reads the window's pixels back as 0xRRGGBB (tests of the real backend).
 bool ReadWindowPixels(std::vector<uint32_t>& out, int& w, int& h) {
-  if (!g_sdl || !g_sdl->renderer || CurrentBackend() != Backend::Sdl) return false;
+  if (!g_sdl || !g_sdl->renderer || !g_sdl->texture || CurrentBackend() != Backend::Sdl) return false;
   w = g_sdl->modeW;
   h = g_sdl->modeH;
   int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(g_sdl->renderer, &ow, &oh) != 0) return false;
+  Placement p;
+  if (!g_sdl->Output(ow, oh, p)) return false;
   std::vector<uint32_t> full(static_cast<size_t>(ow) * oh);
   // Draw the last frame again: after a present the back buffer is undefined.
-  SDL_RenderClear(g_sdl->renderer);
-  SDL_RenderCopy(g_sdl->renderer, g_sdl->texture, nullptr, nullptr);
+  g_sdl->Draw();
   if (SDL_RenderReadPixels(g_sdl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, full.data(), ow * 4) != 0)
     return false;
-  // Sample the output back at the mode's resolution.
+  // Each mode pixel read at the middle of where it stands.
   out.assign(static_cast<size_t>(w) * h, 0);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
-      int sx = static_cast<int>((static_cast<int64_t>(x) * ow + ow / 2 / w) / w);
-      int sy = static_cast<int>((static_cast<int64_t>(y) * oh + oh / 2 / h) / h);
+      const int sx = p.x + static_cast<int>((int64_t{2} * x + 1) * p.w / (2 * w));
+      const int sy = p.y + static_cast<int>((int64_t{2} * y + 1) * p.h / (2 * h));
       out[static_cast<size_t>(y) * w + x] = full[static_cast<size_t>(sy) * ow + sx] & 0xFFFFFFu;
     }
   return true;
+}
+
+bool WindowOutputSize(int& w, int& h) {
+  return g_sdl && g_sdl->renderer && CurrentBackend() == Backend::Sdl &&
+         SDL_GetRendererOutputSize(g_sdl->renderer, &w, &h) == 0;
 }
 }  // namespace sdl
 

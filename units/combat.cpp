@@ -179,7 +179,7 @@ uint16_t TakeShootOrder(Unit& u, int x, int y, int priority) {
 
 bool CanAttack(const Unit* attacker, int oid) {
   const Unit* t = SlotUnit(oid);
-  if (!attacker || !t || Allied(*attacker, *t)) return false;
+  if (!attacker || !t || t->Aboard || Allied(*attacker, *t)) return false;
   const MonsterType* at = attacker->Type();
   const MonsterType* tt = t->Type();
   uint8_t move = at ? at->MoveFlags : 0, fire = at ? at->FireFlags : 0;
@@ -235,7 +235,7 @@ void AttackObjLink(Unit& u) {
   if (u.LocalOrder == kNoOrder) return;
   Unit* t = SlotUnit(u.EnemyID);
   const MonsterType* type = u.Type();
-  if (!t || t->Dead || Allied(u, *t) || t->Serial != u.EnemySerial || !type) {
+  if (!t || !Fightable(*t) || Allied(u, *t) || t->Serial != u.EnemySerial || !type) {
     FreeMotion(u);
     DropRunningOrder(u);
     u.Engaged = false;
@@ -286,7 +286,7 @@ void AttackWith(Unit& u, int oid, int k, int priority) {
   if (priority < u.OrderPrio && !u.AttackMode) return;
   if (!u.Ready || !(u.Mobile || Armed(u))) return;
   Unit* t = SlotUnit(oid);
-  if (!t || t->Dead || Allied(u, *t)) return;
+  if (!t || !Fightable(*t) || Allied(u, *t)) return;
   uint16_t slot = NewOrder();
   if (slot == kNoOrder) return;
   OrderAt(slot).SetWord(kAtTarget, static_cast<uint16_t>(oid));
@@ -302,7 +302,7 @@ void AttackWithLink(Unit& u) {
   Unit* t = SlotUnit(o.Word(kAtTarget));
   const MonsterType* type = u.Type();
   u.Engaged = true;
-  if (!t || t->Dead || Allied(u, *t) || !type) {
+  if (!t || !Fightable(*t) || Allied(u, *t) || !type) {
     FreeMotion(u);
     DropRunningOrder(u);
     u.Engaged = false;
@@ -443,10 +443,11 @@ void LaunchSpecialLink(Unit& u) {
   // The launch animation plays a frame per 16 cycles; the missile leaves in
   // the cycle after its last frame. The unit step puts the frame back to 0
   // at every cycle's end, so the frame reached is the one the count gave in
-  // the cycle before, not the unit's AnimFrame.
+  // the cycle before, not the unit's AnimFrame; and it has made the standing
+  // animation current by then, so the frames are the launch animation's.
   if (o.Byte(kAtFired) == 0) {
     const int reached = cycles == 0 ? 0 : (cycles - 1) / kLaunchCyclesPerFrame;
-    if (reached < CurAnimFrames(u) - 1)
+    if (reached < SlotAnimFrames(u, kSlotWalk) - 1)
       u.AnimFrame = static_cast<uint8_t>(cycles / kLaunchCyclesPerFrame);
     else
       o.SetByte(kAtFired, 1);

@@ -107,6 +107,8 @@ void (*DamageProbe)(const Unit& v, int basic, int piercing, Attacker attacker) =
 
 void MakeDamage(Unit& v, int basic, int piercing, Attacker attacker) {
   if (DamageProbe) DamageProbe(v, basic, piercing, attacker);
+  // A passenger is off the map: a shot or blow still aimed at it misses.
+  if (v.Aboard) return;
   const bool struck = attacker.oid != kNoUnit;
   // The striker as it stands now: null once its slot is free or holds
   // another unit, whom nobody must be sent against.

@@ -193,6 +193,9 @@ inline Unit* UnitAt(uint16_t oid) { return oid < kMaxUnits ? UnitTable[oid] : nu
 // stored one, else null (the slot was freed or reused). Dead units are
 // returned; most holders treat them as gone too.
 Unit* LiveUnit(uint16_t oid, uint16_t serial);
+// A unit that may be fought: not dying, and on the map. A passenger rides
+// in its transport, in no map layer: nobody aims at it, nothing hits it.
+inline bool Fightable(const Unit& u) { return !u.Dead && !u.Aboard; }
 
 // ---- Save-file layout ----
 // One entry of a saved byte range: a whole little-endian field of 1, 2 or 4
@@ -222,6 +225,8 @@ void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]);
 // Frame count of the unit's current animation (the first byte of its
 // direction entry); 0 when it has none.
 int CurAnimFrames(const Unit& u);
+// The same for any direction entry of the unit's nation's collection.
+int AnimEntryFrames(const Unit& u, int32_t entry);
 
 // ---- State digest ----
 class DigestWriter;

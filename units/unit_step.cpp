@@ -210,6 +210,13 @@ void StartAnim(Unit& u, int slot) {
   u.AnimSpeed = 1;
 }
 
+int SlotAnimFrames(const Unit& u, int slot) {
+  const int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
+  if (anim < 0) return 0;
+  bool mirrored = false;
+  return AnimEntryFrames(u, static_cast<int32_t>(FacingEntry(static_cast<uint32_t>(anim), u.Facing, mirrored)));
+}
+
 void FreeMotion(Unit& u) {
   // Stops at a block that is not in use, so a damaged chain cannot loop.
   for (uint16_t b = u.Motion; b != kNoBlock && b < kPathPoolSize && PathPool.used[b];) {

@@ -43,3 +43,6 @@ bool AnimCycleEnds(Unit& u);
 
 // Frames of the unit's current direction entry; 0 when it has no animation.
 int CurAnimFrames(const Unit& u);
+// Frames the slot's animation has for the unit's facing, whatever animation
+// is current; 0 when the slot has none.
+int SlotAnimFrames(const Unit& u, int slot);

@@ -448,14 +448,15 @@ TEST_F(CityStep, TheTurnsDrawsAndSquadsInOrder) {
   EXPECT_EQ(city().Guard.Enemies[1], 2);
 }
 
-TEST_F(CityStep, TheEnemyListForgetsGoneAlliedAndDeadUnits) {
+TEST_F(CityStep, TheEnemyListForgetsGoneAlliedDeadAndCarriedUnits) {
   Place(1, kFootman, 50, 50, 2);
   Place(2, kFootman, 51, 50, 2).Dead = true;
   Place(3, kFootman, 52, 50, 2).NMask = 1 << 2 | 1 << kNation;  // an ally now
   Place(4, kFootman, 53, 50, kNation);
   Unit& gone = Place(5, kFootman, 54, 50, 2);
   UnitTable[gone.OID] = nullptr;
-  for (int k = 0; k < 5; k++) city().Enemies[k] = static_cast<uint16_t>(k + 1);
+  Place(6, kFootman, 55, 50, 2).Aboard = true;
+  for (int k = 0; k < 6; k++) city().Enemies[k] = static_cast<uint16_t>(k + 1);
   city().Enemies[6] = 9000;  // past the table
   city().ProcessCity();
   std::vector<uint16_t> expected(kCityEnemies, kNoEntry);

@@ -163,6 +163,11 @@ TEST_F(CrowdTest, AnEnemyBeyondThirtyCellsIsForgotten) {
   UnitTable[60]->Dead = true;
   EXPECT_FALSE(CrowdAttack(q, 1));
   EXPECT_EQ(q.Enemies[0], kNoUnit);
+  // One gone aboard a transport is forgotten as a dead one is.
+  Put(62, 0, 6, 5).Aboard = true;
+  CrowdAddEnemy(q, 62);
+  EXPECT_FALSE(CrowdAttack(q, 1));
+  EXPECT_EQ(std::count(std::begin(q.Enemies), std::end(q.Enemies), 62), 0);
   // A full list replaces a random slot.
   for (int i = 0; i < kCrowdEnemies; i++) q.Enemies[i] = static_cast<uint16_t>(1000 + i);
   CrowdAddEnemy(q, 61);

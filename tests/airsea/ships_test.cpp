@@ -18,9 +18,11 @@
 #include "tests/harness/order_fixture.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/asks.h"
+#include "units/combat.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/orders.h"
+#include "units/target_search.h"
 #include "tests/harness/fresh_state.h"
 
 namespace {
@@ -235,6 +237,7 @@ TEST_F(Ships, ARefusedAttackLeavesTheShipWithoutOrders) {
     bool engaged;
   } cases[] = {
       {"a dead target", [](Unit& t) { t.Dead = true; }, false},
+      {"a passenger", [](Unit& t) { t.Aboard = true; }, false},
       {"an allied target", [](Unit& t) { t.NMask = 1; }, true},
       {"an empty slot", [](Unit& t) { UnitTable[t.OID] = nullptr; }, false},
   };
@@ -390,6 +393,44 @@ TEST_F(Ships, PassengersBoardAndLeaveLastInFirstOut) {
   EXPECT_EQ(Soldiers(), 3);
   EXPECT_TRUE(unitfix::LockCountsFollowLocks());
   EXPECT_FALSE(UnloadAt(t, 8, 10)) << "nobody left aboard";
+}
+
+// A unit that boards leaves its attackers as a dead one would: their
+// orders end, no new one is taken, and a blow or shot still aimed at it
+// costs it nothing. Put ashore, it is a target again.
+TEST_F(Ships, APassengerIsNoTarget) {
+  Unit& t = Make(kShip, 12, 10);
+  Unit& p = Make(kSoldier, 10, 10);
+  Unit& soldier = Enemy(9, 10);
+  Unit& ship = Make(kShip, 16, 10, 1);
+  AttackObj(soldier, p.OID, PrioPlayer);
+  AttackObj(ship, p.OID, PrioPlayer);
+  ASSERT_TRUE(soldier.AttackMode && ship.AttackMode);
+
+  ASSERT_TRUE(GoOnBoard(p, t.OID, PrioPlayer));
+  GoOnBoardLink(p);
+  ASSERT_TRUE(p.Aboard);
+  const uint16_t life = p.Life;
+  AttackObjLink(soldier);
+  ShipAttackObjLink(ship);
+  for (const Unit* a : {&soldier, &ship}) {
+    EXPECT_EQ(a->LocalOrder, kNoOrder);
+    EXPECT_FALSE(a->AttackMode || a->Engaged);
+  }
+  AttackObj(soldier, p.OID, PrioPlayer);
+  AttackObj(ship, p.OID, PrioPlayer);
+  EXPECT_EQ(soldier.LocalOrder, kNoOrder);
+  EXPECT_EQ(ship.LocalOrder, kNoOrder);
+  EXPECT_EQ(fixture::UsedOrders(), 0);
+  MakeDamage(p, 100, 100, AttackerOf(soldier));
+  EXPECT_EQ(p.Life, life);
+  EXPECT_FALSE(p.Burning);
+
+  ASSERT_TRUE(UnloadAt(t, 8, 10));
+  UnloadLink(t);
+  ASSERT_FALSE(p.Aboard);
+  AttackObj(soldier, p.OID, PrioPlayer);
+  EXPECT_TRUE(soldier.AttackMode);
 }
 
 // Three soldiers aboard a transport that took them at (12, 10), then moved

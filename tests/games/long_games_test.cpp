@@ -51,6 +51,19 @@ class LongGame : public play::PlayTest {
     int ticksInView = 0;      // the ticks on which it showed any
   };
 
+  // A new game on the map with the nations' towns seated, in the program
+  // started again unless told otherwise.
+  void SeatNations(const char* map, const std::vector<int>& nations, bool restart = true) {
+    if (restart) {
+      plat::Init(plat::Backend::Headless);
+      RandIndex = 0;
+      StartProgram();
+    }
+    StartGame(map);
+    InitWeapons();
+    SeatComputerNations(nations);
+  }
+
   // The nations' towns on the map, played by their cities for the ticks,
   // as whole frames or as their play alone; nation 0 is the player's seat.
   // Alone: nothing of the presentation is told, as when the simulation runs
@@ -61,14 +74,7 @@ class LongGame : public play::PlayTest {
   Run Play(const char* map, const std::vector<int>& nations, int ticks, const std::string& logName,
            bool whole = false, bool alone = false, bool restart = true, int seat = -1) {
     Run run;
-    if (restart) {
-      plat::Init(plat::Backend::Headless);
-      RandIndex = 0;
-      StartProgram();
-    }
-    StartGame(map);
-    InitWeapons();
-    SeatComputerNations(nations);
+    SeatNations(map, nations, restart);
     if (alone) Notify = Notices{};
     if (seat >= 0) {
       LocalNation = seat;
@@ -229,6 +235,25 @@ TEST_F(LongGame, TheGameIsTheSameWithNothingOfThePresentationTold) {
   EXPECT_GT(told.losses.Total(), 0) << "there was fighting, with its sounds";
   EXPECT_EQ(std::count(alone.log.begin(), alone.log.end(), '\n'), 3000);
   EXPECT_TRUE(alone.log == told.log) << "the digest logs differ";
+}
+
+// Two computer nations on each map of the kit come to a result, one of
+// them losing everything, the smallest map too. Measured: wilds64 5313,
+// plains96 4001, coast128 6241, wide254 4849; the bound leaves about twice
+// the most.
+TEST_F(LongGame, TwoComputerNationsComeToAResultOnEveryKitMap) {
+  for (const char* map : {"wilds64.kv", "plains96.kv", "coast128.kv", "wide254.kv"}) {
+    SCOPED_TRACE(map);
+    SeatNations(map, {0, 1});
+    FirstFrame();
+    bool result = false;
+    while (!result && GameTickNo < 12000) {
+      PlayFrame();
+      result = MyUnitCount == 0 || OtherUnitCount == 0;
+    }
+    EXPECT_TRUE(result) << "no result by tick " << GameTickNo;
+  }
+  EXPECT_EQ(plat::AssertCount(), 0);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ bool LongRun() {
 
 struct MenuGameCase {
   const char* name;
-  int row;        // in the set-up's map list: coast128, plains96, wide254
+  int row;        // in the set-up's map list: coast128, plains96, wide254, wilds64
   int opponents;  // nations 1.. ticked
   int bound;      // ticks by which the player must have lost
   bool ci;        // short enough for every run
@@ -170,7 +170,9 @@ TEST_P(MenuGame, TheOpponentsDefeatAnIdlePlayer) {
 // Measured under the sanitizers, the tick of the defeat and of the end
 // (against one opponent its first squad comes later): plains96 3585, 5561
 // against one and 3377, 3381 against seven; coast128 3905, 5289 and 3505,
-// 3509; wide254 2833, 5065 and 2721, 2725. The bound leaves twice the most.
+// 3509; wide254 2833, 5065 and 2721, 2725; wilds64 2961, 4121 against one
+// (seven share so small a map that some raise no town). The bound leaves
+// twice the most.
 // Each game took 15 to 30 s on a busy machine (a failing one plays to the
 // bound, about twice that); the eight towns of the wide map cost the most
 // per tick, so that game waits for GAME_LONG.
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Maps, MenuGame,
                                            MenuGameCase{"Coast128One", 0, 1, 12000, true},
                                            MenuGameCase{"Coast128Seven", 0, 7, 12000, true},
                                            MenuGameCase{"Wide254One", 2, 1, 12000, true},
-                                           MenuGameCase{"Wide254Seven", 2, 7, 12000, false}),
+                                           MenuGameCase{"Wide254Seven", 2, 7, 12000, false},
+                                           MenuGameCase{"Wilds64One", 3, 1, 12000, true}),
                          [](const ::testing::TestParamInfo<MenuGameCase>& p) { return std::string(p.param.name); });
 
 // A game that GAME_TEST_MAP starts at once: the computer's nations 4 to 7

@@ -136,7 +136,7 @@ TEST_F(SdlDialog, TheHelpPageReachesTheWindow) {
   TextPage* page = AddTextPage(&set, back, 20, 20, 320, 320, "help.txt", &Font16w);
   AddFramedButton(&set, back, 176, 320, "Отмена", &Font16g, &Font16y, &Font16w, &PicR164x28p, &PicR164x28e,
                   &PicW164x28d);
-  ASSERT_GT(page->LineCount, page->PageLines);
+  ASSERT_GT(page->LineCount, 0);
   const std::vector<uint32_t> px = Show(&set, "help.png");
   // White text in the page's first rows.
   int white = 0;

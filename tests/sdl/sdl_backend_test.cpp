@@ -72,6 +72,48 @@ TEST_F(SdlTest, FramePresentedThroughThePaletteReadsBack) {
   EXPECT_EQ(px[10 * 800 + 10], 0x0000C8u);
 }
 
+// The window takes the mode's size, at the start and at every change of
+// mode, so a one-pixel pattern reaches the screen unchanged; the mouse
+// reads in the mode's pixels.
+TEST_F(SdlTest, TheWindowShowsEachModePixelForPixel) {
+  uint8_t pal[256][4] = {};
+  pal[1][0] = pal[1][1] = pal[1][2] = 255;
+  for (const auto& [w, h] : {std::pair{1024, 768}, std::pair{800, 600}, std::pair{1280, 1024}}) {
+    SCOPED_TRACE(w);
+    ASSERT_TRUE(DisplayOpen(w, h));
+    DisplaySetPalette(pal);
+    uint8_t* base;
+    int pitch;
+    ASSERT_TRUE(DisplayLock(base, pitch));
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) base[y * pitch + x] = static_cast<uint8_t>((x + y) & 1);
+    ASSERT_TRUE(DisplayUnlock());
+    Drain();
+    int ow = 0, oh = 0;
+    ASSERT_TRUE(sdl::WindowOutputSize(ow, oh));
+    EXPECT_EQ(ow, w);
+    EXPECT_EQ(oh, h);
+    std::vector<uint32_t> px;
+    int rw = 0, rh = 0;
+    ASSERT_TRUE(sdl::ReadWindowPixels(px, rw, rh));
+    ASSERT_EQ(px.size(), static_cast<size_t>(w) * h);
+    int wrong = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) wrong += px[static_cast<size_t>(y) * w + x] != (((x + y) & 1) ? 0xFFFFFFu : 0u);
+    EXPECT_EQ(wrong, 0);
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = w - 1;
+    e.motion.y = h / 2;
+    SDL_PushEvent(&e);
+    bool seen = false;
+    for (const Msg& m : Drain())
+      seen |= m.message == WM_MOUSEMOVE && LoWord(m.lParam) == w - 1 && HiWord(m.lParam) == h / 2;
+    EXPECT_TRUE(seen);
+  }
+}
+
 TEST_F(SdlTest, InputArrivesAsWindowMessages) {
   ASSERT_TRUE(DisplayOpen(800, 600));
   Drain();
@@ -122,6 +164,33 @@ TEST(SdlKeys, PhysicalKeysMapToVirtualKeys) {
   };
   for (const KeyCase& c : cases) EXPECT_EQ(sdl::VkFromScancode(c.sc), c.vk) << SDL_GetScancodeName(c.sc);
   EXPECT_EQ(sdl::VkFromScancode(SDL_SCANCODE_UNKNOWN), 0);
+}
+
+// Full screen, or a window the player has re-sized: a whole number of
+// screen pixels for each of the mode's, centred; smoothly shrunk when the
+// screen is smaller than the mode.
+TEST(SdlPlacement, AWholeFactorWithBordersOrASmoothFit) {
+  struct Case {
+    int ow, oh, mw, mh;
+    sdl::Placement want;
+  } cases[] = {
+      {1024, 768, 1024, 768, {0, 0, 1024, 768, false}},
+      {1280, 1024, 1024, 768, {128, 128, 1024, 768, false}},
+      {1920, 1080, 1024, 768, {448, 156, 1024, 768, false}},
+      {1920, 1200, 800, 600, {160, 0, 1600, 1200, false}},
+      {2560, 1440, 1152, 864, {704, 288, 1152, 864, false}},
+      {3840, 2160, 800, 600, {720, 180, 2400, 1800, false}},
+      {1024, 768, 1280, 1024, {32, 0, 960, 768, true}},
+      {1366, 600, 1280, 1024, {308, 0, 750, 600, true}},
+      {1200, 1000, 1280, 1024, {0, 20, 1200, 960, true}},
+      {0, 0, 1024, 768, {0, 0, 0, 0, false}},
+  };
+  for (const Case& c : cases) {
+    const sdl::Placement p = sdl::PlacePicture(c.ow, c.oh, c.mw, c.mh);
+    EXPECT_EQ(std::vector<int>({p.x, p.y, p.w, p.h, p.smooth}),
+              std::vector<int>({c.want.x, c.want.y, c.want.w, c.want.h, c.want.smooth}))
+        << c.mw << "x" << c.mh << " on " << c.ow << "x" << c.oh;
+  }
 }
 
 }  // namespace

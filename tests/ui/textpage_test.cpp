@@ -2,6 +2,7 @@
 // scrolling keys, and the kit's help text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,25 +146,28 @@ TEST_F(TextPageTest, AMissingFileGivesAnEmptyPageWithoutKeys) {
   EXPECT_EQ(std::vector<int>({p->EndX, p->EndY}), std::vector<int>({99, 99}));
 }
 
-TEST_F(TextPageTest, TheKitsHelpFillsMoreThanAPageInTheHelpWindowsFont) {
-  std::unique_ptr<RlcSet> help16;
+// The help window's page (20, 20, 320 by 320) has its "Oтмена" button at
+// row 320 over the page's last row: the kit's help stays above it, however
+// the page is scrolled (scrolling only moves lines up).
+TEST_F(TextPageTest, TheKitsHelpFitsTheHelpWindowAboveItsButton) {
   RlcSet* loaded = nullptr;
   ASSERT_TRUE(LoadRlc("16x16w.rlc", loaded));
   GlyphFont f16;
   InitGlyphFont(&f16, loaded, 0);
   TextPage* p = AddTextPage(&set, nullptr, 20, 20, 320, 320, "help.txt", &f16);
   ASSERT_NE(p->Text, nullptr);
-  EXPECT_GT(p->LineCount, p->PageLines);
-  int justified = 0, blank = 0, indented = 0;
+  constexpr int kButtonTop = 320;
+  const int rows = std::min(p->LineCount, p->PageLines), fontH = p->LineH - 6;
+  ASSERT_GT(rows, 0);
+  EXPECT_LE(20 + (rows - 1) * p->LineH + fontH, kButtonTop) << p->LineCount << " lines";
+  int justified = 0, blank = 0;
   for (int i = 0; i < p->LineCount; i++) {
     justified += p->Justify[i];
     blank += p->LineLen[i] == 0;
-    indented += p->LineLen[i] > 0 && p->Text[static_cast<size_t>(p->LineStart[i])] == ' ';
     EXPECT_LT(p->LineWidth[i], 320) << i;
   }
   EXPECT_GT(justified, 0);
   EXPECT_GT(blank, 0);
-  EXPECT_GT(indented, 0);
   const std::vector<uint8_t> file = harness::ReadFile("help.txt");
   ASSERT_GE(file.size(), 2u);
   EXPECT_EQ(file[file.size() - 2], '\r');

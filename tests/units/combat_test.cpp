@@ -38,6 +38,7 @@ TEST_F(Combat, AttackObjAcceptance) {
       {"below the running priority", 3, 6, false, [](Unit& a, Unit&) { a.OrderPrio = 7; }, false},
       {"an ally", 3, 16, false, [](Unit& a, Unit& t) { t.NMask = a.NMask | 4; }, false},
       {"a dying target", 3, 16, false, [](Unit&, Unit& t) { t.Dead = true; }, false},
+      {"a passenger", 3, 16, false, [](Unit&, Unit& t) { t.Aboard = true; }, false},
       {"an attacker not ready", 3, 16, false, [](Unit& a, Unit&) { a.Ready = false; }, false},
       {"an unarmed building", 3, 16, false, [](Unit& a, Unit&) { a.Mobile = false; }, false},
       {"an armed building", 3, 16, false,
@@ -364,6 +365,7 @@ TEST_F(Combat, AnAttackEndsWithItsTarget) {
       {"its slot freed", [](Unit& t) { UnitTable[t.OID] = nullptr; }},
       {"its slot taken by another unit", [](Unit& t) { t.Serial++; }},
       {"become an ally", [](Unit& t) { t.NMask |= 1; }},
+      {"gone aboard a transport", [](Unit& t) { t.Aboard = true; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -416,6 +418,7 @@ TEST_F(OneShot, AttackWithRefusals) {
        true},
       {"an ally", 1, 16, [](Unit& a, Unit& t) { t.NMask = a.NMask; }, false},
       {"a dying target", 1, 16, [](Unit&, Unit& t) { t.Dead = true; }, false},
+      {"a passenger", 1, 16, [](Unit&, Unit& t) { t.Aboard = true; }, false},
       {"unarmed building", 1, 16,
        [](Unit& a, Unit&) {
          a.Mobile = false;
@@ -661,6 +664,27 @@ TEST_F(Combat, TheSpecialLaunch) {
   EXPECT_EQ(types[0].Range, 3) << "the type keeps its range";
   EXPECT_EQ(a.Reload, 5000);
   EXPECT_EQ(a.AnimSlot[kSlotStand].Kind, 0);
+}
+
+// In play the unit step makes the standing animation current (one frame
+// here) before every call of the launch's handler; the missile still waits
+// for the three frames of the launch animation: 35 calls, as by hand.
+TEST_F(Combat, TheSpecialLaunchInTheUnitStepWaitsForTheLaunchFrames) {
+  types[0].MainWeapon = 5;
+  types[0].ShotSpeed = 4;
+  types[0].SpecialFlags |= MonsterType::SF_NUCLEAR;
+  Unit& a = Put(1, 0, 10, 10);
+  LaunchSpecial(a, 40, 41);
+  ASSERT_NE(Running(a), nullptr);
+  int counted = 0, ticks = 0;
+  for (; a.LocalOrder != kNoOrder && ticks < 300; ticks++) {
+    Tick();
+    if (const Order* o = Running(a)) counted = o->Word(13);
+  }
+  EXPECT_EQ(a.LocalOrder, kNoOrder) << "no launch in " << ticks << " ticks";
+  EXPECT_EQ(counted, 34) << "the call after the 34th launches";
+  EXPECT_EQ(Fired().size(), 1u);
+  EXPECT_EQ(NTrackedShots, 1);
 }
 
 }  // namespace

@@ -422,6 +422,8 @@ TEST_F(Fight, AMeleeDuelToTheDeath) {
   Unit& a = Put(1, 0, 8, 8);
   Unit& b = Put(2, 1, 10, 9);
   BuildPresenceMap();
+  // The count runs over the whole process; other tests report on purpose.
+  const int reports = plat::AssertCount();
   std::vector<int> ticks;
   const auto lives = Run({&a, &b}, 400, &ticks);
   const std::vector<std::vector<int>> expected = {{83, 84}, {67, 69}, {53, 56}, {36, 40},
@@ -432,7 +434,7 @@ TEST_F(Fight, AMeleeDuelToTheDeath) {
   EXPECT_GT(ticks.back(), 74) << "the slot is freed after the death cycle and the corpse's hold";
   EXPECT_EQ(a.LocalOrder, kNoOrder) << "its target gone, the winner stands";
   EXPECT_FALSE(a.AttackMode);
-  EXPECT_EQ(plat::AssertCount(), 0);
+  EXPECT_EQ(plat::AssertCount(), reports);
 }
 
 }  // namespace

@@ -386,8 +386,10 @@ constexpr Config kMaps[] = {
     // which the computer still builds its towns (it keeps 8 cells from the
     // edges): a sea with oil in the west, every kind of ground, relief, the
     // mines outside the ring of start cells, and objects and walls by the
-    // first two.
-    {"wilds64.kv",    64,  64, 421,  0.30, 0.40, 0.62, 1.2,  0.5, 3,    1,   3200, 1800, 1000, 3, 11, 5, 1.55, true},
+    // first two. Its stock is one on which two computer nations come to a
+    // result: their towns stand so close that raids can leave both with
+    // too little gold to go on.
+    {"wilds64.kv",    64,  64, 421,  0.30, 0.40, 0.62, 1.2,  0.5, 3,    1,   3400, 1800, 1000, 3, 11, 5, 1.55, true},
 };
 
 void WriteMaps(const std::string& dir) {
