@@ -5,6 +5,10 @@
 // same game with the program's screen and compare the two logs.
 //
 //   sim_game MAP TICKS NATION...   (in a directory holding the game's data)
+//
+// With GAME_SIM_SAVES=PREFIX it also saves the game every 1000 ticks and at
+// the end, to PREFIX<tick>.sav, so that two builds can be compared save byte
+// for save byte as well as digest for digest.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +24,7 @@
 #include "map/drawn_steps.h"
 #include "map/terrain_paint.h"
 #include "platform/platform.h"
+#include "saves/loadsave.h"
 #include "tests/harness/computer_game.h"
 
 int main(int argc, char** argv) {
@@ -60,11 +65,18 @@ int main(int argc, char** argv) {
   }
   // The game loop's first full redraw draws the map view once.
   AdvanceDrawnSteps();
+  const char* saves = std::getenv("GAME_SIM_SAVES");
+  auto save = [saves](int tick) {
+    const std::string file = std::string(saves) + std::to_string(tick) + ".sav";
+    if (!SaveGame(file.c_str(), "sim_game", 0)) std::fprintf(stderr, "sim_game: %s was not written\n", file.c_str());
+  };
   for (int t = 0; t < ticks; t++) {
     PumpNotices();
     GameTick();
     AdvanceDrawnSteps();
     EndGameFrame();
+    if (saves && *saves && (t + 1) % 1000 == 0) save(t + 1);
   }
+  if (saves && *saves && ticks % 1000 != 0) save(ticks);
   return 0;
 }
