@@ -229,7 +229,8 @@ TEST_P(MenuOpponentTest, RaisesItsTownFromItsOneWorker) {
   ASSERT_TRUE(ended) << "the game stopped at tick " << GameTickNo;
   EXPECT_EQ(start[kWorker], 1);
   EXPECT_EQ(start[kTownCentre], 0);
-  EXPECT_EQ(end[kTownCentre], 1) << "the centre was raised";
+  // With gold to spare the plan improves the centre to a keep early.
+  EXPECT_EQ(end[kTownCentre] + end[kKeep] + end[kCastle], 1) << "the centre was raised";
   EXPECT_GT(end[kWorker], 1) << "the centre trained workers";
   EXPECT_GE(end[kFarm], 1);
   EXPECT_GE(end[kBarracks], 1) << "the plan went on";
