@@ -29,6 +29,7 @@
 #include "engine/sound_list.h"
 #include "engine/random.h"
 #include "engine/tick.h"
+#include "map/drawn_steps.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/regions.h"
@@ -1657,6 +1658,11 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   // Derived from the units, not saved: built now, so the first tick after
   // the load searches for targets as the saved game's next tick would.
   BuildPresenceMap();
+  // The tick count is not saved: a loaded game counts from 0, as a load by
+  // command does, whatever game ran before, and no drawing before its first
+  // tick moves its shots, as in a fresh program.
+  GameTickNo = 0;
+  DrawnStepsDoneForThisTick();
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
   return SaveSection::None;
 }

@@ -352,6 +352,48 @@ Bytes LaidOutMap() {
   return b;
 }
 
+// A load from the main menu after a game on another map plays as the same
+// load in a fresh program, tick for tick: the loop's first redraw moves no
+// shot there either, and the ticks count from 0 again.
+TEST_F(SaveFile, ALoadAfterAGameOnAnotherMapPlaysAsInAFreshProgram) {
+  BuildScenario();
+  const Unit& s = *UnitTable[ship];
+  for (int k = 0; k < 20; k++) ShootCell(0, s.x * 128 + 64, s.y * 128 + 64, 12, s.NMask, ship, s.x + 9, s.y + k % 7);
+  ASSERT_TRUE(SaveGame("save0.sav", "shots", 1));
+  // The main menu's load, the game loop's first full redraw and its frames:
+  // the digest of each frame; the shots stand still in the redraw.
+  auto loadAndPlay = [&] {
+    std::vector<uint64_t> digests;
+    EXPECT_TRUE(LoadGame("save0.sav"));
+    ResetForGame();
+    const std::vector<Shot> before(Shots, Shots + kShotSlots);
+    FirstFrame();
+    for (int i = 0; i < kShotSlots; i++)
+      if (ShotUsed[i]) EXPECT_EQ(Shots[i].PosX, before[i].PosX) << "shot " << i << " moved in the first redraw";
+    digests.push_back(StateDigest());
+    for (int t = 0; t < 60; t++) {
+      PlayFrame();
+      digests.push_back(StateDigest());
+    }
+    return digests;
+  };
+  // A fresh program.
+  plat::Init(plat::Backend::Headless);
+  RandIndex = 0;
+  StartProgram();
+  const std::vector<uint64_t> fresh = loadAndPlay();
+  // A game on a map of another size, with no oil (the oil spots stay in
+  // memory through a load, as in a fresh program's none).
+  StartGame("plains96.kv");
+  SeatComputerNations({0, 1});
+  FirstFrame();
+  for (int t = 0; t < 300; t++) PlayFrame();
+  ASSERT_NE(GameTickNo, 0);
+  const std::vector<uint64_t> after = loadAndPlay();
+  ASSERT_EQ(after.size(), fresh.size());
+  for (size_t t = 0; t < fresh.size(); t++) EXPECT_EQ(after[t], fresh[t]) << "frame " << t;
+}
+
 // A load lays out the map as it would after a load of another map, whatever
 // the last load laid out: after the same file, the same tiles drawn for
 // from elsewhere in the random table, a tile changed, or the program's tile
