@@ -267,6 +267,10 @@ bool InsidePlatform(const Unit& u, const Order* running) {
          u.WorkState == kInside;
 }
 
+bool InsidePlatform(const Unit& u) {
+  return u.LocalOrder < kOrderPoolSize && InsidePlatform(u, &OrderAt(u.LocalOrder));
+}
+
 void OilHarvestLink(Unit& u) {
   Order* o = SeaOrder(u, H_OilHarvestLink);
   if (!o) return;

@@ -38,6 +38,9 @@ void OilHarvestLink(Unit& u);
 // inside its platform: it has the platform's cell but stands in no layer of
 // the map until it comes out.
 bool InsidePlatform(const Unit& u, const Order* running);
+// The same for a unit of the game, by the order it runs. It obeys nothing
+// until it is out, as a passenger does not.
+bool InsidePlatform(const Unit& u);
 
 // The nearest live coast building of the ship's nation (Chebyshev distance,
 // the first of equals); 0xFFFF when there is none.

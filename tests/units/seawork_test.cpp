@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "airsea/ships.h"
 #include "airsea/water.h"
+#include "commands/cmdbuf.h"
+#include "commands/executor.h"
+#include "commands/selection.h"
+#include "units/combat.h"
 #include "engine/tick.h"
 #include "platform/platform.h"
 #include "tests/units/building_fixture.h"
@@ -266,6 +271,44 @@ TEST_F(SeaWork, ATankerDeliversTenOilPerTripForever) {
   EXPECT_TRUE(sawLoading);
   EXPECT_EQ(stocks, (std::vector<int>{0, 10, 20, 30}));
   EXPECT_EQ(ResMap[(16 / 2) * 128 + 26 / 2], 3) << "the spot never runs dry";
+}
+
+// A tanker loading inside its platform stands in no layer of the map: like a
+// passenger it takes no order until it is out, neither a verb of its own
+// nation's (a call for help among them) nor a player's command, which would
+// have sent it off from the platform's cell and left the platform busy for
+// ever.
+TEST_F(SeaWork, ATankerLoadingTakesNoOrderUntilItIsOut) {
+  Dock();
+  Unit& r = Rig();
+  Unit& s = Ship(30, 20);
+  ASSERT_TRUE(OrderOilHarvest(s, r.OID, PrioPlayer));
+  RunUntil([&] { return s.WorkState == 2; });
+  ASSERT_EQ(s.WorkState, 2);
+  const uint16_t order = s.LocalOrder;
+  SelUnits[0] = {s.OID};
+  SelSerials[0] = {s.Serial};
+  SelCount[0] = 1;
+  const std::vector<std::pair<const char*, std::function<void()>>> orders = {
+      {"a move", [&] { ShipMoveTo(s, 36, 30, PrioSpecial); }},
+      {"an attack", [&] { AttackObj(s, r.OID, PrioSpecial); }},
+      {"another oil order", [&] { EXPECT_FALSE(OrderOilHarvest(s, r.OID, PrioSpecial)); }},
+      {"a build order", [&] { EXPECT_FALSE(OrderSeaBuild(s, r.OID, PrioSpecial)); }},
+      {"the move command", [] { CmdGroupMove(0, 36, 30); ExecuteCommands(); }},
+      {"the stop command", [] { CmdStop(0); ExecuteCommands(); }},
+  };
+  for (const auto& [what, give] : orders) {
+    give();
+    EXPECT_EQ(s.LocalOrder, order) << what;
+    EXPECT_EQ(s.WorkState, 2) << what;
+  }
+  // Out, it obeys again.
+  RunUntil([&] { return s.WorkState != 2; });
+  ASSERT_NE(s.WorkState, 2);
+  EXPECT_TRUE(r.Ready) << "the platform free for the next round";
+  CmdStop(0);
+  ExecuteCommands();
+  EXPECT_EQ(s.LocalOrder, kNoOrder);
 }
 
 TEST_F(SeaWork, WithoutACoastBuildingTheOrdersEnd) {
