@@ -21,6 +21,7 @@
 #include "tests/harness/harness.h"
 #include "tests/harness/menu_clicks.h"
 #include "tests/harness/play_fixture.h"
+#include "tests/harness/save_bytes.h"
 #include "commands/cmdbuf.h"
 #include "ui/loops.h"
 #include "ui/widgets.h"
@@ -67,16 +68,7 @@ const Unit* OwnUnit() {
 // The middle of a cell in the full view.
 Point OnScreen(int x, int y) { return {smapx + 32 * (x - mapx) + 16, smapy + 32 * (y - mapy) + 16}; }
 
-// A load starts no building project, what it was building not being stored:
-// the bytes of a save as a load gives them back, flags A's project bit
-// clear in every nation's "CITYINFO" record (its 16-byte key, the 34 bytes
-// of the area, then the flags).
-std::vector<uint8_t> AsLoaded(std::vector<uint8_t> b) {
-  const char key[16] = "CITYINFO";
-  for (size_t i = 0; i + 16 + 34 < b.size(); i++)
-    if (std::memcmp(&b[i], key, sizeof key) == 0) b[i + 16 + 34] &= ~1;
-  return b;
-}
+using savebytes::AsLoaded;
 // Whether some nation's city had a project under way.
 bool ProjectUnderWay(const std::vector<uint8_t>& b) { return AsLoaded(b) != b; }
 
