@@ -67,7 +67,7 @@ bool Long() {
 struct Lengths {
   int ticks, period, playOn, window;
 };
-Lengths Plan() { return Long() ? Lengths{12000, 500, 600, 2000} : Lengths{2400, 400, 150, 1200}; }
+Lengths Plan() { return Long() ? Lengths{30000, 500, 600, 3000} : Lengths{2400, 400, 150, 1200}; }
 
 int Cell(int x, int y) { return y * kMapSide + x; }
 
