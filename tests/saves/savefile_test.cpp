@@ -326,20 +326,29 @@ TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
   EXPECT_EQ(StateDigest(), once);
 }
 
+// The bytes of the tables, one after the other.
+template <class... Tables>
+Bytes TableBytes(const Tables&... tables) {
+  Bytes b;
+  auto add = [&b](const auto& t) {
+    const auto* c = reinterpret_cast<const uint8_t*>(&t);
+    b.insert(b.end(), c, c + sizeof t);
+  };
+  (add(tables), ...);
+  return b;
+}
+// The lock layers and their block counts.
+Bytes LockLayers() { return TableBytes(LLock, LMap, WLock, WMap, CellLocks); }
+
 // What a load lays out from the map's tiles (the lock layers, the resource
 // corners and the draws they took, the regions, the terrain corners), and
 // the state digest.
 Bytes LaidOutMap() {
-  Bytes b;
+  Bytes b = LockLayers();
   auto add = [&b](const void* p, size_t n) {
     const auto* c = static_cast<const uint8_t*>(p);
     b.insert(b.end(), c, c + n);
   };
-  add(LLock, sizeof LLock);
-  add(LMap, sizeof LMap);
-  add(WLock, sizeof WLock);
-  add(WMap, sizeof WMap);
-  add(CellLocks, sizeof CellLocks);
   add(CornerKind, sizeof CornerKind);
   add(CornerAmount, sizeof CornerAmount);
   add(RegionMap, sizeof RegionMap);
@@ -651,17 +660,9 @@ TEST_F(SaveFile, TheMachinesNationComesBackOnlyInSinglePlay) {
 
 // The layers a load lays out from the units where they stand.
 Bytes UnitLayers() {
-  Bytes b;
-  auto add = [&b](const void* p, size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    b.insert(b.end(), c, c + n);
-  };
-  add(UnitMap, sizeof UnitMap);
-  add(LLock, sizeof LLock);
-  add(LMap, sizeof LMap);
-  add(WLock, sizeof WLock);
-  add(WMap, sizeof WMap);
-  add(CellLocks, sizeof CellLocks);
+  Bytes b = TableBytes(UnitMap);
+  const Bytes locks = LockLayers();
+  b.insert(b.end(), locks.begin(), locks.end());
   return b;
 }
 

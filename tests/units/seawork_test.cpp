@@ -79,6 +79,15 @@ class SeaWork : public harness::GameTest {
     while (r.BuildDone < r.BuildTotal) ConstructionStep(r);
     return r;
   }
+  // A tanker of the platform from the even water cell (x, y), once it is
+  // inside, loading.
+  static Unit& LoadingTanker(Unit& rig, int x, int y) {
+    Unit& s = Ship(x, y);
+    EXPECT_TRUE(OrderOilHarvest(s, rig.OID, PrioPlayer));
+    RunUntil([&] { return s.WorkState == 2; });
+    EXPECT_EQ(s.WorkState, 2) << "inside";
+    return s;
+  }
   static const Order* Running(const Unit& u) { return u.LocalOrder == kNoOrder ? nullptr : &OrderAt(u.LocalOrder); }
   // Ticks until the condition holds (at most n); the ticks it took.
   static int RunUntil(const std::function<bool()>& done, int n = 30000) {
@@ -281,10 +290,7 @@ TEST_F(SeaWork, ATankerDeliversTenOilPerTripForever) {
 TEST_F(SeaWork, ATankerLoadingTakesNoOrderUntilItIsOut) {
   Dock();
   Unit& r = Rig();
-  Unit& s = Ship(30, 20);
-  ASSERT_TRUE(OrderOilHarvest(s, r.OID, PrioPlayer));
-  RunUntil([&] { return s.WorkState == 2; });
-  ASSERT_EQ(s.WorkState, 2);
+  Unit& s = LoadingTanker(r, 30, 20);
   const uint16_t order = s.LocalOrder;
   SelUnits[0] = {s.OID};
   SelSerials[0] = {s.Serial};
@@ -356,10 +362,7 @@ TEST_F(SeaWork, ATankerInsideDiesWithItsPlatformAndTouchesNoCell) {
     SetUp();
     Dock();
     Unit& r = Rig();
-    Unit& s = Ship(26, 20);
-    ASSERT_TRUE(OrderOilHarvest(s, r.OID, PrioPlayer));
-    RunUntil([&] { return s.WorkState == 2; });
-    ASSERT_EQ(s.WorkState, 2);
+    Unit& s = LoadingTanker(r, 26, 20);
     const int x = r.x, y = r.y;
     const uint16_t oid = s.OID;
     c.end(r);
