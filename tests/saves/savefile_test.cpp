@@ -1,6 +1,8 @@
 // The save file: a game saved, loaded and saved again gives the same bytes;
 // a load restores what the state digest covers, the same in two fresh
-// processes; a damaged file is refused whole and the game goes on as it was.
+// processes and after another game; the states of play the game reaches
+// load and play on as unsaved; a damaged file is refused whole and the game
+// goes on as it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "ai/city.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
+#include "airsea/ships.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -34,6 +37,7 @@
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/regions.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
@@ -43,18 +47,16 @@
 #include "tests/harness/play_fixture.h"
 #include "tools/datakit/types.h"
 #include "units/antibug.h"
+#include "units/building.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
-#include "units/unit.h"
-#include "units/walls.h"
-#include "units/building.h"
 #include "units/rally.h"
 #include "units/seawork.h"
-#include "airsea/ships.h"
-#include "map/mapfiles.h"
+#include "units/unit.h"
+#include "units/walls.h"
 
 namespace {
 
@@ -702,7 +704,8 @@ class SavedInPlay : public SaveFile {
     const Course loaded = PlayOn(rounds, frames);
     for (int r = 0; r < rounds; r++) {
       EXPECT_TRUE(loaded.layers[r] == unsaved.layers[r]) << "frame " << frames * (r + 1);
-      EXPECT_TRUE(loaded.saves[r] == unsaved.saves[r]) << "frame " << frames * (r + 1) << ", byte " << FirstDifference(loaded.saves[r], unsaved.saves[r]);
+      EXPECT_TRUE(loaded.saves[r] == unsaved.saves[r])
+          << "frame " << frames * (r + 1) << ", byte " << FirstDifference(loaded.saves[r], unsaved.saves[r]);
     }
   }
   // The first oil spot of the map.

@@ -1,5 +1,6 @@
 // Saving and loading through the whole program by clicks: a single game
-// saved from the game menu, left, and loaded again from the main menu.
+// saved from the game menu, left, and loaded again from the main menu; and
+// a load in the running game loop, of a map of another size.
 // Every modal loop runs on scripted input and the virtual clock; a bound on
 // the pumps ends the program (as a window closed from outside would) if a
 // loop waits for input that never comes, so a fault fails rather than hangs.
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "engine/random.h"
 #include "engine/shell.h"
@@ -22,7 +24,6 @@
 #include "tests/harness/menu_clicks.h"
 #include "tests/harness/play_fixture.h"
 #include "tests/harness/save_bytes.h"
-#include "commands/cmdbuf.h"
 #include "ui/loops.h"
 #include "ui/widgets.h"
 #include "units/nation.h"
