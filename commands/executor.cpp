@@ -54,8 +54,9 @@ int SelSize(int nation) {
 Unit* Usable(int nation, int i) {
   if (i >= SelSize(nation)) return nullptr;
   Unit* u = UnitAt(SelUnits[nation][i]);
-  // A passenger rides off the map and obeys nothing until it is put ashore.
-  if (!u || u->Serial != SelSerials[nation][i] || u->NNum != nation || u->Aboard) return nullptr;
+  // A passenger rides off the map and obeys nothing until it is put ashore,
+  // nor does a tanker loading inside its platform until it comes out.
+  if (!u || u->Serial != SelSerials[nation][i] || u->NNum != nation || u->Aboard || InsidePlatform(*u)) return nullptr;
   return u;
 }
 

@@ -29,3 +29,8 @@ bool AdvanceDrawnSteps() {
 }
 
 void ResetDrawnSteps() { ShotTickNo = ShotTickStart = 0; }
+
+void DrawnStepsDoneForThisTick() {
+  ShotTickNo = GameTickNo;
+  ShotTickStart = TickStart;
+}

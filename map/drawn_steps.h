@@ -14,3 +14,7 @@ bool AdvanceDrawnSteps();
 // No drawing has moved the projectiles yet, as in a fresh program: every
 // game's clearing starts here.
 void ResetDrawnSteps();
+// The tick that stands has had its drawing: the projectiles move again in
+// the first drawing after the next tick. A load ends here, its ticks counted
+// from 0 again, as a fresh program stands before its first tick.
+void DrawnStepsDoneForThisTick();

@@ -29,6 +29,7 @@
 #include "engine/sound_list.h"
 #include "engine/random.h"
 #include "engine/tick.h"
+#include "map/drawn_steps.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/regions.h"
@@ -42,6 +43,8 @@
 #include "units/nature.h"
 #include "units/orders.h"
 #include "units/create.h"
+#include "units/rally.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
 #include "units/walls.h"
@@ -1159,8 +1162,9 @@ void ReadNation(const NationImage& e, int i, ReadNations& read) {
   read.fresh[i] = std::move(n);
 }
 
-// How a unit stands on the map, by its type.
-enum class Stand : uint8_t { Nowhere, Air, Footprint, Water, Ground };
+// How a unit stands on the map, by its type; a teleport with its pad open
+// holds its pad's own cells only where nothing else stands.
+enum class Stand : uint8_t { Nowhere, Air, Footprint, OpenPad, Water, Ground };
 
 struct TypeFacts {
   uint8_t moveFlags = 0, kindFlags = 0;
@@ -1174,12 +1178,16 @@ struct NationFacts {
 // from the file).
 int64_t FlyBlock(int32_t fine) { return (int64_t{fine} - 256) >> 11; }
 
-Stand StandOf(const Unit& u, const TypeFacts& t) {
-  if (u.Dead || u.Aboard) return Stand::Nowhere;  // a corpse, a passenger
+Stand StandOf(const UnitImage& e, const TypeFacts& t) {
+  const Unit& u = e.u;
+  const Order* running = e.orders.empty() ? nullptr : &e.orders.front();
+  // A corpse, a passenger, a tanker loading inside its platform.
+  if (u.Dead || u.Aboard || InsidePlatform(u, running)) return Stand::Nowhere;
   // An aircraft, or a ground unit lifted into the air.
   if (u.Layer == 2) return Stand::Air;
   // A sea building holds its square like any building.
-  if (t.kindFlags & MonsterType::KF_BUILDING) return Stand::Footprint;
+  if (t.kindFlags & MonsterType::KF_BUILDING)
+    return PadOpen(u, e.orders.data(), static_cast<int>(e.orders.size())) ? Stand::OpenPad : Stand::Footprint;
   if (t.moveFlags & MonsterType::MF_ONWATER) return Stand::Water;
   return Stand::Ground;
 }
@@ -1215,7 +1223,10 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
   gameGuards.Set();
   if (!sound) return SaveSection::NationFiles;
 
-  std::vector<uint8_t> taken(kMapCells);
+  // Each cell a unit takes is taken once; an open pad's own cells are the
+  // teleport's only where nothing else stands, so one other unit may stand
+  // on each, and no two pads share one.
+  std::vector<uint8_t> taken(kMapCells), pads(kMapCells);
   std::vector<uint8_t> flyers(kFlyGridSide * kFlyGridSide);
   for (const UnitImage& e : s.units) {
     const Unit& u = e.u;
@@ -1224,7 +1235,7 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
     const TypeFacts& t = nf.types[u.NIndex];
     // Every unit of an [AIR] type flies; others only while lifted.
     if ((t.moveFlags & MonsterType::MF_AIR) && u.Layer != 2) return SaveSection::Objects;
-    const Stand stand = StandOf(u, t);
+    const Stand stand = StandOf(e, t);
     if (stand == Stand::Nowhere) continue;
     if (stand == Stand::Air) {
       const int64_t bx = FlyBlock(u.FineX), by = FlyBlock(u.FineY);
@@ -1232,11 +1243,13 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
       if (++flyers[by * kFlyGridSide + bx] > kFlyCellRoom) return SaveSection::Objects;
       continue;
     }
-    const int side = stand == Stand::Footprint ? u.SizeX : 1;
+    const int side = stand == Stand::Footprint || stand == Stand::OpenPad ? u.SizeX : 1;
     if (side < 1 || !OnMapCell(s.map, u.x + side - 1, u.y + side - 1)) return SaveSection::Objects;
     for (int y = u.y; y < u.y + side; y++)
-      for (int x = u.x; x < u.x + side; x++)
-        if (taken[y * kMapSide + x]++) return SaveSection::Objects;
+      for (int x = u.x; x < u.x + side; x++) {
+        const bool pad = stand == Stand::OpenPad && OnOwnPad(u, x, y);
+        if ((pad ? pads : taken)[y * kMapSide + x]++) return SaveSection::Objects;
+      }
   }
   return SaveSection::None;
 }
@@ -1370,9 +1383,25 @@ void PlaceUnit(Unit& u, Stand stand) {
       break;
     }
     case Stand::Footprint:
+    case Stand::OpenPad:
       for (int y = u.y; y < u.y + u.SizeX; y++)
         for (int x = u.x; x < u.x + u.SizeX; x++) {
           const int c = y * kMapSide + x;
+          if (stand == Stand::OpenPad && OnOwnPad(u, x, y)) {
+            // Open as the teleport left it, unless a unit stands there: a
+            // unit that walked on keeps the cell, a building laid there
+            // holds it whole.
+            WMap[c] = WLock[c] = 1;
+            const Unit* there = UnitAt(UnitMap[c]);
+            if (!there) {
+              UnitMap[c] = u.OID;
+              if (LLock[c] != 0) DecCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+              LLock[c] = LMap[c] = 0;
+            } else if (!there->capBuilding) {
+              LMap[c] = 0;
+            }
+            continue;
+          }
           if (LLock[c] == 0) IncCellLocks(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
           LLock[c] = LMap[c] = WMap[c] = WLock[c] = 1;
           UnitMap[c] = u.OID;
@@ -1417,12 +1446,14 @@ void ApplyObjects(const SaveImage& s, const NationFacts (&facts)[NumNations]) {
     u.Deferred = false;
     for (AnimSlotEntry& a : u.AnimSlot) a = AnimSlotEntry{};
     u.WeaponRec = t.mainWeapon;
-    SetAnimSlot(u, 0, 0, 0);
+    // The stand slot holds the idle animation the unit keeps (a platform
+    // while its tanker loads, a worker carrying), as its next cycle starts it.
+    SetAnimSlot(u, 0, u.IdleAnim, 0);
     if (u.Layer == 2) {
       SetAnimSlot(u, 1, 2, 0);
       SetAnimSlot(u, 2, 3, 0);
     }
-    PlaceUnit(u, StandOf(u, t));
+    PlaceUnit(u, StandOf(e, t));
     u.LocalOrder = kNoOrder;
     uint16_t* link = &u.LocalOrder;
     for (const Order& o : e.orders) {
@@ -1627,6 +1658,11 @@ SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes) {
   // Derived from the units, not saved: built now, so the first tick after
   // the load searches for targets as the saved game's next tick would.
   BuildPresenceMap();
+  // The tick count is not saved: a loaded game counts from 0, as a load by
+  // command does, whatever game ran before, and no drawing before its first
+  // tick moves its shots, as in a fresh program.
+  GameTickNo = 0;
+  DrawnStepsDoneForThisTick();
   std::snprintf(SaveName, sizeof SaveName, "%s", s->header.name.c_str());
   return SaveSection::None;
 }

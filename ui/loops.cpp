@@ -66,6 +66,32 @@ void SetDirty(Widget* w, bool dirty) {
 // loop as its menu's exit would.
 bool LeaveRequested() { return plat::QuitRequested(); }
 
+// The map size the minimap was laid out for.
+int MiniMapW = 0, MiniMapH = 0;
+
+// The minimap centred in its box for the map's size, and the region its
+// pictures are copied to the screen through (null: not made yet).
+void LayoutMiniMap(Widget* region) {
+  minix = (160 - (msx >> 1)) >> 1;
+  miniy = (160 - (msy >> 1)) >> 1;
+  MiniMapW = msx;
+  MiniMapH = msy;
+  if (!region) return;
+  region->WidgetX = GameScreenSet.x0 + minix;
+  region->WidgetY = GameScreenSet.y0 + miniy;
+  region->EndX = region->WidgetX + (msx >> 1);
+  region->EndY = region->WidgetY + (msy >> 1);
+}
+
+// A load by command, from the game menu or a peer's, may have brought a map
+// of another size: the minimap takes its place and size, and the whole
+// screen is drawn again over the old one's.
+void FollowLoadedMap() {
+  if (msx == MiniMapW && msy == MiniMapH) return;
+  LayoutMiniMap(MiniMapRegion);
+  FullRedraw = 1;
+}
+
 // Opens the dialog a key asked for after the frame; returns the game or
 // editor menu's answer (0 for the others).
 int OpenRequestedMenu(bool editor) {
@@ -106,8 +132,7 @@ void LayoutGameScreen() {
   CellShift = 5;
   MsgX = smapx + 4;
   MsgY = smapy + 32 * smaply - 30;
-  minix = (160 - (msx >> 1)) >> 1;
-  miniy = (160 - (msy >> 1)) >> 1;
+  LayoutMiniMap(nullptr);
   PanelCellW = 48;
   PanelCellH = 40;
   InfoGridCols = 160 / PanelCellW;
@@ -217,6 +242,7 @@ void GameLoop() {
       PhaseTimes[3] = t3 - t2;
       PumpMessages();
       EndGameFrame();
+      FollowLoadedMap();
       PhaseTimes[4] = Now() - t3;
       if (MenuRequest && !LeaveRequested() && OpenRequestedMenu(false) == 255) {
         QuitLoop = 1;

@@ -198,7 +198,9 @@ VerbRoute OpenVerb(Unit& u, int priority) {
 }
 
 bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
-  if (priority < u.OrderPrio || u.Aboard) return false;
+  // A passenger and a tanker loading inside its platform stand in no layer
+  // of the map: nothing may send them off before they are out.
+  if (priority < u.OrderPrio || u.Aboard || InsidePlatform(u)) return false;
   switch (need) {
     case VerbNeed::Mobile:
       return u.Mobile;

@@ -125,6 +125,18 @@ void TeleportLink(Unit& t) {
     }
 }
 
+bool OnOwnPad(const Unit& t, int x, int y) {
+  const int i = x - t.x, j = y - t.y;
+  return i >= 1 && i <= kPadColumns && j >= 1 && j <= kPadRows && InFootprint(t, x, y);
+}
+
+bool PadOpen(const Unit& t, const Order* orders, int count) {
+  if (!t.Teleport || t.Dead) return false;
+  for (int k = 0; k < count; k++)
+    if (orders[k].OrderType == OT_Teleport && orders[k].DoLink == H_TeleportLink) return true;
+  return false;
+}
+
 void ClearRallyMarkers() { RallyMarkers.count = 0; }
 
 void AddRallyMarker(uint8_t x, uint8_t y) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+struct Order;
 struct Unit;
 
 // The teleport's pad: columns 1, 2 and rows 1..3 from its top-left cell.
@@ -26,6 +27,15 @@ void SetDestination(Unit& u, int x, int y);
 // The teleport order's handler: moves every ground unit on the pad to the
 // free cell nearest the rally point.
 void TeleportLink(Unit& t);
+
+// Whether (x, y) is one of the teleport's own pad cells: on the pad and in
+// its footprint (which stands on the map).
+bool OnOwnPad(const Unit& t, int x, int y);
+// Whether a teleport with these orders (in list order) has its pad open: it
+// opens the pad as it takes the teleport order, which it keeps for its
+// life. An open pad's own cells are the teleport's in UnitMap wherever no
+// unit stands, and free in the ground layers.
+bool PadOpen(const Unit& t, const Order* orders, int count);
 
 // The rally points shown in this tick (the local player's selection).
 constexpr int kMaxRallyMarkers = 512;

@@ -262,11 +262,20 @@ void SeaBuildLink(Unit& u) {
   if (AtDepot(u)) u.WorkState = kGoingToWork;
 }
 
+bool InsidePlatform(const Unit& u, const Order* running) {
+  return running && running->OrderType == OT_SeaWork && running->DoLink == H_OilHarvestLink &&
+         u.WorkState == kInside;
+}
+
+bool InsidePlatform(const Unit& u) {
+  return u.LocalOrder < kOrderPoolSize && InsidePlatform(u, &OrderAt(u.LocalOrder));
+}
+
 void OilHarvestLink(Unit& u) {
   Order* o = SeaOrder(u, H_OilHarvestLink);
   if (!o) return;
   Unit* p = Target(*o);
-  if (u.WorkState == kInside) {
+  if (InsidePlatform(u, o)) {
     Inside(u, p);
     return;
   }

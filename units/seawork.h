@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class DigestWriter;
+struct Order;
 struct Unit;
 
 // Oil of each 2x2 block's spot, (y / 2) * 128 + x / 2; 0 none. Harvesting
@@ -32,6 +33,14 @@ bool OrderOilHarvest(Unit& u, int platform, int priority);
 // The handlers of the two orders, once per cycle of a ship at rest.
 void SeaBuildLink(Unit& u);
 void OilHarvestLink(Unit& u);
+
+// Whether the unit, running this order (null: none), is a tanker loading
+// inside its platform: it has the platform's cell but stands in no layer of
+// the map until it comes out.
+bool InsidePlatform(const Unit& u, const Order* running);
+// The same for a unit of the game, by the order it runs. It obeys nothing
+// until it is out, as a passenger does not.
+bool InsidePlatform(const Unit& u);
 
 // The nearest live coast building of the ship's nation (Chebyshev distance,
 // the first of equals); 0xFFFF when there is none.

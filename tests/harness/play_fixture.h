@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -69,11 +70,13 @@ class PlayTest : public harness::GameTest {
   // A frame's play without its pictures, for the long plays: the tick, the
   // shots' flight that the frame's map view runs once after each tick, and
   // the frame's end (commands, the map the target search reads, spells).
-  // Nothing else the drawing does changes the game.
-  void PlayFrame() {
+  // Nothing else the drawing does changes the game. The player's part, when
+  // given, runs before the frame's end, as the redraw's input passes do.
+  void PlayFrame(const std::function<void()>& player = {}) {
     PumpMessages();
     GameTick();
     ProcessShots();
+    if (player) player();
     EndGameFrame();
     MenuRequest = 0;
   }

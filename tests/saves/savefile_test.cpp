@@ -1,6 +1,8 @@
 // The save file: a game saved, loaded and saved again gives the same bytes;
 // a load restores what the state digest covers, the same in two fresh
-// processes; a damaged file is refused whole and the game goes on as it was.
+// processes and after another game; the states of play the game reaches
+// load and play on as unsaved; a damaged file is refused whole and the game
+// goes on as it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "ai/city.h"
 #include "airsea/flyers.h"
 #include "airsea/missiles.h"
+#include "airsea/ships.h"
 #include "airsea/shots.h"
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -34,6 +37,7 @@
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "map/layers.h"
+#include "map/mapfiles.h"
 #include "map/regions.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
@@ -43,11 +47,14 @@
 #include "tests/harness/play_fixture.h"
 #include "tools/datakit/types.h"
 #include "units/antibug.h"
+#include "units/building.h"
 #include "units/create.h"
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/nature.h"
 #include "units/orders.h"
+#include "units/rally.h"
+#include "units/seawork.h"
 #include "units/unit.h"
 #include "units/walls.h"
 
@@ -321,20 +328,29 @@ TEST_F(SaveFile, ALoadRestoresTheSameDigestWhateverCameBefore) {
   EXPECT_EQ(StateDigest(), once);
 }
 
+// The bytes of the tables, one after the other.
+template <class... Tables>
+Bytes TableBytes(const Tables&... tables) {
+  Bytes b;
+  auto add = [&b](const auto& t) {
+    const auto* c = reinterpret_cast<const uint8_t*>(&t);
+    b.insert(b.end(), c, c + sizeof t);
+  };
+  (add(tables), ...);
+  return b;
+}
+// The lock layers and their block counts.
+Bytes LockLayers() { return TableBytes(LLock, LMap, WLock, WMap, CellLocks); }
+
 // What a load lays out from the map's tiles (the lock layers, the resource
 // corners and the draws they took, the regions, the terrain corners), and
 // the state digest.
 Bytes LaidOutMap() {
-  Bytes b;
+  Bytes b = LockLayers();
   auto add = [&b](const void* p, size_t n) {
     const auto* c = static_cast<const uint8_t*>(p);
     b.insert(b.end(), c, c + n);
   };
-  add(LLock, sizeof LLock);
-  add(LMap, sizeof LMap);
-  add(WLock, sizeof WLock);
-  add(WMap, sizeof WMap);
-  add(CellLocks, sizeof CellLocks);
   add(CornerKind, sizeof CornerKind);
   add(CornerAmount, sizeof CornerAmount);
   add(RegionMap, sizeof RegionMap);
@@ -345,6 +361,48 @@ Bytes LaidOutMap() {
   const uint64_t digest = StateDigest();
   add(&digest, sizeof digest);
   return b;
+}
+
+// A load from the main menu after a game on another map plays as the same
+// load in a fresh program, tick for tick: the loop's first redraw moves no
+// shot there either, and the ticks count from 0 again.
+TEST_F(SaveFile, ALoadAfterAGameOnAnotherMapPlaysAsInAFreshProgram) {
+  BuildScenario();
+  const Unit& s = *UnitTable[ship];
+  for (int k = 0; k < 20; k++) ShootCell(0, s.x * 128 + 64, s.y * 128 + 64, 12, s.NMask, ship, s.x + 9, s.y + k % 7);
+  ASSERT_TRUE(SaveGame("save0.sav", "shots", 1));
+  // The main menu's load, the game loop's first full redraw and its frames:
+  // the digest of each frame; the shots stand still in the redraw.
+  auto loadAndPlay = [&] {
+    std::vector<uint64_t> digests;
+    EXPECT_TRUE(LoadGame("save0.sav"));
+    ResetForGame();
+    const std::vector<Shot> before(Shots, Shots + kShotSlots);
+    FirstFrame();
+    for (int i = 0; i < kShotSlots; i++)
+      if (ShotUsed[i]) EXPECT_EQ(Shots[i].PosX, before[i].PosX) << "shot " << i << " moved in the first redraw";
+    digests.push_back(StateDigest());
+    for (int t = 0; t < 60; t++) {
+      PlayFrame();
+      digests.push_back(StateDigest());
+    }
+    return digests;
+  };
+  // A fresh program.
+  plat::Init(plat::Backend::Headless);
+  RandIndex = 0;
+  StartProgram();
+  const std::vector<uint64_t> fresh = loadAndPlay();
+  // A game on a map of another size, with no oil (the oil spots stay in
+  // memory through a load, as in a fresh program's none).
+  StartGame("plains96.kv");
+  SeatComputerNations({0, 1});
+  FirstFrame();
+  for (int t = 0; t < 300; t++) PlayFrame();
+  ASSERT_NE(GameTickNo, 0);
+  const std::vector<uint64_t> after = loadAndPlay();
+  ASSERT_EQ(after.size(), fresh.size());
+  for (size_t t = 0; t < fresh.size(); t++) EXPECT_EQ(after[t], fresh[t]) << "frame " << t;
 }
 
 // A load lays out the map as it would after a load of another map, whatever
@@ -598,6 +656,231 @@ TEST_F(SaveFile, TheMachinesNationComesBackOnlyInSinglePlay) {
   NPlayers = 1;
   ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
   EXPECT_EQ(LocalNation, 3);
+}
+
+// ---- States of play a load gives back ----
+
+// The layers a load lays out from the units where they stand.
+Bytes UnitLayers() {
+  Bytes b = TableBytes(UnitMap);
+  const Bytes locks = LockLayers();
+  b.insert(b.end(), locks.begin(), locks.end());
+  return b;
+}
+
+// Where two files first differ.
+size_t FirstDifference(const Bytes& a, const Bytes& b) {
+  return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+class SavedInPlay : public SaveFile {
+ protected:
+  // What the game would save, and its layers, after each of `rounds` runs
+  // of `frames` frames.
+  struct Course {
+    std::vector<Bytes> saves, layers;
+  };
+  Course PlayOn(int rounds, int frames) {
+    Course c;
+    for (int r = 0; r < rounds; r++) {
+      for (int t = 0; t < frames; t++) PlayFrame();
+      c.saves.push_back(Save());
+      c.layers.push_back(UnitLayers());
+    }
+    return c;
+  }
+  // The game saved now loads, with the layers as they stand, and the
+  // loaded game plays on as the unsaved one does.
+  void LoadsAndPlaysOnAsUnsaved(int rounds, int frames = 10) {
+    GameTickNo = 0;  // a load counts from 0
+    const Bytes file = Save();
+    const Bytes layers = UnitLayers();
+    const Course unsaved = PlayOn(rounds, frames);
+    plat::ClearMessageBoxLog();
+    ASSERT_EQ(LoadSaveBytes(file), SaveSection::None);
+    EXPECT_TRUE(plat::MessageBoxLog().empty());
+    GameTickNo = 0;
+    EXPECT_TRUE(UnitLayers() == layers) << "the units stand in the layers as they stood";
+    const Course loaded = PlayOn(rounds, frames);
+    for (int r = 0; r < rounds; r++) {
+      EXPECT_TRUE(loaded.layers[r] == unsaved.layers[r]) << "frame " << frames * (r + 1);
+      EXPECT_TRUE(loaded.saves[r] == unsaved.saves[r])
+          << "frame " << frames * (r + 1) << ", byte " << FirstDifference(loaded.saves[r], unsaved.saves[r]);
+    }
+  }
+  // The first oil spot of the map.
+  static bool OilSpot(int& x, int& y) {
+    for (int i = 0; i < 128 * 128; i++)
+      if (ResMap[i]) {
+        x = 2 * (i % 128), y = 2 * (i / 128);
+        return true;
+      }
+    return false;
+  }
+  // The first free square of the side from (x0, y0) on, all land or all
+  // water, in rows of even cells.
+  static bool FreeSquare(bool water, int side, int& x, int& y, int x0 = 4, int y0 = 4) {
+    for (y = y0; y + side < msy - 2; y += 2)
+      for (x = x0; x + side < msx - 2; x += 2) {
+        bool free = true;
+        for (int j = 0; j < side && free; j++)
+          for (int i = 0; i < side && free; i++) {
+            const int c = (y + j) * kMapSide + x + i;
+            free = UnitMap[c] == kNoUnit && (water ? WLock[c] == 0 && WMap[c] == 0 : LLock[c] == 0 && LMap[c] == 0);
+          }
+        if (free) return true;
+      }
+    return false;
+  }
+};
+
+// A tanker loading oil is inside its platform, on its top-left cell but in
+// no layer of the map: the save loads, and the tanker comes out, sails to
+// the refinery and back as it does unsaved.
+TEST_F(SavedInPlay, ATankerLoadingInsideItsPlatform) {
+  Nation& n = Nations[0];
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(OilSpot(sx, sy)) << "the coast map has oil";
+  int dx = 0, dy = 0, best = 1 << 30;
+  for (int y = 1; y <= msy; y++)
+    for (int x = 1; x <= msx; x++) {
+      const int d = std::max(std::abs(x - sx), std::abs(y - sy));
+      if (d < best && CanPlace(n, kit::kRefinery, x, y)) best = d, dx = x, dy = y;
+    }
+  ASSERT_NE(dx, 0) << "a coast site";
+  PlaceObject(0, dx, dy, kit::kRefinery);
+  const int rig = CreateBuilding(n, kit::kOilPlatform, sx - 1, sy - 1);
+  ASSERT_GE(rig, 0);
+  Unit& platform = UnitStore[rig];
+  while (platform.BuildDone < platform.BuildTotal) ConstructionStep(platform);
+  int wx = 0, wy = 0;
+  for (int y = sy + 4; y <= msy && !wx; y += 2)
+    if (WLock[y * kMapSide + sx] == 0 && UnitMap[y * kMapSide + sx] == kNoUnit) wx = sx, wy = y;
+  ASSERT_TRUE(CreateShip(n, wx, wy, kit::kTanker));
+  Unit& tanker = *UnitTable[NewUnitID];
+  ASSERT_TRUE(OrderOilHarvest(tanker, rig, PrioPlayer));
+  for (int t = 0; t < 3000 && tanker.WorkState != 2; t++) PlayFrame();
+  ASSERT_EQ(tanker.WorkState, 2) << "inside";
+  // Saved near the end of its loading, so that the play after it sees it
+  // come out.
+  for (int t = 0; t < 3000 && platform.Countdown > 3; t++) PlayFrame();
+  ASSERT_EQ(tanker.WorkState, 2) << "still inside";
+  ASSERT_EQ(tanker.x, platform.x);
+  ASSERT_EQ(UnitMap[platform.y * kMapSide + platform.x], platform.OID);
+  const int32_t oil = ResStock[0][kOil];
+  LoadsAndPlaysOnAsUnsaved(20, 40);
+  EXPECT_GT(ResStock[0][kOil], oil) << "it came out and delivered";
+}
+
+// A unit that walks onto a teleport's open pad keeps its cell until the
+// teleport's next cycle moves it, and for ever while there is no cell to
+// land on: the save loads with the pad open and the unit on it.
+TEST_F(SavedInPlay, AUnitOnAnOpenTeleportPad) {
+  for (const bool landing : {true, false}) {
+    SCOPED_TRACE(landing ? "a cell to land on" : "nowhere to land");
+    StartGame("coast128.kv");
+    int x = 0, y = 0;
+    ASSERT_TRUE(FreeSquare(false, 6, x, y));
+    PlaceObject(0, x + 1, y + 1, kit::kTeleport);
+    Unit& teleport = *UnitTable[UnitMap[(y + 1) * kMapSide + x + 1]];
+    ASSERT_TRUE(teleport.Teleport);
+    // The rally point: a free cell, or the map's last one with a unit on
+    // it, the only cell of the landing square on the map.
+    int rx = x + 9, ry = y;
+    if (!landing) {
+      rx = msx, ry = msy;
+      if (LLock[ry * kMapSide + rx] == 0) ASSERT_EQ(CreateUnit(Nations[1], rx, ry, kit::kFootman), 1);
+    }
+    SetDestination(teleport, rx, ry);
+    ASSERT_NE(teleport.LocalOrder, kNoOrder);
+    // The kit's teleport is 2 by 2: its pad is its bottom-right cell.
+    const int px = teleport.x + 1, py = teleport.y + 1, pad = py * kMapSide + px;
+    ASSERT_EQ(LLock[pad], 0) << "the pad is open";
+    ASSERT_EQ(CreateUnit(Nations[0], x + 5, y + 5, kit::kFootman), 1);
+    Unit& walker = *UnitTable[NewUnitID];
+    MoveTo(walker, px, py, PrioPlayer);
+    for (int t = 0; t < 400 && UnitMap[pad] != walker.OID; t++) PlayFrame();
+    ASSERT_EQ(UnitMap[pad], walker.OID) << "on the pad";
+    if (!landing) {
+      for (int t = 0; t < 5; t++) PlayFrame();
+      ASSERT_EQ(UnitMap[pad], walker.OID) << "still on it";
+    }
+    // The pool's search for a free shot slot is not saved: a load starts
+    // it afresh, and so does the unsaved game here.
+    ShotHint = 0;
+    LoadsAndPlaysOnAsUnsaved(4);
+    const Unit& moved = *UnitTable[walker.OID];
+    EXPECT_EQ(moved.x == px && moved.y == py, !landing) << "teleported where it can land";
+  }
+}
+
+// What the game reaches does not let a damaged file through: a cell is
+// still held by one unit only, but for one that stands on an open pad.
+TEST_F(SavedInPlay, EveryOtherCellIsStillHeldByOneUnit) {
+  int x = 0, y = 0;
+  ASSERT_TRUE(FreeSquare(false, 12, x, y));
+  auto place = [](int type, int cx, int cy) -> Unit& {
+    PlaceObject(0, cx, cy, type);
+    return *UnitTable[UnitMap[cy * kMapSide + cx]];
+  };
+  Unit& open = place(kit::kTeleport, x + 1, y + 1);
+  SetDestination(open, x + 10, y + 10);
+  const Unit& closed = place(kit::kTeleport, x + 4, y + 1);
+  const Unit& farm = place(kit::kFarm, x + 7, y + 1);
+  uint16_t walkers[2] = {};
+  for (int k = 0; k < 2; k++) {
+    ASSERT_EQ(CreateUnit(Nations[0], x + 2 + k, y + 6, kit::kFootman), 1);
+    walkers[k] = NewUnitID;
+  }
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(OilSpot(sx, sy));
+  const int rig = CreateBuilding(Nations[0], kit::kOilPlatform, sx - 1, sy - 1);
+  ASSERT_GE(rig, 0);
+  const Unit& platform = *UnitTable[rig];
+  int wx = 0, wy = 0;
+  ASSERT_TRUE(FreeSquare(true, 2, wx, wy));
+  ASSERT_TRUE(CreateShip(Nations[0], wx, wy, kit::kDestroyer));
+  const uint16_t ship = NewUnitID;
+  const Bytes good = Save();
+  ASSERT_EQ(LoadSaveBytes(good), SaveSection::None);
+
+  auto record = [&](uint16_t oid) { return FindKey(good, " OBJECT: " + std::to_string(oid)) + 16; };
+  // A unit moved onto the cell, its work state as given (-1 as it was).
+  auto onto = [&](uint16_t oid, int cx, int cy, int workState = -1) {
+    return [=](Bytes& b) {
+      const size_t at = record(oid);
+      b[at + 34] = static_cast<uint8_t>(cx);
+      b[at + 35] = static_cast<uint8_t>(cy);
+      if (workState >= 0) b[at + 66] = static_cast<uint8_t>(workState);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> apply;
+    SaveSection section;
+  } cases[] = {
+      {"on the open pad", onto(walkers[0], open.x + 1, open.y + 1), SaveSection::None},
+      {"two on the open pad",
+       [&](Bytes& b) {
+         onto(walkers[0], open.x + 1, open.y + 1)(b);
+         onto(walkers[1], open.x + 1, open.y + 1)(b);
+       },
+       SaveSection::Objects},
+      {"on the open teleport off its pad", onto(walkers[0], open.x, open.y), SaveSection::Objects},
+      {"on a closed pad", onto(walkers[0], closed.x + 1, closed.y + 1), SaveSection::Objects},
+      {"on a farm", onto(walkers[0], farm.x + 1, farm.y), SaveSection::Objects},
+      {"on another unit", onto(walkers[0], UnitTable[walkers[1]]->x, UnitTable[walkers[1]]->y),
+       SaveSection::Objects},
+      {"a ship on the platform", onto(ship, platform.x, platform.y), SaveSection::Objects},
+      {"a ship inside the platform without loading", onto(ship, platform.x, platform.y, 2), SaveSection::Objects},
+  };
+  for (const auto& c : cases) {
+    Bytes b = good;
+    c.apply(b);
+    plat::ClearMessageBoxLog();
+    EXPECT_EQ(LoadSaveBytes(b), c.section) << c.what;
+    EXPECT_EQ(plat::MessageBoxLog().size(), c.section == SaveSection::None ? 0u : 1u) << c.what;
+  }
 }
 
 // ---- Damaged files ----

@@ -1,5 +1,6 @@
 // Saving and loading through the whole program by clicks: a single game
-// saved from the game menu, left, and loaded again from the main menu.
+// saved from the game menu, left, and loaded again from the main menu; and
+// a load in the running game loop, of a map of another size.
 // Every modal loop runs on scripted input and the virtual clock; a bound on
 // the pumps ends the program (as a window closed from outside would) if a
 // loop waits for input that never comes, so a fault fails rather than hangs.
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/cmdbuf.h"
 #include "commands/selection.h"
 #include "engine/random.h"
 #include "engine/shell.h"
@@ -20,6 +22,8 @@
 #include "saves/loadsave.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/menu_clicks.h"
+#include "tests/harness/play_fixture.h"
+#include "tests/harness/save_bytes.h"
 #include "ui/loops.h"
 #include "ui/widgets.h"
 #include "units/nation.h"
@@ -65,16 +69,7 @@ const Unit* OwnUnit() {
 // The middle of a cell in the full view.
 Point OnScreen(int x, int y) { return {smapx + 32 * (x - mapx) + 16, smapy + 32 * (y - mapy) + 16}; }
 
-// A load starts no building project, what it was building not being stored:
-// the bytes of a save as a load gives them back, flags A's project bit
-// clear in every nation's "CITYINFO" record (its 16-byte key, the 34 bytes
-// of the area, then the flags).
-std::vector<uint8_t> AsLoaded(std::vector<uint8_t> b) {
-  const char key[16] = "CITYINFO";
-  for (size_t i = 0; i + 16 + 34 < b.size(); i++)
-    if (std::memcmp(&b[i], key, sizeof key) == 0) b[i + 16 + 34] &= ~1;
-  return b;
-}
+using savebytes::AsLoaded;
 // Whether some nation's city had a project under way.
 bool ProjectUnderWay(const std::vector<uint8_t>& b) { return AsLoaded(b) != b; }
 
@@ -287,6 +282,91 @@ TEST_F(SaveLoadProgramTest, ARefusedSaveFromTheMainMenuIsReportedAndTheMenuShows
   ASSERT_EQ(plat::MessageBoxLog().size(), 1u);
   EXPECT_EQ(plat::MessageBoxLog()[0].caption, "Loading failed...");
   EXPECT_FALSE(played) << "no game loop ran";
+}
+
+// ---- A load in the game loop ----
+
+class InGameLoad : public play::PlayTest {
+ protected:
+  void TearDown() override {
+    SetPumpHook(nullptr);
+    PlayTest::TearDown();
+  }
+};
+
+// A load by command in a running game (the game menu's, or a peer's in a
+// network game) of a game on a map of another size lays the minimap out for
+// the new map: its place, the region the partial redraws copy to the
+// screen, and its click area; the whole screen is drawn again.
+TEST_F(InGameLoad, TheMinimapFollowsALoadedMapOfAnotherSize) {
+  const struct {
+    const char *saved, *playing;
+    Point offMap;  // in the minimap's click area at its old place, not at its new
+  } cases[] = {
+      {"wide254.kv", "plains96.kv", {170, 60}},
+      {"plains96.kv", "wide254.kv", {30, 30}},
+  };
+  // A game on the map, the view on it whatever the last case did to it.
+  auto start = [this](const char* map) {
+    StartGame(map);
+    mapx = mapy = 1;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    start(c.saved);
+    const int side = msx;
+    ASSERT_TRUE(SaveGame("other.sav", "other", 7));
+    start(c.playing);
+    enum { Playing, Loading, Loaded, Clicked, Done } phase = Playing;
+    int viewX = 0, viewY = 0;
+    const uint64_t pumps = PumpCount();
+    SetPumpHook([&] {
+      if (PumpCount() > pumps + kPumpBound) QuitLoop = 1;  // stalled
+      switch (phase) {
+        case Playing:
+          if (GameTickNo < 3) return;
+          EXPECT_TRUE(CmdLoadGame(static_cast<uint8_t>(LocalNation), 7, "other"));
+          phase = Loading;
+          return;
+        case Loading:
+          if (msx == side) phase = Loaded;
+          return;
+        case Loaded:
+          // Some partial redraws after the load, then a click.
+          if (GameTickNo < 4) return;
+          viewX = mapx, viewY = mapy;
+          ScriptStep({MouseMove(c.offMap.x, c.offMap.y), LeftDown(c.offMap.x, c.offMap.y),
+                      LeftUp(c.offMap.x, c.offMap.y)});
+          phase = Clicked;
+          return;
+        case Clicked:
+          if (GameTickNo < 8) return;
+          QuitLoop = 1;
+          phase = Done;
+          return;
+        case Done: return;
+      }
+    });
+    GameLoop();
+    SetPumpHook(nullptr);
+    ASSERT_EQ(phase, Done) << "stalled at tick " << GameTickNo;
+    const int mini = (160 - side / 2) / 2;
+    EXPECT_EQ(minix, mini);
+    EXPECT_EQ(miniy, mini);
+    ASSERT_NE(MiniMapRegion, nullptr);
+    EXPECT_EQ((std::vector<int>{MiniMapRegion->WidgetX, MiniMapRegion->WidgetY, MiniMapRegion->EndX,
+                                MiniMapRegion->EndY}),
+              (std::vector<int>{mini, mini, mini + side / 2, mini + side / 2}));
+    EXPECT_EQ(mapx, viewX) << "the click in the view was no minimap click";
+    EXPECT_EQ(mapy, viewY);
+    // The minimap's box on the screen is the one drawn.
+    const std::vector<uint8_t> screen = plat::DisplaySnapshot();
+    ASSERT_GE(screen.size(), static_cast<size_t>(ModeWidth) * 160);
+    int differ = 0;
+    for (int y = 0; y < 160; y++)
+      for (int x = 0; x < 160; x++) differ += screen[static_cast<size_t>(y) * ModeWidth + x] != Px(x, y);
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 }  // namespace

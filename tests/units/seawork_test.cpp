@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "airsea/ships.h"
 #include "airsea/water.h"
+#include "commands/cmdbuf.h"
+#include "commands/executor.h"
+#include "commands/selection.h"
+#include "units/combat.h"
 #include "engine/tick.h"
 #include "platform/platform.h"
 #include "tests/units/building_fixture.h"
@@ -73,6 +78,15 @@ class SeaWork : public harness::GameTest {
     Unit& r = RigSite();
     while (r.BuildDone < r.BuildTotal) ConstructionStep(r);
     return r;
+  }
+  // A tanker of the platform from the even water cell (x, y), once it is
+  // inside, loading.
+  static Unit& LoadingTanker(Unit& rig, int x, int y) {
+    Unit& s = Ship(x, y);
+    EXPECT_TRUE(OrderOilHarvest(s, rig.OID, PrioPlayer));
+    RunUntil([&] { return s.WorkState == 2; });
+    EXPECT_EQ(s.WorkState, 2) << "inside";
+    return s;
   }
   static const Order* Running(const Unit& u) { return u.LocalOrder == kNoOrder ? nullptr : &OrderAt(u.LocalOrder); }
   // Ticks until the condition holds (at most n); the ticks it took.
@@ -268,6 +282,41 @@ TEST_F(SeaWork, ATankerDeliversTenOilPerTripForever) {
   EXPECT_EQ(ResMap[(16 / 2) * 128 + 26 / 2], 3) << "the spot never runs dry";
 }
 
+// A tanker loading inside its platform stands in no layer of the map: like a
+// passenger it takes no order until it is out, neither a verb of its own
+// nation's (a call for help among them) nor a player's command, which would
+// have sent it off from the platform's cell and left the platform busy for
+// ever.
+TEST_F(SeaWork, ATankerLoadingTakesNoOrderUntilItIsOut) {
+  Dock();
+  Unit& r = Rig();
+  Unit& s = LoadingTanker(r, 30, 20);
+  const uint16_t order = s.LocalOrder;
+  SelUnits[0] = {s.OID};
+  SelSerials[0] = {s.Serial};
+  SelCount[0] = 1;
+  const std::vector<std::pair<const char*, std::function<void()>>> orders = {
+      {"a move", [&] { ShipMoveTo(s, 36, 30, PrioSpecial); }},
+      {"an attack", [&] { AttackObj(s, r.OID, PrioSpecial); }},
+      {"another oil order", [&] { EXPECT_FALSE(OrderOilHarvest(s, r.OID, PrioSpecial)); }},
+      {"a build order", [&] { EXPECT_FALSE(OrderSeaBuild(s, r.OID, PrioSpecial)); }},
+      {"the move command", [] { CmdGroupMove(0, 36, 30); ExecuteCommands(); }},
+      {"the stop command", [] { CmdStop(0); ExecuteCommands(); }},
+  };
+  for (const auto& [what, give] : orders) {
+    give();
+    EXPECT_EQ(s.LocalOrder, order) << what;
+    EXPECT_EQ(s.WorkState, 2) << what;
+  }
+  // Out, it obeys again.
+  RunUntil([&] { return s.WorkState != 2; });
+  ASSERT_NE(s.WorkState, 2);
+  EXPECT_TRUE(r.Ready) << "the platform free for the next round";
+  CmdStop(0);
+  ExecuteCommands();
+  EXPECT_EQ(s.LocalOrder, kNoOrder);
+}
+
 TEST_F(SeaWork, WithoutACoastBuildingTheOrdersEnd) {
   struct Case {
     const char* what;
@@ -313,10 +362,7 @@ TEST_F(SeaWork, ATankerInsideDiesWithItsPlatformAndTouchesNoCell) {
     SetUp();
     Dock();
     Unit& r = Rig();
-    Unit& s = Ship(26, 20);
-    ASSERT_TRUE(OrderOilHarvest(s, r.OID, PrioPlayer));
-    RunUntil([&] { return s.WorkState == 2; });
-    ASSERT_EQ(s.WorkState, 2);
+    Unit& s = LoadingTanker(r, 26, 20);
     const int x = r.x, y = r.y;
     const uint16_t oid = s.OID;
     c.end(r);
