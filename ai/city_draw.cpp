@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "airsea/flyers.h"
+#include "commands/executor.h"
 #include "engine/font.h"
 #include "engine/screen.h"
 #include "engine/tick.h"

@@ -4,6 +4,7 @@
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
+#include "commands/executor.h"
 #include "descriptions/monster_type.h"
 #include "engine/notices.h"
 #include "engine/random.h"

@@ -4,6 +4,7 @@
 
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
+#include "commands/executor.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
 #include "descriptions/nation_file.h"

@@ -12,6 +12,7 @@
 
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
+#include "commands/executor.h"
 #include "platform/platform.h"
 #include "tests/harness/combat_fixture.h"
 

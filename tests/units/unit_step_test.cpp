@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "commands/executor.h"
 #include "engine/random.h"
 #include "engine/tick.h"
 #include "tests/harness/order_fixture.h"
