@@ -137,7 +137,6 @@ void ResetForGame() {
   FogOn = 1;
   if (Notify.ModeStart) Notify.ModeStart(false);
   PickStartPos = 0;
-  PlacingObject = 0;
   MyUnitCount = 1;
   OtherUnitCount = 1;
   GameStartTime = Now();
@@ -152,7 +151,6 @@ void ResetForEditor() {
   FogOn = 0;
   if (Notify.ModeStart) Notify.ModeStart(true);
   PickStartPos = 0;
-  PlacingObject = 0;
   MyUnitCount = 1;
   OtherUnitCount = 1;
   LastAutoSave = static_cast<int>(plat::TickCount() + kFirstAutosaveDelayMs);

@@ -243,7 +243,6 @@ void LoadEditorMap(const char* file) {
   }
   InitWeapons();
   LoadMapaObjects(file);
-  PlacingObject = 0;
   DialogDone = 1;
   // Everything can be placed; StartRes keeps what the map gives.
   for (auto& stock : ResStock)

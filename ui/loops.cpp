@@ -310,7 +310,7 @@ bool StartTestGame(const std::string& map) {
   }
   LoadMapaObjects(map.c_str());
   InitWeapons();
-  ResetForGame();  // also ends any object placement
+  ResetForGame();
   return true;
 }
 

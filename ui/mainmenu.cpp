@@ -154,7 +154,6 @@ void StartSingleGame(const char* map, const FramedButton* const races[8], const 
     if (n == LocalNation) CentreView(s.x, s.y);
   }
   LoadMapaObjects(map);
-  PlacingObject = 0;
   ResetTrackedShots();
   MenuChoice = ChoiceSingle;
   InitWeapons();
@@ -222,7 +221,6 @@ void StartNetGame(int ownSlot) {
     if (n == LocalNation) CentreView(s.x, s.y);
   }
   LoadMapaObjects(MapName);
-  PlacingObject = 0;
   MenuChoice = ChoiceSingle;
   InitWeapons();
   ResetForGame();

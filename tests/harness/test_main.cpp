@@ -63,7 +63,7 @@ void KeepFreshGlobals() {
   Keep(ResourceKind), Keep(TileKind), Keep(TileMask), Keep(CornerKind), Keep(CornerAmount);
   // Stocks, the random table, the clock and the players.
   Keep(ResStock), Keep(ResBonus), Keep(RandTable), Keep(RandIndex), Keep(GameTickNo), Keep(SyncRandSample);
-  Keep(SyncIndexSample), Keep(NationStats), Keep(MyUnitCount), Keep(OtherUnitCount), Keep(LocalNation), Keep(NPlayers), Keep(PlacingObject), Keep(EditorMode);
+  Keep(SyncIndexSample), Keep(NationStats), Keep(MyUnitCount), Keep(OtherUnitCount), Keep(LocalNation), Keep(NPlayers), Keep(EditorMode);
   // The relief's light and its tile cache's count, the draw count.
   Keep(LightDir), Keep(LitMisses);
   Keep(RlcDrawCount), Keep(ModTable), Keep(HELP_REQUEST_RADIUS);

@@ -50,7 +50,6 @@ struct World {
     unitfix::FillRandom();
     unitfix::ClearLogs();
     GameTickNo = 0;
-    PlacingObject = 0;
     TileFlags[kCoastTile] = kTileBlocksShips;
     types[kWorker] = unitfix::GroundType(30, 0);
     types[kWorker].BuildFlags |= MonsterType::BF_CANBUILD;
@@ -109,9 +108,7 @@ struct World {
   }
   // A complete building at (x, y).
   static Unit& Complete(int type, int x, int y) {
-    PlacingObject = 1;
-    const int oid = CreateBuilding(Nations[0], type, x, y);
-    PlacingObject = 0;
+    const int oid = CreateBuilding(Nations[0], type, x, y, false);
     EXPECT_GE(oid, 0) << "type " << type << " at " << x << "," << y;
     Unit& b = UnitStore[oid < 0 ? 0 : oid];
     while (b.BuildDone < b.BuildTotal) ConstructionStep(b);
