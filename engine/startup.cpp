@@ -6,7 +6,7 @@
 #include "airsea/weapons.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "units/graphics.h"

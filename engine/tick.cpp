@@ -14,6 +14,7 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/terrain_paint.h"
@@ -36,7 +37,6 @@ int FpsCount = 0, FpsSecond = 0, FPS = 0;
 int SyncRandSample = 0, SyncIndexSample = 0;
 int LastAutoSave = 0, GameStartTime = 0;
 uint8_t EditorMode = 0;
-int LocalNation = 0;
 
 namespace {
 

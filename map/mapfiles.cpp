@@ -12,6 +12,7 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/regions.h"
 #include "map/relief.h"

@@ -16,6 +16,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "engine/video.h"
 #include "map/layers.h"

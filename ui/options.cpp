@@ -11,7 +11,7 @@
 #include "map/mapview.h"
 #include "platform/platform.h"
 #include "ui/interface.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
 #include "ui/widget_kinds.h"

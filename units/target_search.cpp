@@ -8,6 +8,7 @@
 #include "descriptions/monster_type.h"
 #include "engine/notices.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "units/combat.h"

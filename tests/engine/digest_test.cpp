@@ -20,6 +20,7 @@
 #include "commands/selection.h"
 #include "engine/digest.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

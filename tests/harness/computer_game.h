@@ -9,6 +9,7 @@
 
 #include "ai/city.h"
 #include "descriptions/monster_type.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/mapfiles.h"
 #include "units/create.h"

@@ -11,7 +11,7 @@
 #include "platform/headless.h"
 #include "engine/shell.h"
 #include "ui/interface.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "ui/loops.h"
 
 namespace menu_clicks {

@@ -18,7 +18,7 @@
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/fog.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "map/relief.h"

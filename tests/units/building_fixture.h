@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "descriptions/monster_type.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/building.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/this_machine.h"
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
 #include "commands/executor.h"

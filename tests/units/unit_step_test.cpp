@@ -8,6 +8,7 @@
 
 #include "commands/executor.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "tests/harness/order_fixture.h"
 
