@@ -92,7 +92,7 @@ constexpr int32_t kEditorStock = 100000000;
 
 // The in-game dialogs stand in the middle of the map view.
 WidgetSet* NewCentredSet(WidgetSet& set, int w, int h) {
-  InitWidgetSet(&set, smapx + 16 * ViewCols - w / 2, smapy + 16 * ViewRows - h / 2);
+  InitWidgetSet(&set, DialogLeft(w), DialogTop(h));
   return &set;
 }
 PictureButton* AddBackground(WidgetSet* set, BpxImage* pic) { return AddPictureButton(set, nullptr, 0, 0, pic, pic, pic); }
@@ -188,7 +188,7 @@ int GameMenu() {
       if (!DialogDone) continue;
       MenuChoice = item;  // the command is given: the menu closes with its item
     } else if (item == ChoiceOptions) {
-      OptionsMenu(smapx + 16 * ViewCols - 144, smapy + 16 * ViewRows - 144);
+      OptionsMenu(DialogLeft(288), DialogTop(288));
       DialogDone = 1;
       MenuChoice = ChoiceContinue;
     } else if (item == ChoiceHelp) {
