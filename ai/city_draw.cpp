@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "airsea/flyers.h"
+#include "commands/executor.h"
 #include "engine/font.h"
 #include "engine/screen.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/mapview.h"
 #include "units/unit.h"

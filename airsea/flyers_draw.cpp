@@ -4,7 +4,7 @@
 
 #include "airsea/flyers.h"
 #include "engine/rlc_draw.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "map/mapview.h"
 #include "units/graphics_draw.h"
 #include "units/nation.h"

@@ -3,7 +3,7 @@
 #include "airsea/missiles.h"
 #include "airsea/shots.h"
 #include "engine/screen.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 
 void DrawTrackedShots() {
   if (NTrackedShots == 0) return;

@@ -4,6 +4,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/notices.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "units/graphics.h"
 #include "units/nation.h"
@@ -129,10 +130,6 @@ void Step(int slot) {
 }
 
 }  // namespace
-
-bool ShotCellInView(int cx, int cy) {
-  return mapx <= cx && cx <= mapx + smaplx && mapy <= cy && cy <= mapy + smaply;
-}
 
 void ProcessShots() {
   for (int i = 0; i < kShotSlots; i++)

@@ -104,8 +104,5 @@ void ReadShotBytes(Shot& s, const uint8_t (&in)[kShotBytes]);
 // drawing runs it once per game frame. A shot to be drawn is passed on to
 // Notify.ShotSeen.
 void ProcessShots();
-// The map view shows the cell, or it lies one column or row beyond the
-// view's right or bottom edge.
-bool ShotCellInView(int cx, int cy);
 // The damage of a shot to the wall on a cell, if a wall covers it.
 void HitWallCell(int damage, int x, int y);

@@ -5,7 +5,7 @@
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
 #include "engine/rlc_draw.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "units/graphics.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
 #include "engine/random.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "airsea/ships.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "units/asks.h"

@@ -29,6 +29,7 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"

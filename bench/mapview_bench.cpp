@@ -15,7 +15,7 @@
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

@@ -14,6 +14,7 @@
 #include "descriptions/monster_type.h"
 #include "engine/sound.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "platform/platform.h"

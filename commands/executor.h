@@ -12,15 +12,21 @@
 
 #include <cstdint>
 
-#include "units/unit.h"  // kMaxUnits, PresenceMap
+#include "units/unit.h"  // kMaxUnits
 
 struct Command;
 
 // 1 for a unit that already took a command in the present execution.
 extern uint8_t CmdDone[kMaxUnits];
 
+// Per block of 4 by 4 cells, (y / 4) * 64 + x / 4: the OR of the nation
+// masks of every unit standing in it. Rebuilt at the end of every
+// execution; the target search reads it.
+constexpr int kPresenceSide = 64;
+extern uint8_t PresenceMap[kPresenceSide * kPresenceSide];
+
 // Runs CmdBuf from the start to CmdLen, then empties it and rebuilds the
-// presence map (declared with the unit table, whose target search reads it).
+// presence map.
 void ExecuteCommands();
 
 void ClearCmdDone();

@@ -3,7 +3,7 @@
 #include "engine/font.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "platform/keys.h"
 #include "ui/interface.h"
 #include "ui/widget_kinds.h"

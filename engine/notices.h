@@ -37,8 +37,9 @@ struct Notices {
   void (*LobbyItems)(const char* text) = nullptr;
   // The lobby's screen comes (true) or goes with its menu (false).
   void (*LobbyShown)(bool on) = nullptr;
-  // The start handshake is done: the network game is set up for this
-  // machine's slot as the main menu sets up a game. Nothing starts unset.
+  // The start handshake is done: the presentation starts the network game
+  // for this machine's slot (StartNetGame, engine/game_start.h) with its
+  // view on the start, as the main menu starts a game. Nothing starts unset.
   void (*NetGameStart)(int ownSlot) = nullptr;
   // The shaded picture of map cell (x, y) is out of date: its tile or the
   // relief at its corners changed.

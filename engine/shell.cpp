@@ -23,7 +23,7 @@
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/fog_draw.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "map/relief_draw.h"

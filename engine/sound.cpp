@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "platform/platform.h"
 

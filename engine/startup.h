@@ -5,4 +5,7 @@
 // program without a screen runs it alone.
 #pragma once
 
+// The nation file each nation loads at the start-up, nation by nation.
+extern const char* const StartupNationFiles[8];
+
 void LoadSimulationData();

@@ -14,6 +14,7 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
 #include "map/layers.h"
 #include "map/terrain_paint.h"
@@ -36,7 +37,6 @@ int FpsCount = 0, FpsSecond = 0, FPS = 0;
 int SyncRandSample = 0, SyncIndexSample = 0;
 int LastAutoSave = 0, GameStartTime = 0;
 uint8_t EditorMode = 0;
-int LocalNation = 0;
 
 namespace {
 
@@ -137,7 +137,6 @@ void ResetForGame() {
   FogOn = 1;
   if (Notify.ModeStart) Notify.ModeStart(false);
   PickStartPos = 0;
-  PlacingObject = 0;
   MyUnitCount = 1;
   OtherUnitCount = 1;
   GameStartTime = Now();
@@ -152,7 +151,6 @@ void ResetForEditor() {
   FogOn = 0;
   if (Notify.ModeStart) Notify.ModeStart(true);
   PickStartPos = 0;
-  PlacingObject = 0;
   MyUnitCount = 1;
   OtherUnitCount = 1;
   LastAutoSave = static_cast<int>(plat::TickCount() + kFirstAutosaveDelayMs);

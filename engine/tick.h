@@ -19,8 +19,6 @@ extern int SyncRandSample, SyncIndexSample;
 extern int LastAutoSave, GameStartTime;
 // The map editor runs.
 extern uint8_t EditorMode;
-// The nation this machine's player commands.
-extern int LocalNation;
 
 // Called between the unit pass and the move-ask resolution when set; the
 // test harness checks the asks there.

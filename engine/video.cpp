@@ -4,7 +4,7 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "platform/platform.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 
 namespace {
 constexpr const char* kPlayer = "Video\\clipShow.exe";

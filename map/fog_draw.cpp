@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/screen.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
 #include "map/layers.h"
 

@@ -21,11 +21,6 @@ uint8_t WLock[kWaterCells];
 uint8_t WMap[kWaterCells];
 uint8_t CellLocks[64 * 64];
 uint8_t TileFlags[256];
-int mapx, mapy;
-int smapx = 0, smapy = 0, smaplx = 0, smaply = 0;
-int CellShift = 0;
-uint8_t HalfView = 0;
-int minix, miniy;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The map store: fixed 256-wide layers that every subsystem reads, the tile
 // lock table, the lock layers with their border ring and block counters,
-// the view origin and the small services on them.
+// and the small services on them. The view on the map is this machine's
+// (engine/this_machine.h).
 //
 // A cell is (x, y), x = 1..msx, y = 1..msy. Every layer but TileMap is
 // row-major: cell (x, y) at y * 256 + x. TileMap is column-major: cell
@@ -78,16 +79,6 @@ constexpr uint8_t kTileBlocksGround = 1, kTileBlocksShips = 2;
 // Lock bits of each tile number, from "lock.dat".
 extern uint8_t TileFlags[256];
 
-// The cell at the top left of the map view, from 1.
-extern int mapx, mapy;
-// The screen pixel of the map view's top-left corner and its size in cells.
-extern int smapx, smapy, smaplx, smaply;
-// log2 of a cell's size on screen: 5, or 4 in the half view (HalfView set).
-extern int CellShift;
-extern uint8_t HalfView;
-// The screen pixel of the minimap's top-left corner.
-extern int minix, miniy;
-
 // Whether a map of w by h cells fits the layers with its border ring; every
 // reader of a map refuses one that does not.
 bool ValidMapSize(int w, int h);
@@ -140,5 +131,5 @@ void GetUnitRect(const Unit& unit, int& left, int& top, int& size);
 
 class DigestWriter;
 // The map's size and every layer the simulation writes into the state
-// digest; the fog and the view stay out, being this machine's own.
+// digest; the fog stays out, being this machine's own.
 void DigestMapState(DigestWriter& w);

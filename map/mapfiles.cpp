@@ -12,6 +12,7 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/regions.h"
 #include "map/relief.h"
@@ -652,9 +653,7 @@ void PlaceOnMap(Nation& n, int x, int y, int type) {
   // A build time of 1 completes the building inside its creation, which
   // then counts a farm already; it must not count twice.
   int32_t farmsBefore = n.NFarms;
-  PlacingObject = 1;
-  int oid = CreateBuilding(n, type, x, y);
-  PlacingObject = 0;
+  int oid = CreateBuilding(n, type, x, y, false);  // placed, not paid for
   Unit* u = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
   if (!u) return;
   bool counted = n.NFarms != farmsBefore;

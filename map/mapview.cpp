@@ -21,6 +21,7 @@
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/drawn_steps.h"
 #include "map/fog.h"

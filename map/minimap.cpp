@@ -4,6 +4,7 @@
 
 #include "airsea/missiles_draw.h"
 #include "engine/screen.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/fog_draw.h"

@@ -11,6 +11,7 @@
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
+#include "engine/this_machine.h"
 #include "map/drawn_steps.h"
 #include "units/antibug.h"
 #include "units/create.h"

@@ -28,6 +28,7 @@
 #include "engine/notices.h"
 #include "engine/sound_list.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/drawn_steps.h"
 #include "map/layers.h"

@@ -15,7 +15,7 @@
 #include "engine/cursor.h"
 #include "engine/hotzones.h"
 #include "engine/screen.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/regions.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

@@ -7,20 +7,16 @@
 #include <initializer_list>
 #include <string>
 
-#include "ai/city.h"
-#include "airsea/weapons.h"
-#include "descriptions/nation_file.h"
 #include "engine/font.h"
+#include "engine/game_start.h"
 #include "engine/keycommands.h"
 #include "engine/shell.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
-#include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
-#include "saves/clear.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
@@ -30,8 +26,6 @@
 #include "ui/textpage.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
-#include "units/building.h"
-#include "units/nation.h"
 #include "units/nature.h"
 #include "units/walls.h"
 
@@ -89,11 +83,10 @@ namespace {
 
 constexpr int kDialogSide = 352;
 constexpr int kEditChars = 20;
-constexpr int32_t kEditorStock = 100000000;
 
 // The in-game dialogs stand in the middle of the map view.
 WidgetSet* NewCentredSet(WidgetSet& set, int w, int h) {
-  InitWidgetSet(&set, smapx + 16 * ViewCols - w / 2, smapy + 16 * ViewRows - h / 2);
+  InitWidgetSet(&set, DialogLeft(w), DialogTop(h));
   return &set;
 }
 PictureButton* AddBackground(WidgetSet* set, BpxImage* pic) { return AddPictureButton(set, nullptr, 0, 0, pic, pic, pic); }
@@ -189,7 +182,7 @@ int GameMenu() {
       if (!DialogDone) continue;
       MenuChoice = item;  // the command is given: the menu closes with its item
     } else if (item == ChoiceOptions) {
-      OptionsMenu(smapx + 16 * ViewCols - 144, smapy + 16 * ViewRows - 144);
+      OptionsMenu(DialogLeft(288), DialogTop(288));
       DialogDone = 1;
       MenuChoice = ChoiceContinue;
     } else if (item == ChoiceHelp) {
@@ -231,27 +224,6 @@ int EditorMenu() {
   return MenuChoice;
 }
 
-namespace {
-
-void LoadEditorMap(const char* file) {
-  ClearGameState();
-  LoadMapaTerrain(file);
-  LocalNation = 0;
-  for (int n = 0; n < 8; n++) {
-    LoadNation("orcs.nds", static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
-    Cities[n].InitCity(4, 4, static_cast<uint8_t>(n));
-  }
-  InitWeapons();
-  LoadMapaObjects(file);
-  PlacingObject = 0;
-  DialogDone = 1;
-  // Everything can be placed; StartRes keeps what the map gives.
-  for (auto& stock : ResStock)
-    for (int kind = 1; kind <= 3; kind++) stock[kind] = kEditorStock;
-}
-
-}  // namespace
-
 void LoadMapMenu() {
   WidgetSet set;
   NewCentredSet(set, kDialogSide, kDialogSide);
@@ -269,6 +241,7 @@ void LoadMapMenu() {
   if (const ListItem* map = ItemListGet(list, list->SelIndex)) {
     const std::string file = map->Text;
     LoadEditorMap(file.c_str());
+    DialogDone = 1;
   }
 }
 

@@ -17,7 +17,7 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "map/layers.h"

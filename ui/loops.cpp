@@ -1,20 +1,18 @@
 #include "ui/loops.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "ai/city.h"
-#include "airsea/weapons.h"
 #include "commands/lockstep.h"
+#include "engine/game_start.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
-#include "map/mapfiles.h"
 #include "map/minimap.h"
 #include "map/mapview.h"
 #include "map/relief.h"
@@ -26,8 +24,6 @@
 #include "ui/mapmouse.h"
 #include "ui/msglines.h"
 #include "ui/cmdpanel.h"
-#include "units/create.h"
-#include "units/nation.h"
 #include "units/unit.h"
 #include "ui/bpx.h"
 #include "ui/interface.h"
@@ -286,40 +282,13 @@ void EditorLoop() {
   } while (!QuitLoop);
 }
 
-namespace {
-
-// GAME_TEST_MAP lets a test start a game on a map file: every nation plays
-// from its start cell with its first unit, nation 0 at this machine, the
-// view on its start. Each city starts where its unit stands, as in a game
-// from the menu, and the nations the start-up gave the computer keep it.
-bool StartTestGame(const std::string& map) {
-  if (!LoadMapaTerrain(map.c_str())) return false;
-  LocalNation = 0;
-  LayoutGameScreen();  // the view's size, for centring it
-  for (int n = 0; n < NumNations; n++) {
-    const StartCell s = StartPos[n];
-    const uint8_t computer = Cities[n].FlagsA & kCityComputer;
-    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
-    Cities[n].FlagsA |= computer;
-    CreateUnit(Nations[n], s.x, s.y, 1);
-    if (n != LocalNation) continue;
-    mapx = std::max(1, s.x - (smaplx >> 1));
-    mapy = std::max(1, s.y - (smaply >> 1));
-    if (mapx + smaplx >= msx) mapx = msx - smaplx - 1;
-    if (mapy + smaply >= msy) mapy = msy - smaply - 1;
-  }
-  LoadMapaObjects(map.c_str());
-  InitWeapons();
-  ResetForGame();  // also ends any object placement
-  return true;
-}
-
-}  // namespace
-
 void RunMenus() {
+  // GAME_TEST_MAP lets a test start a game on a map file, the screen laid
+  // out for it (the view's size, for centring it) and the view on nation
+  // 0's start.
   const std::string testMap = plat::Setting("GAME_TEST_MAP");
   if (!testMap.empty()) {
-    if (StartTestGame(testMap)) GameLoop();
+    if (StartTestGame(testMap.c_str(), {LayoutGameScreen, CentreView})) GameLoop();
     return;
   }
   while (!plat::QuitRequested()) {

@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
+#include "engine/this_machine.h"
+
 struct Widget;
 
 // In-game geometry, laid out by LayoutGameScreen with the map view's place
-// and size (map/layers.h).
+// and size (engine/this_machine.h).
 extern int ViewCols, ViewRows;
+// The top-left corner of a dialog of w by h pixels centred on the map view
+// as laid out (the half view leaves it where it is).
+inline int DialogLeft(int w) { return smapx + 16 * ViewCols - w / 2; }
+inline int DialogTop(int h) { return smapy + 16 * ViewRows - h / 2; }
 extern int PanelCellW, PanelCellH;
 extern int InfoGridCols, InfoGridRows, InfoGridX, InfoGridY;
 extern int CmdGridCols, CmdGridRows, CmdGridX, CmdGridY;

@@ -1,58 +1,34 @@
-// The main menu, the single-player set-up and the starts of a game.
+// The main menu and the single-player set-up, which start the games.
 #include "ui/mainmenu.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
-#include "ai/city.h"
-#include "airsea/missiles.h"
-#include "airsea/weapons.h"
-#include "commands/lockstep.h"
 #include "commands/session.h"
-#include "commands/startpos.h"
-#include "descriptions/nation_file.h"
 #include "engine/font.h"
-#include "engine/random.h"
+#include "engine/game_start.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "engine/video.h"
 #include "map/layers.h"
-#include "map/mapfiles.h"
 #include "platform/platform.h"
-#include "saves/clear.h"
 #include "ui/interface.h"
 #include "ui/loops.h"
 #include "ui/netdialogs.h"
 #include "ui/savedialogs.h"
 #include "ui/widget_kinds.h"
 #include "ui/widgets.h"
-#include "units/building.h"
-#include "units/create.h"
-#include "units/nation.h"
-#include "units/nature.h"
 
 namespace {
 
 const char kOrcs[] = "ОРКИ";
 const char kPeople[] = "ЛЮДИ";
-constexpr int kFirstUnitType = 1;
 
 bool IsOrcsLabel(const std::string& text) { return !text.empty() && text[0] == kOrcs[0]; }
-const char* RaceFile(bool orcs) { return orcs ? "orcs.nds" : "PEOPLES.nds"; }
 
-// A map file's start cell, kept on the map whatever the file says.
-StartCell StartCellOf(int n) {
-  StartCell c = StartPos[n];
-  c.x = static_cast<uint8_t>(std::clamp<int>(c.x, 1, std::max(msx, 1)));
-  c.y = static_cast<uint8_t>(std::clamp<int>(c.y, 1, std::max(msy, 1)));
-  return c;
-}
-
-// The nations' ally masks and races of the network and editor starts.
-uint8_t OwnBit(int n) { return static_cast<uint8_t>(1u << n); }
-void LoadRaceNation(int n) { LoadNation(RaceFile(PlayerRaces[n] == 0), OwnBit(n), static_cast<uint8_t>(n)); }
+// The menus' starts put the view on this machine's start cell.
+const StartView MenuStartView{nullptr, CentreView};
 
 }  // namespace
 
@@ -121,7 +97,7 @@ int MainMenu() {
 
     if (MenuChoice == ChoiceSingle) SinglePlayerMenu();
     if (MenuChoice == ChoiceEditor) {
-      NewEditorMap(0);
+      NewEditorMap(0, MenuStartView);
       MenuChoice = ChoiceSingle;
     }
     if (MenuChoice == ChoiceLoad) LoadGameMainMenu();
@@ -133,35 +109,6 @@ int MainMenu() {
     return MenuChoice;
   }
 }
-
-namespace {
-
-void StartSingleGame(const char* map, const FramedButton* const races[8], const TickBox* const ticked[8]) {
-  ClearGameState();
-  LoadMapaTerrain(map);
-  LocalNation = 0;
-  std::memcpy(ResStock, StartRes, sizeof ResStock);
-  for (int n = 0; n < 8; n++) {
-    LoadNation(RaceFile(IsOrcsLabel(races[n]->Text)), n == 0 ? 1 : 254, static_cast<uint8_t>(n));
-    const StartCell s = StartCellOf(n);
-    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
-    const bool plays = n == 0 || ticked[n]->State;
-    // Only a ticked opponent is played by the computer, whatever an earlier
-    // game left in its City.
-    Cities[n].FlagsA = static_cast<uint8_t>((Cities[n].FlagsA & ~kCityComputer) | (plays && n ? kCityComputer : 0));
-    if (!plays) continue;
-    CreateUnit(Nations[n], s.x, s.y, kFirstUnitType);
-    if (n == LocalNation) CentreView(s.x, s.y);
-  }
-  LoadMapaObjects(map);
-  PlacingObject = 0;
-  ResetTrackedShots();
-  MenuChoice = ChoiceSingle;
-  InitWeapons();
-  ResetForGame();
-}
-
-}  // namespace
 
 void SinglePlayerMenu() {
   WidgetSet set(((ModeWidth - 352) >> 1) - 130, ((ScreenHeight - 352) >> 1) + 64);
@@ -202,53 +149,13 @@ void SinglePlayerMenu() {
     MenuChoice = ChoiceCancel;
     return;
   }
-  StartSingleGame(map->Text.c_str(), races, ticked);
+  StartNation nations[8];
+  for (int n = 0; n < 8; n++) nations[n] = {IsOrcsLabel(races[n]->Text), n == 0 || ticked[n]->State};
+  StartSingleGame(map->Text.c_str(), nations, MenuStartView);
+  MenuChoice = ChoiceSingle;
 }
 
-void StartNetGame(int ownSlot) {
-  RandIndex = 0;
-  ClearStartPos();
-  ClearGameState();
-  LoadMapaTerrain(MapName);
-  std::memcpy(ResStock, StartRes, sizeof ResStock);
-  LocalNation = 0;
-  for (int n = 0; n < 8; n++) {
-    LoadRaceNation(n);
-    LocalNation = ownSlot;
-    const StartCell s = StartCellOf(n);
-    Cities[n].InitCity(s.x + 4, s.y + 4, static_cast<uint8_t>(n));
-    if (n >= NPlayers) continue;
-    CreateUnit(Nations[n], s.x + 5, s.y + 5, kFirstUnitType);
-    if (n == LocalNation) CentreView(s.x, s.y);
-  }
-  LoadMapaObjects(MapName);
-  PlacingObject = 0;
+void BeginNetGame(int ownSlot) {
+  StartNetGame(ownSlot, MenuStartView);
   MenuChoice = ChoiceSingle;
-  InitWeapons();
-  ResetForGame();
-  ResetTrackedShots();
-}
-
-void NewEditorMap(int ownSlot) {
-  RandIndex = 0;
-  ClearStartPos();
-  ClearGameState();
-  NewMap(240, 240);
-  LocalNation = 0;
-  for (int n = 0; n < 8; n++) {
-    LoadRaceNation(n);
-    LocalNation = ownSlot;
-    int x = 0, y = 0;
-    RandomStartPos(x, y);
-    Cities[n].InitCity(x + 4, y + 4, static_cast<uint8_t>(n));
-    if (n >= NPlayers) continue;
-    RandStartX[n] = x;
-    RandStartY[n] = y;
-    CreateUnit(Nations[n], x, y, kFirstUnitType);
-    if (n == LocalNation) CentreView(x, y);
-  }
-  MenuChoice = ChoiceSingle;
-  InitWeapons();
-  ResetForEditor();
-  ResetTrackedShots();
 }

@@ -1,7 +1,6 @@
-// The main menu, the single-player set-up, and the three starts of a game
-// (single player, network, a new map in the editor): each clears the game
-// state, makes or reads a map, loads all eight nations, gives the playing
-// ones their first unit and centres the view on this machine's start.
+// The main menu and the single-player set-up, which start a game with what
+// the player chose (the starts themselves are the simulation's,
+// engine/game_start.h), and the view centred on this machine's start.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +16,9 @@ struct WidgetSet;
 int MainMenu();
 // Leaves MenuChoice 241 when a game was started, 246 when cancelled.
 void SinglePlayerMenu();
-// The network game on this machine, which plays the slot ownSlot.
-void StartNetGame(int ownSlot);
-// A new blank map in the editor.
-void NewEditorMap(int ownSlot);
+// The start handshake's end: the network game on this machine, which plays
+// the slot ownSlot, with the view on its start; MenuChoice 241.
+void BeginNetGame(int ownSlot);
 
 // The menus' framed buttons and item labels all look alike; a result of
 // 0 or more makes the widget a menu item that chooses it.

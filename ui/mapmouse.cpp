@@ -13,6 +13,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

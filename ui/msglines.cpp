@@ -5,7 +5,7 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/font.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 
 int MsgX, MsgY;
 MessageLine<191> MsgLine1;

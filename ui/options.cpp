@@ -11,7 +11,6 @@
 #include "map/mapview.h"
 #include "platform/platform.h"
 #include "ui/interface.h"
-#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
 #include "ui/widget_kinds.h"
@@ -103,7 +102,7 @@ bool SetVideoMode(int width, int height) {
 
 bool ConfirmMode() {
   DialogDone = 0;
-  WidgetSet set(smapx + 16 * ViewCols - 144, smapy + 16 * ViewRows - 144);
+  WidgetSet set(DialogLeft(288), DialogTop(288));
   AddPictureButton(&set, nullptr, 0, 0, &PicY288x256, &PicY288x256, &PicY288x256);
   AddMenuLabel(&set, nullptr, 144, 30, "Нормально ?", -1);
   AddMenuLabel(&set, nullptr, 84, 180, "Да", ChoiceOk);

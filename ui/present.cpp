@@ -27,7 +27,7 @@ void ConnectPresentation() {
   Notify.PauseBanner = DrawPauseBanner;
   Notify.LobbyItems = ShowLobbyItems;
   Notify.LobbyShown = ShowLobby;
-  Notify.NetGameStart = StartNetGame;
+  Notify.NetGameStart = BeginNetGame;
   Notify.TerrainLook = ForgetLitTile;
   Notify.ReliefReset = ResetLitTiles;
   Notify.ScreenFromMode = [] {

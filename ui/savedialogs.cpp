@@ -4,11 +4,11 @@
 #include "commands/cmdbuf.h"
 #include "engine/font.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "platform/platform.h"
 #include "saves/loadsave.h"
 #include "ui/interface.h"
-#include "map/layers.h"
 #include "ui/loops.h"
 #include "ui/mainmenu.h"
 #include "ui/widget_kinds.h"
@@ -76,8 +76,8 @@ void EnableIf(Widget* w, bool on) {
 // for the save dialog), -1 on cancel.
 int RunSaveDialog(SaveDialog kind) {
   const bool mainMenu = kind == SaveDialog::LoadMainMenu, save = kind == SaveDialog::Save;
-  const int x0 = mainMenu ? (ModeWidth - 352) >> 1 : smapx + 16 * ViewCols - 176;
-  const int y0 = mainMenu ? ModeHeight - 432 : smapy + 16 * ViewRows - 176;
+  const int x0 = mainMenu ? (ModeWidth - 352) >> 1 : DialogLeft(352);
+  const int y0 = mainMenu ? ModeHeight - 432 : DialogTop(352);
   WidgetSet set(x0, y0);
   PictureButton* back = AddPictureButton(&set, nullptr, 0, 0, &PicY352x352, &PicY352x352, &PicY352x352);
   AddMenuLabel(&set, back, 176, 30, save ? "СОХРАНИТЬ ИГРУ" : "ЗАГРУЗИТЬ ИГРУ", -1);

@@ -17,7 +17,6 @@
 #include "units/unit.h"
 #include "units/unit_step.h"
 
-uint8_t PlacingObject = 0;
 
 namespace {
 
@@ -215,14 +214,14 @@ bool CanPlace(Nation& nation, int typeIndex, int x, int y) {
   return LandPlace(x, y, n);
 }
 
-int CreateBuilding(Nation& nation, int typeIndex, int x, int y) {
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y, bool paid) {
   const int owner = NationIndex(nation);
   MonsterType* t = TypeOf(nation, typeIndex);
   // Everything that may refuse comes before the payment.
   if (owner < 0 || !t || !IsBuildingType(*t) || !CanPlace(nation, typeIndex, x, y)) return -1;
   const int slot = LowestFreeSlot();
   if (slot < 0) return -1;
-  if (!PlacingObject) {
+  if (paid) {
     if (!Affordable(nation, *t)) return -1;
     PayCosts(nation, *t);
   }
@@ -322,4 +321,6 @@ void BuilderLink(Unit& u) {
   GoTo(u, static_cast<uint8_t>(ax), static_cast<uint8_t>(ay));
 }
 
-void DigestBuildingState(DigestWriter& w) { w.U8(PlacingObject); }
+// A byte that is always 0, where the editor's placement flag stood: the
+// digest keeps its layout, and the logs written before still compare.
+void DigestBuildingState(DigestWriter& w) { w.U8(0); }

@@ -9,9 +9,6 @@ class DigestWriter;
 struct Nation;
 struct Unit;
 
-// Set while the editor's object placement creates a building: no costs.
-extern uint8_t PlacingObject;
-
 // Whether a building of the nation's type may stand with its top-left cell
 // at (x, y). The footprint is SizeX by SizeX cells and lies wholly on the
 // map. A coast building needs no unit in its cells, 3 or more coast tiles
@@ -21,10 +18,10 @@ extern uint8_t PlacingObject;
 bool CanPlace(Nation& nation, int typeIndex, int x, int y);
 
 // A construction site of the nation's type with its top-left at (x, y):
-// its OID, or -1. Everything is checked before the costs are paid (unless
-// PlacingObject is set), so a refusal costs nothing. The site takes its
-// first construction step at once.
-int CreateBuilding(Nation& nation, int typeIndex, int x, int y);
+// its OID, or -1. Everything is checked before the costs are paid, so a
+// refusal costs nothing; the editor's object placement pays none (paid
+// false). The site takes its first construction step at once.
+int CreateBuilding(Nation& nation, int typeIndex, int x, int y, bool paid = true);
 
 // One construction step (a site: BuildDone + 1, life in proportion, the
 // stage frame; the last one completes it and counts a farm) or one repair
@@ -45,6 +42,5 @@ bool BuildOrRepair(Unit& u, int building, int priority);
 // worker touching the building works on it, any other walks to its rim.
 void BuilderLink(Unit& u);
 
-// The state of this module of its own: the placing flag (the farms are
-// the nations').
+// The state of this module of its own (the farms are the nations').
 void DigestBuildingState(DigestWriter& w);

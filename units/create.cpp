@@ -7,6 +7,7 @@
 #include "airsea/flyers.h"
 #include "airsea/ships.h"
 #include "airsea/weapons.h"
+#include "commands/executor.h"
 #include "descriptions/monster_type.h"
 #include "engine/notices.h"
 #include "engine/random.h"

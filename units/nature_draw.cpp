@@ -4,8 +4,7 @@
 
 #include "engine/font.h"
 #include "engine/settings.h"
-#include "engine/tick.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 
 void DrawResourcePanel() {
   const int nation = LocalNation >= 0 && LocalNation < 8 ? LocalNation : 0;

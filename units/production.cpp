@@ -4,7 +4,7 @@
 
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "engine/notices.h"
 #include "units/create.h"

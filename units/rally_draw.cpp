@@ -4,8 +4,8 @@
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
-#include "map/layers.h"
 
 namespace {
 

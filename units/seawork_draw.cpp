@@ -4,7 +4,7 @@
 
 #include "engine/rlc.h"
 #include "engine/rlc_draw.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "units/graphics.h"
 
 void DrawOilSpots() {

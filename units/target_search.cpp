@@ -4,9 +4,11 @@
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
+#include "commands/executor.h"
 #include "descriptions/monster_type.h"
 #include "engine/notices.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "units/combat.h"

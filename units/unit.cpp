@@ -6,6 +6,7 @@
 
 #include "descriptions/monster_type.h"
 #include "engine/digest.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "units/create.h"
 #include "units/written.h"

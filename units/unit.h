@@ -174,12 +174,6 @@ void EmptyKindCount();
 // The whole table from a save's copy of it (sizeof KindCount bytes).
 void RestoreKindCount(const uint8_t* counts);
 
-// Per block of 4 by 4 cells, (y / 4) * 64 + x / 4: the OR of the nation
-// masks of every unit standing in it. The command executor rebuilds it at
-// the end of every execution (and owns it); the target search reads it.
-constexpr int kPresenceSide = 64;
-extern uint8_t PresenceMap[kPresenceSide * kPresenceSide];
-
 // Units of LocalNation and of all other nations, as CountUnits last found.
 extern int32_t MyUnitCount, OtherUnitCount;
 // Recounts both on ticks that are a multiple of 16; [UFO] types are left out.

@@ -3,6 +3,7 @@
 #include "airsea/weapons.h"
 #include "descriptions/monster_type.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "units/create.h"

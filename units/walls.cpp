@@ -12,6 +12,7 @@
 #include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -51,8 +52,6 @@ const bool kMapsEmpty = [] {
   return true;
 }();
 }  // namespace
-WallSet WallDrag;
-uint8_t WallToolArmed = 0, WallDragStarted = 0;
 
 const WallCellField WallCellLayout[11] = {
     {1, &WallCell::x, nullptr},        {1, &WallCell::y, nullptr},       {2, nullptr, &WallCell::state},
@@ -532,26 +531,13 @@ void SeekWallNear(Unit& u) {
 
 // ---- The wall tool ----
 
-void ArmWallTool() {
-  WallToolArmed = 1;
-  WallDragStarted = 0;
-  WallDrag = WallSet{};
-}
-
-void DropWallTool() {
-  WallToolArmed = 0;
-  WallDragStarted = 0;
-  WallDrag = WallSet{};
-}
-
 int MaxDragCells() {
   const int room = NPlayers > 1 ? kFrameCmdBytes : kCmdBufSize;
   return (room - 6) / 2;  // opcode, nation, kind, owner, count, then the pairs
 }
 
-void AddDragCell(int x, int y) {
+void AddDragCell(WallSet& d, int x, int y) {
   if (!OnMap(x, y) || LMap[CellOf(x, y)] != 0 || !IsWallGround(Tile(x, y))) return;
-  WallSet& d = WallDrag;
   auto again = std::find_if(d.Cells.begin(), d.Cells.end(), [&](const WallCell& c) { return c.x == x && c.y == y; });
   if (again != d.Cells.end()) {
     d.Cells.erase(again + 1, d.Cells.end());

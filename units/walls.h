@@ -93,14 +93,10 @@ void DestroyWallLink(Unit& u);
 void SeekWallNear(Unit& u);
 
 // ---- The wall tool ----
-// The wall being drawn (kind 0), whether the tool takes the clicks, and
-// whether the drag has begun.
-extern WallSet WallDrag;
-extern uint8_t WallToolArmed, WallDragStarted;
-void ArmWallTool();
-// The tool as a game starts: unarmed, with no wall being drawn.
-void DropWallTool();
-void AddDragCell(int x, int y);
+// (Its drag is this machine's: engine/this_machine.h.) The cell joins the
+// drag, or the drag goes back to it when it holds the cell already; every
+// cell's preview tile follows.
+void AddDragCell(WallSet& drag, int x, int y);
 // The longest drag whose command fits one frame's commands.
 int MaxDragCells();
 

@@ -7,6 +7,7 @@
 #include "commands/cmdbuf.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -20,7 +21,7 @@ void DragWall(int mx, int my) {
   if (lp) WallDragStarted = 1;
   if (!WallDragStarted) return;
   const int x = mapx + (mx - smapx) / cell, y = mapy + (my - smapy) / cell;
-  if (OnMap(x, y) && (EditorMode || FogMap[CellOf(x, y)] > 2000)) AddDragCell(x, y);
+  if (OnMap(x, y) && (EditorMode || FogMap[CellOf(x, y)] > 2000)) AddDragCell(WallDrag, x, y);
   if (lp) return;
   WallToolArmed = 0;
   std::vector<uint8_t> xy;

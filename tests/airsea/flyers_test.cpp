@@ -10,6 +10,7 @@
 #include "airsea/flyers.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "platform/platform.h"
 #include "tests/harness/unit_fixture.h"

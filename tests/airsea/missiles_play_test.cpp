@@ -24,9 +24,7 @@ using namespace datakit::types;
 // right where it may stand.
 Unit& Raise(Nation& n, int type, int x, int y) {
   while (x < msx && !CanPlace(n, type, x, y)) x++;
-  PlacingObject = 1;
-  const int id = CreateBuilding(n, type, x, y);
-  PlacingObject = 0;
+  const int id = CreateBuilding(n, type, x, y, false);
   EXPECT_GE(id, 0) << "type " << type << " at row " << y;
   Unit& b = *UnitTable[id < 0 ? 0 : id];
   while (b.BuildDone < b.BuildTotal) ConstructionStep(b);

@@ -11,7 +11,7 @@
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "engine/digest.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "tests/harness/draw_target.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/create.h"

@@ -12,6 +12,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/notices.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "tests/harness/mapview_fixture.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/create.h"

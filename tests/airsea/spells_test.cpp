@@ -12,7 +12,7 @@
 #include "airsea/flyers.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/target_search.h"
 

@@ -37,7 +37,7 @@
 #include "tests/harness/ui_fixture.h"
 #include "saves/catalogue.h"
 #include "ui/interface.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "ui/widget_kinds.h"
 
 namespace {

@@ -19,7 +19,9 @@
 
 #include "commands/selection.h"
 #include "engine/digest.h"
+#include "engine/game_start.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -36,7 +38,6 @@
 #include "tests/harness/order_fixture.h"
 #include "tests/harness/unit_fixture.h"
 #include "tests/harness/war_game.h"
-#include "ui/mainmenu.h"
 #include "ui/msglines.h"
 #include "units/asks.h"
 #include "units/create.h"

@@ -16,6 +16,7 @@
 #include "engine/digest.h"
 #include "engine/keycommands.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/mapview.h"
 #include "map/terrain_paint.h"

@@ -11,6 +11,7 @@
 
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"

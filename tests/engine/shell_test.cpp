@@ -27,7 +27,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
 #include "map/fog_draw.h"
 #include "map/layers.h"

@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/sound.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

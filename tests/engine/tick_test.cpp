@@ -16,6 +16,7 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/layers.h"
@@ -336,7 +337,7 @@ TEST_F(TickTest, ResetsPutTheModesIntoTheirStartState) {
   };
   for (const Case& c : {Case{false, 0, 1, 0}, Case{true, 1, 0, 1}}) {
     HillPen = PaintPen = 9;
-    PaintKind = HillMode = PaintMode = PickStartPos = PlacingObject = 5;
+    PaintKind = HillMode = PaintMode = PickStartPos = 5;
     MyUnitCount = OtherUnitCount = 0;
     GameStartTime = 77;
     plat::headless::SetClock(0xFFFFF000u);
@@ -346,7 +347,7 @@ TEST_F(TickTest, ResetsPutTheModesIntoTheirStartState) {
       ResetForGame();
     EXPECT_EQ(HillPen, 3);
     EXPECT_EQ(PaintPen, 2);
-    EXPECT_EQ(PaintKind + HillMode + PaintMode + PickStartPos + PlacingObject, 0);
+    EXPECT_EQ(PaintKind + HillMode + PaintMode + PickStartPos, 0);
     EXPECT_EQ(EditorMode, c.editorMode);
     EXPECT_EQ(FogOn, c.fog);
     EXPECT_EQ(EditorHelp, c.help);

@@ -33,6 +33,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/fog.h"
 #include "map/mapfiles.h"

@@ -22,6 +22,7 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "platform/platform.h"
 #include "tests/harness/play_fixture.h"
 #include "ui/mainmenu.h"

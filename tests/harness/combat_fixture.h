@@ -20,6 +20,7 @@
 #include "descriptions/nation_file.h"
 #include "engine/random.h"
 #include "engine/sound.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "tests/harness/order_fixture.h"

@@ -9,6 +9,7 @@
 
 #include "ai/city.h"
 #include "descriptions/monster_type.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/mapfiles.h"
 #include "units/create.h"
@@ -17,8 +18,10 @@
 
 namespace computer_game {
 
-// A new game on the map, as the set-up menus start one, with no nation
-// played by the computer yet. False when the map did not load.
+// A new game on the map with the nations the program started with, none
+// played by the computer yet and none with a unit: lighter than the game's
+// own starts (engine/game_start.h), which read the nation files again and
+// give the players their first units. False when the map did not load.
 inline bool NewGame(const char* map) {
   if (!LoadMapaTerrain(map)) return false;
   ResetForGame();

@@ -11,7 +11,6 @@
 #include "platform/headless.h"
 #include "engine/shell.h"
 #include "ui/interface.h"
-#include "map/layers.h"
 #include "ui/loops.h"
 
 namespace menu_clicks {
@@ -62,7 +61,7 @@ inline const Point kRefresh = NetButton(100, 274);
 // A point of an in-game dialog of w x h, centred on the map view as laid
 // out now; its framed buttons and its centred menu items at their places.
 inline Point InGame(int x, int y, int w = 352, int h = 352) {
-  return {smapx + 16 * ViewCols - w / 2 + x, smapy + 16 * ViewRows - h / 2 + y};
+  return {DialogLeft(w) + x, DialogTop(h) + y};
 }
 inline Point InGameButton(int x, int y, int w = 352, int h = 352) { return InGame(x + 20, y + 10, w, h); }
 inline Point InGameItem(int y) { return InGame(176, y + 6); }

@@ -18,7 +18,7 @@
 #include "engine/shell.h"
 #include "engine/tick.h"
 #include "map/fog.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "map/relief.h"
@@ -51,7 +51,7 @@ class PlayTest : public harness::GameTest {
     ASSERT_EQ(ScreenWidth, ModeWidth);
   }
 
-  // A new game on a map of the kit, as the set-up menus start one.
+  // A new game on a map of the kit (computer_game::NewGame).
   void StartGame(const char* map) { ASSERT_TRUE(computer_game::NewGame(map)); }
 
   // The nations played by the computer from their start cells

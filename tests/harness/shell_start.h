@@ -16,7 +16,7 @@
 #include "map/mapview.h"
 #include "map/relief_draw.h"
 #include "map/terrain_paint.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "ui/loops.h"
 #include "ui/mapmouse.h"
 #include "ui/present.h"

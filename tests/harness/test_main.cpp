@@ -4,6 +4,7 @@
 
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
+#include "commands/executor.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
 #include "descriptions/nation_file.h"
@@ -14,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/keycommands.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -62,7 +64,7 @@ void KeepFreshGlobals() {
   Keep(ResourceKind), Keep(TileKind), Keep(TileMask), Keep(CornerKind), Keep(CornerAmount);
   // Stocks, the random table, the clock and the players.
   Keep(ResStock), Keep(ResBonus), Keep(RandTable), Keep(RandIndex), Keep(GameTickNo), Keep(SyncRandSample);
-  Keep(SyncIndexSample), Keep(NationStats), Keep(MyUnitCount), Keep(OtherUnitCount), Keep(LocalNation), Keep(NPlayers), Keep(PlacingObject), Keep(EditorMode);
+  Keep(SyncIndexSample), Keep(NationStats), Keep(MyUnitCount), Keep(OtherUnitCount), Keep(LocalNation), Keep(NPlayers), Keep(EditorMode);
   // The relief's light and its tile cache's count, the draw count.
   Keep(LightDir), Keep(LitMisses);
   Keep(RlcDrawCount), Keep(ModTable), Keep(HELP_REQUEST_RADIUS);

@@ -18,6 +18,8 @@
 #include "descriptions/nation_file.h"
 #include "engine/random.h"
 #include "engine/sound.h"
+#include "engine/startup.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -66,9 +68,8 @@ inline int StartGame(int units) {
   if (!LoadMapaTerrain("wide254.kv")) return 0;
   std::memcpy(ResStock, StartRes, sizeof ResStock);
   // The races the program starts with.
-  static const char* const kRaces[8] = {"PEOPLES.nds", "Orcs.nds", "PEOPLES.nds", "Orcs.nds",
-                                        "orcs.nds",    "PEOPLES.nds", "orcs.nds", "PEOPLES.nds"};
-  for (int n = 0; n < NumNations; n++) LoadNation(kRaces[n], static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
+  for (int n = 0; n < NumNations; n++)
+    LoadNation(StartupNationFiles[n], static_cast<uint8_t>(1u << n), static_cast<uint8_t>(n));
   InitWeapons();
   ResetForGame();
   ResetTrackedShots();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/screen.h"
+#include "engine/this_machine.h"
 #include "map/fog.h"
 #include "map/fog_draw.h"
 #include "map/layers.h"

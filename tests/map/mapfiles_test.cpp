@@ -18,6 +18,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/relief.h"

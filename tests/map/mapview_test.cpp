@@ -8,6 +8,7 @@
 #include "airsea/shots.h"
 #include "engine/rlc_draw.h"
 #include "engine/digest.h"
+#include "engine/this_machine.h"
 #include "map/drawn_steps.h"
 #include "saves/clear.h"
 #include "tests/harness/mapview_fixture.h"

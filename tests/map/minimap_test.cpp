@@ -1,6 +1,7 @@
 // The minimap picture, its dots and frame, and the placement hatching.
 #include <gtest/gtest.h>
 
+#include "engine/this_machine.h"
 #include "map/minimap.h"
 #include "tests/harness/mapview_fixture.h"
 #include "units/create.h"

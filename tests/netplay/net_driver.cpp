@@ -39,7 +39,7 @@
 #include "engine/screen.h"
 #include "engine/shell.h"
 #include "engine/tick.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "map/mapfiles.h"
 #include "map/mapview.h"
 #include "platform/headless.h"

@@ -18,13 +18,14 @@
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
 #include "engine/digest.h"
+#include "engine/game_start.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "saves/clear.h"
 #include "saves/loadsave.h"
 #include "tests/harness/order_fixture.h"
 #include "tests/harness/play_fixture.h"
 #include "tools/datakit/types.h"
-#include "ui/mainmenu.h"
 #include "units/antibug.h"
 #include "units/create.h"
 #include "units/move_orders.h"
@@ -84,7 +85,7 @@ class Clearing : public play::PlayTest {
     // A wall half drawn with the tool when the game ends.
     ArmWallTool();
     WallDragStarted = 1;
-    for (int x = 2; x < 60 && WallDrag.Count == 0; x++) AddDragCell(x, 40);
+    for (int x = 2; x < 60 && WallDrag.Count == 0; x++) AddDragCell(WallDrag, x, 40);
     EXPECT_EQ(WallDrag.Count, 1);
     ShotUsed[7] = 1;
     TrackedShots[0] = {7, 9, 1};

@@ -35,6 +35,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

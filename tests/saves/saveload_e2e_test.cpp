@@ -14,6 +14,7 @@
 #include "commands/selection.h"
 #include "engine/random.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "platform/headless.h"

@@ -14,6 +14,7 @@
 #include "descriptions/nation_file.h"
 #include "engine/cursor.h"
 #include "engine/hotzones.h"
+#include "engine/this_machine.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "map/regions.h"

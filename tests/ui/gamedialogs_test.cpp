@@ -25,7 +25,7 @@
 #include "tests/harness/play_fixture.h"
 #include "ui/gamedialogs.h"
 #include "ui/interface.h"
-#include "map/layers.h"
+#include "engine/this_machine.h"
 #include "ui/mapmouse.h"
 #include "ui/widgets.h"
 #include "units/nature.h"

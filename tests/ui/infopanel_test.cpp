@@ -17,6 +17,7 @@
 #include "engine/hotzones.h"
 #include "engine/screen.h"
 #include "engine/sound.h"
+#include "engine/this_machine.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "tests/ui/panel_fixture.h"

@@ -17,7 +17,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "map/layers.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

@@ -15,6 +15,7 @@
 #include "engine/digest.h"
 #include "engine/random.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

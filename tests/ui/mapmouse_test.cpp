@@ -11,6 +11,7 @@
 #include "commands/executor.h"
 #include "commands/selection.h"
 #include "engine/cursor.h"
+#include "engine/this_machine.h"
 #include "map/terrain_paint.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

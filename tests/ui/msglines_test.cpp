@@ -11,8 +11,8 @@
 #include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/this_machine.h"
 #include "tests/harness/harness.h"
-#include "map/layers.h"
 #include "ui/msglines.h"
 
 namespace {

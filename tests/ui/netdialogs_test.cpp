@@ -19,6 +19,7 @@
 #include "commands/session.h"
 #include "engine/digest.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "platform/headless.h"

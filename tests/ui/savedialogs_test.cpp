@@ -12,7 +12,7 @@
 #include "commands/executor.h"
 #include "engine/files.h"
 #include "engine/shell.h"
-#include "engine/tick.h"
+#include "engine/this_machine.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

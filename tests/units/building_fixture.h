@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "descriptions/monster_type.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/building.h"
@@ -50,7 +51,6 @@ struct World {
     unitfix::FillRandom();
     unitfix::ClearLogs();
     GameTickNo = 0;
-    PlacingObject = 0;
     TileFlags[kCoastTile] = kTileBlocksShips;
     types[kWorker] = unitfix::GroundType(30, 0);
     types[kWorker].BuildFlags |= MonsterType::BF_CANBUILD;
@@ -109,9 +109,7 @@ struct World {
   }
   // A complete building at (x, y).
   static Unit& Complete(int type, int x, int y) {
-    PlacingObject = 1;
-    const int oid = CreateBuilding(Nations[0], type, x, y);
-    PlacingObject = 0;
+    const int oid = CreateBuilding(Nations[0], type, x, y, false);
     EXPECT_GE(oid, 0) << "type " << type << " at " << x << "," << y;
     Unit& b = UnitStore[oid < 0 ? 0 : oid];
     while (b.BuildDone < b.BuildTotal) ConstructionStep(b);

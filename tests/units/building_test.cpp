@@ -7,7 +7,6 @@
 
 #include "tests/harness/call_trace.h"
 #include "engine/sound.h"
-#include "engine/digest.h"
 #include "tests/units/building_fixture.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/order_fixture.h"
@@ -185,9 +184,7 @@ TEST_F(Buildings, ASiteIsPaidLockedAndShowsItsFirstStage) {
 
 TEST_F(Buildings, PlacingObjectPaysNothing) {
   ResStock[0][1] = ResStock[0][2] = 0;
-  PlacingObject = 1;
-  EXPECT_GE(CreateBuilding(Nations[0], kFarm, 5, 5), 0);
-  PlacingObject = 0;
+  EXPECT_GE(CreateBuilding(Nations[0], kFarm, 5, 5, false), 0);
   EXPECT_EQ(ResStock[0][1], 0);
   EXPECT_EQ(ResStock[0][2], 0);
 }
@@ -405,14 +402,6 @@ TEST_F(Buildings, WorkersWalkToTheRimAndTwoBuildTwiceAsFast) {
   for (int i = 0; i < 20; i++) GameTick();
   EXPECT_EQ(w.LocalOrder, kNoOrder);
   EXPECT_EQ(second.LocalOrder, kNoOrder);
-}
-
-TEST_F(Buildings, TheDigestFollowsThePlacingFlag) {
-  const uint64_t base = StateDigest();
-  PlacingObject = 1;
-  EXPECT_NE(StateDigest(), base);
-  PlacingObject = 0;
-  EXPECT_EQ(StateDigest(), base);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/harness/call_trace.h"
 #include "engine/random.h"
 #include "engine/sound.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

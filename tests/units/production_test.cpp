@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/selection.h"
+#include "engine/this_machine.h"
 #include "tests/units/building_fixture.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/order_fixture.h"

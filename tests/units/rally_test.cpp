@@ -9,6 +9,7 @@
 #include "commands/executor.h"
 #include "commands/selection.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "tests/units/building_fixture.h"

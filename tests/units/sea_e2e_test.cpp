@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "descriptions/monster_type.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

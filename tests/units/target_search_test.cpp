@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/this_machine.h"
 #include "tests/harness/call_trace.h"
 #include "ai/city.h"
+#include "commands/executor.h"
 #include "platform/platform.h"
 #include "tests/harness/combat_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "tests/harness/unit_fixture.h"
 #include "units/create.h"

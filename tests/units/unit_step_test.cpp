@@ -6,7 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "commands/executor.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "tests/harness/order_fixture.h"
 

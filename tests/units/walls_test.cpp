@@ -12,6 +12,7 @@
 #include "commands/selection.h"
 #include "commands/session.h"
 #include "engine/shell.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -260,11 +261,11 @@ TEST_F(Walls, AWreckerSeeksOnlyOtherNationsWalls) {
 TEST_F(Walls, TheDragCutsBackAtARevisitedCellAndFitsOneFrame) {
   ArmWallTool();
   unitfix::PutTile(9, 5, unitfix::kRock);
-  for (int x : {5, 6, 7, 8, 9}) AddDragCell(x, 5);
+  for (int x : {5, 6, 7, 8, 9}) AddDragCell(WallDrag, x, 5);
   ASSERT_EQ(WallDrag.Count, 4) << "rock is no wall ground";
   EXPECT_EQ(WallDrag.Cells[1].tile, WallTiles[1][0][2 | 8]);
   EXPECT_EQ(WallDrag.Cells[3].tile, WallTiles[1][0][8]);
-  AddDragCell(6, 5);
+  AddDragCell(WallDrag, 6, 5);
   ASSERT_EQ(WallDrag.Count, 2);
   EXPECT_EQ(WallDrag.Cells[1].x, 6);
   EXPECT_EQ(WallDrag.Cells[1].tile, WallTiles[1][0][8]);
@@ -273,7 +274,7 @@ TEST_F(Walls, TheDragCutsBackAtARevisitedCellAndFitsOneFrame) {
   NPlayers = 2;
   ArmWallTool();
   for (int y = 1; y <= 40; y++)
-    for (int x = 1; x <= 40; x++) AddDragCell(x, y);
+    for (int x = 1; x <= 40; x++) AddDragCell(WallDrag, x, y);
   EXPECT_EQ(WallDrag.Count, MaxDragCells());
   std::vector<uint8_t> xy;
   for (const WallCell& c : WallDrag.Cells) xy.insert(xy.end(), {c.x, c.y});
