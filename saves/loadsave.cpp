@@ -1094,6 +1094,9 @@ NationReadCache& KeptReads() {
   return cache;
 }
 
+// Once before a load's reads.
+void StartNationReads() { KeptReads().StartLoad(); }
+
 }  // namespace
 
 void ForgetNationReads() { KeptReads() = NationReadCache(); }
@@ -1116,10 +1119,10 @@ struct ReadNations {
 };
 
 // Reads the file into a record of its own, or finds the read kept for it.
-void ReadNation(const NationImage& e, int i, ReadNations& read) {
+void ReadNation(const char* file, uint8_t mask, uint8_t number, int i, ReadNations& read) {
   NationReadCache& cache = KeptReads();
   const SharedCoefficients before = SharedCoefficients::Now();
-  if ((read.kept[i] = cache.Find(e.file, e.mask, e.number, before))) {
+  if ((read.kept[i] = cache.Find(file, mask, number, before))) {
     read.kept[i]->after.Set();
     return;
   }
@@ -1128,7 +1131,7 @@ void ReadNation(const NationImage& e, int i, ReadNations& read) {
   const size_t boxes = plat::MessageBoxLog().size();
   const int32_t guards = std::clamp(GuardCount, 0, kGuardAreas);
   RecordFileOpens(&opened);
-  LoadNationInto(*n, e.file, e.mask, e.number);
+  LoadNationInto(*n, file, mask, number);
   RecordFileOpens(nullptr);
   const int32_t guarded = std::clamp(GuardCount, 0, kGuardAreas);
   read.freshGuards[i].assign(GuardAreas + guards, GuardAreas + std::max(guards, guarded));
@@ -1148,9 +1151,9 @@ void ReadNation(const NationImage& e, int i, ReadNations& read) {
     keep = keep && found;
   }
   if (keep) {
-    k.path = e.file;
-    k.mask = e.mask;
-    k.number = e.number;
+    k.path = file;
+    k.mask = mask;
+    k.number = number;
     k.before = before;
     k.after = SharedCoefficients::Now();
     if (cache.ListFiles(k, opened)) {
@@ -1201,11 +1204,11 @@ SaveSection CheckNationFiles(const SaveImage& s, NationFacts (&facts)[NumNations
   const GuardRegistry gameGuards = GuardRegistry::Now();
   ResetSharedCoefficients();
   ClearGuards();
-  KeptReads().StartLoad();
+  StartNationReads();
   bool sound = true;
   for (int i = 0; i < NumNations; i++) {
     const NationImage& e = s.nations[i];
-    ReadNation(e, i, read);
+    ReadNation(e.file, e.mask, e.number, i, read);
     const Nation& n = read.Of(i);
     sound = sound && n.NMon == e.nmon && n.UpgradeCount == e.upgradeCount;
     for (int k = 0; sound && k < n.NMon; k++) {
