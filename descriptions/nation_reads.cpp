@@ -11,6 +11,7 @@
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
 #include "engine/files.h"
+#include "engine/kept_reads.h"
 #include "engine/sound_list.h"
 #include "platform/platform.h"
 #include "units/antibug.h"
@@ -31,6 +32,11 @@ namespace {
 
 bool SameCoefficients(const SharedCoefficients& a, const SharedCoefficients& b) {
   return std::equal(std::begin(a.values), std::end(a.values), std::begin(b.values));
+}
+
+// Whether the read was asked for with these.
+bool SameRequest(const KeptRead& r, const char* path, uint8_t mask, uint8_t number, const SharedCoefficients& before) {
+  return r.mask == mask && r.number == number && r.path == path && SameCoefficients(r.before, before);
 }
 
 struct KeptFile {
@@ -54,7 +60,7 @@ class NationReadCache {
     if (Same(weaponNames_, WeaponNames, NWeapons) && Same(soundNames_, SoundNames, NSoundIds) &&
         files_.size() <= kMaxFiles)
       return;
-    reads_.clear();
+    reads_.DropAll();
     files_.clear();
     weaponNames_ = Names(WeaponNames, NWeapons);
     soundNames_ = Names(SoundNames, NSoundIds);
@@ -63,15 +69,13 @@ class NationReadCache {
   // The kept read of the request whose files are still as it read them.
   std::shared_ptr<const KeptRead> Find(const char* path, uint8_t mask, uint8_t number,
                                        const SharedCoefficients& before) {
-    for (const auto& r : reads_) {
-      if (r->mask != mask || r->number != number || r->path != path || !SameCoefficients(r->before, before))
-        continue;
-      const std::shared_ptr<const KeptRead> kept = r;  // a changed file drops it from the list
-      for (size_t f : kept->files)
-        if (!Unchanged(f)) return nullptr;
-      return kept;
-    }
-    return nullptr;
+    const std::shared_ptr<KeptRead>* r =
+        reads_.Find([&](const std::shared_ptr<KeptRead>& k) { return SameRequest(*k, path, mask, number, before); });
+    if (!r) return nullptr;
+    const std::shared_ptr<const KeptRead> kept = *r;  // a changed file drops it from the list
+    for (size_t f : kept->files)
+      if (!Unchanged(f)) return nullptr;
+    return kept;
   }
 
   // The kept files a read opened, given their names, into its list; false
@@ -88,13 +92,15 @@ class NationReadCache {
   // Keeps a read that showed no box, its files listed.
   std::shared_ptr<const KeptRead> Keep(KeptRead read) {
     // One read for each request: an older one's files have changed.
-    std::erase_if(reads_, [&](const auto& r) {
-      return r->mask == read.mask && r->number == read.number && r->path == read.path &&
-             SameCoefficients(r->before, read.before);
+    reads_.DropIf([&](const std::shared_ptr<KeptRead>& k) {
+      return SameRequest(*k, read.path.c_str(), read.mask, read.number, read.before);
     });
-    if (reads_.size() >= kMaxReads) reads_.erase(reads_.begin());
-    reads_.push_back(std::make_shared<KeptRead>(std::move(read)));
-    return reads_.back();
+    // With all kept, the read kept first makes room (a read taken again is
+    // not counted as taken).
+    std::shared_ptr<KeptRead>& room = reads_.Room();
+    room = std::make_shared<KeptRead>(std::move(read));
+    reads_.Keep(room);
+    return room;
   }
 
  private:
@@ -120,8 +126,9 @@ class NationReadCache {
     if (ok == k.ok && scratch_ == k.bytes) return true;
     k.ok = ok;
     k.bytes.swap(scratch_);
-    std::erase_if(reads_,
-                  [f](const auto& r) { return std::find(r->files.begin(), r->files.end(), f) != r->files.end(); });
+    reads_.DropIf([f](const std::shared_ptr<KeptRead>& r) {
+      return std::find(r->files.begin(), r->files.end(), f) != r->files.end();
+    });
     return false;
   }
 
@@ -142,11 +149,11 @@ class NationReadCache {
   uint64_t load_ = 0;
   std::vector<std::string> weaponNames_, soundNames_;
   std::vector<KeptFile> files_;
-  std::vector<std::shared_ptr<KeptRead>> reads_;
+  KeptReads<std::shared_ptr<KeptRead>, kMaxReads> reads_;
   std::vector<uint8_t> scratch_;
 };
 
-NationReadCache& KeptReads() {
+NationReadCache& NationReads() {
   static NationReadCache cache;
   return cache;
 }
@@ -154,13 +161,13 @@ NationReadCache& KeptReads() {
 }  // namespace
 
 // Once before a load's reads.
-void StartNationReads() { KeptReads().StartLoad(); }
+void StartNationReads() { NationReads().StartLoad(); }
 
-void ForgetNationReads() { KeptReads() = NationReadCache(); }
+void ForgetNationReads() { NationReads() = NationReadCache(); }
 
 // Reads the file into a record of its own, or finds the read kept for it.
 void ReadNation(const char* file, uint8_t mask, uint8_t number, int i, ReadNations& read) {
-  NationReadCache& cache = KeptReads();
+  NationReadCache& cache = NationReads();
   const SharedCoefficients before = SharedCoefficients::Now();
   if ((read.kept[i] = cache.Find(file, mask, number, before))) {
     read.kept[i]->after.Set();
