@@ -225,16 +225,7 @@ bool Transform(Unit& t) {
   CopyTypeFields(t, type);
   if (uint8_t* c = KindCounter(t.NNum, t.x, t.y, t.UnitKind)) ++*c;
   t.NIndex = t.TypeRec = static_cast<uint16_t>(index);
-  for (AnimSlotEntry& s : t.AnimSlot) s = AnimSlotEntry{};
-  SetAnimSlot(t, 0, 0, 0);
-  StartAnim(t, 0);
-  t.OrderPrio = 0;
-  t.AnimTick = 0;
-  t.AnimSpeed = 10;
-  t.Countdown = 0;
-  t.SubX = t.SubY = 0;
-  t.IdleTicks = 100;
-  t.Dead = false;
+  StartStanding(t);
   return true;
 }
 

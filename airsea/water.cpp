@@ -25,29 +25,15 @@ void SetWaterRing(int x, int y) {
   if (i >= 0 && i < kWaterCells) WLock[i] = WMap[i] = 2;
 }
 
-// The hold after the death animation, then the anchor's marks go and the
-// slot is freed with whatever orders the ship still held.
-void EndShipDeathCycle(Unit& u) {
-  if (u.AnimSpeed != kAnimHoldCorpse) {
-    u.AnimSpeed = kAnimHoldCorpse;
-    return;
-  }
+// The anchor's marks go with the ship's corpse.
+void ReleaseAnchor(const Unit& u) {
   const uint16_t c = Cell(u.x, u.y);
   CorpseMap[c] = 0xFFFF;
   WLock[c] = WMap[c] = 0;
-  ClearOrders(u);
-  if (UnitAt(u.OID) == &u) UnitTable[u.OID] = nullptr;
 }
 
 void EndShipLiveCycle(Unit& u) {
-  if (u.AnimSpeed != kAnimKeepFrame) u.AnimFrame = 0;
-  u.SubX = u.SubY = 0;
-  u.StepWanted = false;
-  u.IdleTicks = static_cast<uint8_t>(u.IdleTicks + 1);
-  if (u.Life == 0) {
-    Die(u);
-    return;
-  }
+  if (!OpenLiveCycleEnd(u)) return;
   if (!u.NoSearchVictim) SearchVictim(u);
   if (u.LocalOrder == kNoOrder) u.OrderPrio = 0;
 
@@ -57,12 +43,7 @@ void EndShipLiveCycle(Unit& u) {
       RunHandler(OrderAt(u.LocalOrder), u);
     return;
   }
-  if (u.AnimSpeed != kAnimKeepFrame) StartAnim(u, kSlotStand);
-  u.Engaged = false;
-  if (u.LocalOrder != kNoOrder)
-    RunHandler(OrderAt(u.LocalOrder), u);
-  else if (u.AnimSpeed != kAnimKeepFrame)
-    u.AnimFrame = 0;
+  EndStandingCycle(u, false);
 }
 
 void DenyShip(const Ask& a, Unit& u) {
@@ -117,7 +98,7 @@ void ProcessShip(Unit* unit) {
   if (u.Reload > 0) u.Reload--;
   if (!AnimCycleEnds(u)) return;
   if (u.Dead)
-    EndShipDeathCycle(u);
+    EndDeathCycle(u, ReleaseAnchor);
   else
     EndShipLiveCycle(u);
 }

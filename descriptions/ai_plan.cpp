@@ -5,6 +5,7 @@
 #include <string>
 
 #include "descriptions/desc_lang.h"
+#include "engine/kept_reads.h"
 #include "units/nation.h"
 
 namespace {
@@ -308,7 +309,6 @@ void PlanReader::Action(const char* first) {
 // check and the game it loads, a file that changes other names) takes the
 // plan and shows the reports as they came then.
 struct KeptPlan {
-  uint64_t used = 0;  // when last taken; 0 for a slot never filled
   std::string path;
   std::vector<uint8_t> bytes;
   Looked typesLooked, upgradesLooked;
@@ -321,10 +321,7 @@ struct KeptPlan {
   Reports reports;
 };
 // As many as the kit has peoples, and a few more.
-struct KeptPlans {
-  KeptPlan plans[4];
-  uint64_t clock = 0;
-};
+using KeptPlans = KeptReads<KeptPlan, 4>;
 KeptPlans& Kept() {
   static KeptPlans kept;
   return kept;
@@ -353,7 +350,7 @@ struct Against {
 };
 
 bool KeptMatches(const KeptPlan& k, const char* path, const DescFile& file, Against& a) {
-  if (!k.used || k.path != path || k.bytes.size() != file.Size() ||
+  if (k.path != path || k.bytes.size() != file.Size() ||
       !std::equal(k.bytes.begin(), k.bytes.end(), file.Bytes()))
     return false;
   a.Index();
@@ -401,16 +398,11 @@ void LoadPlan(const char* path, Nation& nation, Against& against) {
   PlanReader reader(path, nation, against.types, against.typeCount, against.upgrades, against.upgradeCount);
   if (!reader.Open()) return NdsReport(NdsMsg::CouldNotOpen, path, 0, nullptr);
   KeptPlans& kept = Kept();
-  KeptPlan* oldest = &kept.plans[0];
-  for (KeptPlan& k : kept.plans) {
-    if (KeptMatches(k, path, reader.File(), against)) {
-      k.used = ++kept.clock;
-      return PutKept(k, nation);
-    }
-    if (k.used < oldest->used) oldest = &k;
+  if (KeptPlan* k = kept.Find([&](const KeptPlan& k) { return KeptMatches(k, path, reader.File(), against); })) {
+    kept.Take(*k);
+    return PutKept(*k, nation);
   }
-  KeptPlan& k = *oldest;
-  k.used = 0;
+  KeptPlan& k = kept.Room();
   k.path = path;
   k.bytes.assign(reader.File().Bytes(), reader.File().Bytes() + reader.File().Size());
   k.reports.Clear();
@@ -419,7 +411,7 @@ void LoadPlan(const char* path, Nation& nation, Against& against) {
   against.Index();
   reader.Read(k.reports, k.typesLooked, k.upgradesLooked, *against.typeAt, *against.upgradeAt);
   Keep(k, nation);
-  k.used = ++kept.clock;
+  kept.Keep(k);
 }
 
 }  // namespace

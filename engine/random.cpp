@@ -4,6 +4,7 @@
 
 #include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/kept_reads.h"
 #include "platform/platform.h"
 
 int16_t RandTable[kRandTableSize];
@@ -26,20 +27,24 @@ bool LoadRandomTable() {
   }
   // Every game start reads the file again, nearly always the same bytes:
   // those give the table the last decoding gave, kept with them.
-  static uint8_t lastBytes[kBytes];
-  static int16_t lastTable[kRandTableSize];
-  static bool decoded = false;
-  if (decoded && std::memcmp(buf, lastBytes, kBytes) == 0) {
-    std::memcpy(RandTable, lastTable, sizeof RandTable);
+  struct Decoded {
+    uint8_t bytes[kBytes];
+    int16_t table[kRandTableSize];
+  };
+  static KeptReads<Decoded, 1> last;
+  if (Decoded* d = last.Find([&buf](const Decoded& k) { return std::memcmp(buf, k.bytes, kBytes) == 0; })) {
+    last.Take(*d);
+    std::memcpy(RandTable, d->table, sizeof RandTable);
     return true;
   }
   // Every user takes the numbers as 0..32767; the file's top bit is dropped
   // here so that no machine sees a negative draw.
   for (int i = 0; i < kRandTableSize; i++)
     RandTable[i] = static_cast<int16_t>((buf[2 * i] | (buf[2 * i + 1] << 8)) & 0x7FFF);
-  std::memcpy(lastBytes, buf, kBytes);
-  std::memcpy(lastTable, RandTable, sizeof RandTable);
-  decoded = true;
+  Decoded& d = last.Room();
+  std::memcpy(d.bytes, buf, kBytes);
+  std::memcpy(d.table, RandTable, sizeof RandTable);
+  last.Keep(d);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "commands/selection.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
+#include "engine/kept_reads.h"
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/settings.h"
@@ -96,12 +97,12 @@ void PutWallSectionAndTail(std::vector<uint8_t>& b) {
 // The last MAPA file read, its bytes and what ParseMapa made of them. A
 // game start reads its map twice (terrain, then objects) and a player plays
 // one map again and again: the same bytes are not parsed again.
-struct MapaCache {
+struct MapaRead {
   std::vector<uint8_t> bytes;
   MapaFile file;
-  bool parsed = false, ok = false;
+  bool ok = false;
 };
-MapaCache LastMapa;
+KeptReads<MapaRead, 1> LastMapa;
 
 // One memcmp: the element-wise comparison is traced byte by byte in the
 // fuzz build.
@@ -135,16 +136,12 @@ struct KeptTable {
   uint8_t fill = 0;
 };
 struct TerrainMemo {
-  bool valid = false;
-  uint64_t used = 0;  // when it was last derived or taken
   std::vector<uint8_t> from;
   std::vector<uint8_t> tables;
   KeptTable kept[std::size(kTerrainTables)];
   uint16_t randAfter = 0;
 };
-constexpr size_t kKeptTerrains = 8;
-TerrainMemo KeptTerrain[kKeptTerrains];
-uint64_t TerrainUses = 0;
+KeptReads<TerrainMemo, 8> KeptTerrain;
 // The entry TerrainAsLast found for the tiles now on the map.
 TerrainMemo* MatchedTerrain = nullptr;
 
@@ -203,20 +200,15 @@ static std::vector<uint8_t> NowSources;
 
 bool TerrainAsLast() {
   TerrainSources(NowSources);
-  MatchedTerrain = nullptr;
-  for (TerrainMemo& m : KeptTerrain)
-    if (m.valid && SameBytes(NowSources, m.from)) {
-      MatchedTerrain = &m;
-      return true;
-    }
-  return false;
+  MatchedTerrain = KeptTerrain.Find([](const TerrainMemo& m) { return SameBytes(NowSources, m.from); });
+  return MatchedTerrain != nullptr;
 }
 
 void DeriveTerrainTables(bool asLast) {
   std::vector<uint8_t>& sources = NowSources;
   if (asLast && MatchedTerrain) {
     TerrainMemo& m = *MatchedTerrain;
-    m.used = ++TerrainUses;
+    KeptTerrain.Take(m);
     const uint8_t* at = m.tables.data();
     for (size_t n = 0; n < std::size(kTerrainTables); n++) {
       const TableSpan& t = kTerrainTables[n];
@@ -237,16 +229,7 @@ void DeriveTerrainTables(bool asLast) {
   BuildResourceCorners();
   SetWaterBorder();
   BuildRegionMap();
-  // Kept in place of the entry taken least lately.
-  TerrainMemo* oldest = &KeptTerrain[0];
-  for (TerrainMemo& e : KeptTerrain)
-    if (!e.valid || e.used < oldest->used) {
-      oldest = &e;
-      if (!e.valid) break;
-    }
-  TerrainMemo& m = *oldest;
-  m.valid = false;
-  m.used = ++TerrainUses;
+  TerrainMemo& m = KeptTerrain.Room();
   m.from.swap(sources);
   size_t bytes = 0;
   for (size_t n = 0; n < std::size(kTerrainTables); n++) {
@@ -264,7 +247,7 @@ void DeriveTerrainTables(bool asLast) {
     at += m.kept[n].bytes;
   }
   m.randAfter = RandIndex;
-  m.valid = true;
+  KeptTerrain.Keep(m);
 }
 
 namespace {
@@ -280,18 +263,20 @@ const MapaFile* ReadMapa(const char* name) {
     MapLoadError("Can't load map file.");
     return nullptr;
   }
-  MapaCache& c = LastMapa;
-  if (!c.parsed || !SameBytes(bytes, c.bytes)) {
-    c.parsed = false;
-    c.ok = ParseMapa(bytes, c.file);
-    c.bytes.swap(bytes);
-    c.parsed = true;
+  MapaRead* c = LastMapa.Find([](const MapaRead& k) { return SameBytes(bytes, k.bytes); });
+  if (c) {
+    LastMapa.Take(*c);
+  } else {
+    c = &LastMapa.Room();
+    c->ok = ParseMapa(bytes, c->file);
+    c->bytes.swap(bytes);
+    LastMapa.Keep(*c);
   }
-  if (!c.ok) {
+  if (!c->ok) {
     MapLoadError("Incorrect map file format.");
     return nullptr;
   }
-  return &c.file;
+  return &c->file;
 }
 
 // The first steps of every map: no units, open lock layers, no unit on any
@@ -336,7 +321,7 @@ struct ObjectsMemo {
   std::vector<MapaObject> objects;
   std::vector<size_t> runEnd;  // where each run's objects end in `objects`
 };
-ObjectsMemo LastObjects;
+KeptReads<ObjectsMemo, 1> LastObjects;
 
 // The records of `bytes` (`count` of them) that fit a w by h map, appended.
 void ReadObjectRecords(const uint8_t* p, size_t count, int w, int h, std::vector<MapaObject>& out) {
@@ -424,9 +409,8 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
     return false;
   p = bytes.data() + r.pos;
   const size_t count = static_cast<size_t>(objects);
-  ObjectsMemo& m = LastObjects;
-  const bool sameSize = m.width == w && m.height == h;
-  const size_t keptCount = m.bytes.size() / mapa::kObjectBytes;
+  const ObjectsMemo* m = LastObjects.Find([w, h](const ObjectsMemo& k) { return k.width == w && k.height == h; });
+  const size_t keptCount = m ? m->bytes.size() / mapa::kObjectBytes : 0;
   std::vector<size_t> runEnd;
   runEnd.reserve((count + kObjectRun - 1) / kObjectRun);
   f.objects.clear();
@@ -434,21 +418,23 @@ bool ParseMapa(const std::vector<uint8_t>& bytes, MapaFile& f) {
     const size_t records = std::min(kObjectRun, count - first);
     const size_t at = first * mapa::kObjectBytes, bytesOfRun = records * mapa::kObjectBytes;
     // The kept run of the same records, as many of them.
-    if (sameSize && first < keptCount && std::min(kObjectRun, keptCount - first) == records &&
-        std::memcmp(m.bytes.data() + at, p + at, bytesOfRun) == 0) {
-      const size_t from = run == 0 ? 0 : m.runEnd[run - 1];
-      f.objects.insert(f.objects.end(), m.objects.begin() + static_cast<std::ptrdiff_t>(from),
-                       m.objects.begin() + static_cast<std::ptrdiff_t>(m.runEnd[run]));
+    if (m && first < keptCount && std::min(kObjectRun, keptCount - first) == records &&
+        std::memcmp(m->bytes.data() + at, p + at, bytesOfRun) == 0) {
+      const size_t from = run == 0 ? 0 : m->runEnd[run - 1];
+      f.objects.insert(f.objects.end(), m->objects.begin() + static_cast<std::ptrdiff_t>(from),
+                       m->objects.begin() + static_cast<std::ptrdiff_t>(m->runEnd[run]));
     } else {
       ReadObjectRecords(p + at, records, w, h, f.objects);
     }
     runEnd.push_back(f.objects.size());
   }
-  m.bytes.assign(p, p + count * mapa::kObjectBytes);
-  m.width = w;
-  m.height = h;
-  m.objects = f.objects;
-  m.runEnd.swap(runEnd);
+  ObjectsMemo& kept = LastObjects.Room();
+  kept.bytes.assign(p, p + count * mapa::kObjectBytes);
+  kept.width = w;
+  kept.height = h;
+  kept.objects = f.objects;
+  kept.runEnd.swap(runEnd);
+  LastObjects.Keep(kept);
   r.Skip(mapa::kObjectBytes * objects);
   f.wallAt = r.pos;
   if (!r.ok) return false;
@@ -533,8 +519,9 @@ bool LoadMapaTerrain(const char* name) {
 }
 
 bool LoadMapaObjects(const char* name) {
-  if (!ReadMapa(name)) return false;
-  MapaFile& f = LastMapa.file;
+  const MapaFile* read = ReadMapa(name);
+  if (!read) return false;
+  const MapaFile& f = *read;
   if (f.width != msx || f.height != msy) {
     MapLoadError("Incorrect map file format.");
     return false;

@@ -10,7 +10,11 @@
 //
 // The byte layout is written down once: each section is one Transfer
 // function over a staging image, run by the writer to produce bytes and by
-// the reader to take them, so the two cannot drift apart.
+// the reader to take them, so the two cannot drift apart. The staging image
+// is saves/save_image.h, the sections saves/save_sections.h, the checks
+// saves/save_checks.cpp, applying a checked image saves/save_apply.cpp and
+// writing one saves/save_write.cpp; the nation reads a load keeps stand
+// beside the nation reader (descriptions/nation_reads.h).
 #pragma once
 
 #include <cstdint>
@@ -62,11 +66,6 @@ enum class SaveSection : uint8_t {
 // Loads from bytes in memory as LoadGame does from a file: the section whose
 // check failed, None when the game now holds the save.
 SaveSection LoadSaveBytes(const std::vector<uint8_t>& bytes);
-// A load keeps each nation read that showed no box, with the bytes of the
-// files it opened, and gives the game a copy of it while those files, the
-// request and the weapon and sound names stay the same (a changed file is
-// read again). This forgets them all, as a fresh program starts.
-void ForgetNationReads();
 
 // ---- The field kinds of the format ----
 // Key: a keyword zero-padded to 16 bytes; KeyNum: "%s %d" cut to 16.

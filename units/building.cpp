@@ -104,7 +104,7 @@ void PayCosts(const Nation& nation, const MonsterType& t) {
 }
 
 // The site's record, as creation sets up a building.
-void SetUpSite(Unit& u, Nation& nation, int owner, const MonsterType& t, int typeIndex, int slot, int x, int y) {
+void SetUpSite(Unit& u, Nation& nation, int owner, MonsterType& t, int typeIndex, int slot, int x, int y) {
   InitUnit(u, t);
   u.Owner = static_cast<uint8_t>(owner);
   u.NNum = nation.NatNum;
@@ -114,25 +114,12 @@ void SetUpSite(Unit& u, Nation& nation, int owner, const MonsterType& t, int typ
   u.y = static_cast<uint8_t>(y);
   u.Layer = 0;
   u.CrowdLink = kNoLink;
-  u.UnitKind = t.Kind;
   if (uint8_t* c = KindCounter(nation.NatNum, u.x, u.y, t.Kind)) ++*c;
-  u.SeeRange = t.Vision;
-  u.SearchTries = t.SearchTries;
-  u.LightMode = t.LightMode;
-  u.LightRange = t.LightRange;
-  u.DangerZone = t.DangerZone;
-  u.ShotDX = t.WeaponCenterX;
-  u.ShotDY = t.WeaponCenterY;
-  u.ReloadTime = static_cast<uint8_t>(t.DelayTime);
-  u.WeaponRec = t.MainWeapon;
-  u.Teleport = t.MoveFlags & MonsterType::MF_TELEPORT;
+  // The type's fields; below, a site neither moves nor works nor is a town,
+  // and starts with little life.
+  CopyTypeFields(u, t);
   u.IsShip = t.MoveFlags & MonsterType::MF_ONWATER;
-  u.NoSearchVictim = t.UnitFlags & MonsterType::UF_NOSEARCHVICTIM;
-  u.NoAnswer = t.UnitFlags & MonsterType::UF_NOANSWER;
-  u.NeedNoHelp = t.UnitFlags & MonsterType::UF_NEEDNOHELP;
   u.Ready = false;
-  u.SizeX = t.SizeX;
-  u.SizeY = t.SizeY;
   u.Facing = 0;
   for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
   SetAnimSlot(u, kSlotStand, kAnimSite, 0);
@@ -156,7 +143,6 @@ void SetUpSite(Unit& u, Nation& nation, int owner, const MonsterType& t, int typ
   u.GroupLink = kNoGroup;
   u.FormLink = kNoLink;
   u.Life = 2;
-  u.MaxLife = t.Life;
   // A build time of 0 would divide by zero and leave a farm complete but
   // never counted: it takes one step.
   u.BuildTotal = std::max<uint8_t>(t.BuildTime, 1);
@@ -225,9 +211,6 @@ int CreateBuilding(Nation& nation, int typeIndex, int x, int y, bool paid) {
     if (!Affordable(nation, *t)) return -1;
     PayCosts(nation, *t);
   }
-  if (t->SizeX == 0) t->SizeX = 1;
-  if (t->SizeY == 0) t->SizeY = 1;
-
   Unit& u = OpenSlot(slot);
   SetUpSite(u, nation, owner, *t, typeIndex, slot, x, y);
   ConstructionStep(u);

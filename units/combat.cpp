@@ -192,16 +192,7 @@ bool CanAttack(const Unit* attacker, int oid) {
 
 void AttackObj(Unit& u, int oid, int priority) {
   if (!CanAttack(&u, oid)) return;
-  switch (OpenVerb(u, priority)) {
-    case VerbRoute::Ship:
-      ShipAttackObj(u, oid, priority);
-      return;
-    case VerbRoute::Air:
-      FlyAttackObj(u, oid, priority);
-      return;
-    case VerbRoute::Ground:
-      break;
-  }
+  if (RouteVerb(u, priority, ShipAttackObj, FlyAttackObj, oid, priority)) return;
   if (!VerbAccepts(u, priority, VerbNeed::Attack)) return;
   Unit* t = SlotUnit(oid);
   if (!t || t->Dead) return;
@@ -270,16 +261,7 @@ void AttackObjLink(Unit& u) {
 }
 
 void AttackWith(Unit& u, int oid, int k, int priority) {
-  switch (OpenVerb(u, priority)) {
-    case VerbRoute::Ship:
-      ShipAttackObj(u, oid, priority);
-      return;
-    case VerbRoute::Air:
-      FlyAttackObj(u, oid, priority);
-      return;
-    case VerbRoute::Ground:
-      break;
-  }
+  if (RouteVerb(u, priority, ShipAttackObj, FlyAttackObj, oid, priority)) return;
   const MonsterType* type = u.Type();
   if (!type || k < 0 || k >= type->NMoreWeapons || k >= 12) return;
   // An attacking unit takes a strike with another weapon at any priority.

@@ -220,6 +220,19 @@ void CopyTypeFields(Unit& u, MonsterType& type) {
   u.WeaponRec = type.MainWeapon;
 }
 
+void StartStanding(Unit& u) {
+  for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
+  SetAnimSlot(u, 0, 0, 0);
+  StartAnim(u, 0);
+  u.OrderPrio = 0;
+  u.AnimTick = 0;
+  u.AnimSpeed = 10;
+  u.Countdown = 0;
+  u.SubX = u.SubY = 0;
+  u.IdleTicks = 100;
+  u.Dead = false;
+}
+
 void OpenUnit(Unit& u, Nation& nation, MonsterType& type, int typeIndex, int x, int y) {
   const int slot = static_cast<int>(&u - UnitStore);
   NewUnitID = static_cast<uint16_t>(slot);
@@ -253,21 +266,11 @@ void OpenUnit(Unit& u, Nation& nation, MonsterType& type, int typeIndex, int x, 
   u.Deferred = false;
 
   u.Facing = static_cast<uint8_t>(GetRandom() & 7);
-  for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
-  SetAnimSlot(u, 0, 0, 0);
-  StartAnim(u, 0);
-
+  StartStanding(u);
   u.LocalOrder = kNoOrder;
-  u.OrderPrio = 0;
   u.Motion = kNoBlock;
   u.MotionPos = 0;
-  u.AnimTick = 0;
-  u.AnimSpeed = 10;
-  u.Countdown = 0;
-  u.SubX = u.SubY = 0;
   u.Reserved78 = 0;
-  u.IdleTicks = 100;
-  u.Dead = false;
   u.NMask = nation.NatMask;
   u.Engaged = false;
   u.EnemyDist = 5000;

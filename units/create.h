@@ -47,6 +47,11 @@ void ClearUnitTable();
 // The fields a unit takes from its type (flags, sizes, life, weapon); a
 // change of type repeats them. A type's zero size becomes 1.
 void CopyTypeFields(Unit& u, MonsterType& type);
+// The standing start that creation and a change of type give a unit, once
+// its type is set: the animation slots emptied and slot 0's standing
+// animation (kind 0) started, OrderPrio 0, AnimTick 0, AnimSpeed 10,
+// Countdown 0, no slide, IdleTicks 100, not dead.
+void StartStanding(Unit& u);
 // The common set-up of a new unit in a slot just opened, as unit typeIndex
 // of the nation on cell (x, y): NewUnitID, the birth sound, KindCount,
 // InitUnit, the type's fields, a random Facing, animation slot 0 started, no

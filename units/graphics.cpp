@@ -10,6 +10,7 @@
 #include "descriptions/messages.h"
 #include "descriptions/monster_type.h"
 #include "engine/files.h"
+#include "engine/kept_reads.h"
 #include "units/antibug.h"
 
 RlcSet* MonSprites[MaxSpriteSets];
@@ -138,12 +139,10 @@ struct KeptPair {
   Gac gac;
   Gmc gmc;
   std::vector<MonsterType> types;
-  uint64_t used = 0;  // when last taken; 0 for a slot never filled
 };
 struct KeptCollections {
   // As many as the kit has peoples and weapons.
-  KeptPair pairs[4];
-  uint64_t clock = 0;
+  KeptReads<KeptPair, 4> pairs;
   std::vector<uint8_t> scratch;
 };
 KeptCollections& Kept() {
@@ -154,20 +153,16 @@ KeptCollections& Kept() {
 // The kept pair read from these .gac bytes, or the slot used longest ago
 // read from them afresh (the bytes move into it).
 KeptPair& KeptGac(KeptCollections& k, std::vector<uint8_t>& bytes) {
-  KeptPair* oldest = &k.pairs[0];
-  for (KeptPair& p : k.pairs) {
-    if (p.used && p.gacBytes == bytes) {
-      p.used = ++k.clock;
-      return p;
-    }
-    if (p.used < oldest->used) oldest = &p;
+  if (KeptPair* p = k.pairs.Find([&bytes](const KeptPair& p) { return p.gacBytes == bytes; })) {
+    k.pairs.Take(*p);
+    return *p;
   }
-  KeptPair& p = *oldest;
+  KeptPair& p = k.pairs.Room();
   p.gacBytes.swap(bytes);
   p.gac = Gac();
   p.gacRead = ParseGac(p.gacBytes, p.gac);
   p.gmcKept = false;
-  p.used = ++k.clock;
+  k.pairs.Keep(p);
   return p;
 }
 

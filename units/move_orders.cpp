@@ -61,16 +61,7 @@ void ChooseMoveTarget(int& x, int& y) {
 }  // namespace
 
 void MoveTo(Unit& u, int x, int y, int priority) {
-  switch (OpenVerb(u, priority)) {
-    case VerbRoute::Ship:
-      ShipMoveTo(u, x, y, priority);
-      return;
-    case VerbRoute::Air:
-      FlyMoveTo(u, x, y, priority);
-      return;
-    case VerbRoute::Ground:
-      break;
-  }
+  if (RouteVerb(u, priority, ShipMoveTo, FlyMoveTo, x, y, priority)) return;
   if (!VerbAccepts(u, priority, VerbNeed::Mobile)) return;
   ChooseMoveTarget(x, y);
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "units/unit.h"  // kNoOrder, kNoBlock
 
@@ -148,6 +149,24 @@ enum class VerbRoute : uint8_t { Ground, Ship, Air };
 // Opening of every verb: a priority above 15 clears HoldGround (also when
 // the verb is then refused); ships and aircraft go to their own variants.
 VerbRoute OpenVerb(Unit& u, int priority);
+// OpenVerb, then a ship to its own variant of the verb and an aircraft to
+// its own, each with the verb's arguments: true when one of them took the
+// verb, false for a ground unit, whose verb goes on.
+template <class... Args>
+bool RouteVerb(Unit& u, int priority, void (*ship)(Unit&, Args...), void (*air)(Unit&, Args...),
+               std::type_identity_t<Args>... args) {
+  switch (OpenVerb(u, priority)) {
+    case VerbRoute::Ship:
+      ship(u, args...);
+      return true;
+    case VerbRoute::Air:
+      air(u, args...);
+      return true;
+    case VerbRoute::Ground:
+      break;
+  }
+  return false;
+}
 
 // What the unit must be able to do.
 enum class VerbNeed : uint8_t { Nothing, Mobile, Attack };  // Attack: Ready, and Mobile or armed

@@ -90,33 +90,54 @@ bool AnimCycleEnds(Unit& u) {
   return true;
 }
 
-namespace {
-
 // ---- The end of an animation cycle ----
 
-// The hold after the death animation, then the slot is freed together with
-// whatever orders the dying unit still held.
-void EndDeathCycle(Unit& u) {
+void EndDeathCycle(Unit& u, void (*release)(const Unit&)) {
   if (u.AnimSpeed != kAnimHoldCorpse) {
     u.AnimSpeed = kAnimHoldCorpse;
     return;
   }
-  uint16_t& corpse = CorpseMap[u.y * kMapSide + u.x];
-  if (corpse == u.OID) corpse = 0xFFFF;
+  release(u);
   ClearOrders(u);
   if (UnitAt(u.OID) == &u) UnitTable[u.OID] = nullptr;
 }
 
-void EndLiveCycle(Unit& u) {
+bool OpenLiveCycleEnd(Unit& u) {
   if (u.AnimSpeed != kAnimKeepFrame) u.AnimFrame = 0;
   u.SubX = u.SubY = 0;
   u.StepWanted = false;
   u.IdleTicks = static_cast<uint8_t>(u.IdleTicks + 1);
-
   if (u.Life == 0) {
     Die(u);
-    return;
+    return false;
   }
+  return true;
+}
+
+void EndStandingCycle(Unit& u, bool deferring) {
+  if (u.AnimSpeed != kAnimKeepFrame) StartAnim(u, kSlotStand);
+  u.Engaged = false;
+  if (u.LocalOrder != kNoOrder) {
+    const Order& o = OrderAt(u.LocalOrder);
+    if (deferring && o.defer != 0 && !u.Deferred)
+      DeferOrder(u.OID);
+    else
+      RunHandler(o, u);
+  } else if (u.AnimSpeed != kAnimKeepFrame) {
+    u.AnimFrame = 0;
+  }
+}
+
+namespace {
+
+// The corpse goes from the map when it is still this unit's.
+void ReleaseCorpse(const Unit& u) {
+  uint16_t& corpse = CorpseMap[u.y * kMapSide + u.x];
+  if (corpse == u.OID) corpse = 0xFFFF;
+}
+
+void EndLiveCycle(Unit& u) {
+  if (!OpenLiveCycleEnd(u)) return;
   if (u.Life == 1 && !u.capBuilding && GetRandom() < 1024) u.Life = 0;
 
   uint16_t running = u.LocalOrder;
@@ -130,18 +151,7 @@ void EndLiveCycle(Unit& u) {
     if (u.Motion != kNoBlock) ExecuteMotion(u);
     return;
   }
-
-  if (u.AnimSpeed != kAnimKeepFrame) StartAnim(u, kSlotStand);
-  u.Engaged = false;
-  if (u.LocalOrder != kNoOrder) {
-    const Order& o = OrderAt(u.LocalOrder);
-    if (o.defer != 0 && !u.Deferred)
-      DeferOrder(u.OID);
-    else
-      RunHandler(o, u);
-  } else if (u.AnimSpeed != kAnimKeepFrame) {
-    u.AnimFrame = 0;
-  }
+  EndStandingCycle(u, true);
 }
 
 }  // namespace
@@ -174,7 +184,7 @@ void ProcessUnit(Unit& u) {
 
   if (!AnimCycleEnds(u)) return;
   if (u.Dead)
-    EndDeathCycle(u);
+    EndDeathCycle(u, ReleaseCorpse);
   else
     EndLiveCycle(u);
 }

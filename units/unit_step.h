@@ -41,6 +41,22 @@ void LightUnit(const Unit& u);
 // (the unit acts then), false while frames remain.
 bool AnimCycleEnds(Unit& u);
 
+// ---- The end of an animation cycle, which the ship step shares ----
+// A dying unit's cycle end: the first holds the last frame of its death
+// (AnimSpeed 250); the next gives back its cells (`release`) and frees its
+// slot with whatever orders it still held.
+void EndDeathCycle(Unit& u, void (*release)(const Unit&));
+// The opening of a living unit's cycle end: the frame back to the first
+// (unless it is kept), no slide, no step wished, one more idle cycle. A unit
+// at Life 0 dies: false then, and the cycle ends there.
+bool OpenLiveCycleEnd(Unit& u);
+// The cycle's end of a unit with no motion program: the standing animation
+// (unless the frame is kept) and Engaged cleared, then the running order's
+// handler, or with no order the frame back to the first. `deferring`
+// (ground units): an order with a defer byte waits in the deferred ring
+// instead.
+void EndStandingCycle(Unit& u, bool deferring);
+
 // Frames of the unit's current direction entry; 0 when it has no animation.
 int CurAnimFrames(const Unit& u);
 // Frames the slot's animation has for the unit's facing, whatever animation

@@ -99,18 +99,9 @@ void Convert(Unit& u, Nation& n, int typeIndex) {
     RelockArea(u.x, u.y, oldSide, oldSide);
     LockGround(u);
   }
-  for (AnimSlotEntry& s : u.AnimSlot) s = AnimSlotEntry{};
-  SetAnimSlot(u, kSlotStand, 0, 0);
-  StartAnim(u, kSlotStand);
+  StartStanding(u);
   u.LocalOrder = kNoOrder;
-  u.OrderPrio = 0;
   u.AttackMode = false;
-  u.AnimTick = 0;
-  u.AnimSpeed = 10;
-  u.Countdown = 0;
-  u.SubX = u.SubY = 0;
-  u.IdleTicks = 100;
-  u.Dead = false;
   // Death counts a ready farm off: the count follows what the building is.
   const bool isFarm = IsFarmType(t);
   if (wasFarm && !isFarm) n.NFarms--;

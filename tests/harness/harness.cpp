@@ -18,10 +18,10 @@
 #include <fstream>
 
 #include "airsea/spells.h"
+#include "descriptions/nation_reads.h"
 #include "engine/tick.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "saves/loadsave.h"
 #include "units/antibug.h"
 #include "units/orders.h"
 #include "tests/harness/call_trace.h"

@@ -32,6 +32,7 @@
 #include "commands/session.h"
 #include "descriptions/monster_type.h"
 #include "descriptions/nation_file.h"
+#include "descriptions/nation_reads.h"
 #include "descriptions/weapon_file.h"
 #include "engine/digest.h"
 #include "engine/random.h"
