@@ -10,7 +10,6 @@
 #include "commands/executor.h"
 #include "engine/files.h"
 #include "engine/random.h"
-#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/drawn_steps.h"
 #include "platform/platform.h"

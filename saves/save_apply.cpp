@@ -17,6 +17,7 @@
 #include "descriptions/nation_file.h"
 #include "engine/notices.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"

@@ -18,6 +18,7 @@
 #include "descriptions/nation_file.h"
 #include "engine/files.h"
 #include "engine/random.h"
+#include "engine/this_machine.h"
 #include "engine/tick.h"
 #include "map/layers.h"
 #include "platform/platform.h"

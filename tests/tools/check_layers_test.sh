@@ -43,7 +43,7 @@ airsea/flyers.h|#include <SDL.h>|airsea/flyers.h includes SDL
 engine/tick.cpp|#  include "ui/loops.h"  // the panels|engine/tick.cpp includes ui/loops.h
 units/asks.cpp|#include "engine/this_machine.h"|units/asks.cpp includes engine/this_machine.h, this machine's own state
 ai/crowd.h|#include "engine/this_machine.h"|ai/crowd.h includes engine/this_machine.h, this machine's own state
-saves/loadsave.cpp|#include "engine/this_machine.h"|
+saves/save_apply.cpp|#include "engine/this_machine.h"|
 platform/files.cpp|#include "engine/tick.h"|platform/files.cpp includes engine/tick.h: the platform includes only itself
 platform/keys.h|#include "units/unit.h"|platform/keys.h includes units/unit.h: the platform includes only itself
 platform/sound.cpp|#include <png.h>|platform/sound.cpp includes <png.h>: the platform includes only itself
