@@ -1,9 +1,15 @@
 #include "airsea/flyers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "airsea/spells.h"
 #include "airsea/weapons.h"
@@ -88,6 +94,76 @@ void ClampToMap(Unit& u) {
   if (FlyBlockY(u.FineY) >= msy >> 2) u.FineY = msy * 512 - 256;
 }
 
+// ---- The flyers' poses ----
+// The push reads some 15 neighbours for every flyer: during the flyers' step
+// it reads them from this table of 16-byte rows, a copy of each slot's
+// position and altitude, not from three cache lines of each 336-byte
+// record. ClearAirMap fills it before the step, each step keeps the rows
+// of the units it changes, MarkAirMap ends its use.
+struct FlyPose {
+  int32_t x = 0, y = 0, altitude = 0;
+  bool flying = false;  // a live flyer: FlyerAt finds it
+};
+FlyPose Poses[kMaxUnits];
+bool PosesKept = false;
+
+FlyPose PoseOfSlot(int i) {
+  const Unit* f = FlyerAt(static_cast<uint16_t>(i));
+  return f ? FlyPose{f->FineX, f->FineY, f->Altitude, true} : FlyPose{};
+}
+
+// Keeps the row of a slot when its unit leaves scope changed.
+class PoseKeeper {
+ public:
+  explicit PoseKeeper(uint16_t slot) : slot_(slot) {}
+  ~PoseKeeper() {
+    if (PosesKept && slot_ < kMaxUnits) Poses[slot_] = PoseOfSlot(slot_);
+  }
+  PoseKeeper(const PoseKeeper&) = delete;
+  PoseKeeper& operator=(const PoseKeeper&) = delete;
+
+ private:
+  uint16_t slot_;
+};
+
+// The push on (x0, y0) from the block's flyers (but own) near MoverAltitude,
+// each pose given by poseOf(entry, pose) (false: no flyer).
+template <class PoseOf>
+void Push(const FlyCell& c, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own, PoseOf poseOf) {
+  outX = outY = 0;
+  if (c.Count == 0) return;
+  for (uint32_t listed = c.Others(own); listed != 0; listed &= listed - 1) {
+    FlyPose o;
+    if (!poseOf(c.Units[std::countr_zero(listed)], o) || std::abs(o.altitude - MoverAltitude) >= 8) continue;
+    int32_t ox = o.x, oy = o.y;
+    // Two at one point push as if the other stood just right and below.
+    if (ox == x0 && oy == y0) {
+      ox += 3;
+      oy += 3;
+    }
+    const int32_t s = std::abs(x0 - ox) + std::abs(y0 - oy);
+    if (s > 0 && s < 1360) {
+      outX += (x0 - ox) * 32 / s;
+      outY += (y0 - oy) * 32 / s;
+    }
+  }
+}
+
+bool RecordPose(uint16_t e, FlyPose& pose) {
+  pose = e < kMaxUnits ? PoseOfSlot(e) : FlyPose{};
+  return pose.flying;
+}
+
+bool KeptPose(uint16_t e, FlyPose& pose) {
+  if (e >= kMaxUnits) return false;
+  pose = Poses[e];
+#ifndef NDEBUG
+  const FlyPose r = PoseOfSlot(e);
+  assert(r.flying == pose.flying && r.x == pose.x && r.y == pose.y && r.altitude == pose.altitude);
+#endif
+  return pose.flying;
+}
+
 // Repulsion from the unit's block and its four neighbours.
 void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
   MoverAltitude = u.Altitude;
@@ -95,7 +171,10 @@ void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
   auto add = [&](int cx, int cy) {
     if (const FlyCell* c = CellSeen(cx, cy)) {
       int32_t ox = 0, oy = 0;
-      c->FlyRepulsion(u.FineX, u.FineY, ox, oy, u.OID);
+      if (PosesKept)
+        Push(*c, u.FineX, u.FineY, ox, oy, u.OID, KeptPose);
+      else
+        Push(*c, u.FineX, u.FineY, ox, oy, u.OID, RecordPose);
       px += ox;
       py += oy;
     }
@@ -213,6 +292,7 @@ bool Hostile(const Unit& u, const Unit& t) { return (t.NMask & u.NMask) == 0; }
 // for a type index the nation has no type for and for a loaded transport,
 // whose passengers the new set-up would lose.
 bool Transform(Unit& t) {
+  const PoseKeeper keep(t.OID);
   const MonsterType* old = t.Type();
   if (!old || t.Owner >= NumNations) return false;
   Nation& n = Nations[t.Owner];
@@ -239,25 +319,27 @@ Unit* FlyerAt(uint16_t oid) {
 int FlyBlockX(int32_t fineX) { return (fineX - 256) >> 11; }
 int FlyBlockY(int32_t fineY) { return (fineY - 256) >> 11; }
 
+uint32_t FlyCell::Others(uint16_t own) const {
+  static_assert(sizeof(FlyCell) == 32 && offsetof(FlyCell, Units) == 2);
+#if defined(__SSE2__)
+  // The count and the 15 entries are 16 words: two loads and compares.
+  const __m128i* p = reinterpret_cast<const __m128i*>(this);
+  const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
+  const __m128i none = _mm_set1_epi16(static_cast<int16_t>(kNoUnit)), self = _mm_set1_epi16(static_cast<int16_t>(own));
+  const __m128i skipLo = _mm_or_si128(_mm_cmpeq_epi16(lo, none), _mm_cmpeq_epi16(lo, self));
+  const __m128i skipHi = _mm_or_si128(_mm_cmpeq_epi16(hi, none), _mm_cmpeq_epi16(hi, self));
+  const uint32_t skip = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(skipLo, skipHi)));
+  return (~skip & 0xFFFEu) >> 1;
+#else
+  uint32_t bits = 0;
+  for (int i = 0; i < kFlyCellRoom; i++)
+    if (Units[i] != kNoUnit && Units[i] != own) bits |= 1u << i;
+  return bits;
+#endif
+}
+
 void FlyCell::FlyRepulsion(int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) const {
-  outX = outY = 0;
-  if (Count == 0) return;
-  for (uint16_t e : Units) {
-    if (e == kNoUnit || e == own) continue;
-    const Unit* o = FlyerAt(e);
-    if (!o || std::abs(o->Altitude - MoverAltitude) >= 8) continue;
-    int32_t ox = o->FineX, oy = o->FineY;
-    // Two at one point push as if the other stood just right and below.
-    if (ox == x0 && oy == y0) {
-      ox += 3;
-      oy += 3;
-    }
-    const int32_t s = std::abs(x0 - ox) + std::abs(y0 - oy);
-    if (s > 0 && s < 1360) {
-      outX += (x0 - ox) * 32 / s;
-      outY += (y0 - oy) * 32 / s;
-    }
-  }
+  Push(*this, x0, y0, outX, outY, own, RecordPose);
 }
 
 void RemoveFromFlyCell(const Unit& u) {
@@ -273,6 +355,7 @@ void FlyGridTable::Empty() {
 
 void ClearFlyGrid() {
   FlyGrid.Empty();
+  PosesKept = false;
   // The last steered flyer's altitude is the digest's too.
   MoverAltitude = 0;
 }
@@ -283,6 +366,7 @@ bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
   if (Full(cell) || x < 0 || y < 0) return false;
   const int slot = LowestFreeSlot();
   if (slot < 0) return false;
+  const PoseKeeper keep(static_cast<uint16_t>(slot));
   if (typeIndex < 0 || typeIndex >= nation.NMon || typeIndex >= MaxTypes || !nation.Mon[typeIndex]) return false;
   MonsterType& type = *nation.Mon[typeIndex];
 
@@ -299,6 +383,7 @@ bool CreateFlyObject(Nation& nation, int x, int y, int typeIndex) {
 }
 
 void LiftObject(Unit& u, uint16_t lifter) {
+  const PoseKeeper keep(u.OID);
   const MonsterType* type = u.Type();
   if (lifter == kNoUnit || u.Layer == 2 || !type || !(type->SpecialFlags & MonsterType::SF_CANFLYUP)) return;
   u.Lifter = lifter;
@@ -338,6 +423,7 @@ void LiftObject(Unit& u, uint16_t lifter) {
 }
 
 void LandFlyObject(Unit& u) {
+  const PoseKeeper keep(u.OID);
   const MonsterType* type = u.Type();
   if (u.Layer != 2 || !type || !(type->SpecialFlags & MonsterType::SF_CANFLYUP)) return;
   for (int k = 0; k < 4; k++) {
@@ -364,6 +450,8 @@ void LandFlyObject(Unit& u) {
 void ProcessFlyObject(Unit* unit) {
   if (!unit || unit->Layer != 2) return;
   Unit& u = *unit;
+  const PoseKeeper keep(unit >= UnitStore && unit < UnitStore + kMaxUnits ? static_cast<uint16_t>(unit - UnitStore)
+                                                                          : kNoUnit);
   if (u.NNum == LocalNation) LightUnit(u);
 
   if (u.Lifter != kNoUnit) {
@@ -604,14 +692,24 @@ void AssignSeekers() {
 // ---- AirMap ----
 
 void ClearAirMap() {
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
-    if (const Unit* u = UnitTable[i]; u && u->Layer == 2) {
+  const int used = std::clamp<int>(MaxObj, 0, kMaxUnits);
+  for (int i = 0; i < used; i++) {
+    const Unit* u = UnitTable[i];
+    if (u && u->Layer == 2) {
       const int x = u->FineX >> 9, y = u->FineY >> 9;
       if (OnMapCell(x, y)) AirMap[y * kMapSide + x] = kNoUnit;
+      Poses[i] = FlyPose{u->FineX, u->FineY, u->Altitude, true};
+    } else {
+      Poses[i] = FlyPose{};
     }
+  }
+  for (int i = used; i < kMaxUnits; i++)
+    if (UnitTable[i] || Poses[i].flying) Poses[i] = PoseOfSlot(i);
+  PosesKept = true;
 }
 
 void MarkAirMap() {
+  PosesKept = false;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
     if (const Unit* u = UnitTable[i]; u && u->Layer == 2 && !u->Dead && OnMapCell(u->x, u->y))
       AirMap[u->y * kMapSide + u->x] = u->OID;

@@ -25,6 +25,9 @@ struct FlyCell {
   // The sum of the push-away vectors of the listed flyers near MoverAltitude
   // on a unit at fine point (x0, y0); the unit itself pushes nothing.
   void FlyRepulsion(int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) const;
+  // Bit i set for each entry i that lists a unit other than own (kNoUnit:
+  // every listed unit); a block holds a few flyers in its 15 entries.
+  uint32_t Others(uint16_t own) const;
 };
 // The grid notes every block reached for writing (a block taken through a
 // non-const reference, or all of them through a non-const walk), so that

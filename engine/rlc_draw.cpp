@@ -38,25 +38,58 @@ struct BlendPx {
   uint8_t operator()(uint8_t s, uint8_t d) const { return t[std::min<unsigned>(s, 31) * 256 + d]; }
 };
 
+// Eight pixels from src + i: to dst + i, or mirrored to dst - i - 7 .. dst - i.
+template <bool Mirror>
+inline void Copy8(uint8_t* dst, const uint8_t* src, int i) {
+  uint64_t v;
+  std::memcpy(&v, src + i, 8);
+  if constexpr (Mirror) {
+    v = __builtin_bswap64(v);
+    std::memcpy(dst - i - 7, &v, 8);
+  } else {
+    std::memcpy(dst + i, &v, 8);
+  }
+}
+
 // Writes n pixels of a run: rightwards from dst, or leftwards when mirrored.
 template <bool Mirror, class Px>
 inline void PutRun(uint8_t* dst, const uint8_t* src, int n, Px px) {
-  if constexpr (Mirror) {
-    for (int i = 0; i < n; i++) dst[-i] = px(src[i], dst[-i]);
-  } else if constexpr (Px::kCopy) {
-    std::memcpy(dst, src, static_cast<size_t>(n));
+  if constexpr (Px::kCopy) {
+    // Words of eight, the last one laid over the one before: most runs are
+    // short, and a call of memcpy costs more than they do.
+    if (n >= 8) {
+      for (int i = 0; i + 8 <= n; i += 8) Copy8<Mirror>(dst, src, i);
+      Copy8<Mirror>(dst, src, n - 8);
+      return;
+    }
+    for (int i = 0; i < n; i++) {
+      if constexpr (Mirror)
+        dst[-i] = src[i];
+      else
+        dst[i] = src[i];
+    }
   } else {
     int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      // Eight pixels to a store: each depends on its own source and
-      // destination byte only.
-      for (; i + 8 <= n; i += 8) {
-        uint64_t v = 0;
-        for (int b = 0; b < 8; b++) v |= static_cast<uint64_t>(px(src[i + b], dst[i + b])) << (8 * b);
-        std::memcpy(dst + i, &v, 8);
+    // Eight pixels to a store: each depends on its own source and
+    // destination byte only.
+    for (; i + 8 <= n; i += 8) {
+      uint64_t v = 0;
+      uint8_t* at = Mirror ? dst - i - 7 : dst + i;
+      for (int b = 0; b < 8; b++) {
+        const int k = Mirror ? i + 7 - b : i + b;
+        if constexpr (std::endian::native == std::endian::little)
+          v |= static_cast<uint64_t>(px(src[k], at[b])) << (8 * b);
+        else
+          v |= static_cast<uint64_t>(px(src[k], at[b])) << (56 - 8 * b);
       }
+      std::memcpy(at, &v, 8);
     }
-    for (; i < n; i++) dst[i] = px(src[i], dst[i]);
+    for (; i < n; i++) {
+      if constexpr (Mirror)
+        dst[-i] = px(src[i], dst[-i]);
+      else
+        dst[i] = px(src[i], dst[i]);
+    }
   }
 }
 

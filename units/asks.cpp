@@ -1,6 +1,7 @@
 #include "units/asks.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "engine/digest.h"
@@ -193,10 +194,29 @@ bool MakeAsk(uint16_t oid, int x, int y, int dx, int dy) {
 
 bool ShipMakeAsk(uint16_t oid, int x, int y, int dx, int dy) { return MakeAsk(oid, x, y, 2 * dx, 2 * dy); }
 
+namespace {
+// Whether a unit may hold AskMade without an ask in the list: the records
+// of a load or a new game come with their own marks.
+bool AskMarksUnlisted = true;
+}  // namespace
+
 void ClearAsks() {
+  // Only MakeAsk sets AskMade, and it lists the ask: clearing the units the
+  // list names clears them all, without a walk over every record. Emptying
+  // the unit table (a load, a new game) leaves MaxObj at 0 and the next
+  // clear walks the records again.
+  if (AskMarksUnlisted || MaxObj == 0) {
+    for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+      if (Unit* u = UnitTable[i]) u->AskMade = false;
+    AskMarksUnlisted = MaxObj == 0;
+  } else {
+    for (int i = 0, n = AskCount(); i < n; i++)
+      if (Unit* u = UnitAt(Asks[i].unit & kAskUnitMask)) u->AskMade = false;
+  }
   NAsks = 0;
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
-    if (Unit* u = UnitTable[i]) u->AskMade = false;
+#ifndef NDEBUG
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) assert(!UnitTable[i] || !UnitTable[i]->AskMade);
+#endif
 }
 
 void ResolveAsks() { Resolve(LLock, false); }

@@ -145,11 +145,15 @@ bool OrderHarvest(Unit& u, int x, int y, int kind, int priority) {
 uint16_t FindDepot(const Unit& u) {
   if (u.LocalOrder == kNoOrder) return kNoDepot;
   const int kind = OrderAt(u.LocalOrder).Byte(kHarvestKind) & 31;
+  if (kind >= 8) return kNoDepot;
+  const uint8_t flag = static_cast<uint8_t>(1 << kind);
   uint16_t best = kNoDepot;
   int bestDistance = 0;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
-    const Unit* d = Depot(static_cast<uint16_t>(i), u.NNum, kind);
-    if (!d) continue;
+    // Depot's test with the flags first: most units take nothing, and the
+    // flags spare the reads of the rest of their records.
+    const Unit* d = UnitTable[i];
+    if (!d || !(d->DepotFlags & flag) || d->Dead || d->NNum != u.NNum) continue;
     const int distance = std::abs(d->x - u.x) + std::abs(d->y - u.y);
     if (best == kNoDepot || distance < bestDistance) {
       best = static_cast<uint16_t>(i);

@@ -1,6 +1,7 @@
 #include "units/target_search.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
@@ -68,8 +69,8 @@ uint16_t ScanBlockAir(int bx, int by, int x, int y, int range, uint8_t mask) {
   const FlyCell& cell = FlyGrid[by * kFlyGridSide + bx];
   if (cell.Count == 0) return kNoUnit;
   Nearest best;
-  for (uint16_t id : cell.Units)
-    if (id != kNoUnit) best.Consider(id, x, y, range, mask);
+  for (uint32_t listed = cell.Others(kNoUnit); listed != 0; listed &= listed - 1)
+    best.Consider(cell.Units[std::countr_zero(listed)], x, y, range, mask);
   return best.oid;
 }
 

@@ -192,6 +192,35 @@ TEST_F(Flyers, TwoAtOnePointPushAsIfOneStoodJustRightAndBelow) {
   EXPECT_EQ(py, 0);
 }
 
+TEST_F(Flyers, ACrowdFliesTheSameWhetherTheStepReadsTheKeptPosesOrTheRecords) {
+  // The tick's step reads the flyers' poses from the table ClearAirMap
+  // fills; a step without it reads the records. Forty flyers meeting at one
+  // point push each other all the way.
+  auto fly = [&](bool kept) {
+    ResetUnits();
+    RandIndex = 0;
+    GameTickNo = 1;
+    for (int i = 0; i < 40; i++) {
+      Unit& u = Plane(10 + (i % 10) * 2, 10 + (i / 10) * 3);
+      FlyMoveTo(u, 30 + i % 3, 30 + i % 2, PrioPlayer);
+    }
+    for (int t = 0; t < 150; t++) {
+      if (kept) ClearAirMap();
+      for (int i = 0; i < MaxObj; i++)
+        if (UnitTable[i]) ProcessFlyObject(UnitTable[i]);
+      if (kept) MarkAirMap();
+      GameTickNo++;
+    }
+    std::vector<int32_t> at;
+    for (int i = 0; i < MaxObj; i++)
+      if (const Unit* u = UnitTable[i]) at.insert(at.end(), {u->FineX, u->FineY, u->FlySpeedX, u->FlySpeedY});
+    return at;
+  };
+  const std::vector<int32_t> kept = fly(true);
+  ASSERT_EQ(kept.size(), 160u);
+  EXPECT_EQ(kept, fly(false));
+}
+
 TEST_F(Flyers, AFullBlockStopsAFlyerAtItsBorder) {
   Unit& u = Plane(23, 20);  // block (5, 5), next to (6, 5)
   for (int i = 0; i < 15; i++) Plane(24 + i % 4, 20 + i / 4).Altitude = 100;  // beyond the repulsion's reach

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "tests/units/ask_fixture.h"
+#include "units/create.h"
 
 namespace {
 
@@ -234,6 +235,23 @@ TEST_F(MoveAsks, MakeAskRefusesASecondAskAndAFullList) {
   EXPECT_EQ(NAsks, 0);
   EXPECT_FALSE(u.AskMade);
   EXPECT_TRUE(MakeAsk(0, 5, 5, 0, 1)) << "asks again in the next tick";
+}
+
+TEST_F(MoveAsks, ClearAsksClearsTheMarksOfRecordsPutBackAfterTheTableWasEmptied) {
+  Unit& u = askfix::Stand(0, 5, 5);
+  ASSERT_TRUE(MakeAsk(0, 5, 5, 1, 0));
+  ClearAsks();
+  EXPECT_FALSE(u.AskMade);
+  // A load empties the table and puts back records marked by an ask no
+  // list holds any more: a save taken after the ships' asks of its tick.
+  ClearUnitTable();
+  Unit& loaded = askfix::Stand(3, 7, 7);
+  loaded.AskMade = true;
+  ClearAsks();
+  EXPECT_FALSE(loaded.AskMade);
+  EXPECT_TRUE(MakeAsk(3, 7, 7, 1, 0)) << "it asks again in the next tick";
+  ClearAsks();
+  EXPECT_FALSE(loaded.AskMade);
 }
 
 // The whole way through the unit step: a walker refused by an idle unit
