@@ -18,7 +18,6 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "engine/this_machine.h"
-#include "engine/tick.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/relief.h"

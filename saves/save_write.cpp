@@ -19,7 +19,6 @@
 #include "engine/files.h"
 #include "engine/random.h"
 #include "engine/this_machine.h"
-#include "engine/tick.h"
 #include "map/layers.h"
 #include "platform/platform.h"
 #include "saves/save_image.h"
