@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,29 +48,30 @@ int32_t CellCentre(int c) { return c * 512 + 256; }
 bool InGrid(int bx, int by) { return bx >= 0 && by >= 0 && bx < kFlyGridSide && by < kFlyGridSide; }
 
 FlyCell* CellAt(int bx, int by) { return InGrid(bx, by) ? &FlyGrid[by * kFlyGridSide + bx] : nullptr; }
-// For reading only: the block is not noted as written.
-const FlyCell* CellSeen(int bx, int by) {
-  return InGrid(bx, by) ? &std::as_const(FlyGrid)[by * kFlyGridSide + bx] : nullptr;
-}
 
 FlyCell* CellOf(const Unit& u) { return CellAt(FlyBlockX(u.FineX), FlyBlockY(u.FineY)); }
 
 bool Full(const FlyCell* c) { return !c || c->Count >= kFlyCellRoom; }
 
+void RowEntryAdded(const FlyCell& c, int entry);
+void RowEntryRemoved(const FlyCell& c, int entry, uint16_t oid);
+
 void AddToCell(FlyCell& c, uint16_t oid) {
-  for (uint16_t& e : c.Units)
-    if (e == kNoUnit) {
-      e = oid;
+  for (int i = 0; i < kFlyCellRoom; i++)
+    if (c.Units[i] == kNoUnit) {
+      c.Units[i] = oid;
       c.Count++;
+      RowEntryAdded(c, i);
       return;
     }
 }
 
 void RemoveFromCell(FlyCell& c, uint16_t oid) {
-  for (uint16_t& e : c.Units)
-    if (e == oid) {
-      e = kNoUnit;
+  for (int i = 0; i < kFlyCellRoom; i++)
+    if (c.Units[i] == oid) {
+      c.Units[i] = kNoUnit;
       if (c.Count > 0) c.Count--;
+      RowEntryRemoved(c, i, oid);
     }
 }
 
@@ -112,12 +114,105 @@ FlyPose PoseOfSlot(int i) {
   return f ? FlyPose{f->FineX, f->FineY, f->Altitude, true} : FlyPose{};
 }
 
+// ---- The blocks' rows ----
+// The same poses once more, block by block in the order of its entries, so
+// that the push tests a block's entries at once instead of fetching each:
+// positions as offsets from the block's corner and altitudes, each held to
+// 16 bits. A held value lies far beyond the push's reach of anything the
+// push starts from (within 30000 of the corner, altitude within 30000), so
+// the entries it passes are those the full values pass, and their offsets
+// are exact. A block's row is filled from Poses when the step first reads
+// the block; from then on it follows the block's entries and the poses of
+// the slots they name, each slot's one listing in a filled row being
+// noted. A slot listed twice ends the rows' use for the step (the push
+// reads Poses then). Like Poses, a copy of the records and the grid: not
+// digested.
+struct alignas(64) PoseRow {
+  // Entry 15 is no entry: x[15] holds the step the row was filled in, y[15]
+  // bit i for each entry naming a live flyer and bit 15 for a block whose
+  // Count is not 0.
+  int16_t x[16], y[16];
+};
+constexpr int kBlocks = FlyGridTable::kCells;
+constexpr int kHeld = 30000;
+PoseRow Rows[kBlocks];
+alignas(64) int16_t RowAltitudes[kBlocks][16];
+// A row, and a slot's listing, are current when their step is RowsStep.
+uint16_t ListingStep[kMaxUnits];
+uint16_t Listing[kMaxUnits];  // block * 16 + entry
+uint16_t RowsStep = 0;
+bool RowsKept = false;
+
+int16_t Held(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+int32_t CornerX(int b) { return (b % kFlyGridSide) * 2048 + 256; }
+int32_t CornerY(int b) { return (b / kFlyGridSide) * 2048 + 256; }
+int BlockIndex(const FlyCell& c) { return static_cast<int>(&c - &std::as_const(FlyGrid)[0]); }
+bool RowCurrent(int b) { return RowsKept && static_cast<uint16_t>(Rows[b].x[15]) == RowsStep; }
+bool Listed(uint16_t oid) { return oid < kMaxUnits && ListingStep[oid] == RowsStep; }
+uint16_t RowBits(int b) { return static_cast<uint16_t>(Rows[b].y[15]); }
+void SetRowBits(int b, uint32_t bits) { Rows[b].y[15] = static_cast<int16_t>(static_cast<uint16_t>(bits)); }
+void SetCountBit(int b, const FlyCell& c) { SetRowBits(b, (RowBits(b) & 0x7FFFu) | (c.Count != 0 ? 0x8000u : 0u)); }
+
+void SetLane(int b, int i, const FlyPose& p) {
+  Rows[b].x[i] = Held(static_cast<int64_t>(p.x) - CornerX(b));
+  Rows[b].y[i] = Held(static_cast<int64_t>(p.y) - CornerY(b));
+  RowAltitudes[b][i] = Held(p.altitude);
+  SetRowBits(b, p.flying ? RowBits(b) | 1u << i : RowBits(b) & ~(1u << i));
+}
+
+// Notes entry i of block b as oid's listing; a second listing ends the rows.
+bool NoteListing(int b, int i, uint16_t oid) {
+  if (oid >= kMaxUnits) return true;
+  if (Listed(oid)) {
+    RowsKept = false;
+    return false;
+  }
+  ListingStep[oid] = RowsStep;
+  Listing[oid] = static_cast<uint16_t>(b * 16 + i);
+  SetLane(b, i, Poses[oid]);
+  return true;
+}
+
+// Block b's row, filled when it is not current; null once the rows end.
+const PoseRow* RowOf(int b) {
+  PoseRow& r = Rows[b];
+  if (static_cast<uint16_t>(r.x[15]) != RowsStep) {
+    const FlyCell& c = std::as_const(FlyGrid)[b];
+    r = PoseRow{};
+    for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
+      if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return nullptr;
+    SetCountBit(b, c);
+    r.x[15] = static_cast<int16_t>(RowsStep);
+  }
+  return &r;
+}
+
+void RowEntryAdded(const FlyCell& c, int entry) {
+  const int b = BlockIndex(c);
+  if (!RowCurrent(b)) return;
+  SetCountBit(b, c);
+  NoteListing(b, entry, c.Units[entry]);
+}
+
+void RowEntryRemoved(const FlyCell& c, int entry, uint16_t oid) {
+  const int b = BlockIndex(c);
+  if (!RowCurrent(b)) return;
+  SetCountBit(b, c);
+  SetLane(b, entry, FlyPose{});
+  if (Listed(oid) && Listing[oid] == b * 16 + entry) ListingStep[oid] = 0;
+}
+
+void KeepPose(uint16_t slot) {
+  const FlyPose p = PoseOfSlot(slot);
+  Poses[slot] = p;
+  if (RowsKept && Listed(slot)) SetLane(Listing[slot] >> 4, Listing[slot] & 15, p);
+}
 // Keeps the row of a slot when its unit leaves scope changed.
 class PoseKeeper {
  public:
   explicit PoseKeeper(uint16_t slot) : slot_(slot) {}
   ~PoseKeeper() {
-    if (PosesKept && slot_ < kMaxUnits) Poses[slot_] = PoseOfSlot(slot_);
+    if (PosesKept && slot_ < kMaxUnits) KeepPose(slot_);
   }
   PoseKeeper(const PoseKeeper&) = delete;
   PoseKeeper& operator=(const PoseKeeper&) = delete;
@@ -164,20 +259,110 @@ bool KeptPose(uint16_t e, FlyPose& pose) {
   return pose.flying;
 }
 
+// Bit i set for each of block b's entries near enough in altitude and
+// position to push on (x0, y0) (one at that very point counts as 3 right
+// and below); the mover's offsets from the corner and altitude are held.
+uint32_t Reaching(int b, int32_t x0, int32_t y0) {
+  const PoseRow& r = Rows[b];
+  const int16_t mx = static_cast<int16_t>(x0 - CornerX(b)), my = static_cast<int16_t>(y0 - CornerY(b));
+  const int16_t ma = static_cast<int16_t>(MoverAltitude);
+#if defined(__SSE2__)
+  const __m128i x = _mm_set1_epi16(mx), y = _mm_set1_epi16(my), alt = _mm_set1_epi16(ma);
+  const __m128i low = _mm_set1_epi16(-8), high = _mm_set1_epi16(8), three = _mm_set1_epi16(3);
+  const __m128i zero = _mm_setzero_si128(), far = _mm_set1_epi16(2047), reach = _mm_set1_epi16(1360);
+  // |a - b|, saturated, then held to 2047: the sum of two stays in range.
+  auto apart = [&](__m128i a, __m128i b) {
+    const __m128i d = _mm_subs_epi16(a, b);
+    return _mm_min_epi16(_mm_max_epi16(d, _mm_subs_epi16(zero, d)), far);
+  };
+  __m128i pass[2];
+  for (int k = 0; k < 2; k++) {
+    __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x) + k);
+    __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y) + k);
+    const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(RowAltitudes[b]) + k), alt);
+    const __m128i level = _mm_and_si128(_mm_cmpgt_epi16(da, low), _mm_cmplt_epi16(da, high));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(ox, x), _mm_cmpeq_epi16(oy, y));
+    ox = _mm_add_epi16(ox, _mm_and_si128(same, three));
+    oy = _mm_add_epi16(oy, _mm_and_si128(same, three));
+    const __m128i s = _mm_add_epi16(apart(x, ox), apart(y, oy));
+    pass[k] = _mm_and_si128(level, _mm_and_si128(_mm_cmpgt_epi16(s, zero), _mm_cmplt_epi16(s, reach)));
+  }
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(pass[0], pass[1])));
+#else
+  uint32_t bits = 0;
+  for (int i = 0; i < kFlyCellRoom; i++) {
+    int32_t ox = r.x[i], oy = r.y[i];
+    if (ox == mx && oy == my) ox += 3, oy += 3;
+    const int32_t s = std::min(std::abs(mx - ox), 2047) + std::min(std::abs(my - oy), 2047);
+    if (std::abs(RowAltitudes[b][i] - ma) < 8 && s > 0 && s < 1360) bits |= 1u << i;
+  }
+  return bits;
+#endif
+}
+
+#ifndef NDEBUG
+// Every entry of a read row but own's as the records and the grid have it.
+void CheckRow(int b, uint16_t own) {
+  const FlyCell& c = std::as_const(FlyGrid)[b];
+  const PoseRow& r = Rows[b];
+  assert(((RowBits(b) >> 15) != 0) == (c.Count != 0));
+  for (int i = 0; i < kFlyCellRoom; i++) {
+    const uint16_t e = c.Units[i];
+    if (e == own) continue;
+    const FlyPose p = e < kMaxUnits ? PoseOfSlot(e) : FlyPose{};
+    assert(((RowBits(b) >> i) & 1) == p.flying);
+    assert(!p.flying || (r.x[i] == Held(static_cast<int64_t>(p.x) - CornerX(b)) &&
+                         r.y[i] == Held(static_cast<int64_t>(p.y) - CornerY(b)) &&
+                         RowAltitudes[b][i] == Held(p.altitude)));
+    assert(e >= kMaxUnits || (Listed(e) && Listing[e] == b * 16 + i));
+  }
+}
+#endif
+
+// The push on (x0, y0) from block b's flyers (but own), from its row.
+void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) {
+  outX = outY = 0;
+#ifndef NDEBUG
+  CheckRow(b, own);
+#endif
+  uint32_t listed = RowBits(b);
+  if (listed < 0x8000u) return;  // Count 0
+  listed &= 0x7FFFu;
+  if (Listed(own) && Listing[own] >> 4 == b) listed &= ~(1u << (Listing[own] & 15));
+  if (listed == 0) return;
+  const int32_t cx = CornerX(b), cy = CornerY(b);
+  for (listed &= Reaching(b, x0, y0); listed != 0; listed &= listed - 1) {
+    const int i = std::countr_zero(listed);
+    int32_t ox = cx + Rows[b].x[i], oy = cy + Rows[b].y[i];
+    if (ox == x0 && oy == y0) {
+      ox += 3;
+      oy += 3;
+    }
+    const int32_t s = std::abs(x0 - ox) + std::abs(y0 - oy);
+    outX += (x0 - ox) * 32 / s;
+    outY += (y0 - oy) * 32 / s;
+  }
+}
+
 // Repulsion from the unit's block and its four neighbours.
 void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
   MoverAltitude = u.Altitude;
   px = py = 0;
+  auto within = [](int64_t v) { return v >= -kHeld && v <= kHeld; };
+  const bool held = within(MoverAltitude);
   auto add = [&](int cx, int cy) {
-    if (const FlyCell* c = CellSeen(cx, cy)) {
-      int32_t ox = 0, oy = 0;
-      if (PosesKept)
-        Push(*c, u.FineX, u.FineY, ox, oy, u.OID, KeptPose);
-      else
-        Push(*c, u.FineX, u.FineY, ox, oy, u.OID, RecordPose);
-      px += ox;
-      py += oy;
-    }
+    if (!InGrid(cx, cy)) return;
+    const int b = cy * kFlyGridSide + cx;
+    int32_t ox = 0, oy = 0;
+    if (RowsKept && held && within(int64_t{u.FineX} - CornerX(b)) && within(int64_t{u.FineY} - CornerY(b)) &&
+        RowOf(b))
+      PushFromRow(b, u.FineX, u.FineY, ox, oy, u.OID);
+    else if (PosesKept)
+      Push(std::as_const(FlyGrid)[b], u.FineX, u.FineY, ox, oy, u.OID, KeptPose);
+    else
+      Push(std::as_const(FlyGrid)[b], u.FineX, u.FineY, ox, oy, u.OID, RecordPose);
+    px += ox;
+    py += oy;
   };
   add(bx, by);
   if (bx > 0) add(bx - 1, by);
@@ -355,7 +540,7 @@ void FlyGridTable::Empty() {
 
 void ClearFlyGrid() {
   FlyGrid.Empty();
-  PosesKept = false;
+  PosesKept = RowsKept = false;
   // The last steered flyer's altitude is the digest's too.
   MoverAltitude = 0;
 }
@@ -705,11 +890,17 @@ void ClearAirMap() {
   }
   for (int i = used; i < kMaxUnits; i++)
     if (UnitTable[i] || Poses[i].flying) Poses[i] = PoseOfSlot(i);
-  PosesKept = true;
+  PosesKept = RowsKept = true;
+  if (++RowsStep == 0) {
+    // Once in 65535 steps: no row or listing may pass for current.
+    for (PoseRow& r : Rows) r.x[15] = 0;
+    std::fill(std::begin(ListingStep), std::end(ListingStep), uint16_t{0});
+    RowsStep = 1;
+  }
 }
 
 void MarkAirMap() {
-  PosesKept = false;
+  PosesKept = RowsKept = false;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
     if (const Unit* u = UnitTable[i]; u && u->Layer == 2 && !u->Dead && OnMapCell(u->x, u->y))
       AirMap[u->y * kMapSide + u->x] = u->OID;

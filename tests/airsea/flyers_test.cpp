@@ -193,10 +193,37 @@ TEST_F(Flyers, TwoAtOnePointPushAsIfOneStoodJustRightAndBelow) {
 }
 
 TEST_F(Flyers, ACrowdFliesTheSameWhetherTheStepReadsTheKeptPosesOrTheRecords) {
-  // The tick's step reads the flyers' poses from the table ClearAirMap
-  // fills; a step without it reads the records. Forty flyers meeting at one
-  // point push each other all the way.
-  auto fly = [&](bool kept) {
+  // The tick's step reads the flyers' poses from the tables ClearAirMap
+  // starts; a step without them reads the records. Forty flyers meeting at
+  // one point push each other all the way, in each scene's grid.
+  struct Scene {
+    const char* what;
+    std::function<void()> set;
+  };
+  const Scene scenes[] = {
+      {"as created", [] {}},
+      {"one listed in another block too",
+       [] {
+         FlyCell& other = FlyGrid[Block(4, 3)];
+         *std::find(other.Units, other.Units + kFlyCellRoom, 0xFFFF) = 7;
+         other.Count++;
+       }},
+      // 65536 apart, as far as 16 bits cannot tell from next door.
+      {"one set far off its block, its entry left behind", [] { UnitStore[5].FineX += 65536; }},
+      {"altitudes beyond 16 bits",
+       [] {
+         UnitStore[0].Altitude = 29995;
+         UnitStore[1].Altitude = 29995 + 65536 + 2;
+         UnitStore[2].Altitude = 29999;
+       }},
+      {"entries of slots beyond the table and of a ground unit",
+       [] {
+         FlyGrid[Block(5, 5)].Units[14] = 0x2100;
+         FlyGrid[Block(6, 5)].Units[14] = 0xFFFE;
+         UnitStore[9].Layer = 0;
+       }},
+  };
+  auto fly = [&](const Scene& scene, bool kept) {
     ResetUnits();
     RandIndex = 0;
     GameTickNo = 1;
@@ -204,6 +231,7 @@ TEST_F(Flyers, ACrowdFliesTheSameWhetherTheStepReadsTheKeptPosesOrTheRecords) {
       Unit& u = Plane(10 + (i % 10) * 2, 10 + (i / 10) * 3);
       FlyMoveTo(u, 30 + i % 3, 30 + i % 2, PrioPlayer);
     }
+    scene.set();
     for (int t = 0; t < 150; t++) {
       if (kept) ClearAirMap();
       for (int i = 0; i < MaxObj; i++)
@@ -214,11 +242,31 @@ TEST_F(Flyers, ACrowdFliesTheSameWhetherTheStepReadsTheKeptPosesOrTheRecords) {
     std::vector<int32_t> at;
     for (int i = 0; i < MaxObj; i++)
       if (const Unit* u = UnitTable[i]) at.insert(at.end(), {u->FineX, u->FineY, u->FlySpeedX, u->FlySpeedY});
+    for (const FlyCell& c : std::as_const(FlyGrid)) at.insert(at.end(), c.Units, c.Units + kFlyCellRoom);
+    at.push_back(MoverAltitude);
     return at;
   };
-  const std::vector<int32_t> kept = fly(true);
-  ASSERT_EQ(kept.size(), 160u);
-  EXPECT_EQ(kept, fly(false));
+  for (const Scene& scene : scenes) {
+    const std::vector<int32_t> kept = fly(scene, true);
+    EXPECT_EQ(kept, fly(scene, false)) << scene.what;
+  }
+}
+
+// A debug build checks every row the push reads against the records: a
+// pose changed behind the step's back is caught.
+using FlyersDeathTest = Flyers;
+TEST_F(FlyersDeathTest, APoseChangedBehindTheStepsBackIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is the debug build's";
+#else
+  Unit& a = Plane(20, 20);
+  Unit& b = Plane(21, 20);
+  ClearAirMap();
+  ProcessFlyObject(&a);
+  UnitStore[b.OID].FineX += 64;
+  EXPECT_DEATH(ProcessFlyObject(&a), "");
+  MarkAirMap();
+#endif
 }
 
 TEST_F(Flyers, AFullBlockStopsAFlyerAtItsBorder) {
