@@ -439,8 +439,36 @@ void SettleCell(Unit& u) {
   u.y = ny;
 }
 
+// ---- The slots that may hold a flyer ----
+// Bit i % 64 of word i / 64 for every slot holding a flyer and some that
+// held one, so that the air-map passes and the flyers' step pass over the
+// other slots without reading their records. A unit becomes a flyer only
+// by StartFlying, which sets its bit, or by a load, which empties the grid
+// first: ClearFlyGrid has the next ClearAirMap look at every slot again.
+// ClearAirMap clears the bits of slots it finds holding no flyer; their
+// Poses rows are empty. A copy of the records: not digested.
+static_assert(kMaxUnits % 64 == 0);
+uint64_t MayFly[kMaxUnits / 64];
+bool MayFlyLost = true;
+
+// The lowest slot from i up whose bit is set, or kMaxUnits.
+int NextMayFly(int i) {
+  if (i >= kMaxUnits) return kMaxUnits;
+  int w = i >> 6;
+  uint64_t bits = MayFly[w] & (~uint64_t{0} << (i & 63));
+  while (bits == 0) {
+    if (++w == kMaxUnits / 64) return kMaxUnits;
+    bits = MayFly[w];
+  }
+  return w * 64 + std::countr_zero(bits);
+}
+
 // The flyer-specific set-up shared by creation and lifting.
 void StartFlying(Unit& u) {
+  if (&u >= UnitStore && &u < UnitStore + kMaxUnits) {
+    const auto slot = static_cast<size_t>(&u - UnitStore);
+    MayFly[slot >> 6] |= uint64_t{1} << (slot & 63);
+  }
   u.Layer = 2;
   u.IsShip = false;
   u.Altitude = 0;
@@ -541,6 +569,7 @@ void FlyGridTable::Empty() {
 void ClearFlyGrid() {
   FlyGrid.Empty();
   PosesKept = RowsKept = false;
+  MayFlyLost = true;
   // The last steered flyer's altitude is the digest's too.
   MoverAltitude = 0;
 }
@@ -877,19 +906,34 @@ void AssignSeekers() {
 // ---- AirMap ----
 
 void ClearAirMap() {
+  if (MayFlyLost) {
+    for (int i = 0; i < kMaxUnits; i++) {
+      Poses[i] = FlyPose{};
+      const uint64_t bit = uint64_t{1} << (i & 63);
+      MayFly[i >> 6] = FlyerAt(static_cast<uint16_t>(i)) ? MayFly[i >> 6] | bit : MayFly[i >> 6] & ~bit;
+    }
+    MayFlyLost = false;
+  }
+  // The flyers' cells in AirMap emptied (those below MaxObj), their poses
+  // taken.
   const int used = std::clamp<int>(MaxObj, 0, kMaxUnits);
-  for (int i = 0; i < used; i++) {
+  for (int i = NextMayFly(0); i < kMaxUnits; i = NextMayFly(i + 1)) {
     const Unit* u = UnitTable[i];
     if (u && u->Layer == 2) {
       const int x = u->FineX >> 9, y = u->FineY >> 9;
-      if (OnMapCell(x, y)) AirMap[y * kMapSide + x] = kNoUnit;
+      if (i < used && OnMapCell(x, y)) AirMap[y * kMapSide + x] = kNoUnit;
       Poses[i] = FlyPose{u->FineX, u->FineY, u->Altitude, true};
     } else {
       Poses[i] = FlyPose{};
+      MayFly[i >> 6] &= ~(uint64_t{1} << (i & 63));
     }
   }
-  for (int i = used; i < kMaxUnits; i++)
-    if (UnitTable[i] || Poses[i].flying) Poses[i] = PoseOfSlot(i);
+#ifndef NDEBUG
+  for (int i = 0; i < kMaxUnits; i++) {
+    const FlyPose p = PoseOfSlot(i);
+    assert(Poses[i].flying == p.flying && Poses[i].x == p.x && Poses[i].y == p.y && Poses[i].altitude == p.altitude);
+  }
+#endif
   PosesKept = RowsKept = true;
   if (++RowsStep == 0) {
     // Once in 65535 steps: no row or listing may pass for current.
@@ -899,11 +943,24 @@ void ClearAirMap() {
   }
 }
 
+namespace {
+// Every unit below MaxObj whose slot may hold a flyer, in index order; every
+// unit when the bits are lost. The bound and the entry are read again for
+// each slot: a step may create or end units.
+template <class F>
+void ForEachMayFly(F step) {
+  for (int i = MayFlyLost ? 0 : NextMayFly(0); i < MaxObj && i < kMaxUnits; i = MayFlyLost ? i + 1 : NextMayFly(i + 1))
+    if (Unit* u = UnitTable[i]) step(u);
+}
+}  // namespace
+
+void StepFlyers() { ForEachMayFly(ProcessFlyObject); }
+
 void MarkAirMap() {
   PosesKept = RowsKept = false;
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
-    if (const Unit* u = UnitTable[i]; u && u->Layer == 2 && !u->Dead && OnMapCell(u->x, u->y))
-      AirMap[u->y * kMapSide + u->x] = u->OID;
+  ForEachMayFly([](const Unit* u) {
+    if (u->Layer == 2 && !u->Dead && OnMapCell(u->x, u->y)) AirMap[u->y * kMapSide + u->x] = u->OID;
+  });
 }
 
 // ---- Selection ----

@@ -83,6 +83,9 @@ void LandFlyObject(Unit& u);
 // ---- The step ----
 // One tick of a flyer; nothing for a unit not in the air.
 void ProcessFlyObject(Unit* unit);
+// ProcessFlyObject of every unit in index order, as ForEachUnit would,
+// passing over the slots that hold no flyer.
+void StepFlyers();
 // One steering step toward the destination, or around it at OrbitRadius.
 void MoveFlyObject(Unit& u);
 void MoveFlyObjectAround(Unit& u);

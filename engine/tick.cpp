@@ -92,7 +92,7 @@ void GameTick() {
   MoveShips();
 
   ClearAirMap();
-  ForEachUnit([](Unit* u) { ProcessFlyObject(u); });
+  StepFlyers();
   MarkAirMap();
 
   RunDeferredOrders();

@@ -79,8 +79,7 @@ class Flyers : public ::testing::Test {
   void Tick(int n = 1) {
     for (int k = 0; k < n; k++) {
       ClearAirMap();
-      for (int i = 0; i < MaxObj; i++)
-        if (UnitTable[i]) ProcessFlyObject(UnitTable[i]);
+      StepFlyers();
       MarkAirMap();
       GameTickNo++;
     }
@@ -310,6 +309,64 @@ TEST_F(Flyers, TheGridAndKindCountFollowManyFlyersOverManyTicks) {
     EXPECT_GE(*KindCounter(u.NNum, u.x, u.y, kPlaneKind), 1);
     EXPECT_NE(AirMap[Cell(u.x, u.y)], 0xFFFF);
   }
+}
+
+TEST_F(Flyers, TheAirMapMarksEveryFlyerHoweverItsSlotWasUsedBefore) {
+  // Flyers and walkers in turn; flyers die and their slots go to walkers
+  // and new flyers; a walker is lifted. After each tick AirMap holds each
+  // flyer's cell, the last slot's where two share one.
+  std::fill(AirMap, AirMap + kMapCells, 0xFFFF);
+  auto walker = [](int x, int y) {
+    EXPECT_EQ(CreateUnit(Nations[0], x, y, 1), 1);
+    return NewUnitID;
+  };
+  for (int i = 0; i < 20; i++) {
+    FlyMoveTo(Plane(10 + i % 5 * 8, 10 + i / 5 * 8), 30, 30, PrioPlayer);
+    walker(12 + i % 5 * 8, 12 + i / 5 * 8);
+  }
+  int reused = 0;
+  for (int t = 0; t < 120; t++) {
+    if (t % 10 == 0) Die(UnitStore[(t / 10) * 6 % 40]);
+    if (t % 10 == 9 && !UnitTable[(t / 10) * 6 % 40]) {
+      reused++;
+      if (t % 20 == 9)
+        walker(4 + t / 10, 50);
+      else
+        FlyMoveTo(Plane(4 + t / 10, 40), 20, 20, PrioPlayer);
+    }
+    if (t == 30) {
+      Unit& lifter = UnitStore[walker(50, 50)];
+      lifter.Magic = 60;
+      LiftObject(UnitStore[1], lifter.OID);
+      ASSERT_EQ(UnitStore[1].Layer, 2);
+    }
+    Tick();
+    std::vector<uint16_t> marks(kMapCells, 0xFFFF);
+    int flyers = 0;
+    for (int i = 0; i < MaxObj; i++)
+      if (const Unit* u = UnitTable[i]; u && u->Layer == 2 && !u->Dead) {
+        marks[Cell(u->x, u->y)] = u->OID;
+        flyers++;
+      }
+    ASSERT_GT(flyers, 5);
+    ASSERT_TRUE(std::equal(marks.begin(), marks.end(), AirMap)) << "tick " << t;
+  }
+  EXPECT_GT(reused, 5);
+}
+
+// A debug build checks the slots the air-map passes look at against the
+// records: a unit made a flyer behind the step's back is caught.
+TEST_F(FlyersDeathTest, AFlyerMadeBehindTheStepsBackIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is the debug build's";
+#else
+  Plane(20, 20);
+  ASSERT_EQ(CreateUnit(Nations[0], 30, 30, 1), 1);
+  Unit& w = UnitStore[NewUnitID];
+  Tick();
+  w.Layer = 2;
+  EXPECT_DEATH(ClearAirMap(), "");
+#endif
 }
 
 TEST_F(Flyers, AMoveOrderEndsFourCellsFromTheGoal) {
