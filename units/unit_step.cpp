@@ -244,8 +244,11 @@ void SpawnDamageSmoke(Unit& u) {
     if (GetRandom() < 2000) SpawnSmoke(u.x * 128, u.y * 128);
     return;
   }
+  // The flags first: only a finished building smokes, and the type lies in
+  // another record.
+  if (!u.capBuilding || u.BuildDone != u.BuildTotal) return;
   const MonsterType* t = u.Type();
-  if (!u.capBuilding || u.BuildDone != u.BuildTotal || !t || u.Life >= t->Life / 2) return;
+  if (!t || u.Life >= t->Life / 2) return;
   // Wider footprints spread the puffs further; rows past the table's last
   // would read beyond it.
   int row = 8 * u.SizeX - 8;
