@@ -158,6 +158,10 @@ void EndLiveCycle(Unit& u) {
 
 void ProcessUnit(Unit& u) {
   if (u.Layer != 0 || u.Aboard) return;
+  // A frame that ends now may end the cycle, whose handler reads the running
+  // order: fetched here, it arrives while the unit searches.
+  if ((u.AnimTick + 1 >= u.AnimSpeed || u.AnimSpeed == kAnimKeepFrame) && u.LocalOrder < kOrderPoolSize)
+    __builtin_prefetch(&OrderPool.rec[u.LocalOrder]);
 
   if (u.MaxMagic != 0 && u.Magic < u.MaxMagic && (GameTickNo & 7) == 0) u.Magic++;
   SpawnDamageSmoke(u);
