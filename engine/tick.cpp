@@ -85,14 +85,18 @@ void GameTick() {
   MoveUnits();
   ClearAsks();
 
+  // The steps of the ships and the flyers do nothing for a unit of another
+  // layer: the layer is tested here, which spares a call for most units.
   ForEachUnit([](Unit* u) {
     if (u->DestX != 0 && u->Selected && u->NNum == LocalNation) AddRallyMarker(u->DestX, u->DestY);
-    ProcessShip(u);
+    if (u->Layer == 1) ProcessShip(u);
   });
   MoveShips();
 
   ClearAirMap();
-  ForEachUnit([](Unit* u) { ProcessFlyObject(u); });
+  ForEachUnit([](Unit* u) {
+    if (u->Layer == 2) ProcessFlyObject(u);
+  });
   MarkAirMap();
 
   RunDeferredOrders();
