@@ -335,13 +335,21 @@ uint16_t City::ChooseProduction() {
 }
 
 void City::SendRaiders() {
+  // Every slot draws, as GetRandom would, from an index in a register: kept
+  // in memory it would chain each slot's draw to the last one's store. It is
+  // written back before anything else draws.
+  uint16_t draw = RandIndex;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
-    const bool sent = GetRandom() < 4096;
+    draw = static_cast<uint16_t>((draw + 1) & (kRandTableSize - 1));
+    const bool sent = RandTable[draw] < 4096;
     Unit* u = UnitTable[i];
     if (!sent || !u || u->NNum != NationNo || u->UnitKind != kRaiderKind || u->LocalOrder != kNoOrder) continue;
+    RandIndex = draw;
     const uint16_t target = PickRaidTarget();
     if (target != kNoEntry) AttackObj(*u, target, kRaidPriority);
+    draw = RandIndex;
   }
+  RandIndex = draw;
 }
 
 uint16_t City::PickRaidTarget() {

@@ -85,9 +85,11 @@ void GameTick() {
   MoveUnits();
   ClearAsks();
 
+  // The ships' step does nothing for a unit of another layer: the layer is
+  // tested here, which spares a call for most units.
   ForEachUnit([](Unit* u) {
     if (u->DestX != 0 && u->Selected && u->NNum == LocalNation) AddRallyMarker(u->DestX, u->DestY);
-    ProcessShip(u);
+    if (u->Layer == 1) ProcessShip(u);
   });
   MoveShips();
 

@@ -77,8 +77,10 @@ void Refuse(int i, uint8_t* lock) {
 
 // The resolver's two passes over a lock layer: every asker leaves its cell,
 // then each target is taken in ask order; a cell being left may be followed
-// into, but not swapped head-on.
-void Resolve(uint8_t* lock, bool ships) {
+// into, but not swapped head-on. One for each layer, so that the step scale
+// is a constant.
+template <bool ships>
+void Resolve(uint8_t* lock) {
   int n = AskCount();
   if (n == 0) return;
   if (AskStamp == 0) std::memset(AskStampMap, 0, sizeof AskStampMap);
@@ -219,8 +221,8 @@ void ClearAsks() {
 #endif
 }
 
-void ResolveAsks() { Resolve(LLock, false); }
-void ShipResolveAsks() { Resolve(WLock, true); }
+void ResolveAsks() { Resolve<false>(LLock); }
+void ShipResolveAsks() { Resolve<true>(WLock); }
 
 void MoveUnits() {
   ResolveAsks();

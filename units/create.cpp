@@ -14,6 +14,7 @@
 #include "map/layers.h"
 #include "units/asks.h"
 #include "units/formation.h"
+#include "units/harvest.h"
 #include "units/orders.h"
 #include "units/unit.h"
 #include "units/unit_step.h"
@@ -177,6 +178,7 @@ void InitUnit(Unit& u, const MonsterType& t) {
   u.DepotFlags = 0;
   if (t.FireFlags & MonsterType::FF_TAKES_GOLD) u.DepotFlags |= 2;
   if (t.FireFlags & MonsterType::FF_TAKES_WOOD) u.DepotFlags |= 4;
+  if (u.DepotFlags != 0) NoteDepot(u);
   u.Lifter = kNoUnit;
   u.Regenerates = t.Regenerates;
   u.SeekWalls = u.AIUnit = false;
@@ -420,6 +422,7 @@ void ClearUnitTable() {
       UnitTable[i] = nullptr;
     }
   MaxObj = 0;
+  RelistDepots();
   ResetOrderPools();
   EmptyKindCount();
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;

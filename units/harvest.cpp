@@ -1,7 +1,10 @@
 #include "units/harvest.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "descriptions/monster_type.h"
 #include "engine/notices.h"
@@ -142,24 +145,54 @@ bool OrderHarvest(Unit& u, int x, int y, int kind, int priority) {
   return true;
 }
 
+namespace {
+
+// One bit a slot, in slot order.
+uint64_t DepotSlots[kMaxUnits / 64];
+bool DepotsListed = false;
+
+[[maybe_unused]] bool Listed(int slot) { return (DepotSlots[slot / 64] >> (slot % 64)) & 1; }
+void List(int slot) { DepotSlots[slot / 64] |= uint64_t{1} << (slot % 64); }
+
+void ListDepots() {
+  std::memset(DepotSlots, 0, sizeof DepotSlots);
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (const Unit* d = UnitTable[i]; d && d->DepotFlags != 0) List(i);
+  DepotsListed = true;
+}
+
+}  // namespace
+
+void NoteDepot(const Unit& u) {
+  if (&u >= UnitStore && &u < UnitStore + kMaxUnits) List(static_cast<int>(&u - UnitStore));
+}
+
+void RelistDepots() { DepotsListed = false; }
+
 uint16_t FindDepot(const Unit& u) {
   if (u.LocalOrder == kNoOrder) return kNoDepot;
   const int kind = OrderAt(u.LocalOrder).Byte(kHarvestKind) & 31;
   if (kind >= 8) return kNoDepot;
   const uint8_t flag = static_cast<uint8_t>(1 << kind);
+  if (!DepotsListed) ListDepots();
+#ifndef NDEBUG
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) assert(!UnitTable[i] || !UnitTable[i]->DepotFlags || Listed(i));
+#endif
   uint16_t best = kNoDepot;
   int bestDistance = 0;
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
-    // Depot's test with the flags first: most units take nothing, and the
-    // flags spare the reads of the rest of their records.
-    const Unit* d = UnitTable[i];
-    if (!d || !(d->DepotFlags & flag) || d->Dead || d->NNum != u.NNum) continue;
-    const int distance = std::abs(d->x - u.x) + std::abs(d->y - u.y);
-    if (best == kNoDepot || distance < bestDistance) {
-      best = static_cast<uint16_t>(i);
-      bestDistance = distance;
+  const int end = std::min<int>(MaxObj, kMaxUnits);
+  for (int w = 0; w * 64 < end; w++)
+    for (uint64_t bits = DepotSlots[w]; bits != 0; bits &= bits - 1) {
+      const int i = w * 64 + std::countr_zero(bits);
+      if (i >= end) break;
+      const Unit* d = UnitTable[i];
+      if (!d || !(d->DepotFlags & flag) || d->Dead || d->NNum != u.NNum) continue;
+      const int distance = std::abs(d->x - u.x) + std::abs(d->y - u.y);
+      if (best == kNoDepot || distance < bestDistance) {
+        best = static_cast<uint16_t>(i);
+        bestDistance = distance;
+      }
     }
-  }
   return best;
 }
 

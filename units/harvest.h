@@ -24,6 +24,14 @@ void HarvestLink(Unit& u);
 // kind (by |dx| + |dy| to its top-left cell, the first of equals); 0xFFFF
 // when there is none. A depot still under construction counts.
 uint16_t FindDepot(const Unit& u);
+// The slots FindDepot reads: those whose records were made depots. A mirror
+// of the records' DepotFlags, so not digested. A slot stays listed when its
+// record stops being a depot; the record says no. The unit's creation notes
+// it; after the records are written behind the list's back (the table
+// emptied for a map, a game or a load; a test's own records) the list is
+// built again from the records when FindDepot next runs.
+void NoteDepot(const Unit& u);
+void RelistDepots();
 // What a unit sent to (x, y) by a building's rally point does: a worker
 // harvests a resource cell or walks there, any other unit walks there at
 // priority 0; a building does nothing.

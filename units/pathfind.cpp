@@ -153,7 +153,9 @@ void StartFollower(Follower& f, int turn, const Obstacle& o) {
 
 // One pass: first try the direction one turn back towards the wall, then
 // turn away from it until a neighbour is free (six turns at most; with none
-// free it goes the way it reached).
+// free it goes the way it reached). The angle and the runs are FindPath's:
+// LinePath's steps (`planning` false) leave them.
+template <bool planning>
 void StepFollower(Follower& f, const Line& l, int a0, int i) {
   // The grid and the follower's place in locals: the byte stores below
   // could alias them for the compiler, which would read them again.
@@ -176,6 +178,7 @@ void StepFollower(Follower& f, const Line& l, int a0, int i) {
     f.bestSide = f.side;
     f.bestSideAt = i;
   }
+  if constexpr (!planning) return;
   int ox = x - l.ux, oy = y - l.uy;
   int angle = turn > 0 ? VectorAngleDiff(ox, oy, a0) : RefAngleDiff(ox, oy, a0);
   if (angle > f.bestAngle) {
@@ -200,6 +203,7 @@ bool Beyond(const Follower& f, const Line& l, const Obstacle& o) {
 // follower that got around first (the right-hand one when both did in the
 // same pass) with the final index in `last`, or null when neither did in
 // time.
+template <bool planning>
 Follower* TraceAround(const Line& l, const Obstacle& o, Follower& left, Follower& right, int& last) {
   // An obstacle this far along the line leaves no room for the outline.
   last = o.i;
@@ -211,8 +215,8 @@ Follower* TraceAround(const Line& l, const Obstacle& o, Follower& left, Follower
   while (i < kIndexLimit && !left.done && !right.done) {
     i++;
     int leftWas = left.side, rightWas = right.side;
-    StepFollower(left, l, a0, i);
-    StepFollower(right, l, a0, i);
+    StepFollower<planning>(left, l, a0, i);
+    StepFollower<planning>(right, l, a0, i);
     left.done = leftWas >= 0 && left.side <= 0 && Beyond(left, l, o);
     right.done = rightWas >= 0 && right.side <= 0 && Beyond(right, l, o);
   }
@@ -246,7 +250,7 @@ void PlanWaypoints(Unit& u, int ox, int oy, uint8_t x, uint8_t y) {
   left = Follower{};
   right = Follower{};
   int last = 0;
-  Follower* f = TraceAround(l, o, left, right, last);
+  Follower* f = TraceAround<true>(l, o, left, right, last);
   if (!f) return;
   int d = f->bestAngleAt, lv = std::max(f->leaveAt, d);
   int n = lv - d + 1;
@@ -308,7 +312,7 @@ void LinePathOn(Unit& u, uint8_t x, uint8_t y) {
     left = Follower{};
     right = Follower{};
     int last = 0;
-    Follower* f = TraceAround(l, o, left, right, last);
+    Follower* f = TraceAround<false>(l, o, left, right, last);
     if (!f) return;
     m = std::min(f->bestSideAt + 1, last);
     for (int c = 0; c <= m; c++) {

@@ -263,12 +263,15 @@ void SeaBuildLink(Unit& u) {
 }
 
 bool InsidePlatform(const Unit& u, const Order* running) {
-  return running && running->OrderType == OT_SeaWork && running->DoLink == H_OilHarvestLink &&
-         u.WorkState == kInside;
+  return u.WorkState == kInside && running && running->OrderType == OT_SeaWork &&
+         running->DoLink == H_OilHarvestLink;
 }
 
+// The unit's own work state first: almost no unit is inside, and the order it
+// runs lies elsewhere in memory.
 bool InsidePlatform(const Unit& u) {
-  return u.LocalOrder < kOrderPoolSize && InsidePlatform(u, &OrderAt(u.LocalOrder));
+  return u.WorkState == kInside && u.LocalOrder < kOrderPoolSize &&
+         InsidePlatform(u, &OrderAt(u.LocalOrder));
 }
 
 void OilHarvestLink(Unit& u) {

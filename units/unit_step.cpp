@@ -158,6 +158,10 @@ void EndLiveCycle(Unit& u) {
 
 void ProcessUnit(Unit& u) {
   if (u.Layer != 0 || u.Aboard) return;
+  // A frame that ends now may end the cycle, whose handler reads the running
+  // order: fetched here, it arrives while the unit searches.
+  if ((u.AnimTick + 1 >= u.AnimSpeed || u.AnimSpeed == kAnimKeepFrame) && u.LocalOrder < kOrderPoolSize)
+    __builtin_prefetch(&OrderPool.rec[u.LocalOrder]);
 
   if (u.MaxMagic != 0 && u.Magic < u.MaxMagic && (GameTickNo & 7) == 0) u.Magic++;
   SpawnDamageSmoke(u);
@@ -244,8 +248,11 @@ void SpawnDamageSmoke(Unit& u) {
     if (GetRandom() < 2000) SpawnSmoke(u.x * 128, u.y * 128);
     return;
   }
+  // The flags first: only a finished building smokes, and the type lies in
+  // another record.
+  if (!u.capBuilding || u.BuildDone != u.BuildTotal) return;
   const MonsterType* t = u.Type();
-  if (!u.capBuilding || u.BuildDone != u.BuildTotal || !t || u.Life >= t->Life / 2) return;
+  if (!t || u.Life >= t->Life / 2) return;
   // Wider footprints spread the puffs further; rows past the table's last
   // would read beyond it.
   int row = 8 * u.SizeX - 8;

@@ -642,6 +642,31 @@ TEST_F(CityStep, IdleRaidersAttackNationZerosWorkersAndLongRangeUnits) {
   EXPECT_EQ(city().PickRaidTarget(), kNoEntry);
 }
 
+// The slots' draws and the pick's draws come from the one table in turn: a
+// raider sent takes the pick's draws out of the sequence the later slots see.
+TEST_F(CityStep, RaidersAfterAPickDrawOnFromWhereThePickStopped) {
+  Nations[0].NMon = kTypes;
+  for (int t = 0; t < kTypes; t++) fresh::Lend(Nations[0].Mon[t], &types[t]);
+  Place(0, kKnight, 20, 20);
+  Place(1, kKnight, 20, 22);
+  Place(2, kKnight, 20, 24);
+  Place(3, kWorker, 25, 20, 0);  // the only target
+  Place(4, kKnight, 20, 26);
+  for (int16_t& r : RandTable) r = 30000;
+  RandIndex = 100;
+  // Slot 0 draws 101 (sent), its pick 102 (taken); slots 1 to 3 draw 103 to
+  // 105, slot 4 106 (sent), its pick 107. Drawn from where slot 0 stood,
+  // slot 1 would get the pick's 102 and go too.
+  RandTable[101] = RandTable[102] = RandTable[106] = RandTable[107] = 0;
+  city().SendRaiders();
+  EXPECT_EQ(RunningType(UnitStore[0]), OT_Attack);
+  EXPECT_EQ(UnitStore[1].LocalOrder, kNoOrder);
+  EXPECT_EQ(UnitStore[2].LocalOrder, kNoOrder);
+  EXPECT_EQ(RunningType(UnitStore[4]), OT_Attack);
+  EXPECT_EQ(UnitStore[4].EnemyID, 3);
+  EXPECT_EQ(RandIndex, 107);
+}
+
 // A raid goes beyond the radius in which allies answer a call for help, as
 // far as the chase limit.
 TEST_F(CityStep, ARaidReachesBeyondTheHelpRadiusUpToTheChaseLimit) {

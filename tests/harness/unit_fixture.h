@@ -15,6 +15,7 @@
 #include "engine/random.h"
 #include "map/layers.h"
 #include "units/create.h"
+#include "units/harvest.h"
 #include "units/orders.h"
 #include "units/unit.h"
 #include "tests/harness/fresh_state.h"
@@ -94,6 +95,7 @@ inline void ResetUnits() {
   MaxObj = 0;
   std::memset(KindCount, 0, sizeof KindCount);
   ClearFlyGrid();
+  RelistDepots();
   for (Nation& n : Nations) {
     n.NUnits = n.NFarms = 0;
     n.CityLink = nullptr;

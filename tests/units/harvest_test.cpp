@@ -62,6 +62,7 @@ class HarvestOrder : public ::testing::Test {
     d.Mobile = false;
     d.SizeX = d.SizeY = 3;
     d.DepotFlags = flags;
+    NoteDepot(d);
     d.NNum = d.Owner = nation;
     return d;
   }
@@ -337,6 +338,43 @@ TEST_F(HarvestPlay, TripsFromTheMineRaiseStockAndTaxAndEmptyItsCorners) {
   const std::filesystem::path out = std::filesystem::path(GAME_FAIL_PNG_DIR).parent_path() / "test-artifacts";
   std::filesystem::create_directories(out);
   EXPECT_TRUE(harness::WriteScreenPng((out / "harvest_e2e.png").string()));
+}
+
+// FindDepot reads only the slots listed as depots. Depots made, erased, their
+// slots taken by other units, and a record made a depot behind the list's
+// back and relisted: the depot found is always the one the records name.
+TEST_F(HarvestPlay, TheListedDepotsFollowTheRecords) {
+  using namespace datakit::types;
+  Unit& w = Make(kWorker, sx + 2, sy + 11);
+  ASSERT_TRUE(OrderHarvest(w, sx + 2, sy + 12, kWood, 16));
+  auto nearest = [&] {
+    uint16_t best = 0xFFFF;
+    int bestDistance = 0;
+    for (int i = 0; i < MaxObj; i++) {
+      const Unit* d = UnitTable[i];
+      if (!d || !(d->DepotFlags & (1 << kWood)) || d->Dead || d->NNum != w.NNum) continue;
+      const int distance = std::abs(d->x - w.x) + std::abs(d->y - w.y);
+      if (best == 0xFFFF || distance < bestDistance) best = static_cast<uint16_t>(i), bestDistance = distance;
+    }
+    return best;
+  };
+  const uint16_t mill = Make(kLumberMill, sx + 5, sy - 2).OID;
+  EXPECT_EQ(FindDepot(w), mill);
+  Unit& hall = Make(kTownCentre, sx - 3, sy + 3);
+  const uint16_t hallSlot = hall.OID;
+  EXPECT_EQ(FindDepot(w), hallSlot) << "made after the list was built";
+  EraseUnit(hall);
+  ASSERT_EQ(UnitTable[hallSlot], nullptr);
+  EXPECT_EQ(FindDepot(w), mill);
+  // The lowest free slot is the hall's: a worker there is no depot.
+  Unit& other = Make(kWorker, sx - 3, sy + 3);
+  ASSERT_EQ(other.OID, hallSlot);
+  EXPECT_EQ(FindDepot(w), mill);
+  EXPECT_EQ(nearest(), mill);
+  other.DepotFlags = 4;
+  RelistDepots();
+  EXPECT_EQ(FindDepot(w), hallSlot);
+  EXPECT_EQ(nearest(), hallSlot);
 }
 
 TEST_F(HarvestPlay, WoodGoesPastAGoldOnlyDepotToOneThatTakesIt) {
