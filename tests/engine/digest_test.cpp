@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands/selection.h"
+#include "commands/startpos.h"
 #include "engine/digest.h"
 #include "engine/game_start.h"
 #include "engine/random.h"
@@ -32,6 +33,7 @@
 #include "commands/cmdbuf.h"
 #include "commands/lockstep.h"
 #include "platform/headless.h"
+#include "tests/harness/fresh_state.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/play_fixture.h"
 #include "tools/datakit/types.h"
@@ -598,6 +600,22 @@ TEST_F(DigestAfterAPlayedGame, DISABLED_TheGameInAFreshProcess) {
   const char* log = std::getenv("DIGEST_TEST_LOG");
   ASSERT_TRUE(map && log);
   PlayTheGame(map, log);
+}
+
+// The start cells a network start draws are part of the game: the end of
+// a test puts back the fresh program's, so a game of the next test in this
+// process plays as in a fresh one.
+TEST_F(DigestAfterAPlayedGame, TheNextTestFindsTheStartCellsOfAFreshProgram) {
+  const auto startCells = [] {
+    DigestWriter w;
+    DigestStartPosState(w);
+    return w.Finish();
+  };
+  const uint64_t atStart = startCells();
+  PlayTheGame("plains96.kv", dir->File("game.log"));
+  ASSERT_NE(startCells(), atStart) << "the network start drew start cells";
+  fresh::EndTest();
+  EXPECT_EQ(startCells(), atStart);
 }
 
 TEST_F(DigestAfterAPlayedGame, LogsWhatAFreshProcessLogsOnEveryMap) {

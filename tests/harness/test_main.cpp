@@ -7,6 +7,7 @@
 #include "commands/executor.h"
 #include "commands/lockstep.h"
 #include "commands/session.h"
+#include "commands/startpos.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
 #include "engine/random.h"
@@ -50,6 +51,8 @@ void KeepFreshGlobals() {
   Keep(msx), Keep(msy), Keep(TileMap), Keep(HeightMap), Keep(UnitMap), Keep(AirMap), Keep(CorpseMap);
   Keep(FogMap), Keep(LLock), Keep(LMap), Keep(WLock), Keep(WMap), Keep(CellLocks), Keep(TileFlags);
   Keep(mapx), Keep(mapy), Keep(minix), Keep(miniy), Keep(StartPos), Keep(ResMap), Keep(PresenceMap);
+  // The start cells a network start drew.
+  Keep(RandStartX), Keep(RandStartY);
   // The tiles' pictures, and the weapons with the spells' role weapons, all
   // read once at start-up.
   Keep(TilePics), Keep(HalfTilePics), Keep(Weapons), Keep(NWeapons), Keep(NucluseWeapons), Keep(IdWeapon);
