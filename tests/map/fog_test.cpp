@@ -1,6 +1,7 @@
 // Fog of war, its drawing, and the darkness tables the data kit writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -77,6 +78,62 @@ TEST_F(FogTest, BlurEdgeRowsTakeTheBorder) {
   EXPECT_EQ(Fog(5, 1), 5056);
   EXPECT_EQ(Fog(1, 6), 4032);
   EXPECT_EQ(Fog(1, 7), 5056);
+}
+
+// The blur cell by cell, in place, as the rule reads.
+void ReferenceBlur() {
+  const int w = msx, h = msy;
+  for (int x = 1; x <= w + 1; x++) {
+    Fog(x, 1) = Fog(x, 0);
+    Fog(x, 254) = Fog(x, 255);
+  }
+  for (int y = 1; y <= h; y++) {
+    Fog(1, y) = Fog(0, y);
+    Fog(254, y) = Fog(255, y);
+  }
+  for (int y = 1; y <= h; y++)
+    for (int x = 1; x <= w; x++)
+      Fog(x, y) = static_cast<uint16_t>(((Fog(x, y - 1) + Fog(x, y + 1) + Fog(x + 1, y) + Fog(x - 1, y)) >> 2) & ~63);
+}
+
+TEST_F(FogTest, BlurOfSparseSightMatchesTheCellByCellRule) {
+  // Seen patches among unseen ground: a lone cell past the map's last
+  // column, lone cells, small values that blur to 0 at once, patches at the
+  // map's edges and the border's columns and rows, values past full sight;
+  // on maps whose width is and is not a multiple of eight.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (int side : {254, 61, 40, 9, 1}) {
+    msx = msy = side;
+    std::memset(FogMap, 0, sizeof FogMap);
+    std::vector<uint16_t> expect;
+    for (int step = 0; step < 40; step++) {
+      if (step == 0)
+        Fog(side + 1, side / 2 + 1) = 16383;  // seen past the map's last column only
+      else if (step % 8 == 0)
+        for (int k = 0; k < 30; k++) {
+          const int x = static_cast<int>(next() % 256), y = static_cast<int>(next() % 256);
+          const uint16_t values[] = {16383, 1, 63, 64, 0xFFFF, 0x0A0A, 5000};
+          const uint16_t v = values[next() % 7];
+          const int size = static_cast<int>(next() % 5);
+          for (int dy = 0; dy < size; dy++)
+            for (int dx = 0; dx < size; dx++)
+              if (x + dx < 256 && y + dy < 256) Fog(x + dx, y + dy) = v;
+        }
+      if (step == 16) {
+        for (int y = 0; y < 256; y++) Fog(0, y) = 16383;  // the left border seen
+        Fog(side, side) = 16383;                          // the last cell
+      }
+      expect.assign(FogMap, FogMap + kMapCells);
+      std::swap_ranges(expect.begin(), expect.end(), FogMap);
+      ReferenceBlur();
+      std::swap_ranges(expect.begin(), expect.end(), FogMap);
+      DiffuseFog();
+      for (int i = 0; i < kMapCells; i++)
+        ASSERT_EQ(FogMap[i], expect[i]) << "side " << side << " step " << step << " cell " << i % 256 << ","
+                                        << i / 256;
+    }
+  }
 }
 
 TEST_F(FogTest, FogLevelTable) {
