@@ -49,11 +49,12 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br) {
       const uint8_t* t = table + (start >> 16) * 256;
       for (int c = 0; c < size; c++) p[c] = t[p[c]];
     } else {
+      // The rows of the table first, all at once, then the pixels.
+      int32_t at[size];
       int32_t level = start;
-      for (int c = 0; c < size; c++) {
-        p[c] = table[(level >> 16) * 256 + p[c]];
-        level += step;
-      }
+      for (int c = 0; c < size; c++, level += step) at[c] = (level >> 16) * 256;
+#pragma GCC unroll 8
+      for (int c = 0; c < size; c++) p[c] = table[at[c] + p[c]];
     }
     start += down;
     step += grow;
