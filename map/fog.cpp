@@ -27,6 +27,13 @@ int MapH() { return std::clamp(msy, 0, kMaxMapSize); }
 
 uint16_t& Fog(int x, int y) { return FogMap[y * 256 + x]; }
 
+template <class T>
+bool AllZero(const T* p, int n) {
+  T any = 0;
+  for (int i = 0; i < n; i++) any |= p[i];
+  return any == 0;
+}
+
 // Reads a whole table into `dest`; a file that is missing or shorter than
 // the table is reported by name and changes nothing.
 void LoadTable(const char* name, void* dest, uint32_t size) {
@@ -74,16 +81,34 @@ void DiffuseFog() {
   // The sum is taken wide, so even values past full sight cannot wrap. A
   // row's three other neighbours are summed first, all at once: only the
   // left one is new within the row.
+  //
+  // A cell whose neighbours are all 0 becomes 0: most of a map is unseen,
+  // so a row that is 0 with both its neighbour rows is left as it is, and
+  // within a row so is a stretch of eight such cells after a 0. Which rows
+  // are 0 (from column 0 to w + 1) is read once, and again for a row as it
+  // is written.
+  bool zero[kMaxMapSize + 2];
+  for (int y = 0; y <= h + 1; y++) zero[y] = AllZero(&Fog(0, y), w + 2);
   int32_t others[kMaxMapSize + 2];
   for (int y = 1; y <= h; y++) {
+    if (zero[y - 1] && zero[y] && zero[y + 1]) continue;
     uint16_t* row = &Fog(0, y);
     const uint16_t* up = &Fog(0, y - 1);
     const uint16_t* down = &Fog(0, y + 1);
     for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];
     int left = row[0];
-    for (int x = 1; x <= w; x++) {
+    int x = 1;
+    for (; x + 8 <= w + 1; x += 8) {
+      if (left == 0 && AllZero(others + x, 8) && AllZero(row + x, 8)) continue;
+      for (int k = x; k < x + 8; k++) {
+        left = ((others[k] + left) >> 2) & ~63;
+        row[k] = static_cast<uint16_t>(left);
+      }
+    }
+    for (; x <= w; x++) {
       left = ((others[x] + left) >> 2) & ~63;
       row[x] = static_cast<uint16_t>(left);
     }
+    zero[y] = AllZero(row, w + 2);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "engine/screen.h"
 #include "engine/this_machine.h"
@@ -21,9 +22,10 @@ uint16_t& Fog(int x, int y) { return FogMap[y * 256 + x]; }
 // A corner's visibility for the drawing; outside the layer nothing is seen.
 int FogAt(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255 ? Fog(x, y) : 0; }
 
-// The block walk of the fog for a block of 1 << shift pixels a side.
-void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, int shift) {
-  const int size = 1 << shift;
+// The block walk of the fog for a block of 1 << kShift pixels a side.
+template <int kShift>
+void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br) {
+  constexpr int size = 1 << kShift;
   uint8_t* block = DrawBase + static_cast<ptrdiff_t>(y) * ImagePitch + x;
   if (tl <= 63 && tr <= 63 && bl <= 63 && br <= 63) return;
   if (tl >= 96 && tr >= 96 && bl >= 96 && br >= 96) {
@@ -34,31 +36,53 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, int shift) {
   // levels divide exactly, so each pixel lies between its corners.
   auto row = [](int level) { return std::clamp(level, 0, 159) * 65536; };
   const int32_t k1 = row(tl), k2 = row(tr), k3 = row(bl), k4 = row(br);
-  int32_t step = (k2 - k1) >> shift;
-  const int32_t down = (k3 - k1) >> shift;
-  const int32_t grow = (k4 + k1 - k2 - k3) >> (2 * shift);
+  int32_t step = (k2 - k1) >> kShift;
+  const int32_t down = (k3 - k1) >> kShift;
+  const int32_t grow = (k4 + k1 - k2 - k3) >> (2 * kShift);
   int32_t start = k1;
   const uint8_t* table = &DarkFog[0][0];
   for (int r = 0; r < size; r++) {
     uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
-    int32_t level = start;
-    for (int c = 0; c < size; c++) {
-      p[c] = table[(level >> 16) * 256 + p[c]];
-      level += step;
+    if ((start >> 16) == ((start + (size - 1) * step) >> 16)) {
+      // The level grows evenly along the row: equal at its ends, it is one
+      // table row throughout.
+      const uint8_t* t = table + (start >> 16) * 256;
+      for (int c = 0; c < size; c++) p[c] = t[p[c]];
+    } else {
+      // The rows of the table first, all at once, then the pixels.
+      int32_t at[size];
+      int32_t level = start;
+      for (int c = 0; c < size; c++, level += step) at[c] = (level >> 16) * 256;
+#pragma GCC unroll 8
+      for (int c = 0; c < size; c++) p[c] = table[at[c] + p[c]];
     }
     start += down;
     step += grow;
   }
 }
 
-template <void (*Shade)(int, int, int, int, int, int)>
-void ShowFogCells(int cell) {
-  for (int c = 0; c < smaplx; c++)
-    for (int r = 0; r < smaply; r++) {
-      const int x = mapx + c, y = mapy + r;
-      Shade(smapx + cell * c, smapy + cell * r, FogLevel(FogAt(x - 1, y - 1)), FogLevel(FogAt(x, y - 1)),
-            FogLevel(FogAt(x - 1, y)), FogLevel(FogAt(x, y)));
-    }
+// The view's cells in blocks of 1 << kShift pixels, each shaded by its four
+// corners' levels: a cell's corners are its own cell and its upper-left
+// neighbours. The levels of a row of corners are taken once for both rows
+// of cells that share them.
+template <int kShift>
+void ShowFogCells() {
+  const int cols = std::max(smaplx, 0);
+  static std::vector<int> rows[2];
+  auto levels = [cols](std::vector<int>& out, int y) {
+    out.resize(static_cast<size_t>(cols) + 1);
+    for (int c = 0; c <= cols; c++) out[static_cast<size_t>(c)] = FogLevel(FogAt(mapx + c - 1, y));
+  };
+  levels(rows[0], mapy - 1);
+  for (int r = 0; r < smaply; r++) {
+    const std::vector<int>& top = rows[r & 1];
+    std::vector<int>& bottom = rows[(r + 1) & 1];
+    levels(bottom, mapy + r);
+    for (int c = 0; c < cols; c++)
+      ShadeFogBlock<kShift>(smapx + (c << kShift), smapy + (r << kShift), top[static_cast<size_t>(c)],
+                            top[static_cast<size_t>(c) + 1], bottom[static_cast<size_t>(c)],
+                            bottom[static_cast<size_t>(c) + 1]);
+  }
 }
 
 }  // namespace
@@ -72,18 +96,20 @@ int FogLevel(int v) {
   return FogLevels[std::min(3096 - v, 8191)];
 }
 
-void ShowFog() { ShowFogCells<ShadeFogTile>(32); }
+void ShowFog() {
+  if (!HalfView) ShowFogCells<5>();
+}
 
 void DrawFogLayer() { ShowFog(); }
 
-void ShowFogHalf() { ShowFogCells<ShadeFogTileHalf>(16); }
+void ShowFogHalf() { ShowFogCells<4>(); }
 
 void ShadeFogTile(int x, int y, int tl, int tr, int bl, int br) {
   if (HalfView) return;
-  ShadeFogBlock(x, y, tl, tr, bl, br, 5);
+  ShadeFogBlock<5>(x, y, tl, tr, bl, br);
 }
 
-void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br) { ShadeFogBlock(x, y, tl, tr, bl, br, 4); }
+void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br) { ShadeFogBlock<4>(x, y, tl, tr, bl, br); }
 
 void MiniMapFog() {
   const int w = MapW() / 2, h = MapH() / 2;

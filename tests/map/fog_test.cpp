@@ -1,6 +1,7 @@
 // Fog of war, its drawing, and the darkness tables the data kit writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -79,6 +80,62 @@ TEST_F(FogTest, BlurEdgeRowsTakeTheBorder) {
   EXPECT_EQ(Fog(1, 7), 5056);
 }
 
+// The blur cell by cell, in place, as the rule reads.
+void ReferenceBlur() {
+  const int w = msx, h = msy;
+  for (int x = 1; x <= w + 1; x++) {
+    Fog(x, 1) = Fog(x, 0);
+    Fog(x, 254) = Fog(x, 255);
+  }
+  for (int y = 1; y <= h; y++) {
+    Fog(1, y) = Fog(0, y);
+    Fog(254, y) = Fog(255, y);
+  }
+  for (int y = 1; y <= h; y++)
+    for (int x = 1; x <= w; x++)
+      Fog(x, y) = static_cast<uint16_t>(((Fog(x, y - 1) + Fog(x, y + 1) + Fog(x + 1, y) + Fog(x - 1, y)) >> 2) & ~63);
+}
+
+TEST_F(FogTest, BlurOfSparseSightMatchesTheCellByCellRule) {
+  // Seen patches among unseen ground: a lone cell past the map's last
+  // column, lone cells, small values that blur to 0 at once, patches at the
+  // map's edges and the border's columns and rows, values past full sight;
+  // on maps whose width is and is not a multiple of eight.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (int side : {254, 61, 40, 9, 1}) {
+    msx = msy = side;
+    std::memset(FogMap, 0, sizeof FogMap);
+    std::vector<uint16_t> expect;
+    for (int step = 0; step < 40; step++) {
+      if (step == 0)
+        Fog(side + 1, side / 2 + 1) = 16383;  // seen past the map's last column only
+      else if (step % 8 == 0)
+        for (int k = 0; k < 30; k++) {
+          const int x = static_cast<int>(next() % 256), y = static_cast<int>(next() % 256);
+          const uint16_t values[] = {16383, 1, 63, 64, 0xFFFF, 0x0A0A, 5000};
+          const uint16_t v = values[next() % 7];
+          const int size = static_cast<int>(next() % 5);
+          for (int dy = 0; dy < size; dy++)
+            for (int dx = 0; dx < size; dx++)
+              if (x + dx < 256 && y + dy < 256) Fog(x + dx, y + dy) = v;
+        }
+      if (step == 16) {
+        for (int y = 0; y < 256; y++) Fog(0, y) = 16383;  // the left border seen
+        Fog(side, side) = 16383;                          // the last cell
+      }
+      expect.assign(FogMap, FogMap + kMapCells);
+      std::swap_ranges(expect.begin(), expect.end(), FogMap);
+      ReferenceBlur();
+      std::swap_ranges(expect.begin(), expect.end(), FogMap);
+      DiffuseFog();
+      for (int i = 0; i < kMapCells; i++)
+        ASSERT_EQ(FogMap[i], expect[i]) << "side " << side << " step " << step << " cell " << i % 256 << ","
+                                        << i / 256;
+    }
+  }
+}
+
 TEST_F(FogTest, FogLevelTable) {
   struct Case {
     int v, level;
@@ -113,6 +170,50 @@ TEST_F(FogTest, ShadeFogTileInterpolatesWithoutDither) {
   ShadeFogTile(1, 1, -50, 100000, 1 << 30, 64);
   EXPECT_EQ(im.At(1, 1), 0);
   EXPECT_EQ(im.At(1, 32), 154);  // 159 * 31 / 32
+}
+
+TEST_F(FogTest, ShadedCellsFollowTheirCornersPixelByPixel) {
+  // A table whose rows each change every colour differently, over an image
+  // of many colours: every pixel must take its own row and colour.
+  for (int r = 0; r < 160; r++)
+    for (int p = 0; p < 256; p++) DarkFog[r][p] = static_cast<uint8_t>(r * 7 + p * 3 + (r * p >> 5));
+  struct Corners {
+    int tl, tr, bl, br;
+  } cases[] = {
+      {70, 70, 70, 70},    {64, 64, 90, 90},   {90, 90, 64, 64},   {70, 80, 70, 80},  {63, 96, 96, 63},
+      {5, 158, 158, 158},  {158, 5, 60, 120},  {64, 65, 65, 64},   {95, 95, 95, 96},  {0, 200, -5, 159},
+      {100, 63, 100, 63},  {61, 62, 158, 160}, {80, 81, 120, 121}, {150, 20, 20, 150},
+  };
+  for (int shift : {5, 4}) {
+    const int size = 1 << shift;
+    for (const Corners& k : cases) {
+      Image im(size + 2, size + 2, 0);
+      for (size_t i = 0; i < im.px.size(); i++) im.px[i] = static_cast<uint8_t>(i * 37 + i / 7);
+      const std::vector<uint8_t> before = im.px;
+      if (shift == 5)
+        ShadeFogTile(1, 1, k.tl, k.tr, k.bl, k.br);
+      else
+        ShadeFogTileHalf(1, 1, k.tl, k.tr, k.bl, k.br);
+      auto level = [](int v) { return std::clamp(v, 0, 159) * 65536; };
+      const bool clear = k.tl <= 63 && k.tr <= 63 && k.bl <= 63 && k.br <= 63;
+      const bool black = k.tl >= 96 && k.tr >= 96 && k.bl >= 96 && k.br >= 96;
+      for (int r = -1; r <= size; r++)
+        for (int c = -1; c <= size; c++) {
+          const size_t at = static_cast<size_t>(r + 1) * (size + 2) + (c + 1);
+          int want = before[at];
+          if (r >= 0 && c >= 0 && r < size && c < size && !clear) {
+            // Down the left edge and along the row, in steps of whole
+            // fractions of the corners' difference.
+            const int rowStep = ((level(k.tr) - level(k.tl)) >> shift) +
+                                r * ((level(k.br) + level(k.tl) - level(k.tr) - level(k.bl)) >> (2 * shift));
+            const int v = level(k.tl) + r * ((level(k.bl) - level(k.tl)) >> shift) + c * rowStep;
+            want = black ? 0 : DarkFog[v >> 16][before[at]];
+          }
+          ASSERT_EQ(im.px[at], want) << "size " << size << " corners " << k.tl << "," << k.tr << "," << k.bl << ","
+                                     << k.br << " pixel " << c << "," << r;
+        }
+    }
+  }
 }
 
 TEST_F(FogTest, HalfViewLeavesFullSizeCellsAndShadesHalfOnes) {
