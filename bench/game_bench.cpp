@@ -188,9 +188,13 @@ void BM_RedrawAgainstCopy(benchmark::State& state) {
   StartGame(2000);
   LookAtTheBattle();
   for (int t = 0; t < 300; t++) Tick();
+  // Each redraw spreads the fog and no tick lights it again: every redraw
+  // starts from the fog the game left, or the view would fade to black.
+  const std::vector<uint16_t> fog(std::begin(FogMap), std::end(FogMap));
   std::vector<uint8_t> frame(static_cast<size_t>(1280) * 1024);
   std::vector<double> redraw, copy;
   for (auto _ : state) {
+    std::copy(fog.begin(), fog.end(), std::begin(FogMap));
     double start = CpuNow();
     DrawMapView();
     benchmark::DoNotOptimize(DrawBase[0]);
