@@ -191,6 +191,10 @@ bool CanAttack(const Unit* attacker, int oid) {
 }
 
 void AttackObj(Unit& u, int oid, int priority) {
+  // Below the unit's order priority every route refuses the verb, and up to
+  // the hold limit opening it changes nothing: the calls for help and the
+  // squads' attacks mostly end here, before the types are read.
+  if (priority <= kPrioHoldLimit && priority < u.OrderPrio) return;
   if (!CanAttack(&u, oid)) return;
   if (RouteVerb(u, priority, ShipAttackObj, FlyAttackObj, oid, priority)) return;
   if (!VerbAccepts(u, priority, VerbNeed::Attack)) return;
