@@ -268,7 +268,9 @@ bool InsidePlatform(const Unit& u, const Order* running) {
 }
 
 bool InsidePlatform(const Unit& u) {
-  return u.LocalOrder < kOrderPoolSize && InsidePlatform(u, &OrderAt(u.LocalOrder));
+  // The unit's own state first: every verb asks, and the order record is
+  // seldom at hand.
+  return u.WorkState == kInside && u.LocalOrder < kOrderPoolSize && InsidePlatform(u, &OrderAt(u.LocalOrder));
 }
 
 void OilHarvestLink(Unit& u) {
