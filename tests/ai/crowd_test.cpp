@@ -75,6 +75,48 @@ TEST_F(CrowdTest, SixFreeWarriorsMakeASquadFiveDoNot) {
   EXPECT_EQ(UnitTable[12]->CrowdLink, kNoLink);
 }
 
+// The gathering walks the map row by row, left to right, to its last
+// scanned column; every free warrior of the nation it passes joins, in that
+// order, wherever it stands in a row.
+TEST_F(CrowdTest, TheGatheringTakesTheWarriorsInTheMapsOrder) {
+  const int cells[][2] = {{63, 3}, {1, 5}, {6, 5}, {11, 5}, {12, 5}, {63, 5}, {2, 6}, {4, 9}, {61, 9}};
+  std::vector<uint16_t> want;
+  uint16_t oid = 10;
+  for (const auto& c : cells) {
+    Warrior(oid, 1, c[0], c[1]);
+    want.push_back(oid++);
+  }
+  Warrior(oid, 0, 5, 5);  // another nation's between them
+  Crowd& q = Squad(1, 0);
+  GatherCrowd(q, 1);
+  ASSERT_TRUE(q.Flags & Crowd::Active);
+  EXPECT_EQ(q.Members, want);
+}
+
+// An enemy already listed behind an empty entry stays listed once; a new one
+// takes the first empty entry, with no draw.
+TEST_F(CrowdTest, AnEnemyIsListedOnceAndANewOneInTheFirstEmptyEntry) {
+  Crowd& q = Squad(1, 0);
+  q.Enemies[1] = 61;
+  q.Enemies[3] = 62;
+  const uint16_t index = RandIndex;
+  CrowdAddEnemy(q, 62);
+  CrowdAddEnemy(q, 61);
+  EXPECT_EQ(q.Enemies[0], kNoUnit);
+  EXPECT_EQ(q.Enemies[2], kNoUnit);
+  CrowdAddEnemy(q, 63);
+  EXPECT_EQ(q.Enemies[0], 63);
+  EXPECT_EQ(q.Enemies[2], kNoUnit);
+  // Far down the list too.
+  for (int i = 0; i < kCrowdEnemies; i++) q.Enemies[i] = static_cast<uint16_t>(1000 + i);
+  q.Enemies[25] = kNoUnit;
+  CrowdAddEnemy(q, 1020);
+  EXPECT_EQ(q.Enemies[25], kNoUnit) << "1020 is listed at 20";
+  CrowdAddEnemy(q, 64);
+  EXPECT_EQ(q.Enemies[25], 64);
+  EXPECT_EQ(RandIndex, index);
+}
+
 TEST_F(CrowdTest, AGuardWithThreeFarmsKeepsTwelveAndSplitsFromTwentyOne) {
   Crowd& guard = Squad(1, kCitySquads);
   guard.Nation = 1;
