@@ -126,6 +126,34 @@ TEST_F(Combat, AttackObjBelowTheRunningPriorityChangesNothingButTheHold) {
   }
 }
 
+// The distance rule is the ground attack's: a ship or a flyer called for
+// help from beyond the radius, or sent by the search past the chase limit,
+// takes its own attack all the same; a soldier does not.
+TEST_F(Combat, OnlyAGroundUnitTurnsDownATargetTooFar) {
+  struct Case {
+    const char* what;
+    bool ship, flyer;
+    int d, priority;
+    bool taken;
+  } cases[] = {
+      {"a soldier called from beyond the radius", false, false, 13, PrioHelp, false},
+      {"a ship called from beyond the radius", true, false, 13, PrioHelp, true},
+      {"a flyer called from beyond the radius", false, true, 13, PrioHelp, true},
+      {"a soldier searching past the chase limit", false, false, 51, PrioSearch, false},
+      {"a ship searching past the chase limit", true, false, 51, PrioSearch, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Unit& a = Put(1, 0, 2, 10);
+    Put(2, 1, 2 + c.d, 10);
+    a.IsShip = c.ship;
+    if (c.flyer) a.Layer = 2;
+    AttackObj(a, 2, c.priority);
+    EXPECT_EQ(a.EnemyID == 2, c.taken);
+  }
+}
+
 // Which targets the weapon letters allow.
 TEST_F(Combat, CanAttackByTheWeaponLetters) {
   struct Case {
