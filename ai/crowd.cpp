@@ -224,6 +224,11 @@ bool CrowdAttack(Crowd& crowd, int priority) {
     if (const uint16_t near = FindEnemyNear(e->x, e->y, e->NNum); near != kNoUnit) CrowdAddEnemy(crowd, near);
 
   bool any = false;
+  // Who is a member still is the same for every enemy: an attack request
+  // ends nobody and moves nobody to another squad. The list keeps many who
+  // are not, whose records need not be read again.
+  std::vector<Unit*> members;
+  bool listed = false;
   for (uint16_t& slot : crowd.Enemies) {
     if (slot == kNoUnit) continue;
     const Unit* e = UnitAt(slot);
@@ -232,11 +237,14 @@ bool CrowdAttack(Crowd& crowd, int priority) {
       continue;
     }
     any = true;
+    if (!listed) {
+      for (uint16_t oid : crowd.Members)
+        if (Unit* m = Member(oid, link)) members.push_back(m);
+      listed = true;
+    }
     const uint16_t enemy = slot;
     int nearest = 2000;
-    for (uint16_t oid : crowd.Members) {
-      Unit* m = Member(oid, link);
-      if (!m) continue;
+    for (Unit* m : members) {
       const bool mayCast = m->Magic > kCastMagic && n.WeaponCooldown == 0 && m->CellDistance(e->x, e->y) < kCastRange;
       if (!mayCast || !CastAt(*m, enemy, n)) AttackObj(*m, enemy, priority);
       nearest = std::min<int>(nearest, m->CellDistance(e->x, e->y));

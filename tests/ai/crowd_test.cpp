@@ -117,6 +117,37 @@ TEST_F(CrowdTest, AnEnemyIsListedOnceAndANewOneInTheFirstEmptyEntry) {
   EXPECT_EQ(RandIndex, index);
 }
 
+// The list keeps units that have left the squad or died: only those still
+// in it are sent, at every attack anew.
+TEST_F(CrowdTest, OnlyTheMembersStillInTheSquadAreSent) {
+  Crowd& q = Squad(1, 0);
+  q.Nation = 1;
+  const int16_t link = CrowdLinkOf(1, 0);
+  Unit& in = Warrior(50, 1, 5, 5);
+  Unit& left = Warrior(51, 1, 6, 5);
+  Unit& dead = Warrior(52, 1, 7, 5);
+  Unit& other = Warrior(53, 1, 8, 5);
+  in.CrowdLink = dead.CrowdLink = link;
+  dead.Dead = true;
+  other.CrowdLink = CrowdLinkOf(1, 1);
+  q.Members = {51, 50, 52, 53};
+  q.MemberCount = 4;
+  Put(60, 0, 9, 5);
+  Put(61, 0, 10, 6);
+  CrowdAddEnemy(q, 60);
+  CrowdAddEnemy(q, 61);
+  EXPECT_TRUE(CrowdAttack(q, 1));
+  EXPECT_TRUE(in.AttackMode);
+  EXPECT_EQ(in.EnemyID, 60) << "the nearer of the two";
+  for (const Unit* u : {&left, &dead, &other}) EXPECT_EQ(u->LocalOrder, kNoOrder) << u->OID;
+  // Gone from the squad since: a nearer enemy does not reach it.
+  in.CrowdLink = kNoLink;
+  Put(62, 0, 6, 6);
+  CrowdAddEnemy(q, 62);
+  EXPECT_TRUE(CrowdAttack(q, 1));
+  EXPECT_EQ(in.EnemyID, 60);
+}
+
 TEST_F(CrowdTest, AGuardWithThreeFarmsKeepsTwelveAndSplitsFromTwentyOne) {
   Crowd& guard = Squad(1, kCitySquads);
   guard.Nation = 1;
