@@ -1,8 +1,13 @@
 #include "ai/crowd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ai/city.h"
 #include "ai/sites.h"
@@ -47,6 +52,34 @@ Unit* Member(uint16_t oid, int16_t link) {
   return u && u->CrowdLink == link && link != kNoLink && !u->Dead ? u : nullptr;
 }
 
+// Whether four cells of UnitMap from `cells` on hold nobody.
+bool EmptyFour(const uint16_t* cells) {
+  uint64_t four;
+  std::memcpy(&four, cells, sizeof four);
+  return four == ~uint64_t{0};
+}
+
+// Bit i set for each entry i of an enemy list that holds v.
+uint32_t EntriesHolding(const uint16_t (&list)[kCrowdEnemies], uint16_t v) {
+  static_assert(kCrowdEnemies == 32);
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi16(static_cast<int16_t>(v));
+  uint32_t bits = 0;
+  for (int i = 0; i < kCrowdEnemies; i += 16) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i + 8));
+    const __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(lo, want), _mm_cmpeq_epi16(hi, want));
+    bits |= static_cast<uint32_t>(_mm_movemask_epi8(same)) << i;
+  }
+  return bits;
+#else
+  uint32_t bits = 0;
+  for (int i = 0; i < kCrowdEnemies; i++)
+    if (list[i] == v) bits |= 1u << i;
+  return bits;
+#endif
+}
+
 int BlockSide(int total) { return (static_cast<int>(IntSqrt(static_cast<uint64_t>(total))) + 1 + 3) / 4; }
 
 int Sign(int64_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
@@ -80,8 +113,14 @@ void GatherCrowd(Crowd& crowd, uint8_t nation) {
   crowd.Mode = 1;
   const int16_t link = LinkOf(crowd);
   std::vector<uint16_t> found;
+  const int width = std::min(msx, kMapSide);
   for (int y = 1; y < msy && y < kMapSide; y++)
-    for (int x = 0; x < msx && x < kMapSide; x++) {
+    for (int x = 0; x < width; x++) {
+      // Most of the map is empty: four empty cells are passed over at once.
+      if (x + 4 <= width && EmptyFour(&UnitMap[y * kMapSide + x])) {
+        x += 3;
+        continue;
+      }
       const Unit* u = UnitAt(UnitMap[y * kMapSide + x]);
       if (!u || u->NNum != nation || u->CrowdLink != kNoLink || u->UnitKind != kWarriorKind) continue;
       if (static_cast<int>(found.size()) < kCrowdMembersMax) found.push_back(u->OID);
@@ -185,6 +224,11 @@ bool CrowdAttack(Crowd& crowd, int priority) {
     if (const uint16_t near = FindEnemyNear(e->x, e->y, e->NNum); near != kNoUnit) CrowdAddEnemy(crowd, near);
 
   bool any = false;
+  // Who is a member still is the same for every enemy: an attack request
+  // ends nobody and moves nobody to another squad. The list keeps many who
+  // are not, whose records need not be read again.
+  std::vector<Unit*> members;
+  bool listed = false;
   for (uint16_t& slot : crowd.Enemies) {
     if (slot == kNoUnit) continue;
     const Unit* e = UnitAt(slot);
@@ -193,11 +237,14 @@ bool CrowdAttack(Crowd& crowd, int priority) {
       continue;
     }
     any = true;
+    if (!listed) {
+      for (uint16_t oid : crowd.Members)
+        if (Unit* m = Member(oid, link)) members.push_back(m);
+      listed = true;
+    }
     const uint16_t enemy = slot;
     int nearest = 2000;
-    for (uint16_t oid : crowd.Members) {
-      Unit* m = Member(oid, link);
-      if (!m) continue;
+    for (Unit* m : members) {
       const bool mayCast = m->Magic > kCastMagic && n.WeaponCooldown == 0 && m->CellDistance(e->x, e->y) < kCastRange;
       if (!mayCast || !CastAt(*m, enemy, n)) AttackObj(*m, enemy, priority);
       nearest = std::min<int>(nearest, m->CellDistance(e->x, e->y));
@@ -312,12 +359,11 @@ void KeepCrowdTogether(Crowd& crowd) {
 }
 
 void CrowdAddEnemy(Crowd& crowd, uint16_t oid) {
-  for (uint16_t e : crowd.Enemies)
-    if (e == oid) return;
-  for (uint16_t& e : crowd.Enemies)
-    if (e == kNoUnit) {
-      e = oid;
-      return;
-    }
+  // Every unit a member attacks comes here: the list is compared whole.
+  if (EntriesHolding(crowd.Enemies, oid) != 0) return;
+  if (const uint32_t empty = EntriesHolding(crowd.Enemies, kNoUnit)) {
+    crowd.Enemies[std::countr_zero(empty)] = oid;
+    return;
+  }
   crowd.Enemies[GetRandom() & (kCrowdEnemies - 1)] = oid;
 }

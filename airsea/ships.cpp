@@ -161,8 +161,29 @@ void ShipMoveLink(Unit& u) {
 
 void ShipAttackObj(Unit& u, int oid, int priority) {
   if (!VerbAccepts(u, priority, VerbNeed::Attack)) return;
-  ClearOrders(u);
   Unit* t = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
+  // An attacking ship's allies are called against its target every cycle:
+  // most of them run that very order already, and giving it again only
+  // frees and retakes its slot.
+  if (t && Fightable(*t) && !(t->NMask & u.NMask)) {
+    Order again;
+    again.priority = static_cast<uint8_t>(priority & 0x7F);
+    again.OrderType = OT_Attack;
+    again.DoLink = H_ShipAttackObjLink;
+    again.SetWord(kAtTarget, static_cast<uint16_t>(oid));
+    if (RetakeSoleOrder(u, again)) {
+      if (u.Motion != kNoBlock) FreeMotion(u);
+      u.Engaged = true;
+      u.EnemyDist = u.CellDistance(t->x, t->y);
+      u.EnemyID = static_cast<uint16_t>(oid);
+      u.EnemySerial = t->Serial;
+      u.OrderPrio = again.priority;
+      u.AttackMode = true;
+      if (Crowd* crowd = CrowdAt(u.CrowdLink)) CrowdAddEnemy(*crowd, static_cast<uint16_t>(oid));
+      return;
+    }
+  }
+  ClearOrders(u);
   if (!t || !Fightable(*t)) return;
   u.Engaged = true;
   u.EnemyDist = u.CellDistance(t->x, t->y);

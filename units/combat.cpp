@@ -160,6 +160,14 @@ void ShootCell(Unit& u, const MonsterType& type, int x, int y) {
   FireFrom(u, type, u.WeaponRec, x, y, kNoUnit);
 }
 
+// The distance rule of a ground unit's attack: the nearer target stays;
+// helpers come only from close by; only a player sends a unit beyond the
+// chase limit.
+bool TooFar(const Unit& u, int d, int priority) {
+  return (u.AttackMode && d > u.EnemyDist && priority < kPrioSwitchFarther) ||
+         (priority == PrioHelp && d > HELP_REQUEST_RADIUS) || (priority < PrioPlayer && d > ChaseLimit);
+}
+
 bool WallAt(int x, int y) { return OnMap(x, y) && FindWallCell(x, y) != nullptr; }
 
 // The opening of the cell-shooting verbs; kNoOrder when refused.
@@ -191,17 +199,25 @@ bool CanAttack(const Unit* attacker, int oid) {
 }
 
 void AttackObj(Unit& u, int oid, int priority) {
+  if (priority <= kPrioHoldLimit) {
+    // Up to the hold limit opening the verb changes nothing and every test
+    // of the request is free of effects, so the cheap ones come first and
+    // the calls for help and the squads' attacks mostly end here, before the
+    // types are read: below the unit's order priority every route refuses
+    // it, and a unit on the ground a target too far.
+    if (priority < u.OrderPrio) return;
+    if (!u.IsShip && u.Layer != 2) {
+      const Unit* t = SlotUnit(oid);
+      if (!t || TooFar(u, u.CellDistance(t->x, t->y), priority)) return;
+    }
+  }
   if (!CanAttack(&u, oid)) return;
   if (RouteVerb(u, priority, ShipAttackObj, FlyAttackObj, oid, priority)) return;
   if (!VerbAccepts(u, priority, VerbNeed::Attack)) return;
   Unit* t = SlotUnit(oid);
   if (!t || t->Dead) return;
   int d = u.CellDistance(t->x, t->y);
-  // The nearer target stays; helpers come only from close by; only a
-  // player sends a unit beyond the chase limit.
-  if (u.AttackMode && d > u.EnemyDist && priority < kPrioSwitchFarther) return;
-  if (priority == PrioHelp && d > HELP_REQUEST_RADIUS) return;
-  if (priority < PrioPlayer && d > ChaseLimit) return;
+  if (TooFar(u, d, priority)) return;
 
   u.Engaged = true;
   if (!u.AttackMode) {

@@ -117,6 +117,13 @@ Order& OrderAt(uint16_t slot);
 void FreeOrder(Unit& u, uint16_t slot);
 // Every order free and cleared; the cursor stays.
 void ClearOrderPool();
+// Replacing every order of a unit by a new one equal to its only order
+// frees that slot and takes the same one again: the records and the used
+// marks stay, only the cursor moves past it. True when the unit's list is
+// exactly `same` (next, priority, type, defer byte, handler, parameters) and
+// the cursor was moved; the caller then writes to the unit what the
+// replacing would have. False changes nothing.
+bool RetakeSoleOrder(const Unit& u, const Order& same);
 
 // Calls fn(slot, order) for each order of the unit's list from the head
 // until fn answers false; a damaged list cannot hold the walk longer than

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
@@ -30,6 +33,23 @@ constexpr int kHelpSquare = 6;
 constexpr uint16_t kAlarmPeriod = 100;
 
 bool Foreign(int bx, int by, uint8_t mask) { return (PresenceMap[by * kPresenceSide + bx] & ~mask) != 0; }
+
+// Bit i set for each of the 16 cells of UnitMap from `cells` on that holds
+// an entry (a number of no unit too: the caller looks it up).
+uint32_t TakenCells(const uint16_t* cells) {
+#if defined(__SSE2__)
+  const __m128i none = _mm_set1_epi16(static_cast<int16_t>(kNoUnit));
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + 8));
+  const __m128i empty = _mm_packs_epi16(_mm_cmpeq_epi16(lo, none), _mm_cmpeq_epi16(hi, none));
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(empty)) & 0xFFFFu;
+#else
+  uint32_t bits = 0;
+  for (int i = 0; i < 16; i++)
+    if (cells[i] != kNoUnit) bits |= 1u << i;
+  return bits;
+#endif
+}
 
 bool BlockOnGrid(int bx, int by) { return bx >= 0 && bx < kPresenceSide && by >= 0 && by < kPresenceSide; }
 
@@ -146,9 +166,19 @@ void AlertAllies(Unit& v, uint16_t attackerOID) {
   if (v.Fleeing) return;
   const int x0 = std::max(v.x - kHelpSquare, 1), x1 = std::min(v.x + kHelpSquare, msx - 1);
   const int y0 = std::max(v.y - kHelpSquare, 1), y1 = std::min(v.y + kHelpSquare, msy - 1);
-  for (int x = x0; x <= x1; x++)
-    for (int y = y0; y <= y1; y++) {
-      Unit* w = UnitAt(UnitMap[y * kMapSide + x]);
+  if (x0 > x1 || y0 > y1) return;
+  // The square is called column by column; most of its cells are empty, so
+  // the taken ones of each row are found first, sixteen at a time. An
+  // attack request places nobody on the map, so they stay what is found.
+  static_assert(2 * kHelpSquare + 1 <= 16);
+  uint16_t taken[16] = {};  // per column of the square, bit y - y0 of each taken cell
+  const uint32_t columns = (1u << (x1 - x0 + 1)) - 1;
+  for (int y = y0; y <= y1; y++)
+    for (uint32_t row = TakenCells(&UnitMap[y * kMapSide + x0]) & columns; row != 0; row &= row - 1)
+      taken[std::countr_zero(row)] |= static_cast<uint16_t>(1u << (y - y0));
+  for (int i = 0; i <= x1 - x0; i++)
+    for (uint32_t column = taken[i]; column != 0; column &= column - 1) {
+      Unit* w = UnitAt(UnitMap[(y0 + std::countr_zero(column)) * kMapSide + x0 + i]);
       if (w && (w->NMask & v.NMask) && !w->NoAnswer) AttackObj(*w, attackerOID, PrioHelp);
     }
 }

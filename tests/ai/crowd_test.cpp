@@ -75,6 +75,79 @@ TEST_F(CrowdTest, SixFreeWarriorsMakeASquadFiveDoNot) {
   EXPECT_EQ(UnitTable[12]->CrowdLink, kNoLink);
 }
 
+// The gathering walks the map row by row, left to right, to its last
+// scanned column; every free warrior of the nation it passes joins, in that
+// order, wherever it stands in a row.
+TEST_F(CrowdTest, TheGatheringTakesTheWarriorsInTheMapsOrder) {
+  const int cells[][2] = {{63, 3}, {1, 5}, {6, 5}, {11, 5}, {12, 5}, {63, 5}, {2, 6}, {4, 9}, {61, 9}};
+  std::vector<uint16_t> want;
+  uint16_t oid = 10;
+  for (const auto& c : cells) {
+    Warrior(oid, 1, c[0], c[1]);
+    want.push_back(oid++);
+  }
+  Warrior(oid, 0, 5, 5);  // another nation's between them
+  Crowd& q = Squad(1, 0);
+  GatherCrowd(q, 1);
+  ASSERT_TRUE(q.Flags & Crowd::Active);
+  EXPECT_EQ(q.Members, want);
+}
+
+// An enemy already listed behind an empty entry stays listed once; a new one
+// takes the first empty entry, with no draw.
+TEST_F(CrowdTest, AnEnemyIsListedOnceAndANewOneInTheFirstEmptyEntry) {
+  Crowd& q = Squad(1, 0);
+  q.Enemies[1] = 61;
+  q.Enemies[3] = 62;
+  const uint16_t index = RandIndex;
+  CrowdAddEnemy(q, 62);
+  CrowdAddEnemy(q, 61);
+  EXPECT_EQ(q.Enemies[0], kNoUnit);
+  EXPECT_EQ(q.Enemies[2], kNoUnit);
+  CrowdAddEnemy(q, 63);
+  EXPECT_EQ(q.Enemies[0], 63);
+  EXPECT_EQ(q.Enemies[2], kNoUnit);
+  // Far down the list too.
+  for (int i = 0; i < kCrowdEnemies; i++) q.Enemies[i] = static_cast<uint16_t>(1000 + i);
+  q.Enemies[25] = kNoUnit;
+  CrowdAddEnemy(q, 1020);
+  EXPECT_EQ(q.Enemies[25], kNoUnit) << "1020 is listed at 20";
+  CrowdAddEnemy(q, 64);
+  EXPECT_EQ(q.Enemies[25], 64);
+  EXPECT_EQ(RandIndex, index);
+}
+
+// The list keeps units that have left the squad or died: only those still
+// in it are sent, at every attack anew.
+TEST_F(CrowdTest, OnlyTheMembersStillInTheSquadAreSent) {
+  Crowd& q = Squad(1, 0);
+  q.Nation = 1;
+  const int16_t link = CrowdLinkOf(1, 0);
+  Unit& in = Warrior(50, 1, 5, 5);
+  Unit& left = Warrior(51, 1, 6, 5);
+  Unit& dead = Warrior(52, 1, 7, 5);
+  Unit& other = Warrior(53, 1, 8, 5);
+  in.CrowdLink = dead.CrowdLink = link;
+  dead.Dead = true;
+  other.CrowdLink = CrowdLinkOf(1, 1);
+  q.Members = {51, 50, 52, 53};
+  q.MemberCount = 4;
+  Put(60, 0, 9, 5);
+  Put(61, 0, 10, 6);
+  CrowdAddEnemy(q, 60);
+  CrowdAddEnemy(q, 61);
+  EXPECT_TRUE(CrowdAttack(q, 1));
+  EXPECT_TRUE(in.AttackMode);
+  EXPECT_EQ(in.EnemyID, 60) << "the nearer of the two";
+  for (const Unit* u : {&left, &dead, &other}) EXPECT_EQ(u->LocalOrder, kNoOrder) << u->OID;
+  // Gone from the squad since: a nearer enemy does not reach it.
+  in.CrowdLink = kNoLink;
+  Put(62, 0, 6, 6);
+  CrowdAddEnemy(q, 62);
+  EXPECT_TRUE(CrowdAttack(q, 1));
+  EXPECT_EQ(in.EnemyID, 60);
+}
+
 TEST_F(CrowdTest, AGuardWithThreeFarmsKeepsTwelveAndSplitsFromTwentyOne) {
   Crowd& guard = Squad(1, kCitySquads);
   guard.Nation = 1;

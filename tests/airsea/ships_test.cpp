@@ -11,6 +11,7 @@
 #include "airsea/transport.h"
 #include "airsea/water.h"
 #include "units/unit_step.h"
+#include "engine/digest.h"
 #include "engine/random.h"
 #include "map/layers.h"
 #include "map/regions.h"
@@ -227,6 +228,58 @@ TEST_F(Ships, AnAttackStrikesFiresOrChasesByTheDistance) {
     EXPECT_EQ(Moving(s), c.chased);
     EXPECT_EQ(s.Reload, c.struck ? 9 : c.fired ? 16 : 0);
     EXPECT_EQ(s.EnemyDist, c.d);
+  }
+}
+
+// An attack given again to a ship that runs one already (the allies' alarm
+// does it every cycle) must leave every pool and record as the attack given
+// to a ship whose orders were dropped first. Each case: how the ship stands
+// before, and the target and priority of the second attack.
+TEST_F(Ships, AnAttackGivenAgainLeavesWhatOneGivenAfreshLeaves) {
+  struct Case {
+    const char* what;
+    bool moving, stepAside, otherTarget;
+    int priority;
+  } cases[] = {
+      {"the same attack, standing", false, false, false, 1},
+      {"the same attack, with a motion program", true, false, false, 1},
+      {"a step aside waiting above it", false, true, false, 1},
+      {"another target", false, false, true, 1},
+      {"a higher priority", false, false, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint64_t digests[2] = {};
+    int cursors[2] = {};
+    for (int fresh = 0; fresh < 2; fresh++) {
+      SetUp();
+      Unit& other = Make(kShip, 30, 20);
+      Unit& s = Make(kShip, 20, 10);
+      Unit& t = Enemy(24, 10);
+      Unit& t2 = Enemy(20, 14);
+      // The cursor elsewhere: an order below the attack's, freed after it.
+      MoveTo(other, 34, 24, PrioPlayer);
+      ShipAttackObj(s, t.OID, 1);
+      if (c.moving) {
+        // A program of two blocks in hand, as a chase leaves it.
+        s.Motion = NewPathBlock();
+        BlockAt(s.Motion).next = NewPathBlock();
+      }
+      if (c.stepAside) {
+        s.IdleTicks = 3;
+        ShipStepAside(s, 2);
+        ASSERT_EQ(Running(s)->OrderType, OT_StepAside);
+      }
+      ClearOrders(other);
+      if (fresh) ClearOrders(s);
+      ShipAttackObj(s, (c.otherTarget ? t2 : t).OID, c.priority);
+      ASSERT_NE(Running(s), nullptr);
+      EXPECT_EQ(Running(s)->OrderType, OT_Attack);
+      digests[fresh] = StateDigest();
+      cursors[fresh] = OrderPool.cursor;
+    }
+    EXPECT_EQ(cursors[0], cursors[1]);
+    EXPECT_EQ(digests[0], digests[1]);
   }
 }
 

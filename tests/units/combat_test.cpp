@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/digest.h"
 #include "platform/platform.h"
 #include "tests/harness/combat_fixture.h"
 
@@ -85,6 +86,71 @@ TEST_F(Combat, AttackObjAcceptance) {
       EXPECT_EQ(Running(a)->DoLink, H_AttackObjLink);
       EXPECT_EQ(a.OrderPrio, c.priority);
     }
+  }
+}
+
+// A request below the running priority is refused on every route, the
+// ship's and the flyer's too, and changes nothing; one above the hold limit
+// still ends the hold; one at the running priority is taken.
+TEST_F(Combat, AttackObjBelowTheRunningPriorityChangesNothingButTheHold) {
+  struct Case {
+    const char* what;
+    bool ship, flyer;
+    int running, priority;
+    bool taken, holds;
+  } cases[] = {
+      {"on foot, below", false, false, 7, 6, false, true},
+      {"on foot, at it", false, false, 6, 6, true, true},
+      {"on foot, below but above the hold limit", false, false, 20, 16, false, false},
+      {"a ship, below", true, false, 1, 0, false, true},
+      {"a ship, at it", true, false, 1, 1, true, true},
+      {"a ship, below but above the hold limit", true, false, 17, 16, false, false},
+      {"a flyer, below", false, true, 7, 6, false, true},
+      {"a flyer, at it", false, true, 6, 6, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Unit& a = Put(1, 0, 2, 10);
+    Put(2, 1, 5, 10);
+    a.IsShip = c.ship;
+    if (c.flyer) a.Layer = 2;
+    a.HoldGround = true;
+    fixture::Push(a, OT_Move, H_MoveLink, c.running);
+    a.OrderPrio = static_cast<uint8_t>(c.running);
+    const uint64_t before = StateDigest();
+    AttackObj(a, 2, c.priority);
+    EXPECT_EQ(a.EnemyID == 2, c.taken);
+    EXPECT_EQ(a.HoldGround, c.holds);
+    if (!c.taken && c.holds) EXPECT_EQ(StateDigest(), before) << "nothing changed";
+  }
+}
+
+// The distance rule is the ground attack's: a ship or a flyer called for
+// help from beyond the radius, or sent by the search past the chase limit,
+// takes its own attack all the same; a soldier does not.
+TEST_F(Combat, OnlyAGroundUnitTurnsDownATargetTooFar) {
+  struct Case {
+    const char* what;
+    bool ship, flyer;
+    int d, priority;
+    bool taken;
+  } cases[] = {
+      {"a soldier called from beyond the radius", false, false, 13, PrioHelp, false},
+      {"a ship called from beyond the radius", true, false, 13, PrioHelp, true},
+      {"a flyer called from beyond the radius", false, true, 13, PrioHelp, true},
+      {"a soldier searching past the chase limit", false, false, 51, PrioSearch, false},
+      {"a ship searching past the chase limit", true, false, 51, PrioSearch, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Unit& a = Put(1, 0, 2, 10);
+    Put(2, 1, 2 + c.d, 10);
+    a.IsShip = c.ship;
+    if (c.flyer) a.Layer = 2;
+    AttackObj(a, 2, c.priority);
+    EXPECT_EQ(a.EnemyID == 2, c.taken);
   }
 }
 

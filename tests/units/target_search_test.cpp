@@ -4,6 +4,7 @@
 // tick from the first search to the last blow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -179,6 +180,26 @@ TEST_F(Damage, AlertAlliesCallsTheAlliesWithinSixCells) {
   AlertAllies(victim, striker.OID);
   EXPECT_EQ(Attacks(edge), striker.OID);
   EXPECT_EQ(Attacks(victim), striker.OID);
+}
+
+// The allies are called column by column, each from the top: the orders
+// they take are handed out in that order.
+TEST_F(Damage, AlertAlliesCallsColumnByColumn) {
+  v->NoAnswer = true;
+  ClearOrders(*v);
+  ClearOrders(*w);
+  const int cells[][2] = {{26, 14}, {14, 26}, {15, 25}, {15, 15}, {24, 21}, {22, 19}, {26, 26}, {17, 20}};
+  std::vector<Unit*> allies = {w};
+  uint16_t oid = 10;
+  for (const auto& c : cells) allies.push_back(&Put(oid++, 1, c[0], c[1]));
+  AlertAllies(*v, a->OID);
+  for (Unit* u : allies) ASSERT_EQ(Attacks(*u), a->OID) << u->x << "," << u->y;
+  std::vector<std::pair<int, int>> bySlot, byColumn;
+  std::sort(allies.begin(), allies.end(), [](Unit* p, Unit* q) { return p->LocalOrder < q->LocalOrder; });
+  for (Unit* u : allies) bySlot.emplace_back(u->x, u->y);
+  byColumn = bySlot;
+  std::sort(byColumn.begin(), byColumn.end());
+  EXPECT_EQ(bySlot, byColumn);
 }
 
 // The alarm: at most once while the nation's timer runs (the city step
