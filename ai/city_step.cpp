@@ -2,7 +2,11 @@
 // production list and plan choice it makes that turn. Every machine runs it
 // alike from the tick count and the shared random table, so each draw
 // stands where it does for a reason: moving one changes every later game.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "ai/city.h"
 #include "descriptions/monster_type.h"
@@ -334,16 +338,63 @@ uint16_t City::ChooseProduction() {
   return kNoEntry;
 }
 
+namespace {
+
+constexpr int16_t kRaidDraw = 4096;  // a slot's draw below this sends its raider
+constexpr int kDrawWords = kRandTableSize / 64;
+
+// Bit d of word d / 64: the table's entry d would send a raider. Built from
+// the table as it stands; nothing a raid order does writes the table.
+void MarkRaidDraws(uint64_t (&low)[kDrawWords]) {
+  const __m128i limit = _mm_set1_epi16(kRaidDraw);
+  for (int w = 0; w < kDrawWords; w++) {
+    uint64_t bits = 0;
+    for (int q = 0; q < 4; q++) {
+      const int16_t* at = &RandTable[w * 64 + q * 16];
+      const __m128i a = _mm_cmplt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), limit);
+      const __m128i b = _mm_cmplt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)), limit);
+      bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)))) << (q * 16);
+    }
+    low[w] = bits;
+  }
+}
+
+// How many entries from entry d on, going round the table, come before the
+// first marked one; kRandTableSize when none is.
+int DrawsBeforeLow(const uint64_t (&low)[kDrawWords], int d) {
+  int w = d >> 6;
+  uint64_t bits = low[w] >> (d & 63);
+  if (bits) return std::countr_zero(bits);
+  int gap = 64 - (d & 63);
+  for (int k = 1; k <= kDrawWords; k++, gap += 64) {
+    bits = low[(w + k) & (kDrawWords - 1)];
+    if (bits) return std::min(gap + std::countr_zero(bits), static_cast<int>(kRandTableSize));
+  }
+  return kRandTableSize;
+}
+
+}  // namespace
+
 void City::SendRaiders() {
-  // Every slot draws, as GetRandom would, from an index in a register: kept
-  // in memory it would chain each slot's draw to the last one's store. It is
-  // written back before anything else draws.
+  // Every slot draws, as GetRandom would. The slots whose draw sends nobody
+  // do nothing else, so they are passed over by the marks of the table's
+  // low entries, not one by one: the draws go on as if each had been taken.
+  // The index stays in a register and is written back before anything else
+  // draws.
+  uint64_t low[kDrawWords];
+  MarkRaidDraws(low);
   uint16_t draw = RandIndex;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
-    draw = static_cast<uint16_t>((draw + 1) & (kRandTableSize - 1));
-    const bool sent = RandTable[draw] < 4096;
+    const int left = std::min<int>(MaxObj, kMaxUnits) - i;
+    const int skip = DrawsBeforeLow(low, (draw + 1) & (kRandTableSize - 1));
+    if (skip >= left) {
+      draw = static_cast<uint16_t>((draw + left) & (kRandTableSize - 1));
+      break;
+    }
+    i += skip;
+    draw = static_cast<uint16_t>((draw + skip + 1) & (kRandTableSize - 1));
     Unit* u = UnitTable[i];
-    if (!sent || !u || u->NNum != NationNo || u->UnitKind != kRaiderKind || u->LocalOrder != kNoOrder) continue;
+    if (!u || u->NNum != NationNo || u->UnitKind != kRaiderKind || u->LocalOrder != kNoOrder) continue;
     RandIndex = draw;
     const uint16_t target = PickRaidTarget();
     if (target != kNoEntry) AttackObj(*u, target, kRaidPriority);

@@ -667,6 +667,32 @@ TEST_F(CityStep, RaidersAfterAPickDrawOnFromWhereThePickStopped) {
   EXPECT_EQ(RandIndex, 107);
 }
 
+// Long runs of slots that send nobody, draws that go round the table's end,
+// a pick that finds no target: each slot still takes its own draw, in turn
+// with the picks'.
+TEST_F(CityStep, RaidersDrawInTurnAcrossTheTablesEnd) {
+  Nations[0].NMon = kTypes;
+  for (int t = 0; t < kTypes; t++) fresh::Lend(Nations[0].Mon[t], &types[t]);
+  for (int s = 10; s < 20; s++) Place(static_cast<uint16_t>(s), kKnight, 20, s + 10);
+  for (int s = 70; s < 80; s++) Place(static_cast<uint16_t>(s), kKnight, 21, s - 50);
+  Place(200, kWorker, 25, 20, 0);  // the only target, the last slot
+  for (int16_t& r : RandTable) r = 30000;
+  RandIndex = 8180;
+  // Slots 0 to 10 draw 8181 to 8191, slot 11 0; slot 16 draws 5 (sent), its
+  // pick 6 (taken). Slot 40 (empty) draws 30, slot 75 65 (sent) and its pick
+  // 66 (nothing taken), slot 76 67 (sent) and its pick 68; slots 77 to 200
+  // draw 69 to 192, and no slot draws 193.
+  for (int d : {5, 6, 30, 65, 67, 68, 193}) RandTable[d] = 100;
+  city().SendRaiders();
+  for (int s : {10, 11, 12, 13, 14, 15, 17, 18, 19, 70, 71, 72, 73, 74, 75, 77, 78, 79})
+    EXPECT_EQ(UnitStore[s].LocalOrder, kNoOrder) << "slot " << s;
+  for (int s : {16, 76}) {
+    EXPECT_EQ(RunningType(UnitStore[s]), OT_Attack) << "slot " << s;
+    EXPECT_EQ(UnitStore[s].EnemyID, 200) << "slot " << s;
+  }
+  EXPECT_EQ(RandIndex, 192);
+}
+
 // A raid goes beyond the radius in which allies answer a call for help, as
 // far as the chase limit.
 TEST_F(CityStep, ARaidReachesBeyondTheHelpRadiusUpToTheChaseLimit) {
