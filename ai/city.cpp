@@ -32,7 +32,6 @@ Crowd* CrowdAt(int16_t link) {
 namespace {
 
 constexpr uint16_t kCentreFlag = 0x8000;
-constexpr int kFlagSlot = 8;  // KindCount slots 8 and 9 hold the flag word
 // The walk to a free centre block gives up after so many steps and keeps
 // the start cell's block: a map may have no free block at all.
 constexpr int kCentreWalkLimit = 4096;
@@ -40,12 +39,6 @@ constexpr int kCentreWalkLimit = 4096;
 bool Finished(const Unit& u) { return u.BuildDone == u.BuildTotal; }
 
 }  // namespace
-
-uint16_t BlockFlags(int nation, int x, int y) {
-  const uint8_t* lo = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot);
-  const uint8_t* hi = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot + 1);
-  return lo && hi ? static_cast<uint16_t>(*lo | *hi << 8) : 0;
-}
 
 void SetBlockFlags(int nation, int x, int y, uint16_t flags) {
   uint8_t* lo = KindCounter(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y), kFlagSlot);

@@ -13,6 +13,7 @@
 #include "ai/crowd.h"
 #include "ai/sites.h"
 #include "units/nation.h"
+#include "units/unit.h"
 
 class DigestWriter;
 struct MonsterType;
@@ -153,7 +154,12 @@ void InfluenceAt(int bx, int by, int weight);
 bool IsAreaFree(int x, int y, int w, int h);
 
 // The nation's flag word of the block of (x, y) (KindCount slots 8 and 9).
-uint16_t BlockFlags(int nation, int x, int y);
+// Read without noting the block: the site search reads every block.
+constexpr int kFlagSlot = 8;
+inline uint16_t BlockFlags(int nation, int x, int y) {
+  const uint8_t* c = KindCounts(nation, static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+  return c ? static_cast<uint16_t>(c[kFlagSlot] | c[kFlagSlot + 1] << 8) : 0;
+}
 void SetBlockFlags(int nation, int x, int y, uint16_t flags);
 
 void DigestCityState(DigestWriter& w);

@@ -85,9 +85,9 @@ int ScoreSiteNear(int& x, int& y, int w, int h, uint8_t nation) {
   if (sx <= 8 || sy <= 8 || sx + w >= msx - 8 || sy + h >= msy - 8) return -1;
   const uint16_t flags = BlockFlags(nation, sx, sy);
   if (flags == 0) return -1;
-  if (!IsAreaFree(sx - 1, sy - 1, w + 2, h + 2)) return -1;
   const int v = Influence(sx >> 2, sy >> 2) + ((flags & kCentreFlag) ? 1 : 0);
   if (v == 0) return -1;
+  if (!IsAreaFree(sx - 1, sy - 1, w + 2, h + 2)) return -1;
   x = sx;
   y = sy;
   return v * 256 + (GetRandom() & 15);

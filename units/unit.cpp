@@ -27,7 +27,7 @@ WrittenEntries<kKindBlocks> KindBlocksWritten;
 
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind) {
   if (nation < 0 || nation >= 8 || kind < 0 || kind >= kUnitKinds) return nullptr;
-  const int block = nation * 4096 + (y / 4) * 64 + x / 4;
+  const int block = KindBlock(nation, x, y);
   KindBlocksWritten.Note(block);
   return &KindCount[block * kUnitKinds + kind];
 }

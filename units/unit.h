@@ -168,6 +168,15 @@ extern uint8_t KindCount[8 * kKindCountPerNation];
 // The counter of a nation, cell and kind; null for a nation above 7 or a
 // kind above 9, which no counter exists for.
 uint8_t* KindCounter(int nation, uint8_t x, uint8_t y, int kind);
+// The block of counters of a nation and cell, counted from KindCount in
+// blocks of kUnitKinds.
+inline int KindBlock(int nation, uint8_t x, uint8_t y) { return nation * 4096 + (y / 4) * 64 + x / 4; }
+// The counters of a nation's block, to be read only; null for a nation
+// above 7. Nothing is noted: a block no counter of which was reached
+// through KindCounter holds zeros, and stays so.
+inline const uint8_t* KindCounts(int nation, uint8_t x, uint8_t y) {
+  return nation >= 0 && nation < 8 ? &KindCount[KindBlock(nation, x, y) * kUnitKinds] : nullptr;
+}
 // Every counter 0 (a new map, game or load): the counters reached through
 // KindCounter since the last time, the others are 0 already.
 void EmptyKindCount();
