@@ -63,14 +63,6 @@ Unit* LiveUnit(uint16_t oid, uint16_t serial) {
   return u && u->Serial == serial ? u : nullptr;
 }
 
-int AnimEntryFrames(const Unit& u, int32_t entry) {
-  if (u.Owner >= 8 || entry < 0) return 0;
-  const std::vector<uint8_t>& gac = Nations[u.Owner].GacTable;
-  return static_cast<size_t>(entry) < gac.size() ? gac[entry] : 0;
-}
-
-int CurAnimFrames(const Unit& u) { return AnimEntryFrames(u, u.CurAnim); }
-
 // ---- Save-file layout ----
 
 namespace {

@@ -225,11 +225,16 @@ void ReadUnitBytes(Unit& u, const uint8_t (&in)[kUnitSavedSize]);
 void WriteAircraftBytes(const Unit& u, uint8_t (&out)[kAircraftSize]);
 void ReadAircraftBytes(Unit& u, const uint8_t (&in)[kAircraftSize]);
 
-// Frame count of the unit's current animation (the first byte of its
-// direction entry); 0 when it has none.
-int CurAnimFrames(const Unit& u);
-// The same for any direction entry of the unit's nation's collection.
-int AnimEntryFrames(const Unit& u, int32_t entry);
+// The frame count of any direction entry of the unit's nation's collection
+// (its first byte); 0 when there is none. Inline: every unit's clock reads
+// it at the end of each frame.
+inline int AnimEntryFrames(const Unit& u, int32_t entry) {
+  if (u.Owner >= 8 || entry < 0) return 0;
+  const std::vector<uint8_t>& gac = Nations[u.Owner].GacTable;
+  return static_cast<size_t>(entry) < gac.size() ? gac[entry] : 0;
+}
+// The same for the unit's current animation.
+inline int CurAnimFrames(const Unit& u) { return AnimEntryFrames(u, u.CurAnim); }
 
 // ---- State digest ----
 class DigestWriter;

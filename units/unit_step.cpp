@@ -193,10 +193,9 @@ void ProcessUnit(Unit& u) {
     EndLiveCycle(u);
 }
 
-void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
+void SetAnimSlotFromList(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
   if (slot < 0 || slot >= kAnimSlots) return;
   AnimSlotEntry& s = u.AnimSlot[slot];
-  if (s.Kind == kind && s.SubKind == subKind && s.Anim != kNoAnim) return;
   int n = AnimCount(u);
   AnimSlotEntry e;
   for (int i = 0; i < n && ListEntry(u, i, e); i++)

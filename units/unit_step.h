@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct Unit;
+#include "units/unit.h"
 
 // Animation slots of a unit.
 enum : int { kSlotStand = 0, kSlotWalk = 1, kSlotWork = 2, kSlotDie = 3, kAnimSlots = 5 };
@@ -24,7 +24,14 @@ void ProcessUnit(Unit& u);
 // Points a slot at the type's animation of this kind and sub-kind: the exact
 // pair, else the first of that kind, else the type's first animation (none
 // when the type has no animations).
-void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind);
+// Inline, the slot that already holds the pair: most calls find it so.
+void SetAnimSlotFromList(Unit& u, int slot, uint8_t kind, uint16_t subKind);
+inline void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
+  if (slot < 0 || slot >= kAnimSlots) return;
+  const AnimSlotEntry& s = u.AnimSlot[slot];
+  if (s.Kind == kind && s.SubKind == subKind && s.Anim != kNoAnim) return;
+  SetAnimSlotFromList(u, slot, kind, subKind);
+}
 // Makes the slot's animation current for the unit's facing (facings 5..7
 // play entries 3..1 mirrored) and starts it with one-tick frames.
 void StartAnim(Unit& u, int slot);
@@ -57,8 +64,6 @@ bool OpenLiveCycleEnd(Unit& u);
 // instead.
 void EndStandingCycle(Unit& u, bool deferring);
 
-// Frames of the unit's current direction entry; 0 when it has no animation.
-int CurAnimFrames(const Unit& u);
 // Frames the slot's animation has for the unit's facing, whatever animation
 // is current; 0 when the slot has none.
 int SlotAnimFrames(const Unit& u, int slot);
