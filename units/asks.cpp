@@ -91,12 +91,13 @@ void Resolve(uint8_t* lock) {
     AskStamp = 1;
   }
 
-  for (int i = 0; i < n; i++) AskGrant[i] = AskHolds(Asks[i], ships) ? kAskGranted : kAskVoid;
-
-  // Every asker releases its own cell.
+  // Every asker whose ask holds releases its own cell. The release writes
+  // nothing the test of a later ask reads, so both go in one pass.
   for (int i = 0; i < n; i++) {
-    if (AskGrant[i] == kAskVoid) continue;
     const Ask& a = Asks[i];
+    const bool holds = AskHolds(a, ships);
+    AskGrant[i] = holds ? kAskGranted : kAskVoid;
+    if (!holds) continue;
     uint16_t c = OwnCell(a);
     AskStampMap[c] = AskStamp;
     AskLeaveMap[c] = static_cast<uint16_t>(i * 8 + ((AskDir(a, ships) + 4) & 7));
