@@ -128,14 +128,21 @@ FlyPose PoseOfSlot(int i) {
 // reads Poses then). Like Poses, a copy of the records and the grid: not
 // digested.
 struct alignas(64) PoseRow {
-  // Entry 15 is no entry: x[15] holds the step the row was filled in, y[15]
-  // bit i for each entry naming a live flyer and bit 15 for a block whose
-  // Count is not 0.
+  // Entry 15 is no entry; a lane whose bit is clear holds anything.
   int16_t x[16], y[16];
+};
+// A row's head apart from the row, 4 bytes a block, so that the walk over
+// five blocks learns from a few cache lines which rows to read at all: most
+// of them list no flyer but the mover. An empty block's row is never read
+// nor written.
+struct RowHead {
+  uint16_t step = 0;  // the step the row was filled in
+  uint16_t bits = 0;  // bit i for each entry naming a live flyer, bit 15 for Count not 0
 };
 constexpr int kBlocks = FlyGridTable::kCells;
 constexpr int kHeld = 30000;
 PoseRow Rows[kBlocks];
+RowHead Heads[kBlocks];
 alignas(64) int16_t RowAltitudes[kBlocks][16];
 // A row, and a slot's listing, are current when their step is RowsStep.
 uint16_t ListingStep[kMaxUnits];
@@ -147,10 +154,10 @@ int16_t Held(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32
 int32_t CornerX(int b) { return (b % kFlyGridSide) * 2048 + 256; }
 int32_t CornerY(int b) { return (b / kFlyGridSide) * 2048 + 256; }
 int BlockIndex(const FlyCell& c) { return static_cast<int>(&c - &std::as_const(FlyGrid)[0]); }
-bool RowCurrent(int b) { return RowsKept && static_cast<uint16_t>(Rows[b].x[15]) == RowsStep; }
+bool RowCurrent(int b) { return RowsKept && Heads[b].step == RowsStep; }
 bool Listed(uint16_t oid) { return oid < kMaxUnits && ListingStep[oid] == RowsStep; }
-uint16_t RowBits(int b) { return static_cast<uint16_t>(Rows[b].y[15]); }
-void SetRowBits(int b, uint32_t bits) { Rows[b].y[15] = static_cast<int16_t>(static_cast<uint16_t>(bits)); }
+uint16_t RowBits(int b) { return Heads[b].bits; }
+void SetRowBits(int b, uint32_t bits) { Heads[b].bits = static_cast<uint16_t>(bits); }
 void SetCountBit(int b, const FlyCell& c) { SetRowBits(b, (RowBits(b) & 0x7FFFu) | (c.Count != 0 ? 0x8000u : 0u)); }
 
 void SetLane(int b, int i, const FlyPose& p) {
@@ -173,18 +180,18 @@ bool NoteListing(int b, int i, uint16_t oid) {
   return true;
 }
 
-// Block b's row, filled when it is not current; null once the rows end.
-const PoseRow* RowOf(int b) {
-  PoseRow& r = Rows[b];
-  if (static_cast<uint16_t>(r.x[15]) != RowsStep) {
+// Block b's row made current; false once the rows end.
+bool RowOf(int b) {
+  RowHead& h = Heads[b];
+  if (h.step != RowsStep) {
     const FlyCell& c = std::as_const(FlyGrid)[b];
-    r = PoseRow{};
+    h.bits = 0;
     for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
-      if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return nullptr;
+      if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return false;
     SetCountBit(b, c);
-    r.x[15] = static_cast<int16_t>(RowsStep);
+    h.step = RowsStep;
   }
-  return &r;
+  return true;
 }
 
 void RowEntryAdded(const FlyCell& c, int entry) {
@@ -937,7 +944,7 @@ void ClearAirMap() {
   PosesKept = RowsKept = true;
   if (++RowsStep == 0) {
     // Once in 65535 steps: no row or listing may pass for current.
-    for (PoseRow& r : Rows) r.x[15] = 0;
+    for (RowHead& h : Heads) h.step = 0;
     std::fill(std::begin(ListingStep), std::end(ListingStep), uint16_t{0});
     RowsStep = 1;
   }
