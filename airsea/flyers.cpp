@@ -335,8 +335,10 @@ void CheckRow(int b, uint16_t own) {
 }
 #endif
 
-// The push on (x0, y0) from block b's flyers (but own), from its row.
-void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) {
+// The push on (x0, y0) from block b's flyers (but own), from its row;
+// inlined in the walk over five blocks, which calls it for every flyer.
+[[gnu::always_inline]] inline void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY,
+                                               uint16_t own) {
   outX = outY = 0;
 #ifndef NDEBUG
   CheckRow(b, own);
