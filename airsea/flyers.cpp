@@ -127,16 +127,25 @@ FlyPose PoseOfSlot(int i) {
 // noted. A slot listed twice ends the rows' use for the step (the push
 // reads Poses then). Like Poses, a copy of the records and the grid: not
 // digested.
-struct alignas(64) PoseRow {
-  // Entry 15 is no entry: x[15] holds the step the row was filled in, y[15]
-  // bit i for each entry naming a live flyer and bit 15 for a block whose
-  // Count is not 0.
-  int16_t x[16], y[16];
+// A row is two halves of one cache line each, entries 0-7 and 8-15: a
+// block takes its lowest free entries, so most blocks list flyers in the
+// first half only and the push reads one line of them. Entry 15 is no
+// entry; a lane whose bit is clear holds anything.
+struct alignas(64) HalfRow {
+  int16_t x[8], y[8], altitude[8];
+};
+// A row's head apart from the row, 4 bytes a block, so that the walk over
+// five blocks learns from a few cache lines which rows to read at all: most
+// of them list no flyer but the mover. An empty block's row is never read
+// nor written.
+struct RowHead {
+  uint16_t step = 0;  // the step the row was filled in
+  uint16_t bits = 0;  // bit i for each entry naming a live flyer, bit 15 for Count not 0
 };
 constexpr int kBlocks = FlyGridTable::kCells;
 constexpr int kHeld = 30000;
-PoseRow Rows[kBlocks];
-alignas(64) int16_t RowAltitudes[kBlocks][16];
+HalfRow Rows[2][kBlocks];
+RowHead Heads[kBlocks];
 // A row, and a slot's listing, are current when their step is RowsStep.
 uint16_t ListingStep[kMaxUnits];
 uint16_t Listing[kMaxUnits];  // block * 16 + entry
@@ -147,16 +156,19 @@ int16_t Held(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32
 int32_t CornerX(int b) { return (b % kFlyGridSide) * 2048 + 256; }
 int32_t CornerY(int b) { return (b / kFlyGridSide) * 2048 + 256; }
 int BlockIndex(const FlyCell& c) { return static_cast<int>(&c - &std::as_const(FlyGrid)[0]); }
-bool RowCurrent(int b) { return RowsKept && static_cast<uint16_t>(Rows[b].x[15]) == RowsStep; }
+bool RowCurrent(int b) { return RowsKept && Heads[b].step == RowsStep; }
 bool Listed(uint16_t oid) { return oid < kMaxUnits && ListingStep[oid] == RowsStep; }
-uint16_t RowBits(int b) { return static_cast<uint16_t>(Rows[b].y[15]); }
-void SetRowBits(int b, uint32_t bits) { Rows[b].y[15] = static_cast<int16_t>(static_cast<uint16_t>(bits)); }
+uint16_t RowBits(int b) { return Heads[b].bits; }
+void SetRowBits(int b, uint32_t bits) { Heads[b].bits = static_cast<uint16_t>(bits); }
 void SetCountBit(int b, const FlyCell& c) { SetRowBits(b, (RowBits(b) & 0x7FFFu) | (c.Count != 0 ? 0x8000u : 0u)); }
 
+HalfRow& HalfOf(int b, int i) { return Rows[i >> 3][b]; }
+
 void SetLane(int b, int i, const FlyPose& p) {
-  Rows[b].x[i] = Held(static_cast<int64_t>(p.x) - CornerX(b));
-  Rows[b].y[i] = Held(static_cast<int64_t>(p.y) - CornerY(b));
-  RowAltitudes[b][i] = Held(p.altitude);
+  HalfRow& h = HalfOf(b, i);
+  h.x[i & 7] = Held(static_cast<int64_t>(p.x) - CornerX(b));
+  h.y[i & 7] = Held(static_cast<int64_t>(p.y) - CornerY(b));
+  h.altitude[i & 7] = Held(p.altitude);
   SetRowBits(b, p.flying ? RowBits(b) | 1u << i : RowBits(b) & ~(1u << i));
 }
 
@@ -173,18 +185,18 @@ bool NoteListing(int b, int i, uint16_t oid) {
   return true;
 }
 
-// Block b's row, filled when it is not current; null once the rows end.
-const PoseRow* RowOf(int b) {
-  PoseRow& r = Rows[b];
-  if (static_cast<uint16_t>(r.x[15]) != RowsStep) {
+// Block b's row made current; false once the rows end.
+bool RowOf(int b) {
+  RowHead& h = Heads[b];
+  if (h.step != RowsStep) {
     const FlyCell& c = std::as_const(FlyGrid)[b];
-    r = PoseRow{};
+    h.bits = 0;
     for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
-      if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return nullptr;
+      if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return false;
     SetCountBit(b, c);
-    r.x[15] = static_cast<int16_t>(RowsStep);
+    h.step = RowsStep;
   }
-  return &r;
+  return true;
 }
 
 void RowEntryAdded(const FlyCell& c, int entry) {
@@ -261,9 +273,9 @@ bool KeptPose(uint16_t e, FlyPose& pose) {
 
 // Bit i set for each of block b's entries near enough in altitude and
 // position to push on (x0, y0) (one at that very point counts as 3 right
-// and below); the mover's offsets from the corner and altitude are held.
-uint32_t Reaching(int b, int32_t x0, int32_t y0) {
-  const PoseRow& r = Rows[b];
+// and below), of those listed; the mover's offsets from the corner and
+// altitude are held. A half with no listed entry is not read.
+uint32_t Reaching(int b, int32_t x0, int32_t y0, uint32_t listed) {
   const int16_t mx = static_cast<int16_t>(x0 - CornerX(b)), my = static_cast<int16_t>(y0 - CornerY(b));
   const int16_t ma = static_cast<int16_t>(MoverAltitude);
 #if defined(__SSE2__)
@@ -275,11 +287,13 @@ uint32_t Reaching(int b, int32_t x0, int32_t y0) {
     const __m128i d = _mm_subs_epi16(a, b);
     return _mm_min_epi16(_mm_max_epi16(d, _mm_subs_epi16(zero, d)), far);
   };
-  __m128i pass[2];
+  __m128i pass[2] = {zero, zero};
   for (int k = 0; k < 2; k++) {
-    __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x) + k);
-    __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y) + k);
-    const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(RowAltitudes[b]) + k), alt);
+    if (((listed >> (k * 8)) & 0xFFu) == 0) continue;
+    const HalfRow& r = Rows[k][b];
+    __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x));
+    __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y));
+    const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(r.altitude)), alt);
     const __m128i level = _mm_and_si128(_mm_cmpgt_epi16(da, low), _mm_cmplt_epi16(da, high));
     const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(ox, x), _mm_cmpeq_epi16(oy, y));
     ox = _mm_add_epi16(ox, _mm_and_si128(same, three));
@@ -287,14 +301,16 @@ uint32_t Reaching(int b, int32_t x0, int32_t y0) {
     const __m128i s = _mm_add_epi16(apart(x, ox), apart(y, oy));
     pass[k] = _mm_and_si128(level, _mm_and_si128(_mm_cmpgt_epi16(s, zero), _mm_cmplt_epi16(s, reach)));
   }
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(pass[0], pass[1])));
+  return listed & static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(pass[0], pass[1])));
 #else
   uint32_t bits = 0;
-  for (int i = 0; i < kFlyCellRoom; i++) {
-    int32_t ox = r.x[i], oy = r.y[i];
+  for (uint32_t l = listed; l != 0; l &= l - 1) {
+    const int i = std::countr_zero(l);
+    const HalfRow& r = HalfOf(b, i);
+    int32_t ox = r.x[i & 7], oy = r.y[i & 7];
     if (ox == mx && oy == my) ox += 3, oy += 3;
     const int32_t s = std::min(std::abs(mx - ox), 2047) + std::min(std::abs(my - oy), 2047);
-    if (std::abs(RowAltitudes[b][i] - ma) < 8 && s > 0 && s < 1360) bits |= 1u << i;
+    if (std::abs(r.altitude[i & 7] - ma) < 8 && s > 0 && s < 1360) bits |= 1u << i;
   }
   return bits;
 #endif
@@ -304,23 +320,25 @@ uint32_t Reaching(int b, int32_t x0, int32_t y0) {
 // Every entry of a read row but own's as the records and the grid have it.
 void CheckRow(int b, uint16_t own) {
   const FlyCell& c = std::as_const(FlyGrid)[b];
-  const PoseRow& r = Rows[b];
   assert(((RowBits(b) >> 15) != 0) == (c.Count != 0));
   for (int i = 0; i < kFlyCellRoom; i++) {
     const uint16_t e = c.Units[i];
     if (e == own) continue;
     const FlyPose p = e < kMaxUnits ? PoseOfSlot(e) : FlyPose{};
     assert(((RowBits(b) >> i) & 1) == p.flying);
-    assert(!p.flying || (r.x[i] == Held(static_cast<int64_t>(p.x) - CornerX(b)) &&
-                         r.y[i] == Held(static_cast<int64_t>(p.y) - CornerY(b)) &&
-                         RowAltitudes[b][i] == Held(p.altitude)));
+    const HalfRow& r = HalfOf(b, i);
+    assert(!p.flying || (r.x[i & 7] == Held(static_cast<int64_t>(p.x) - CornerX(b)) &&
+                         r.y[i & 7] == Held(static_cast<int64_t>(p.y) - CornerY(b)) &&
+                         r.altitude[i & 7] == Held(p.altitude)));
     assert(e >= kMaxUnits || (Listed(e) && Listing[e] == b * 16 + i));
   }
 }
 #endif
 
-// The push on (x0, y0) from block b's flyers (but own), from its row.
-void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) {
+// The push on (x0, y0) from block b's flyers (but own), from its row;
+// inlined in the walk over five blocks, which calls it for every flyer.
+[[gnu::always_inline]] inline void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY,
+                                               uint16_t own) {
   outX = outY = 0;
 #ifndef NDEBUG
   CheckRow(b, own);
@@ -331,9 +349,10 @@ void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, ui
   if (Listed(own) && Listing[own] >> 4 == b) listed &= ~(1u << (Listing[own] & 15));
   if (listed == 0) return;
   const int32_t cx = CornerX(b), cy = CornerY(b);
-  for (listed &= Reaching(b, x0, y0); listed != 0; listed &= listed - 1) {
+  for (listed = Reaching(b, x0, y0, listed); listed != 0; listed &= listed - 1) {
     const int i = std::countr_zero(listed);
-    int32_t ox = cx + Rows[b].x[i], oy = cy + Rows[b].y[i];
+    const HalfRow& r = HalfOf(b, i);
+    int32_t ox = cx + r.x[i & 7], oy = cy + r.y[i & 7];
     if (ox == x0 && oy == y0) {
       ox += 3;
       oy += 3;
@@ -937,7 +956,7 @@ void ClearAirMap() {
   PosesKept = RowsKept = true;
   if (++RowsStep == 0) {
     // Once in 65535 steps: no row or listing may pass for current.
-    for (PoseRow& r : Rows) r.x[15] = 0;
+    for (RowHead& h : Heads) h.step = 0;
     std::fill(std::begin(ListingStep), std::end(ListingStep), uint16_t{0});
     RowsStep = 1;
   }
