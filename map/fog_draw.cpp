@@ -1,6 +1,7 @@
 #include "map/fog_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -22,9 +23,28 @@ uint16_t& Fog(int x, int y) { return FogMap[y * 256 + x]; }
 // A corner's visibility for the drawing; outside the layer nothing is seen.
 int FogAt(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255 ? Fog(x, y) : 0; }
 
-// The block walk of the fog for a block of 1 << kShift pixels a side.
+// Whether the table's rows of clear sight (up to 63) leave every colour as
+// it is and its rows from 96 on make every colour black, as the data kit's
+// do: then the pixels at those levels need no table. The table is loaded
+// data, so this is asked on every drawing.
+bool PlainFogEnds() {
+  static const auto identity = [] {
+    std::array<uint8_t, 256> a{};
+    for (int c = 0; c < 256; c++) a[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+    return a;
+  }();
+  static const std::array<uint8_t, 256> black{};
+  for (int r = 0; r < 160; r++)
+    if ((r <= 63 && std::memcmp(DarkFog[r], identity.data(), 256) != 0) ||
+        (r >= 96 && std::memcmp(DarkFog[r], black.data(), 256) != 0))
+      return false;
+  return true;
+}
+
+// The block walk of the fog for a block of 1 << kShift pixels a side;
+// plainEnds as PlainFogEnds says.
 template <int kShift>
-void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br) {
+void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, bool plainEnds) {
   constexpr int size = 1 << kShift;
   uint8_t* block = DrawBase + static_cast<ptrdiff_t>(y) * ImagePitch + x;
   if (tl <= 63 && tr <= 63 && bl <= 63 && br <= 63) return;
@@ -46,15 +66,40 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br) {
     if ((start >> 16) == ((start + (size - 1) * step) >> 16)) {
       // The level grows evenly along the row: equal at its ends, it is one
       // table row throughout.
-      const uint8_t* t = table + (start >> 16) * 256;
-      for (int c = 0; c < size; c++) p[c] = t[p[c]];
+      const int level = start >> 16;
+      if (!plainEnds || (level > 63 && level < 96)) {
+        const uint8_t* t = table + level * 256;
+        for (int c = 0; c < size; c++) p[c] = t[p[c]];
+      } else if (level >= 96) {
+        std::memset(p, 0, size);
+      }
     } else {
       // The rows of the table first, all at once, then the pixels.
       int32_t at[size];
       int32_t level = start;
       for (int c = 0; c < size; c++, level += step) at[c] = (level >> 16) * 256;
+      int from = 0, to = size;
+      if (plainEnds) {
+        // The level runs one way along the row: the clear pixels lie at one
+        // end, the black ones at the other, and only those between need
+        // the table.
+        int clear = 0, dark = 0;
+        for (int c = 0; c < size; c++) {
+          clear += at[c] <= 63 * 256;
+          dark += at[c] >= 96 * 256;
+        }
+        if (step >= 0) {
+          from = clear;
+          to = size - dark;
+          std::memset(p + to, 0, static_cast<size_t>(dark));
+        } else {
+          from = dark;
+          to = size - clear;
+          std::memset(p, 0, static_cast<size_t>(dark));
+        }
+      }
 #pragma GCC unroll 8
-      for (int c = 0; c < size; c++) p[c] = table[at[c] + p[c]];
+      for (int c = from; c < to; c++) p[c] = table[at[c] + p[c]];
     }
     start += down;
     step += grow;
@@ -73,6 +118,7 @@ void ShowFogCells() {
     out.resize(static_cast<size_t>(cols) + 1);
     for (int c = 0; c <= cols; c++) out[static_cast<size_t>(c)] = FogLevel(FogAt(mapx + c - 1, y));
   };
+  const bool plainEnds = PlainFogEnds();
   levels(rows[0], mapy - 1);
   for (int r = 0; r < smaply; r++) {
     const std::vector<int>& top = rows[r & 1];
@@ -81,7 +127,7 @@ void ShowFogCells() {
     for (int c = 0; c < cols; c++)
       ShadeFogBlock<kShift>(smapx + (c << kShift), smapy + (r << kShift), top[static_cast<size_t>(c)],
                             top[static_cast<size_t>(c) + 1], bottom[static_cast<size_t>(c)],
-                            bottom[static_cast<size_t>(c) + 1]);
+                            bottom[static_cast<size_t>(c) + 1], plainEnds);
   }
 }
 
@@ -106,10 +152,12 @@ void ShowFogHalf() { ShowFogCells<4>(); }
 
 void ShadeFogTile(int x, int y, int tl, int tr, int bl, int br) {
   if (HalfView) return;
-  ShadeFogBlock<5>(x, y, tl, tr, bl, br);
+  ShadeFogBlock<5>(x, y, tl, tr, bl, br, PlainFogEnds());
 }
 
-void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br) { ShadeFogBlock<4>(x, y, tl, tr, bl, br); }
+void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br) {
+  ShadeFogBlock<4>(x, y, tl, tr, bl, br, PlainFogEnds());
+}
 
 void MiniMapFog() {
   const int w = MapW() / 2, h = MapH() / 2;
