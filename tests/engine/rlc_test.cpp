@@ -90,6 +90,16 @@ Pic WidePic() {
   return p;
 }
 
+// Runs of every length from 1 to 20: row y holds one of y + 1 pixels and,
+// after a hole, one of 20 - y.
+Pic RunsPic() {
+  Pic p{22, 20, std::vector<int>(22 * 20, -1)};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++)
+      if (x != y + 1) p.px[static_cast<size_t>(y * p.w + x)] = (x * 11 + y * 5) % 37;
+  return p;
+}
+
 constexpr int kL = 100, kT = 80, kW = 200, kH = 150;  // the clip window
 constexpr int kR = kL + kW - 1, kB = kT + kH - 1;
 
@@ -141,8 +151,7 @@ void FillTables() {
 
 TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   FillTables();
-  RlcSet* set = Load(Encode({MainPic(), WidePic()}));
-  ASSERT_NE(set, nullptr);
+  RlcSet* set = nullptr;
   SetClipWindow(kL, kT, kW, kH, ImagePitch);
 
   struct Kind {
@@ -169,46 +178,55 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   struct Pos {
     int sprite, left, top;
   };
-  const Pic pics[2] = {MainPic(), WidePic()};
+  const Pic pics[3] = {MainPic(), WidePic(), RunsPic()};
   const std::vector<Pos> positions = {
-      {0, 150, 120},           // inside
-      {0, kL - 7, 120},        // across the left edge
-      {0, kR - 10, 120},       // across the right edge
-      {0, 150, kT - 6},        // across the top
-      {0, 150, kB - 5},        // across the bottom
-      {0, kL - 5, kT - 9},     // across the top-left corner
-      {0, kR - 3, kB - 2},     // across the bottom-right corner
-      {0, kL - 22, 120},       // one column inside on the left
-      {0, kR, 120},            // one column inside on the right
-      {0, kL - 23, 120},       // wholly left
-      {0, kR + 1, 120},        // wholly right
-      {0, 150, kT - 17},       // wholly above the clip top
-      {0, 150, kB + 1},        // wholly below
-      {1, kL - 40, 100},       // wide: across both side edges
-      {1, kL - 280, 100},      // wide: only its far runs inside
+      {0, 150, 120},        // inside
+      {0, kL - 7, 120},     // across the left edge
+      {0, kR - 10, 120},    // across the right edge
+      {0, 150, kT - 6},     // across the top
+      {0, 150, kB - 5},     // across the bottom
+      {0, kL - 5, kT - 9},  // across the top-left corner
+      {0, kR - 3, kB - 2},  // across the bottom-right corner
+      {0, kL - 22, 120},    // one column inside on the left
+      {0, kR, 120},         // one column inside on the right
+      {0, kL - 23, 120},    // wholly left
+      {0, kR + 1, 120},     // wholly right
+      {0, 150, kT - 17},    // wholly above the clip top
+      {0, 150, kB + 1},     // wholly below
+      {1, kL - 40, 100},    // wide: across both side edges
+      {1, kL - 280, 100},   // wide: only its far runs inside
+      {2, 150, 120},        // every run length: inside
+      {2, kL - 9, 120},     // across the left edge
+      {2, kR - 12, 120},    // across the right edge
   };
   FillBackground();
   const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
   std::vector<uint8_t> expect;
-  for (const Kind& k : kinds)
-    for (const Pos& pos : positions)
-      for (bool mirror : {false, true}) {
-        SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " + std::to_string(pos.left) +
-                     "," + std::to_string(pos.top) + (mirror ? " mirrored" : ""));
-        std::memcpy(OffscreenBuf, background.data(), background.size());
-        expect = background;
-        const Pic& p = pics[pos.sprite];
-        RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
-        if (mirror)
-          k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
-        else
-          k.draw(pos.left, pos.top, pos.sprite);
-        if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
-        size_t bad = 0;
-        while (expect[bad] == OffscreenBuf[bad]) bad++;
-        ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
-                                      << static_cast<long>(bad / 1600) - 32;
-      }
+  // Runs cut short, and as long as their rows let them.
+  for (int maxRun : {5, 255}) {
+    set = Load(Encode({pics[0], pics[1], pics[2]}, maxRun));
+    ASSERT_NE(set, nullptr);
+    for (const Kind& k : kinds)
+      for (const Pos& pos : positions)
+        for (bool mirror : {false, true}) {
+          SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " +
+                       std::to_string(pos.left) + "," + std::to_string(pos.top) + (mirror ? " mirrored" : "") +
+                       " runs of at most " + std::to_string(maxRun));
+          std::memcpy(OffscreenBuf, background.data(), background.size());
+          expect = background;
+          const Pic& p = pics[pos.sprite];
+          RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
+          if (mirror)
+            k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
+          else
+            k.draw(pos.left, pos.top, pos.sprite);
+          if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
+          size_t bad = 0;
+          while (expect[bad] == OffscreenBuf[bad]) bad++;
+          ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
+                                        << static_cast<long>(bad / 1600) - 32;
+        }
+  }
 }
 
 TEST_F(RlcTest, AbsentSetsAndIndexesPastTheSetDrawNothing) {
