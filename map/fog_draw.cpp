@@ -41,6 +41,30 @@ bool PlainFogEnds() {
   return true;
 }
 
+// How many of the n values start + c * step (c = 0 .. n - 1) lie below
+// limit.
+int Below(int32_t start, int32_t step, int32_t limit, int n) {
+  if (step >= 0) {
+    if (start >= limit) return 0;
+    if (step == 0) return n;
+    return std::min(n, (limit - start + step - 1) / step);
+  }
+  if (start < limit) return n;
+  return std::max(0, n - ((start - limit) / -step + 1));
+}
+
+// n pixels (at most a block's side) made black, a word at a time where
+// there are eight.
+inline void Clear(uint8_t* p, int n) {
+  const uint64_t zero = 0;
+  if (n >= 8) {
+    for (int i = 0; i + 8 <= n; i += 8) std::memcpy(p + i, &zero, 8);
+    std::memcpy(p + n - 8, &zero, 8);
+  } else {
+    for (int i = 0; i < n; i++) p[i] = 0;
+  }
+}
+
 // The block walk of the fog for a block of 1 << kShift pixels a side;
 // plainEnds as PlainFogEnds says.
 template <int kShift>
@@ -73,33 +97,29 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, bool plainEnds)
       } else if (level >= 96) {
         std::memset(p, 0, size);
       }
+    } else if (plainEnds) {
+      // The level runs one way along the row: its clear pixels lie at one
+      // end, its black ones at the other, and only those between need the
+      // table.
+      const int clear = Below(start, step, 64 << 16, size);
+      const int dark = size - Below(start, step, 96 << 16, size);
+      int from = dark, to = size - clear;
+      if (step >= 0) {
+        from = clear;
+        to = size - dark;
+        Clear(p + to, dark);
+      } else {
+        Clear(p, dark);
+      }
+      int32_t level = start + from * step;
+      for (int c = from; c < to; c++, level += step) p[c] = table[(level >> 16) * 256 + p[c]];
     } else {
       // The rows of the table first, all at once, then the pixels.
       int32_t at[size];
       int32_t level = start;
       for (int c = 0; c < size; c++, level += step) at[c] = (level >> 16) * 256;
-      int from = 0, to = size;
-      if (plainEnds) {
-        // The level runs one way along the row: the clear pixels lie at one
-        // end, the black ones at the other, and only those between need
-        // the table.
-        int clear = 0, dark = 0;
-        for (int c = 0; c < size; c++) {
-          clear += at[c] <= 63 * 256;
-          dark += at[c] >= 96 * 256;
-        }
-        if (step >= 0) {
-          from = clear;
-          to = size - dark;
-          std::memset(p + to, 0, static_cast<size_t>(dark));
-        } else {
-          from = dark;
-          to = size - clear;
-          std::memset(p, 0, static_cast<size_t>(dark));
-        }
-      }
 #pragma GCC unroll 8
-      for (int c = from; c < to; c++) p[c] = table[at[c] + p[c]];
+      for (int c = 0; c < size; c++) p[c] = table[at[c] + p[c]];
     }
     start += down;
     step += grow;
