@@ -1,7 +1,6 @@
 #include "engine/rlc_draw.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -79,19 +78,16 @@ inline void PutRun(uint8_t* dst, const uint8_t* src, int n, Px px) {
     }
   } else {
     int i = 0;
-    // Eight pixels to a store: each depends on its own source and
-    // destination byte only.
+    // Eight pixels to a step, unrolled: each depends on its own source and
+    // destination byte only, so their loads and stores overlap freely.
     for (; i + 8 <= n; i += 8) {
-      uint64_t v = 0;
-      uint8_t* at = Mirror ? dst - i - 7 : dst + i;
-      for (int b = 0; b < 8; b++) {
-        const int k = Mirror ? i + 7 - b : i + b;
-        if constexpr (std::endian::native == std::endian::little)
-          v |= static_cast<uint64_t>(px(src[k], at[b])) << (8 * b);
+#pragma GCC unroll 8
+      for (int b = i; b < i + 8; b++) {
+        if constexpr (Mirror)
+          dst[-b] = px(src[b], dst[-b]);
         else
-          v |= static_cast<uint64_t>(px(src[k], at[b])) << (56 - 8 * b);
+          dst[b] = px(src[b], dst[b]);
       }
-      std::memcpy(at, &v, 8);
     }
     for (; i < n; i++) {
       if constexpr (Mirror)
