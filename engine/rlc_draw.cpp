@@ -172,12 +172,38 @@ void Blit(const uint8_t* spr, int x, int y, Px px) {
   }
 }
 
+// Copies a narrow sprite whose 16 columns from left lie inside the clip
+// window, from its unpacked rows: a row of 16 pixels at a time, through
+// its mask.
+bool CopyNarrow(const RlcSet& set, uint32_t index, int x, int y, bool mirror) {
+  if (set.narrowAt.empty() || set.narrowAt[index] < 0 || !DrawBase) return false;
+  const uint8_t* spr = set.Sprite(index);
+  const int h = spr[2] | spr[3] << 8;
+  const int left = mirror ? x - 15 : x;
+  if (left < ClipLeft || left + 15 > ClipRight || y < ClipTop || y + h - 1 > ClipBottom) return false;
+  typedef uint8_t Row __attribute__((vector_size(16)));
+  const ptrdiff_t pitch = ClipPitch;
+  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(y) * pitch + left;
+  const uint8_t* rows = set.narrowRows.data() + set.narrowAt[index] + (mirror ? 32 * h : 0);
+  for (int r = 0; r < h; r++, line += pitch, rows += 32) {
+    Row d, s, m;
+    std::memcpy(&d, line, 16);
+    std::memcpy(&s, rows, 16);
+    std::memcpy(&m, rows + 16, 16);
+    d = (d & ~m) | (s & m);
+    std::memcpy(line, &d, 16);
+  }
+  return true;
+}
+
 template <class Px>
 void Draw(int x, int y, RlcSet* set, int index, Px px) {
   if (!set) return;
   bool mirror = index >= kRlcMirror;
   if (mirror) index -= kRlcMirror;
   if (index < 0 || static_cast<uint32_t>(index) >= set->count) return;
+  if constexpr (Px::kCopy)
+    if (CopyNarrow(*set, static_cast<uint32_t>(index), x, y, mirror)) return;
   const uint8_t* spr = set->Sprite(static_cast<uint32_t>(index));
   if (mirror)
     Blit<true>(spr, x, y, px);
