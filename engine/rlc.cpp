@@ -42,6 +42,38 @@ bool ValidSet(const std::vector<uint8_t>& d) {
   return true;
 }
 
+// RlcSet::narrowAt and narrowRows for a checked set. A file's offsets may
+// all name one sprite: past a budget, sprites stay packed.
+void UnpackNarrow(RlcSet& set) {
+  constexpr size_t kBudget = size_t{8} << 20;
+  set.narrowAt.assign(set.count, -1);
+  for (uint32_t i = 0; i < set.count; i++) {
+    const uint8_t* spr = set.Sprite(i);
+    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+    const size_t at = set.narrowRows.size();
+    if (w > 16 || h == 0 || h > 64 || at + 64 * static_cast<size_t>(h) > kBudget) continue;
+    set.narrowAt[i] = static_cast<int32_t>(at);
+    set.narrowRows.resize(at + 64 * static_cast<size_t>(h), 0);
+    uint8_t* out = set.narrowRows.data() + at;
+    const uint8_t* p = spr + 4;
+    for (int r = 0; r < h; r++) {
+      uint8_t* row = out + 32 * r;
+      uint8_t* mirrored = out + 32 * (h + r);
+      int col = 0;
+      for (int runs = *p++; runs > 0; runs--) {
+        col += p[0];
+        const int len = p[1];
+        p += 2;
+        for (int k = 0; k < len; k++, col++) {
+          row[col] = mirrored[15 - col] = p[k];
+          row[16 + col] = mirrored[31 - col] = 0xFF;
+        }
+        p += len;
+      }
+    }
+  }
+}
+
 const uint8_t* SpriteAt(RlcSet* set, int index) {
   uint32_t i = static_cast<uint32_t>(index) & 0xFF;
   if (!set || i >= set->count) return nullptr;
@@ -63,6 +95,7 @@ bool LoadRlc(const char* file, RlcSet*& set) {
     return false;
   }
   loaded->count = Get32(&loaded->data[4]);
+  UnpackNarrow(*loaded);
   set = loaded.get();
   g_sets.push_back(std::move(loaded));
   return true;

@@ -16,6 +16,13 @@
 struct RlcSet {
   std::vector<uint8_t> data;
   uint32_t count = 0;
+  // Sprites at most 16 pixels wide (most projectiles), unpacked at load:
+  // each row as 16 pixels and 16 mask bytes (0xFF where opaque), the h
+  // mirrored rows after the h rows; narrowAt[i] is where sprite i's begin
+  // in narrowRows, -1 for wider sprites. Empty for sets not loaded by
+  // LoadRlc.
+  std::vector<int32_t> narrowAt;
+  std::vector<uint8_t> narrowRows;
   // Start of sprite i (i < count) inside data.
   const uint8_t* Sprite(uint32_t i) const {
     const uint8_t* p = data.data() + 8 + 4 * static_cast<size_t>(i);

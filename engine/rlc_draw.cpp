@@ -1,7 +1,6 @@
 #include "engine/rlc_draw.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -38,16 +37,23 @@ struct BlendPx {
   uint8_t operator()(uint8_t s, uint8_t d) const { return t[std::min<unsigned>(s, 31) * 256 + d]; }
 };
 
-// Eight pixels from src + i: to dst + i, or mirrored to dst - i - 7 .. dst - i.
-template <bool Mirror>
-inline void Copy8(uint8_t* dst, const uint8_t* src, int i) {
-  uint64_t v;
-  std::memcpy(&v, src + i, 8);
+// sizeof(Word) pixels from src + i: to dst + i, or mirrored to the same
+// number of pixels ending at dst - i.
+template <bool Mirror, class Word>
+inline void CopyWord(uint8_t* dst, const uint8_t* src, int i) {
+  constexpr int n = sizeof(Word);
+  Word v;
+  std::memcpy(&v, src + i, n);
   if constexpr (Mirror) {
-    v = __builtin_bswap64(v);
-    std::memcpy(dst - i - 7, &v, 8);
+    if constexpr (n == 8)
+      v = __builtin_bswap64(v);
+    else if constexpr (n == 4)
+      v = __builtin_bswap32(v);
+    else
+      v = __builtin_bswap16(v);
+    std::memcpy(dst - i - (n - 1), &v, n);
   } else {
-    std::memcpy(dst + i, &v, 8);
+    std::memcpy(dst + i, &v, n);
   }
 }
 
@@ -57,32 +63,31 @@ inline void PutRun(uint8_t* dst, const uint8_t* src, int n, Px px) {
   if constexpr (Px::kCopy) {
     // Words of eight, the last one laid over the one before: most runs are
     // short, and a call of memcpy costs more than they do.
+    // Shorter runs the same way with two words of four or two.
     if (n >= 8) {
-      for (int i = 0; i + 8 <= n; i += 8) Copy8<Mirror>(dst, src, i);
-      Copy8<Mirror>(dst, src, n - 8);
-      return;
-    }
-    for (int i = 0; i < n; i++) {
-      if constexpr (Mirror)
-        dst[-i] = src[i];
-      else
-        dst[i] = src[i];
+      for (int i = 0; i + 8 <= n; i += 8) CopyWord<Mirror, uint64_t>(dst, src, i);
+      CopyWord<Mirror, uint64_t>(dst, src, n - 8);
+    } else if (n >= 4) {
+      CopyWord<Mirror, uint32_t>(dst, src, 0);
+      CopyWord<Mirror, uint32_t>(dst, src, n - 4);
+    } else if (n >= 2) {
+      CopyWord<Mirror, uint16_t>(dst, src, 0);
+      CopyWord<Mirror, uint16_t>(dst, src, n - 2);
+    } else if (n == 1) {
+      dst[0] = src[0];
     }
   } else {
     int i = 0;
-    // Eight pixels to a store: each depends on its own source and
-    // destination byte only.
+    // Eight pixels to a step, unrolled: each depends on its own source and
+    // destination byte only, so their loads and stores overlap freely.
     for (; i + 8 <= n; i += 8) {
-      uint64_t v = 0;
-      uint8_t* at = Mirror ? dst - i - 7 : dst + i;
-      for (int b = 0; b < 8; b++) {
-        const int k = Mirror ? i + 7 - b : i + b;
-        if constexpr (std::endian::native == std::endian::little)
-          v |= static_cast<uint64_t>(px(src[k], at[b])) << (8 * b);
+#pragma GCC unroll 8
+      for (int b = i; b < i + 8; b++) {
+        if constexpr (Mirror)
+          dst[-b] = px(src[b], dst[-b]);
         else
-          v |= static_cast<uint64_t>(px(src[k], at[b])) << (56 - 8 * b);
+          dst[b] = px(src[b], dst[b]);
       }
-      std::memcpy(at, &v, 8);
     }
     for (; i < n; i++) {
       if constexpr (Mirror)
@@ -105,35 +110,40 @@ template <bool Mirror, class Px>
 void Blit(const uint8_t* spr, int x, int y, Px px) {
   const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
   if (h == 0 || !DrawBase) return;
+  // The clip window in locals: each pixel stored could change a global, as
+  // far as the compiler knows, and it would read them again.
+  const int clipLeft = ClipLeft, clipRight = ClipRight, clipTop = ClipTop, clipBottom = ClipBottom;
+  const ptrdiff_t pitch = ClipPitch;
   const int bottom = y + h - 1;
-  if (bottom < ClipTop || y > ClipBottom) return;
+  if (bottom < clipTop || y > clipBottom) return;
   const int left = Mirror ? x - w + 1 : x, right = Mirror ? x : x + w - 1;
-  if (right < ClipLeft || left > ClipRight) return;
+  if (right < clipLeft || left > clipRight) return;
 
   const uint8_t* p = spr + 4;
   int row = y;
-  for (; row < ClipTop; row++) p = SkipRow(p);
-  const int last = std::min(bottom, ClipBottom);
+  for (; row < clipTop; row++) p = SkipRow(p);
+  const int last = std::min(bottom, clipBottom);
   if (row > last) return;
-  const bool inside = left >= ClipLeft && right <= ClipRight;
-  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(row) * ClipPitch;
+  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(row) * pitch;
 
-  for (; row <= last; row++, line += ClipPitch) {
-    int runs = *p++;
-    if (inside) {
+  if (left >= clipLeft && right <= clipRight) {
+    for (; row <= last; row++, line += pitch) {
       uint8_t* d = line + x;
-      for (; runs > 0; runs--) {
-        int skip = p[0], len = p[1];
+      for (int runs = *p++; runs > 0; runs--) {
+        const int skip = p[0], len = p[1];
         p += 2;
         d = Mirror ? d - skip : d + skip;
         PutRun<Mirror>(d, p, len, px);
         d = Mirror ? d - len : d + len;
         p += len;
       }
-      continue;
     }
-    // Cut by the left or right edge: clip each run; once a run starts past
-    // the far edge, the rest of the row is skipped.
+    return;
+  }
+  // Cut by the left or right edge: clip each run; once a run starts past
+  // the far edge, the rest of the row is skipped.
+  for (; row <= last; row++, line += pitch) {
+    int runs = *p++;
     int col = x;  // column of the run's first pixel
     for (; runs > 0; runs--) {
       int skip = p[0], len = p[1];
@@ -141,25 +151,49 @@ void Blit(const uint8_t* spr, int x, int y, Px px) {
       p = src + len;
       if constexpr (Mirror) {
         col -= skip;
-        if (col < ClipLeft) {
+        if (col < clipLeft) {
           for (runs--; runs > 0; runs--) p += 2 + p[1];
           break;
         }
-        int a = std::min(col, ClipRight), b = std::max(col - len + 1, ClipLeft);
+        int a = std::min(col, clipRight), b = std::max(col - len + 1, clipLeft);
         if (a >= b) PutRun<true>(line + a, src + (col - a), a - b + 1, px);
         col -= len;
       } else {
         col += skip;
-        if (col > ClipRight) {
+        if (col > clipRight) {
           for (runs--; runs > 0; runs--) p += 2 + p[1];
           break;
         }
-        int a = std::max(col, ClipLeft), b = std::min(col + len - 1, ClipRight);
+        int a = std::max(col, clipLeft), b = std::min(col + len - 1, clipRight);
         if (a <= b) PutRun<false>(line + a, src + (a - col), b - a + 1, px);
         col += len;
       }
     }
   }
+}
+
+// Copies a narrow sprite whose 16 columns from left lie inside the clip
+// window, from its unpacked rows: a row of 16 pixels at a time, through
+// its mask.
+bool CopyNarrow(const RlcSet& set, uint32_t index, int x, int y, bool mirror) {
+  if (set.narrowAt.empty() || set.narrowAt[index] < 0 || !DrawBase) return false;
+  const uint8_t* spr = set.Sprite(index);
+  const int h = spr[2] | spr[3] << 8;
+  const int left = mirror ? x - 15 : x;
+  if (left < ClipLeft || left + 15 > ClipRight || y < ClipTop || y + h - 1 > ClipBottom) return false;
+  typedef uint8_t Row __attribute__((vector_size(16)));
+  const ptrdiff_t pitch = ClipPitch;
+  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(y) * pitch + left;
+  const uint8_t* rows = set.narrowRows.data() + set.narrowAt[index] + (mirror ? 32 * h : 0);
+  for (int r = 0; r < h; r++, line += pitch, rows += 32) {
+    Row d, s, m;
+    std::memcpy(&d, line, 16);
+    std::memcpy(&s, rows, 16);
+    std::memcpy(&m, rows + 16, 16);
+    d = (d & ~m) | (s & m);
+    std::memcpy(line, &d, 16);
+  }
+  return true;
 }
 
 template <class Px>
@@ -168,6 +202,8 @@ void Draw(int x, int y, RlcSet* set, int index, Px px) {
   bool mirror = index >= kRlcMirror;
   if (mirror) index -= kRlcMirror;
   if (index < 0 || static_cast<uint32_t>(index) >= set->count) return;
+  if constexpr (Px::kCopy)
+    if (CopyNarrow(*set, static_cast<uint32_t>(index), x, y, mirror)) return;
   const uint8_t* spr = set->Sprite(static_cast<uint32_t>(index));
   if (mirror)
     Blit<true>(spr, x, y, px);

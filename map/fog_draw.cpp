@@ -1,6 +1,7 @@
 #include "map/fog_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -22,9 +23,52 @@ uint16_t& Fog(int x, int y) { return FogMap[y * 256 + x]; }
 // A corner's visibility for the drawing; outside the layer nothing is seen.
 int FogAt(int x, int y) { return x >= 0 && x <= 255 && y >= 0 && y <= 255 ? Fog(x, y) : 0; }
 
-// The block walk of the fog for a block of 1 << kShift pixels a side.
+// Whether the table's rows of clear sight (up to 63) leave every colour as
+// it is and its rows from 96 on make every colour black, as the data kit's
+// do: then the pixels at those levels need no table. The table is loaded
+// data, so this is asked on every drawing.
+bool PlainFogEnds() {
+  static const auto identity = [] {
+    std::array<uint8_t, 256> a{};
+    for (int c = 0; c < 256; c++) a[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+    return a;
+  }();
+  static const std::array<uint8_t, 256> black{};
+  for (int r = 0; r < 160; r++)
+    if ((r <= 63 && std::memcmp(DarkFog[r], identity.data(), 256) != 0) ||
+        (r >= 96 && std::memcmp(DarkFog[r], black.data(), 256) != 0))
+      return false;
+  return true;
+}
+
+// How many of the n values start + c * step (c = 0 .. n - 1) lie below
+// limit.
+int Below(int32_t start, int32_t step, int32_t limit, int n) {
+  if (step >= 0) {
+    if (start >= limit) return 0;
+    if (step == 0) return n;
+    return std::min(n, (limit - start + step - 1) / step);
+  }
+  if (start < limit) return n;
+  return std::max(0, n - ((start - limit) / -step + 1));
+}
+
+// n pixels (at most a block's side) made black, a word at a time where
+// there are eight.
+inline void Clear(uint8_t* p, int n) {
+  const uint64_t zero = 0;
+  if (n >= 8) {
+    for (int i = 0; i + 8 <= n; i += 8) std::memcpy(p + i, &zero, 8);
+    std::memcpy(p + n - 8, &zero, 8);
+  } else {
+    for (int i = 0; i < n; i++) p[i] = 0;
+  }
+}
+
+// The block walk of the fog for a block of 1 << kShift pixels a side;
+// plainEnds as PlainFogEnds says.
 template <int kShift>
-void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br) {
+void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, bool plainEnds) {
   constexpr int size = 1 << kShift;
   uint8_t* block = DrawBase + static_cast<ptrdiff_t>(y) * ImagePitch + x;
   if (tl <= 63 && tr <= 63 && bl <= 63 && br <= 63) return;
@@ -46,8 +90,29 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br) {
     if ((start >> 16) == ((start + (size - 1) * step) >> 16)) {
       // The level grows evenly along the row: equal at its ends, it is one
       // table row throughout.
-      const uint8_t* t = table + (start >> 16) * 256;
-      for (int c = 0; c < size; c++) p[c] = t[p[c]];
+      const int level = start >> 16;
+      if (!plainEnds || (level > 63 && level < 96)) {
+        const uint8_t* t = table + level * 256;
+        for (int c = 0; c < size; c++) p[c] = t[p[c]];
+      } else if (level >= 96) {
+        std::memset(p, 0, size);
+      }
+    } else if (plainEnds) {
+      // The level runs one way along the row: its clear pixels lie at one
+      // end, its black ones at the other, and only those between need the
+      // table.
+      const int clear = Below(start, step, 64 << 16, size);
+      const int dark = size - Below(start, step, 96 << 16, size);
+      int from = dark, to = size - clear;
+      if (step >= 0) {
+        from = clear;
+        to = size - dark;
+        Clear(p + to, dark);
+      } else {
+        Clear(p, dark);
+      }
+      int32_t level = start + from * step;
+      for (int c = from; c < to; c++, level += step) p[c] = table[(level >> 16) * 256 + p[c]];
     } else {
       // The rows of the table first, all at once, then the pixels.
       int32_t at[size];
@@ -73,6 +138,7 @@ void ShowFogCells() {
     out.resize(static_cast<size_t>(cols) + 1);
     for (int c = 0; c <= cols; c++) out[static_cast<size_t>(c)] = FogLevel(FogAt(mapx + c - 1, y));
   };
+  const bool plainEnds = PlainFogEnds();
   levels(rows[0], mapy - 1);
   for (int r = 0; r < smaply; r++) {
     const std::vector<int>& top = rows[r & 1];
@@ -81,7 +147,7 @@ void ShowFogCells() {
     for (int c = 0; c < cols; c++)
       ShadeFogBlock<kShift>(smapx + (c << kShift), smapy + (r << kShift), top[static_cast<size_t>(c)],
                             top[static_cast<size_t>(c) + 1], bottom[static_cast<size_t>(c)],
-                            bottom[static_cast<size_t>(c) + 1]);
+                            bottom[static_cast<size_t>(c) + 1], plainEnds);
   }
 }
 
@@ -106,10 +172,12 @@ void ShowFogHalf() { ShowFogCells<4>(); }
 
 void ShadeFogTile(int x, int y, int tl, int tr, int bl, int br) {
   if (HalfView) return;
-  ShadeFogBlock<5>(x, y, tl, tr, bl, br);
+  ShadeFogBlock<5>(x, y, tl, tr, bl, br, PlainFogEnds());
 }
 
-void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br) { ShadeFogBlock<4>(x, y, tl, tr, bl, br); }
+void ShadeFogTileHalf(int x, int y, int tl, int tr, int bl, int br) {
+  ShadeFogBlock<4>(x, y, tl, tr, bl, br, PlainFogEnds());
+}
 
 void MiniMapFog() {
   const int w = MapW() / 2, h = MapH() / 2;

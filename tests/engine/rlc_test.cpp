@@ -90,6 +90,27 @@ Pic WidePic() {
   return p;
 }
 
+// Runs of every length from 1 to 20: row y holds one of y + 1 pixels and,
+// after a hole, one of 20 - y.
+Pic RunsPic() {
+  Pic p{22, 20, std::vector<int>(22 * 20, -1)};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++)
+      if (x != y + 1) p.px[static_cast<size_t>(y * p.w + x)] = (x * 11 + y * 5) % 37;
+  return p;
+}
+
+// Narrow sprites, 16 and 9 wide: holes, an empty row, opaque 0s.
+Pic NarrowPic(int w, int seed) {
+  Pic p{w, 12, {}};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool hole = (x * 3 + y + seed) % 4 == 0 || y == 5 || (y == 0 && x == w - 1);
+      p.px.push_back(hole ? -1 : (x * 13 + y * 7 + seed) % 50);
+    }
+  return p;
+}
+
 constexpr int kL = 100, kT = 80, kW = 200, kH = 150;  // the clip window
 constexpr int kR = kL + kW - 1, kB = kT + kH - 1;
 
@@ -141,8 +162,7 @@ void FillTables() {
 
 TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   FillTables();
-  RlcSet* set = Load(Encode({MainPic(), WidePic()}));
-  ASSERT_NE(set, nullptr);
+  RlcSet* set = nullptr;
   SetClipWindow(kL, kT, kW, kH, ImagePitch);
 
   struct Kind {
@@ -169,46 +189,82 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   struct Pos {
     int sprite, left, top;
   };
-  const Pic pics[2] = {MainPic(), WidePic()};
+  const Pic pics[5] = {MainPic(), WidePic(), RunsPic(), NarrowPic(16, 0), NarrowPic(9, 1)};
   const std::vector<Pos> positions = {
-      {0, 150, 120},           // inside
-      {0, kL - 7, 120},        // across the left edge
-      {0, kR - 10, 120},       // across the right edge
-      {0, 150, kT - 6},        // across the top
-      {0, 150, kB - 5},        // across the bottom
-      {0, kL - 5, kT - 9},     // across the top-left corner
-      {0, kR - 3, kB - 2},     // across the bottom-right corner
-      {0, kL - 22, 120},       // one column inside on the left
-      {0, kR, 120},            // one column inside on the right
-      {0, kL - 23, 120},       // wholly left
-      {0, kR + 1, 120},        // wholly right
-      {0, 150, kT - 17},       // wholly above the clip top
-      {0, 150, kB + 1},        // wholly below
-      {1, kL - 40, 100},       // wide: across both side edges
-      {1, kL - 280, 100},      // wide: only its far runs inside
+      {0, 150, 120},          // inside
+      {0, kL - 7, 120},       // across the left edge
+      {0, kR - 10, 120},      // across the right edge
+      {0, 150, kT - 6},       // across the top
+      {0, 150, kB - 5},       // across the bottom
+      {0, kL - 5, kT - 9},    // across the top-left corner
+      {0, kR - 3, kB - 2},    // across the bottom-right corner
+      {0, kL - 22, 120},      // one column inside on the left
+      {0, kR, 120},           // one column inside on the right
+      {0, kL - 23, 120},      // wholly left
+      {0, kR + 1, 120},       // wholly right
+      {0, 150, kT - 17},      // wholly above the clip top
+      {0, 150, kB + 1},       // wholly below
+      {1, kL - 40, 100},      // wide: across both side edges
+      {1, kL - 280, 100},     // wide: only its far runs inside
+      {2, 150, 120},          // every run length: inside
+      {2, kL - 9, 120},       // across the left edge
+      {2, kR - 12, 120},      // across the right edge
+      {3, 150, 120},          // narrow: inside
+      {3, kL, kT},            // at the top-left corner
+      {3, kR - 15, kB - 11},  // at the bottom-right corner
+      {3, kL - 1, 120},       // one column out on the left
+      {3, kR - 14, 120},      // one column out on the right
+      {3, 150, kT - 1},       // one row out at the top
+      {3, 150, kB - 10},      // one row out at the bottom
+      {4, 150, 120},          // narrower: inside
+      {4, kR - 8, 120},       // at the right edge
+      {4, kL, 120},           // at the left edge
   };
   FillBackground();
   const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
   std::vector<uint8_t> expect;
-  for (const Kind& k : kinds)
-    for (const Pos& pos : positions)
-      for (bool mirror : {false, true}) {
-        SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " + std::to_string(pos.left) +
-                     "," + std::to_string(pos.top) + (mirror ? " mirrored" : ""));
-        std::memcpy(OffscreenBuf, background.data(), background.size());
-        expect = background;
-        const Pic& p = pics[pos.sprite];
-        RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
-        if (mirror)
-          k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
-        else
-          k.draw(pos.left, pos.top, pos.sprite);
-        if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
-        size_t bad = 0;
-        while (expect[bad] == OffscreenBuf[bad]) bad++;
-        ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
-                                      << static_cast<long>(bad / 1600) - 32;
-      }
+  // Runs cut short, and as long as their rows let them.
+  for (int maxRun : {5, 255}) {
+    set = Load(Encode({pics[0], pics[1], pics[2], pics[3], pics[4]}, maxRun));
+    ASSERT_NE(set, nullptr);
+    for (const Kind& k : kinds)
+      for (const Pos& pos : positions)
+        for (bool mirror : {false, true}) {
+          SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " +
+                       std::to_string(pos.left) + "," + std::to_string(pos.top) + (mirror ? " mirrored" : "") +
+                       " runs of at most " + std::to_string(maxRun));
+          std::memcpy(OffscreenBuf, background.data(), background.size());
+          expect = background;
+          const Pic& p = pics[pos.sprite];
+          RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
+          if (mirror)
+            k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
+          else
+            k.draw(pos.left, pos.top, pos.sprite);
+          if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
+          size_t bad = 0;
+          while (expect[bad] == OffscreenBuf[bad]) bad++;
+          ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
+                                        << static_cast<long>(bad / 1600) - 32;
+        }
+  }
+}
+
+TEST_F(RlcTest, ASetLoadedAgainDrawsItsNewPictures) {
+  // As a new game loads its sets again: the narrow sprites' unpacked rows
+  // are the new file's.
+  ResetClipWindow();
+  for (int seed : {0, 3}) {
+    const Pic p = NarrowPic(16, seed);
+    RlcSet* set = Load(Encode({p}));
+    ASSERT_NE(set, nullptr);
+    FillBackground();
+    std::vector<uint8_t> expect(OffscreenBuf, OffscreenBuf + ImageBytes());
+    SetClipWindow(kL, kT, kW, kH, ImagePitch);
+    RefDraw(expect, p, 150, 120, false, [](int s, uint8_t) { return uint8_t(s); });
+    DrawRlc(150, 120, set, 0, 0);
+    EXPECT_EQ(std::memcmp(expect.data(), OffscreenBuf, expect.size()), 0) << seed;
+  }
 }
 
 TEST_F(RlcTest, AbsentSetsAndIndexesPastTheSetDrawNothing) {

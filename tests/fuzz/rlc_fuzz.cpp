@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       DrawRlc(0, 0, set, i, 0);
       DrawRlc(ModeWidth - 2, ModeHeight - 3, set, i, 1);
       DrawRlc(5, -4, set, i + kRlcMirror, 3);
+      DrawRlc(ModeWidth - 1, 20, set, i + kRlcMirror, 0);
       DrawRlcShadow(ModeWidth - 1, 7, set, i);
       DrawRlcBlend(-3, ModeHeight - 1, set, i);
       DrawRlcTint(9, 9, set, i);

@@ -173,45 +173,58 @@ TEST_F(FogTest, ShadeFogTileInterpolatesWithoutDither) {
 }
 
 TEST_F(FogTest, ShadedCellsFollowTheirCornersPixelByPixel) {
-  // A table whose rows each change every colour differently, over an image
-  // of many colours: every pixel must take its own row and colour.
-  for (int r = 0; r < 160; r++)
-    for (int p = 0; p < 256; p++) DarkFog[r][p] = static_cast<uint8_t>(r * 7 + p * 3 + (r * p >> 5));
-  struct Corners {
-    int tl, tr, bl, br;
-  } cases[] = {
-      {70, 70, 70, 70},    {64, 64, 90, 90},   {90, 90, 64, 64},   {70, 80, 70, 80},  {63, 96, 96, 63},
-      {5, 158, 158, 158},  {158, 5, 60, 120},  {64, 65, 65, 64},   {95, 95, 95, 96},  {0, 200, -5, 159},
-      {100, 63, 100, 63},  {61, 62, 158, 160}, {80, 81, 120, 121}, {150, 20, 20, 150},
-  };
-  for (int shift : {5, 4}) {
-    const int size = 1 << shift;
-    for (const Corners& k : cases) {
-      Image im(size + 2, size + 2, 0);
-      for (size_t i = 0; i < im.px.size(); i++) im.px[i] = static_cast<uint8_t>(i * 37 + i / 7);
-      const std::vector<uint8_t> before = im.px;
-      if (shift == 5)
-        ShadeFogTile(1, 1, k.tl, k.tr, k.bl, k.br);
-      else
-        ShadeFogTileHalf(1, 1, k.tl, k.tr, k.bl, k.br);
-      auto level = [](int v) { return std::clamp(v, 0, 159) * 65536; };
-      const bool clear = k.tl <= 63 && k.tr <= 63 && k.bl <= 63 && k.br <= 63;
-      const bool black = k.tl >= 96 && k.tr >= 96 && k.bl >= 96 && k.br >= 96;
-      for (int r = -1; r <= size; r++)
-        for (int c = -1; c <= size; c++) {
-          const size_t at = static_cast<size_t>(r + 1) * (size + 2) + (c + 1);
-          int want = before[at];
-          if (r >= 0 && c >= 0 && r < size && c < size && !clear) {
-            // Down the left edge and along the row, in steps of whole
-            // fractions of the corners' difference.
-            const int rowStep = ((level(k.tr) - level(k.tl)) >> shift) +
-                                r * ((level(k.br) + level(k.tl) - level(k.tr) - level(k.bl)) >> (2 * shift));
-            const int v = level(k.tl) + r * ((level(k.bl) - level(k.tl)) >> shift) + c * rowStep;
-            want = black ? 0 : DarkFog[v >> 16][before[at]];
+  // Tables whose rows each change every colour differently, over an image
+  // of many colours: every pixel must take its own row and colour. The
+  // second keeps the clear rows as they are and the darkest black, as the
+  // kit's table does (the drawing leaves out those pixels' lookups); the
+  // last two do so but for row 63 or row 96.
+  enum Ends { kMixed, kPlain, kClearRowChanged, kDarkRowChanged };
+  for (Ends ends : {kMixed, kPlain, kClearRowChanged, kDarkRowChanged}) {
+    for (int r = 0; r < 160; r++)
+      for (int p = 0; p < 256; p++) {
+        uint8_t v = static_cast<uint8_t>(r * 7 + p * 3 + (r * p >> 5));
+        if (ends != kMixed && r <= 63) v = static_cast<uint8_t>(p);
+        if (ends != kMixed && r >= 96) v = 0;
+        if (ends == kClearRowChanged && r == 63) v = static_cast<uint8_t>(p + 1);
+        if (ends == kDarkRowChanged && r == 96) v = 1;
+        DarkFog[r][p] = v;
+      }
+    struct Corners {
+      int tl, tr, bl, br;
+    } cases[] = {
+        {70, 70, 70, 70},   {64, 64, 90, 90},   {90, 90, 64, 64},   {70, 80, 70, 80},   {63, 96, 96, 63},
+        {5, 158, 158, 158}, {158, 5, 60, 120},  {64, 65, 65, 64},   {95, 95, 95, 96},   {0, 200, -5, 159},
+        {100, 63, 100, 63}, {61, 62, 158, 160}, {80, 81, 120, 121}, {150, 20, 20, 150},
+    };
+    for (int shift : {5, 4}) {
+      const int size = 1 << shift;
+      for (const Corners& k : cases) {
+        Image im(size + 2, size + 2, 0);
+        for (size_t i = 0; i < im.px.size(); i++) im.px[i] = static_cast<uint8_t>(i * 37 + i / 7);
+        const std::vector<uint8_t> before = im.px;
+        if (shift == 5)
+          ShadeFogTile(1, 1, k.tl, k.tr, k.bl, k.br);
+        else
+          ShadeFogTileHalf(1, 1, k.tl, k.tr, k.bl, k.br);
+        auto level = [](int v) { return std::clamp(v, 0, 159) * 65536; };
+        const bool clear = k.tl <= 63 && k.tr <= 63 && k.bl <= 63 && k.br <= 63;
+        const bool black = k.tl >= 96 && k.tr >= 96 && k.bl >= 96 && k.br >= 96;
+        for (int r = -1; r <= size; r++)
+          for (int c = -1; c <= size; c++) {
+            const size_t at = static_cast<size_t>(r + 1) * (size + 2) + (c + 1);
+            int want = before[at];
+            if (r >= 0 && c >= 0 && r < size && c < size && !clear) {
+              // Down the left edge and along the row, in steps of whole
+              // fractions of the corners' difference.
+              const int rowStep = ((level(k.tr) - level(k.tl)) >> shift) +
+                                  r * ((level(k.br) + level(k.tl) - level(k.tr) - level(k.bl)) >> (2 * shift));
+              const int v = level(k.tl) + r * ((level(k.bl) - level(k.tl)) >> shift) + c * rowStep;
+              want = black ? 0 : DarkFog[v >> 16][before[at]];
+            }
+            ASSERT_EQ(im.px[at], want) << "table " << ends << " size " << size << " corners " << k.tl << "," << k.tr
+                                       << "," << k.bl << "," << k.br << " pixel " << c << "," << r;
           }
-          ASSERT_EQ(im.px[at], want) << "size " << size << " corners " << k.tl << "," << k.tr << "," << k.bl << ","
-                                     << k.br << " pixel " << c << "," << r;
-        }
+      }
     }
   }
 }
