@@ -342,6 +342,8 @@ namespace {
 
 constexpr int16_t kRaidDraw = 4096;  // a slot's draw below this sends its raider
 constexpr int kDrawWords = kRandTableSize / 64;
+static_assert(kRandTableSize % 64 == 0 && (kDrawWords & (kDrawWords - 1)) == 0,
+              "the draws' marks go round the table by a mask");
 
 // Bit d of word d / 64: the table's entry d would send a raider. Built from
 // the table as it stands; nothing a raid order does writes the table.
