@@ -146,23 +146,27 @@ struct RowHead {
   // flyers of now and maybe more. Low above high: none yet.
   int16_t lowX = 0, highX = 0, lowY = 0, highY = 0, lowAltitude = 0, highAltitude = 0;
 };
-static_assert(sizeof(RowHead) == 16);
+static_assert(sizeof(RowHead) == 16 && offsetof(RowHead, lowX) == 4 && offsetof(RowHead, highAltitude) == 14);
 constexpr int kBlocks = FlyGridTable::kCells;
 constexpr int kHeld = 30000;
 HalfRow Rows[2][kBlocks];
 RowHead Heads[kBlocks];
 // A row, and a slot's listing, are current when their step is RowsStep.
-uint16_t ListingStep[kMaxUnits];
-uint16_t Listing[kMaxUnits];  // block * 16 + entry
+struct SlotListing {
+  uint16_t step = 0;
+  uint16_t at = 0;  // block * 16 + entry
+};
+SlotListing Listings[kMaxUnits];
 uint16_t RowsStep = 0;
 bool RowsKept = false;
 
 int16_t Held(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
-int32_t CornerX(int b) { return (b % kFlyGridSide) * 2048 + 256; }
-int32_t CornerY(int b) { return (b / kFlyGridSide) * 2048 + 256; }
+// Of a block's index, never negative.
+int32_t CornerX(int b) { return static_cast<int32_t>(static_cast<unsigned>(b) % kFlyGridSide) * 2048 + 256; }
+int32_t CornerY(int b) { return static_cast<int32_t>(static_cast<unsigned>(b) / kFlyGridSide) * 2048 + 256; }
 int BlockIndex(const FlyCell& c) { return static_cast<int>(&c - &std::as_const(FlyGrid)[0]); }
 bool RowCurrent(int b) { return RowsKept && Heads[b].step == RowsStep; }
-bool Listed(uint16_t oid) { return oid < kMaxUnits && ListingStep[oid] == RowsStep; }
+bool Listed(uint16_t oid) { return oid < kMaxUnits && Listings[oid].step == RowsStep; }
 uint16_t RowBits(int b) { return Heads[b].bits; }
 void SetRowBits(int b, uint32_t bits) { Heads[b].bits = static_cast<uint16_t>(bits); }
 void SetCountBit(int b, const FlyCell& c) { SetRowBits(b, (RowBits(b) & 0x7FFFu) | (c.Count != 0 ? 0x8000u : 0u)); }
@@ -181,13 +185,25 @@ void SetLane(int b, int i, const FlyPose& p) {
     head.bits = static_cast<uint16_t>(head.bits & ~(1u << i));
     return;
   }
-  head.bits = static_cast<uint16_t>(head.bits | 1u << i);
+  const auto bits = static_cast<uint16_t>(head.bits | 1u << i);
+#if defined(__SSE2__)
+  // The bounds widened in one go: lows to the minimum, highs to the maximum.
+  const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head));
+  const __m128i pose = _mm_setr_epi16(0, 0, x, x, y, y, altitude, altitude);
+  const __m128i lows = _mm_setr_epi16(0, 0, -1, 0, -1, 0, -1, 0), highs = _mm_setr_epi16(0, 0, 0, -1, 0, -1, 0, -1);
+  const __m128i kept = _mm_andnot_si128(_mm_or_si128(lows, highs), was);
+  const __m128i widened = _mm_or_si128(_mm_and_si128(lows, _mm_min_epi16(was, pose)),
+                                       _mm_and_si128(highs, _mm_max_epi16(was, pose)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&head), _mm_or_si128(kept, widened));
+#else
   head.lowX = std::min(head.lowX, x);
   head.highX = std::max(head.highX, x);
   head.lowY = std::min(head.lowY, y);
   head.highY = std::max(head.highY, y);
   head.lowAltitude = std::min(head.lowAltitude, altitude);
   head.highAltitude = std::max(head.highAltitude, altitude);
+#endif
+  head.bits = bits;
 }
 
 // Notes entry i of block b as oid's listing; a second listing ends the rows.
@@ -197,8 +213,7 @@ bool NoteListing(int b, int i, uint16_t oid) {
     RowsKept = false;
     return false;
   }
-  ListingStep[oid] = RowsStep;
-  Listing[oid] = static_cast<uint16_t>(b * 16 + i);
+  Listings[oid] = SlotListing{RowsStep, static_cast<uint16_t>(b * 16 + i)};
   SetLane(b, i, Poses[oid]);
   return true;
 }
@@ -232,13 +247,13 @@ void RowEntryRemoved(const FlyCell& c, int entry, uint16_t oid) {
   if (!RowCurrent(b)) return;
   SetCountBit(b, c);
   SetLane(b, entry, FlyPose{});
-  if (Listed(oid) && Listing[oid] == b * 16 + entry) ListingStep[oid] = 0;
+  if (Listed(oid) && Listings[oid].at == b * 16 + entry) Listings[oid].step = 0;
 }
 
 void KeepPose(uint16_t slot) {
   const FlyPose p = PoseOfSlot(slot);
   Poses[slot] = p;
-  if (RowsKept && Listed(slot)) SetLane(Listing[slot] >> 4, Listing[slot] & 15, p);
+  if (RowsKept && Listed(slot)) SetLane(Listings[slot].at >> 4, Listings[slot].at & 15, p);
 }
 // Keeps the row of a slot when its unit leaves scope changed.
 class PoseKeeper {
@@ -306,7 +321,7 @@ void CheckRow(int b, uint16_t own) {
     assert(!p.flying || (r.x[i & 7] == Held(static_cast<int64_t>(p.x) - CornerX(b)) &&
                          r.y[i & 7] == Held(static_cast<int64_t>(p.y) - CornerY(b)) &&
                          r.altitude[i & 7] == Held(p.altitude)));
-    assert(e >= kMaxUnits || (Listed(e) && Listing[e] == b * 16 + i));
+    assert(e >= kMaxUnits || (Listed(e) && Listings[e].at == b * 16 + i));
     const RowHead& h = Heads[b];
     assert(!p.flying || (h.lowX <= r.x[i & 7] && r.x[i & 7] <= h.highX && h.lowY <= r.y[i & 7] &&
                          r.y[i & 7] <= h.highY && h.lowAltitude <= r.altitude[i & 7] &&
@@ -427,7 +442,7 @@ template <class Sum>
   uint32_t listed = h.bits;
   if (listed < 0x8000u || !MayReach(h, m)) return;  // Count 0, or none near
   listed &= 0x7FFFu;
-  if (Listed(own) && Listing[own] >> 4 == b) listed &= ~(1u << (Listing[own] & 15));
+  if (Listed(own) && Listings[own].at >> 4 == b) listed &= ~(1u << (Listings[own].at & 15));
   if (listed == 0) return;
 #if defined(__SSE2__)
   if ((listed & 0xFFu) != 0) PushFromHalf(Rows[0][b], listed & 0xFFu, m, sumX, sumY);
@@ -1067,7 +1082,7 @@ void ClearAirMap() {
   if (++RowsStep == 0) {
     // Once in 65535 steps: no row or listing may pass for current.
     for (RowHead& h : Heads) h.step = 0;
-    std::fill(std::begin(ListingStep), std::end(ListingStep), uint16_t{0});
+    for (SlotListing& l : Listings) l.step = 0;
     RowsStep = 1;
   }
 }
