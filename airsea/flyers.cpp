@@ -134,30 +134,39 @@ FlyPose PoseOfSlot(int i) {
 struct alignas(64) HalfRow {
   int16_t x[8], y[8], altitude[8];
 };
-// A row's head apart from the row, 4 bytes a block, so that the walk over
+// A row's head apart from the row, 16 bytes a block, so that the walk over
 // five blocks learns from a few cache lines which rows to read at all: most
-// of them list no flyer but the mover. An empty block's row is never read
-// nor written.
+// of them list no flyer but the mover, or none near it. An empty block's
+// row is never read nor written.
 struct RowHead {
   uint16_t step = 0;  // the step the row was filled in
   uint16_t bits = 0;  // bit i for each entry naming a live flyer, bit 15 for Count not 0
+  // The bounds of the held offsets and altitudes of every flyer the row
+  // has held since it was filled: they only widen, so they hold the row's
+  // flyers of now and maybe more. Low above high: none yet.
+  int16_t lowX = 0, highX = 0, lowY = 0, highY = 0, lowAltitude = 0, highAltitude = 0;
 };
+static_assert(sizeof(RowHead) == 16 && offsetof(RowHead, lowX) == 4 && offsetof(RowHead, highAltitude) == 14);
 constexpr int kBlocks = FlyGridTable::kCells;
 constexpr int kHeld = 30000;
 HalfRow Rows[2][kBlocks];
 RowHead Heads[kBlocks];
 // A row, and a slot's listing, are current when their step is RowsStep.
-uint16_t ListingStep[kMaxUnits];
-uint16_t Listing[kMaxUnits];  // block * 16 + entry
+struct SlotListing {
+  uint16_t step = 0;
+  uint16_t at = 0;  // block * 16 + entry
+};
+SlotListing Listings[kMaxUnits];
 uint16_t RowsStep = 0;
 bool RowsKept = false;
 
 int16_t Held(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
-int32_t CornerX(int b) { return (b % kFlyGridSide) * 2048 + 256; }
-int32_t CornerY(int b) { return (b / kFlyGridSide) * 2048 + 256; }
+// Of a block's index, never negative.
+int32_t CornerX(int b) { return static_cast<int32_t>(static_cast<unsigned>(b) % kFlyGridSide) * 2048 + 256; }
+int32_t CornerY(int b) { return static_cast<int32_t>(static_cast<unsigned>(b) / kFlyGridSide) * 2048 + 256; }
 int BlockIndex(const FlyCell& c) { return static_cast<int>(&c - &std::as_const(FlyGrid)[0]); }
 bool RowCurrent(int b) { return RowsKept && Heads[b].step == RowsStep; }
-bool Listed(uint16_t oid) { return oid < kMaxUnits && ListingStep[oid] == RowsStep; }
+bool Listed(uint16_t oid) { return oid < kMaxUnits && Listings[oid].step == RowsStep; }
 uint16_t RowBits(int b) { return Heads[b].bits; }
 void SetRowBits(int b, uint32_t bits) { Heads[b].bits = static_cast<uint16_t>(bits); }
 void SetCountBit(int b, const FlyCell& c) { SetRowBits(b, (RowBits(b) & 0x7FFFu) | (c.Count != 0 ? 0x8000u : 0u)); }
@@ -166,10 +175,35 @@ HalfRow& HalfOf(int b, int i) { return Rows[i >> 3][b]; }
 
 void SetLane(int b, int i, const FlyPose& p) {
   HalfRow& h = HalfOf(b, i);
-  h.x[i & 7] = Held(static_cast<int64_t>(p.x) - CornerX(b));
-  h.y[i & 7] = Held(static_cast<int64_t>(p.y) - CornerY(b));
-  h.altitude[i & 7] = Held(p.altitude);
-  SetRowBits(b, p.flying ? RowBits(b) | 1u << i : RowBits(b) & ~(1u << i));
+  const int16_t x = Held(static_cast<int64_t>(p.x) - CornerX(b)), y = Held(static_cast<int64_t>(p.y) - CornerY(b));
+  const int16_t altitude = Held(p.altitude);
+  h.x[i & 7] = x;
+  h.y[i & 7] = y;
+  h.altitude[i & 7] = altitude;
+  RowHead& head = Heads[b];
+  if (!p.flying) {
+    head.bits = static_cast<uint16_t>(head.bits & ~(1u << i));
+    return;
+  }
+  const auto bits = static_cast<uint16_t>(head.bits | 1u << i);
+#if defined(__SSE2__)
+  // The bounds widened in one go: lows to the minimum, highs to the maximum.
+  const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&head));
+  const __m128i pose = _mm_setr_epi16(0, 0, x, x, y, y, altitude, altitude);
+  const __m128i lows = _mm_setr_epi16(0, 0, -1, 0, -1, 0, -1, 0), highs = _mm_setr_epi16(0, 0, 0, -1, 0, -1, 0, -1);
+  const __m128i kept = _mm_andnot_si128(_mm_or_si128(lows, highs), was);
+  const __m128i widened = _mm_or_si128(_mm_and_si128(lows, _mm_min_epi16(was, pose)),
+                                       _mm_and_si128(highs, _mm_max_epi16(was, pose)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&head), _mm_or_si128(kept, widened));
+#else
+  head.lowX = std::min(head.lowX, x);
+  head.highX = std::max(head.highX, x);
+  head.lowY = std::min(head.lowY, y);
+  head.highY = std::max(head.highY, y);
+  head.lowAltitude = std::min(head.lowAltitude, altitude);
+  head.highAltitude = std::max(head.highAltitude, altitude);
+#endif
+  head.bits = bits;
 }
 
 // Notes entry i of block b as oid's listing; a second listing ends the rows.
@@ -179,25 +213,27 @@ bool NoteListing(int b, int i, uint16_t oid) {
     RowsKept = false;
     return false;
   }
-  ListingStep[oid] = RowsStep;
-  Listing[oid] = static_cast<uint16_t>(b * 16 + i);
+  Listings[oid] = SlotListing{RowsStep, static_cast<uint16_t>(b * 16 + i)};
   SetLane(b, i, Poses[oid]);
   return true;
 }
 
-// Block b's row made current; false once the rows end.
-bool RowOf(int b) {
+// Block b's row filled from Poses; false once the rows end.
+[[gnu::noinline]] bool FillRow(int b) {
   RowHead& h = Heads[b];
-  if (h.step != RowsStep) {
-    const FlyCell& c = std::as_const(FlyGrid)[b];
-    h.bits = 0;
-    for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
-      if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return false;
-    SetCountBit(b, c);
-    h.step = RowsStep;
-  }
+  const FlyCell& c = std::as_const(FlyGrid)[b];
+  h.bits = 0;
+  h.lowX = h.lowY = h.lowAltitude = INT16_MAX;
+  h.highX = h.highY = h.highAltitude = INT16_MIN;
+  for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
+    if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return false;
+  SetCountBit(b, c);
+  h.step = RowsStep;
   return true;
 }
+
+// Block b's row made current; false once the rows end.
+bool RowOf(int b) { return Heads[b].step == RowsStep || FillRow(b); }
 
 void RowEntryAdded(const FlyCell& c, int entry) {
   const int b = BlockIndex(c);
@@ -211,13 +247,13 @@ void RowEntryRemoved(const FlyCell& c, int entry, uint16_t oid) {
   if (!RowCurrent(b)) return;
   SetCountBit(b, c);
   SetLane(b, entry, FlyPose{});
-  if (Listed(oid) && Listing[oid] == b * 16 + entry) ListingStep[oid] = 0;
+  if (Listed(oid) && Listings[oid].at == b * 16 + entry) Listings[oid].step = 0;
 }
 
 void KeepPose(uint16_t slot) {
   const FlyPose p = PoseOfSlot(slot);
   Poses[slot] = p;
-  if (RowsKept && Listed(slot)) SetLane(Listing[slot] >> 4, Listing[slot] & 15, p);
+  if (RowsKept && Listed(slot)) SetLane(Listings[slot].at >> 4, Listings[slot].at & 15, p);
 }
 // Keeps the row of a slot when its unit leaves scope changed.
 class PoseKeeper {
@@ -271,51 +307,6 @@ bool KeptPose(uint16_t e, FlyPose& pose) {
   return pose.flying;
 }
 
-// Bit i set for each of block b's entries near enough in altitude and
-// position to push on (x0, y0) (one at that very point counts as 3 right
-// and below), of those listed; the mover's offsets from the corner and
-// altitude are held. A half with no listed entry is not read.
-uint32_t Reaching(int b, int32_t x0, int32_t y0, uint32_t listed) {
-  const int16_t mx = static_cast<int16_t>(x0 - CornerX(b)), my = static_cast<int16_t>(y0 - CornerY(b));
-  const int16_t ma = static_cast<int16_t>(MoverAltitude);
-#if defined(__SSE2__)
-  const __m128i x = _mm_set1_epi16(mx), y = _mm_set1_epi16(my), alt = _mm_set1_epi16(ma);
-  const __m128i low = _mm_set1_epi16(-8), high = _mm_set1_epi16(8), three = _mm_set1_epi16(3);
-  const __m128i zero = _mm_setzero_si128(), far = _mm_set1_epi16(2047), reach = _mm_set1_epi16(1360);
-  // |a - b|, saturated, then held to 2047: the sum of two stays in range.
-  auto apart = [&](__m128i a, __m128i b) {
-    const __m128i d = _mm_subs_epi16(a, b);
-    return _mm_min_epi16(_mm_max_epi16(d, _mm_subs_epi16(zero, d)), far);
-  };
-  __m128i pass[2] = {zero, zero};
-  for (int k = 0; k < 2; k++) {
-    if (((listed >> (k * 8)) & 0xFFu) == 0) continue;
-    const HalfRow& r = Rows[k][b];
-    __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x));
-    __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y));
-    const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(r.altitude)), alt);
-    const __m128i level = _mm_and_si128(_mm_cmpgt_epi16(da, low), _mm_cmplt_epi16(da, high));
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(ox, x), _mm_cmpeq_epi16(oy, y));
-    ox = _mm_add_epi16(ox, _mm_and_si128(same, three));
-    oy = _mm_add_epi16(oy, _mm_and_si128(same, three));
-    const __m128i s = _mm_add_epi16(apart(x, ox), apart(y, oy));
-    pass[k] = _mm_and_si128(level, _mm_and_si128(_mm_cmpgt_epi16(s, zero), _mm_cmplt_epi16(s, reach)));
-  }
-  return listed & static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(pass[0], pass[1])));
-#else
-  uint32_t bits = 0;
-  for (uint32_t l = listed; l != 0; l &= l - 1) {
-    const int i = std::countr_zero(l);
-    const HalfRow& r = HalfOf(b, i);
-    int32_t ox = r.x[i & 7], oy = r.y[i & 7];
-    if (ox == mx && oy == my) ox += 3, oy += 3;
-    const int32_t s = std::min(std::abs(mx - ox), 2047) + std::min(std::abs(my - oy), 2047);
-    if (std::abs(r.altitude[i & 7] - ma) < 8 && s > 0 && s < 1360) bits |= 1u << i;
-  }
-  return bits;
-#endif
-}
-
 #ifndef NDEBUG
 // Every entry of a read row but own's as the records and the grid have it.
 void CheckRow(int b, uint16_t own) {
@@ -330,64 +321,198 @@ void CheckRow(int b, uint16_t own) {
     assert(!p.flying || (r.x[i & 7] == Held(static_cast<int64_t>(p.x) - CornerX(b)) &&
                          r.y[i & 7] == Held(static_cast<int64_t>(p.y) - CornerY(b)) &&
                          r.altitude[i & 7] == Held(p.altitude)));
-    assert(e >= kMaxUnits || (Listed(e) && Listing[e] == b * 16 + i));
+    assert(e >= kMaxUnits || (Listed(e) && Listings[e].at == b * 16 + i));
+    const RowHead& h = Heads[b];
+    assert(!p.flying || (h.lowX <= r.x[i & 7] && r.x[i & 7] <= h.highX && h.lowY <= r.y[i & 7] &&
+                         r.y[i & 7] <= h.highY && h.lowAltitude <= r.altitude[i & 7] &&
+                         r.altitude[i & 7] <= h.highAltitude));
   }
 }
 #endif
 
-// The push on (x0, y0) from block b's flyers (but own), from its row;
-// inlined in the walk over five blocks, which calls it for every flyer.
-[[gnu::always_inline]] inline void PushFromRow(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY,
-                                               uint16_t own) {
-  outX = outY = 0;
+// The push on the mover from the fly grid's blocks: with the rows kept and
+// the mover's offsets from the corners held, from each block's row, else
+// from Poses or the records.
+#if defined(__SSE2__)
+// The mover seen from one block's corner: its offsets and altitude in every
+// lane, and against a head's lanes (none, none, x, x, y, y, altitude,
+// altitude).
+struct RowMover {
+  __m128i x, y, alt, bounds;
+};
+
+RowMover MoverAt(int32_t mx, int32_t my, int32_t altitude) {
+  const auto x = static_cast<int16_t>(mx), y = static_cast<int16_t>(my), a = static_cast<int16_t>(altitude);
+  return {_mm_set1_epi16(x), _mm_set1_epi16(y), _mm_set1_epi16(a), _mm_setr_epi16(0, 0, x, x, y, y, a, a)};
+}
+
+// The same mover seen from the corner dx blocks right and dy below.
+RowMover Beside(const RowMover& m, int dx, int dy) {
+  const auto sx = static_cast<int16_t>(-dx * 2048), sy = static_cast<int16_t>(-dy * 2048);
+  return {_mm_add_epi16(m.x, _mm_set1_epi16(sx)), _mm_add_epi16(m.y, _mm_set1_epi16(sy)), m.alt,
+          _mm_add_epi16(m.bounds, _mm_setr_epi16(0, 0, sx, sx, sy, sy, 0, 0))};
+}
+
+// False when the head's bounds lie beyond the push's reach of the mover, so
+// that the row need not be read: every entry's distance (held to 2047 a
+// side) and altitude difference is at least the bounds'.
+[[gnu::always_inline]] inline bool MayReach(const RowHead& h, const RowMover& m) {
+  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h));
+  const __m128i highs = _mm_setr_epi16(0, 0, 0, -1, 0, -1, 0, -1);
+  // low - mover and mover - high, saturated.
+  __m128i d = _mm_subs_epi16(head, m.bounds);
+  d = _mm_subs_epi16(_mm_xor_si128(d, highs), highs);
+  // Each side's gap in both lanes of its pair, then x's and y's summed.
+  const __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(d, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+  const __m128i gap = _mm_max_epi16(_mm_max_epi16(d, swapped), _mm_setzero_si128());
+  const __m128i sums = _mm_adds_epi16(gap, _mm_srli_si128(gap, 4));
+  const __m128i beyond = _mm_setr_epi16(INT16_MAX, INT16_MAX, 1359, INT16_MAX, INT16_MAX, INT16_MAX, 7, INT16_MAX);
+  return _mm_movemask_epi8(_mm_cmpgt_epi16(sums, beyond)) == 0;
+}
+
+// The push of one half of a row on the mover, added to sumX and sumY lane
+// by lane, from the entries whose bits of `lanes` are set (bit i for entry
+// i of the half). An entry pushes when its altitude differs by less than 8
+// and its distance s (each side held to 2047; one at the very point counts
+// as 3 right and below) is above 0 and below 1360; then each side is exact,
+// and so is the push (mover - entry) * 32 / s in floats: the quotient is at
+// most 32 and an integer or at least 1 / s off one, far above the rounding.
+[[gnu::always_inline]] inline void PushFromHalf(const HalfRow& r, uint32_t lanes, const RowMover& m, __m128i& sumX,
+                                                __m128i& sumY) {
+  const __m128i zero = _mm_setzero_si128(), three = _mm_set1_epi16(3);
+  const __m128i low = _mm_set1_epi16(-8), high = _mm_set1_epi16(8);
+  const __m128i far = _mm_set1_epi16(2047), reach = _mm_set1_epi16(1360);
+  const __m128i laneBits = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+  __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x));
+  __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y));
+  const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(r.altitude)), m.alt);
+  const __m128i listed =
+      _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<int16_t>(lanes)), laneBits), laneBits);
+  const __m128i level = _mm_and_si128(listed, _mm_and_si128(_mm_cmpgt_epi16(da, low), _mm_cmplt_epi16(da, high)));
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(ox, m.x), _mm_cmpeq_epi16(oy, m.y));
+  ox = _mm_add_epi16(ox, _mm_and_si128(same, three));
+  oy = _mm_add_epi16(oy, _mm_and_si128(same, three));
+  const __m128i dx = _mm_subs_epi16(m.x, ox), dy = _mm_subs_epi16(m.y, oy);
+  auto size = [&](__m128i d) { return _mm_min_epi16(_mm_max_epi16(d, _mm_subs_epi16(zero, d)), far); };
+  const __m128i s = _mm_add_epi16(size(dx), size(dy));
+  const __m128i pass = _mm_and_si128(level, _mm_and_si128(_mm_cmpgt_epi16(s, zero), _mm_cmplt_epi16(s, reach)));
+  if (_mm_movemask_epi8(pass) == 0) return;
+  // Lanes 0-3 and 4-7 widened to 32 bits; a lane that does not push
+  // divides by 1 and is masked out.
+  auto lo = [](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
+  auto hi = [](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+  const __m128i divisor = _mm_max_epi16(s, _mm_set1_epi16(1));
+  const __m128 sLo = _mm_cvtepi32_ps(lo(divisor)), sHi = _mm_cvtepi32_ps(hi(divisor));
+  const __m128i passLo = lo(pass), passHi = hi(pass);
+  auto push = [](__m128i d, __m128 size, __m128i mask) {
+    const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(d, 5));
+    return _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(n, size)), mask);
+  };
+  sumX = _mm_add_epi32(sumX, _mm_add_epi32(push(lo(dx), sLo, passLo), push(hi(dx), sHi, passHi)));
+  sumY = _mm_add_epi32(sumY, _mm_add_epi32(push(lo(dy), sLo, passLo), push(hi(dy), sHi, passHi)));
+}
+
+int32_t SumOfLanes(__m128i v) {
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(v);
+}
+#else
+// The mover's offsets from one block's corner and its altitude.
+struct RowMover {
+  int32_t x, y, alt;
+};
+RowMover MoverAt(int32_t mx, int32_t my, int32_t altitude) { return {mx, my, altitude}; }
+RowMover Beside(const RowMover& m, int dx, int dy) { return {m.x - dx * 2048, m.y - dy * 2048, m.alt}; }
+bool MayReach(const RowHead& h, const RowMover& m) {
+  const int32_t gapX = std::max({h.lowX - m.x, m.x - h.highX, 0}), gapY = std::max({h.lowY - m.y, m.y - h.highY, 0});
+  return gapX + gapY < 1360 && m.alt > h.lowAltitude - 8 && m.alt < h.highAltitude + 8;
+}
+#endif
+
+// The push on the mover from block b's flyers (but own), from its row,
+// added to the sums; inlined in the walk over five blocks, which calls it
+// for every flyer.
+template <class Sum>
+[[gnu::always_inline]] inline void PushFromRow(int b, const RowMover& m, uint16_t own, Sum& sumX, Sum& sumY) {
 #ifndef NDEBUG
   CheckRow(b, own);
 #endif
-  uint32_t listed = RowBits(b);
-  if (listed < 0x8000u) return;  // Count 0
+  const RowHead& h = Heads[b];
+  uint32_t listed = h.bits;
+  if (listed < 0x8000u || !MayReach(h, m)) return;  // Count 0, or none near
   listed &= 0x7FFFu;
-  if (Listed(own) && Listing[own] >> 4 == b) listed &= ~(1u << (Listing[own] & 15));
+  if (Listed(own) && Listings[own].at >> 4 == b) listed &= ~(1u << (Listings[own].at & 15));
   if (listed == 0) return;
-  const int32_t cx = CornerX(b), cy = CornerY(b);
-  for (listed = Reaching(b, x0, y0, listed); listed != 0; listed &= listed - 1) {
+#if defined(__SSE2__)
+  if ((listed & 0xFFu) != 0) PushFromHalf(Rows[0][b], listed & 0xFFu, m, sumX, sumY);
+  if ((listed >> 8) != 0) PushFromHalf(Rows[1][b], listed >> 8, m, sumX, sumY);
+#else
+  for (; listed != 0; listed &= listed - 1) {
     const int i = std::countr_zero(listed);
     const HalfRow& r = HalfOf(b, i);
-    int32_t ox = cx + r.x[i & 7], oy = cy + r.y[i & 7];
-    if (ox == x0 && oy == y0) {
-      ox += 3;
-      oy += 3;
-    }
-    const int32_t s = std::abs(x0 - ox) + std::abs(y0 - oy);
-    outX += (x0 - ox) * 32 / s;
-    outY += (y0 - oy) * 32 / s;
+    int32_t ox = r.x[i & 7], oy = r.y[i & 7];
+    if (ox == m.x && oy == m.y) ox += 3, oy += 3;
+    const int32_t dx = m.x - ox, dy = m.y - oy;
+    const int32_t s = std::min(std::abs(dx), 2047) + std::min(std::abs(dy), 2047);
+    if (std::abs(r.altitude[i & 7] - m.alt) >= 8 || s <= 0 || s >= 1360) continue;
+    sumX += dx * 32 / s;
+    sumY += dy * 32 / s;
   }
+#endif
+}
+
+// The push on (x0, y0) from block b's flyers (but own) without the rows.
+[[gnu::noinline]] void PushFromPoses(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) {
+  if (PosesKept)
+    Push(std::as_const(FlyGrid)[b], x0, y0, outX, outY, own, KeptPose);
+  else
+    Push(std::as_const(FlyGrid)[b], x0, y0, outX, outY, own, RecordPose);
 }
 
 // Repulsion from the unit's block and its four neighbours.
 void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
   MoverAltitude = u.Altitude;
-  px = py = 0;
-  auto within = [](int64_t v) { return v >= -kHeld && v <= kHeld; };
-  const bool held = within(MoverAltitude);
-  auto add = [&](int cx, int cy) {
+  const int32_t x0 = u.FineX, y0 = u.FineY;
+  const uint16_t own = u.OID;
+  // In block (bx, by) the mover lies within 4095 of the five blocks'
+  // corners: its offsets are held.
+  const bool held = MoverAltitude >= -kHeld && MoverAltitude <= kHeld && InGrid(bx, by) && FlyBlockX(x0) == bx &&
+                    FlyBlockY(y0) == by;
+  const RowMover mover = held ? MoverAt(x0 - CornerX(by * kFlyGridSide + bx), y0 - CornerY(by * kFlyGridSide + bx),
+                                        MoverAltitude)
+                              : RowMover{};
+#if defined(__SSE2__)
+  __m128i rowX = _mm_setzero_si128(), rowY = _mm_setzero_si128();
+#else
+  int32_t rowX = 0, rowY = 0;
+#endif
+  int32_t sumX = 0, sumY = 0;
+  auto add = [&](int dx, int dy) __attribute__((always_inline)) {
+    const int cx = bx + dx, cy = by + dy;
     if (!InGrid(cx, cy)) return;
     const int b = cy * kFlyGridSide + cx;
+    if (RowsKept && held && RowOf(b)) {
+      PushFromRow(b, Beside(mover, dx, dy), own, rowX, rowY);
+      return;
+    }
     int32_t ox = 0, oy = 0;
-    if (RowsKept && held && within(int64_t{u.FineX} - CornerX(b)) && within(int64_t{u.FineY} - CornerY(b)) &&
-        RowOf(b))
-      PushFromRow(b, u.FineX, u.FineY, ox, oy, u.OID);
-    else if (PosesKept)
-      Push(std::as_const(FlyGrid)[b], u.FineX, u.FineY, ox, oy, u.OID, KeptPose);
-    else
-      Push(std::as_const(FlyGrid)[b], u.FineX, u.FineY, ox, oy, u.OID, RecordPose);
-    px += ox;
-    py += oy;
+    PushFromPoses(b, x0, y0, ox, oy, own);
+    sumX += ox;
+    sumY += oy;
   };
-  add(bx, by);
-  if (bx > 0) add(bx - 1, by);
-  if (by > 0) add(bx, by - 1);
-  if (bx <= msx >> 2) add(bx + 1, by);
-  if (by <= msy >> 2) add(bx, by + 1);
+  add(0, 0);
+  if (bx > 0) add(-1, 0);
+  if (by > 0) add(0, -1);
+  if (bx <= msx >> 2) add(1, 0);
+  if (by <= msy >> 2) add(0, 1);
+#if defined(__SSE2__)
+  px = sumX + SumOfLanes(rowX);
+  py = sumY + SumOfLanes(rowY);
+#else
+  px = sumX + rowX;
+  py = sumY + rowY;
+#endif
 }
 
 // Scales (x, y) down to the length `limit` (sum of absolute values) when it
@@ -957,7 +1082,7 @@ void ClearAirMap() {
   if (++RowsStep == 0) {
     // Once in 65535 steps: no row or listing may pass for current.
     for (RowHead& h : Heads) h.step = 0;
-    std::fill(std::begin(ListingStep), std::end(ListingStep), uint16_t{0});
+    for (SlotListing& l : Listings) l.step = 0;
     RowsStep = 1;
   }
 }

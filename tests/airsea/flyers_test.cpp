@@ -215,6 +215,14 @@ TEST_F(Flyers, ACrowdFliesTheSameWhetherTheStepReadsTheKeptPosesOrTheRecords) {
          UnitStore[1].Altitude = 29995 + 65536 + 2;
          UnitStore[2].Altitude = 29999;
        }},
+      // Rows whose flyers cross blocks and widen their bounds in a step.
+      {"thrown across the blocks at full speed",
+       [] {
+         for (int i = 0; i < 40; i++) {
+           UnitStore[i].FlySpeedX = (i % 3 - 1) * 250;
+           UnitStore[i].FlySpeedY = (i % 5 - 2) * 120;
+         }
+       }},
       {"entries of slots beyond the table and of a ground unit",
        [] {
          FlyGrid[Block(5, 5)].Units[14] = 0x2100;
