@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/files.h"
@@ -74,6 +75,42 @@ void UnpackNarrow(RlcSet& set) {
   }
 }
 
+// RlcSet::maskedAt and masked for a checked set, under a budget of its own.
+void UnpackMasked(RlcSet& set) {
+  constexpr size_t kBudget = size_t{8} << 20;
+  set.maskedAt.assign(set.count, -1);
+  for (uint32_t i = 0; i < set.count; i++) {
+    const uint8_t* spr = set.Sprite(i);
+    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+    const size_t at = set.masked.size();
+    // Whole words, so that every sprite's masks start at a multiple of 8.
+    const size_t size = (16 * static_cast<size_t>(h) + static_cast<size_t>(w) * h + 7) & ~size_t{7};
+    if (w == 0 || w > 64 || h == 0 || at + size > kBudget) continue;
+    set.maskedAt[i] = static_cast<int32_t>(at);
+    set.masked.resize(at + size, 0);
+    uint8_t* out = set.masked.data() + at;
+    uint8_t* pixels = out + 16 * static_cast<size_t>(h);
+    const uint8_t* p = spr + 4;
+    for (int r = 0; r < h; r++) {
+      uint64_t mask = 0, mirrored = 0;
+      int col = 0;
+      for (int runs = *p++; runs > 0; runs--) {
+        col += p[0];
+        const int len = p[1];
+        p += 2;
+        for (int k = 0; k < len; k++, col++) {
+          pixels[static_cast<size_t>(w) * r + col] = p[k];
+          mask |= uint64_t{1} << col;
+          mirrored |= uint64_t{1} << (w - 1 - col);
+        }
+        p += len;
+      }
+      std::memcpy(out + 8 * r, &mask, 8);
+      std::memcpy(out + 8 * (h + r), &mirrored, 8);
+    }
+  }
+}
+
 const uint8_t* SpriteAt(RlcSet* set, int index) {
   uint32_t i = static_cast<uint32_t>(index) & 0xFF;
   if (!set || i >= set->count) return nullptr;
@@ -96,6 +133,7 @@ bool LoadRlc(const char* file, RlcSet*& set) {
   }
   loaded->count = Get32(&loaded->data[4]);
   UnpackNarrow(*loaded);
+  UnpackMasked(*loaded);
   set = loaded.get();
   g_sets.push_back(std::move(loaded));
   return true;

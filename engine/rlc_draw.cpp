@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <immintrin.h>
 
 #include "engine/files.h"
 #include "engine/screen.h"
@@ -13,26 +14,38 @@
 uint8_t RemapTables[7][256];
 int RlcDrawCount;
 uint8_t InPump;
+bool RlcVectorBlits = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+}();
 
 namespace {
 
-// Pixel rules. Copy moves the source; the others read a table.
+// Pixel rules. Copy moves the source; the others read a table. kVector
+// says what the vector blitter does with the table: nothing (copy), look up
+// the source (remap) or the pixel under it (shade); the blend it leaves.
+enum class Vector { kCopy, kRemap, kShade, kNone };
 struct CopyPx {
   static constexpr bool kCopy = true;
+  static constexpr Vector kVector = Vector::kCopy;
+  const uint8_t* t = nullptr;
   uint8_t operator()(uint8_t s, uint8_t) const { return s; }
 };
 struct RemapPx {
   static constexpr bool kCopy = false;
+  static constexpr Vector kVector = Vector::kRemap;
   const uint8_t* t;
   uint8_t operator()(uint8_t s, uint8_t) const { return t[s]; }
 };
 struct ShadePx {
   static constexpr bool kCopy = false;
+  static constexpr Vector kVector = Vector::kShade;
   const uint8_t* t;
   uint8_t operator()(uint8_t, uint8_t d) const { return t[d]; }
 };
 struct BlendPx {
   static constexpr bool kCopy = false;
+  static constexpr Vector kVector = Vector::kNone;
   const uint8_t* t;  // 32 rows of 256
   uint8_t operator()(uint8_t s, uint8_t d) const { return t[std::min<unsigned>(s, 31) * 256 + d]; }
 };
@@ -196,12 +209,88 @@ bool CopyNarrow(const RlcSet& set, uint32_t index, int x, int y, bool mirror) {
   return true;
 }
 
+#define VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// 64 bytes through a table of 256, in four registers: the low seven bits
+// pick one of 128 entries from each half, the top bit the half.
+VECTOR_TARGET inline __attribute__((always_inline)) __m512i Lookup(__m512i v, const __m512i t[4]) {
+  const __m512i low = _mm512_permutex2var_epi8(t[0], v, t[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t[2], v, t[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// Draws a sprite from its unpacked rows (RlcSet::masked), one row to a
+// masked store, with its leftmost column at left; columns lo .. hi of it
+// and rows top .. last of the image lie inside the clip window.
+template <Vector kOp, bool kMirror>
+VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
+                              const uint8_t* table) {
+  __m512i t[4];
+  if constexpr (kOp != Vector::kCopy)
+    for (int k = 0; k < 4; k++) t[k] = _mm512_loadu_si512(table + 64 * k);
+  // Column c of the mirrored drawing (from lo) shows column w - 1 - lo - c.
+  alignas(64) static constexpr uint8_t kColumns[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  const __m512i flip = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(w - 1 - lo)),
+                                       _mm512_load_si512(kColumns));
+  const __mmask64 row = ~uint64_t{0} >> (64 - w);
+  const uint64_t keep = ~uint64_t{0} >> (63 - (hi - lo));
+  const uint8_t* masks = at + (kMirror ? 8 * h : 0);
+  const uint8_t* pixels = at + 16 * h;
+  const ptrdiff_t pitch = ClipPitch;
+  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(top) * pitch + left + lo;
+  for (int r = top - y; r <= last - y; r++, line += pitch) {
+    uint64_t m;
+    std::memcpy(&m, masks + 8 * r, 8);
+    m = (m >> lo) & keep;
+    __m512i v;
+    if constexpr (kOp == Vector::kShade) {
+      v = Lookup(_mm512_maskz_loadu_epi8(m, line), t);
+    } else {
+      const uint8_t* src = pixels + static_cast<ptrdiff_t>(w) * r;
+      if constexpr (kMirror)
+        v = _mm512_maskz_permutexvar_epi8(m, flip, _mm512_maskz_loadu_epi8(row, src));
+      else
+        v = _mm512_maskz_loadu_epi8(m, src + lo);
+      if constexpr (kOp == Vector::kRemap) v = Lookup(v, t);
+    }
+    _mm512_mask_storeu_epi8(line, m, v);
+  }
+}
+
+// The vector blitter, for sprites unpacked at load on a processor that has
+// its instructions; false where the sprite is left to the others.
+template <class Px>
+bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px px) {
+  if constexpr (Px::kVector == Vector::kNone) {
+    return false;
+  } else {
+    if (!RlcVectorBlits || set.maskedAt.empty() || set.maskedAt[index] < 0) return false;
+    if (!DrawBase) return true;
+    const uint8_t* spr = set.Sprite(index);
+    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+    const int left = mirror ? x - w + 1 : x;
+    const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
+    const int top = std::max(y, ClipTop), last = std::min(y + h - 1, ClipBottom);
+    if (lo > hi || top > last) return true;
+    const uint8_t* at = set.masked.data() + set.maskedAt[index];
+    if (mirror)
+      MaskedRows<Px::kVector, true>(at, w, h, left, y, lo, hi, top, last, px.t);
+    else
+      MaskedRows<Px::kVector, false>(at, w, h, left, y, lo, hi, top, last, px.t);
+    return true;
+  }
+}
+
 template <class Px>
 void Draw(int x, int y, RlcSet* set, int index, Px px) {
   if (!set) return;
   bool mirror = index >= kRlcMirror;
   if (mirror) index -= kRlcMirror;
   if (index < 0 || static_cast<uint32_t>(index) >= set->count) return;
+  if (DrawMasked(*set, static_cast<uint32_t>(index), x, y, mirror, px)) return;
   if constexpr (Px::kCopy)
     if (CopyNarrow(*set, static_cast<uint32_t>(index), x, y, mirror)) return;
   const uint8_t* spr = set->Sprite(static_cast<uint32_t>(index));
