@@ -84,11 +84,13 @@ void UnpackMasked(RlcSet& set) {
     const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
     const size_t at = set.masked.size();
     // Whole words, so that every sprite's masks start at a multiple of 8.
-    const size_t size = (16 * static_cast<size_t>(h) + static_cast<size_t>(w) * h + 7) & ~size_t{7};
+    const size_t size = (8 + 16 * static_cast<size_t>(h) + static_cast<size_t>(w) * h + 7) & ~size_t{7};
     if (w == 0 || w > 64 || h == 0 || at + size > kBudget) continue;
     set.maskedAt[i] = static_cast<int32_t>(at);
     set.masked.resize(at + size, 0);
     uint8_t* out = set.masked.data() + at;
+    std::memcpy(out, spr, 4);
+    out += 8;
     uint8_t* pixels = out + 16 * static_cast<size_t>(h);
     const uint8_t* p = spr + 4;
     for (int r = 0; r < h; r++) {

@@ -16,7 +16,8 @@ int RlcDrawCount;
 uint8_t InPump;
 bool RlcVectorBlits = [] {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi");
 }();
 
 namespace {
@@ -209,20 +210,44 @@ bool CopyNarrow(const RlcSet& set, uint32_t index, int x, int y, bool mirror) {
   return true;
 }
 
-#define VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define VECTOR_INLINE VECTOR_TARGET inline __attribute__((always_inline))
 
 // 64 bytes through a table of 256, in four registers: the low seven bits
 // pick one of 128 entries from each half, the top bit the half.
-VECTOR_TARGET inline __attribute__((always_inline)) __m512i Lookup(__m512i v, const __m512i t[4]) {
+VECTOR_INLINE __m512i Lookup(__m512i v, const __m512i t[4]) {
   const __m512i low = _mm512_permutex2var_epi8(t[0], v, t[1]);
   const __m512i high = _mm512_permutex2var_epi8(t[2], v, t[3]);
   return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Draws a sprite from its unpacked rows (RlcSet::masked), one row to a
-// masked store, with its leftmost column at left; columns lo .. hi of it
-// and rows top .. last of the image lie inside the clip window.
-template <Vector kOp, bool kMirror>
+// The kBytes bytes at p where m has bits, in a register of 64 (the rest
+// undefined), and back: a narrower access touches fewer cache lines.
+template <int kBytes>
+VECTOR_INLINE __m512i LoadMasked(uint64_t m, const uint8_t* p) {
+  if constexpr (kBytes == 64) {
+    return _mm512_maskz_loadu_epi8(m, p);
+  } else if constexpr (kBytes == 32) {
+    return _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(m), p));
+  } else {
+    return _mm512_castsi128_si512(_mm_maskz_loadu_epi8(static_cast<__mmask16>(m), p));
+  }
+}
+template <int kBytes>
+VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
+  if constexpr (kBytes == 64)
+    _mm512_mask_storeu_epi8(p, m, v);
+  else if constexpr (kBytes == 32)
+    _mm256_mask_storeu_epi8(p, static_cast<__mmask32>(m), __m256i(__builtin_shufflevector(v, v, 0, 1, 2, 3)));
+  else
+    _mm_mask_storeu_epi8(p, static_cast<__mmask16>(m), __m128i(__builtin_shufflevector(v, v, 0, 1)));
+}
+
+// Draws a sprite from its unpacked rows (RlcSet::masked, past the size),
+// one row to a masked store, with its leftmost column at left; columns lo .. hi of it
+// and rows top .. last of the image lie inside the clip window. Its rows
+// are at most kBytes wide.
+template <Vector kOp, bool kMirror, int kBytes>
 VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
                               const uint8_t* table) {
   __m512i t[4];
@@ -247,16 +272,16 @@ VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, 
     m = (m >> lo) & keep;
     __m512i v;
     if constexpr (kOp == Vector::kShade) {
-      v = Lookup(_mm512_maskz_loadu_epi8(m, line), t);
+      v = Lookup(LoadMasked<kBytes>(m, line), t);
     } else {
       const uint8_t* src = pixels + static_cast<ptrdiff_t>(w) * r;
       if constexpr (kMirror)
-        v = _mm512_maskz_permutexvar_epi8(m, flip, _mm512_maskz_loadu_epi8(row, src));
+        v = _mm512_maskz_permutexvar_epi8(m, flip, LoadMasked<kBytes>(row, src));
       else
-        v = _mm512_maskz_loadu_epi8(m, src + lo);
+        v = LoadMasked<kBytes>(m, src + lo);
       if constexpr (kOp == Vector::kRemap) v = Lookup(v, t);
     }
-    _mm512_mask_storeu_epi8(line, m, v);
+    StoreMasked<kBytes>(line, m, v);
   }
 }
 
@@ -269,17 +294,26 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
   } else {
     if (!RlcVectorBlits || set.maskedAt.empty() || set.maskedAt[index] < 0) return false;
     if (!DrawBase) return true;
-    const uint8_t* spr = set.Sprite(index);
-    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+    // The size from the unpacked rows too: the packed sprite stays unread.
+    const uint8_t* at = set.masked.data() + set.maskedAt[index];
+    const int w = at[0] | at[1] << 8, h = at[2] | at[3] << 8;
+    at += 8;
     const int left = mirror ? x - w + 1 : x;
     const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
     const int top = std::max(y, ClipTop), last = std::min(y + h - 1, ClipBottom);
     if (lo > hi || top > last) return true;
-    const uint8_t* at = set.masked.data() + set.maskedAt[index];
-    if (mirror)
-      MaskedRows<Px::kVector, true>(at, w, h, left, y, lo, hi, top, last, px.t);
+    auto draw = [&]<int kBytes>() {
+      if (mirror)
+        MaskedRows<Px::kVector, true, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
+      else
+        MaskedRows<Px::kVector, false, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
+    };
+    if (w <= 16)
+      draw.template operator()<16>();
+    else if (w <= 32)
+      draw.template operator()<32>();
     else
-      MaskedRows<Px::kVector, false>(at, w, h, left, y, lo, hi, top, last, px.t);
+      draw.template operator()<64>();
     return true;
   }
 }

@@ -111,8 +111,9 @@ Pic NarrowPic(int w, int seed) {
   return p;
 }
 
-// As wide as the vector blitter's rows go (64), and one past (65): both
-// outer columns opaque in most rows, an empty row, opaque 0s.
+// At the widths where the vector blitter's rows change (32, 64) and one
+// past them: both outer columns opaque in most rows, an empty row, opaque
+// 0s.
 Pic EdgePic(int w) {
   Pic p{w, 9, {}};
   for (int y = 0; y < p.h; y++)
@@ -201,7 +202,8 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   struct Pos {
     int sprite, left, top;
   };
-  const Pic pics[7] = {MainPic(), WidePic(), RunsPic(), NarrowPic(16, 0), NarrowPic(9, 1), EdgePic(64), EdgePic(65)};
+  const Pic pics[9] = {MainPic(),    WidePic(),   RunsPic(),   NarrowPic(16, 0), NarrowPic(9, 1),
+                       EdgePic(64), EdgePic(65), EdgePic(32), EdgePic(33)};
   const std::vector<Pos> positions = {
       {0, 150, 120},          // inside
       {0, kL - 7, 120},       // across the left edge
@@ -240,6 +242,10 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
       {5, kL - 64, 120},      // wholly left
       {6, kL - 30, 120},      // 65 wide: across the left edge
       {6, kR - 30, 120},      // across the right edge
+      {7, kL - 1, 120},       // 32 wide: one column out on the left
+      {7, kR - 30, kB - 3},   // one column out on the right, across the bottom
+      {8, kL - 1, kT - 2},    // 33 wide: across the top-left corner
+      {8, kR - 31, 120},      // one column out on the right
   };
   FillBackground();
   const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
@@ -250,7 +256,7 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   for (int maxRun : {5, 255})
     for (bool vectors : {false, vector}) {
       RlcVectorBlits = vectors;
-      set = Load(Encode({pics[0], pics[1], pics[2], pics[3], pics[4], pics[5], pics[6]}, maxRun));
+      set = Load(Encode(std::vector<Pic>(std::begin(pics), std::end(pics)), maxRun));
       ASSERT_NE(set, nullptr);
       for (const Kind& k : kinds)
         for (const Pos& pos : positions)
