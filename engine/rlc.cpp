@@ -43,74 +43,74 @@ bool ValidSet(const std::vector<uint8_t>& d) {
   return true;
 }
 
-// RlcSet::narrowAt and narrowRows for a checked set. A file's offsets may
-// all name one sprite: past a budget, sprites stay packed.
-void UnpackNarrow(RlcSet& set) {
-  constexpr size_t kBudget = size_t{8} << 20;
-  set.narrowAt.assign(set.count, -1);
-  for (uint32_t i = 0; i < set.count; i++) {
-    const uint8_t* spr = set.Sprite(i);
-    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
-    const size_t at = set.narrowRows.size();
-    if (w > 16 || h == 0 || h > 64 || at + 64 * static_cast<size_t>(h) > kBudget) continue;
-    set.narrowAt[i] = static_cast<int32_t>(at);
-    set.narrowRows.resize(at + 64 * static_cast<size_t>(h), 0);
-    uint8_t* out = set.narrowRows.data() + at;
-    const uint8_t* p = spr + 4;
-    for (int r = 0; r < h; r++) {
-      uint8_t* row = out + 32 * r;
-      uint8_t* mirrored = out + 32 * (h + r);
-      int col = 0;
-      for (int runs = *p++; runs > 0; runs--) {
-        col += p[0];
-        const int len = p[1];
-        p += 2;
-        for (int k = 0; k < len; k++, col++) {
-          row[col] = mirrored[15 - col] = p[k];
-          row[16 + col] = mirrored[31 - col] = 0xFF;
-        }
-        p += len;
-      }
+// Calls put(row, column, pixel) for every opaque pixel of a checked sprite.
+template <class Put>
+void ForEachPixel(const uint8_t* spr, Put put) {
+  const int h = spr[2] | spr[3] << 8;
+  const uint8_t* p = spr + 4;
+  for (int r = 0; r < h; r++) {
+    int col = 0;
+    for (int runs = *p++; runs > 0; runs--) {
+      col += p[0];
+      const int len = p[1];
+      p += 2;
+      for (int k = 0; k < len; k++, col++) put(r, col, p[k]);
+      p += len;
     }
   }
 }
 
-// RlcSet::maskedAt and masked for a checked set, under a budget of its own.
-void UnpackMasked(RlcSet& set) {
+// Unpacks the sprites of a checked set that `size` gives a size (0 for
+// none) into blocks of that many zero bytes in rows, filled by
+// fill(block, sprite, w, h); at[i] is where sprite i's block begins, -1 for
+// sprites left packed. A file's offsets may all name one sprite: past a
+// budget of 8 MB, sprites stay packed.
+template <class Size, class Fill>
+void Unpack(const RlcSet& set, std::vector<int32_t>& at, std::vector<uint8_t>& rows, Size size, Fill fill) {
   constexpr size_t kBudget = size_t{8} << 20;
-  set.maskedAt.assign(set.count, -1);
+  at.assign(set.count, -1);
   for (uint32_t i = 0; i < set.count; i++) {
     const uint8_t* spr = set.Sprite(i);
     const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
-    const size_t at = set.masked.size();
-    // Whole words, so that every sprite's masks start at a multiple of 8.
-    const size_t size = (8 + 16 * static_cast<size_t>(h) + static_cast<size_t>(w) * h + 7) & ~size_t{7};
-    if (w == 0 || w > 64 || h == 0 || at + size > kBudget) continue;
-    set.maskedAt[i] = static_cast<int32_t>(at);
-    set.masked.resize(at + size, 0);
-    uint8_t* out = set.masked.data() + at;
-    std::memcpy(out, spr, 4);
-    out += 8;
-    uint8_t* pixels = out + 16 * static_cast<size_t>(h);
-    const uint8_t* p = spr + 4;
-    for (int r = 0; r < h; r++) {
-      uint64_t mask = 0, mirrored = 0;
-      int col = 0;
-      for (int runs = *p++; runs > 0; runs--) {
-        col += p[0];
-        const int len = p[1];
-        p += 2;
-        for (int k = 0; k < len; k++, col++) {
-          pixels[static_cast<size_t>(w) * r + col] = p[k];
-          mask |= uint64_t{1} << col;
-          mirrored |= uint64_t{1} << (w - 1 - col);
-        }
-        p += len;
-      }
-      std::memcpy(out + 8 * r, &mask, 8);
-      std::memcpy(out + 8 * (h + r), &mirrored, 8);
-    }
+    const size_t from = rows.size(), n = size(w, h);
+    if (n == 0 || from + n > kBudget) continue;
+    at[i] = static_cast<int32_t>(from);
+    rows.resize(from + n, 0);
+    fill(rows.data() + from, spr, w, h);
   }
+}
+
+// RlcSet::narrowAt and narrowRows.
+void UnpackNarrow(RlcSet& set) {
+  auto size = [](int w, int h) { return w > 16 || h == 0 || h > 64 ? 0 : 64 * static_cast<size_t>(h); };
+  Unpack(set, set.narrowAt, set.narrowRows, size, [](uint8_t* out, const uint8_t* spr, int, int h) {
+    ForEachPixel(spr, [&](int r, int col, uint8_t v) {
+      uint8_t* row = out + 32 * r;
+      uint8_t* mirrored = out + 32 * (h + r);
+      row[col] = mirrored[15 - col] = v;
+      row[16 + col] = mirrored[31 - col] = 0xFF;
+    });
+  });
+}
+
+// RlcSet::maskedAt and masked; the masks are set a bit at a time as the
+// little-endian words they are read as.
+void UnpackMasked(RlcSet& set) {
+  auto size = [](int w, int h) {
+    // Whole words, so that every sprite's masks start at a multiple of 8.
+    return w == 0 || w > 64 || h == 0 ? 0 : (8 + (16 + static_cast<size_t>(w)) * h + 7) & ~size_t{7};
+  };
+  Unpack(set, set.maskedAt, set.masked, size, [](uint8_t* out, const uint8_t* spr, int w, int h) {
+    std::memcpy(out, spr, 4);
+    uint8_t* masks = out + 8;
+    uint8_t* pixels = masks + 16 * static_cast<size_t>(h);
+    ForEachPixel(spr, [&](int r, int col, uint8_t v) {
+      pixels[static_cast<size_t>(w) * r + col] = v;
+      masks[8 * r + col / 8] |= static_cast<uint8_t>(1 << col % 8);
+      const int flipped = w - 1 - col;
+      masks[8 * (h + r) + flipped / 8] |= static_cast<uint8_t>(1 << flipped % 8);
+    });
+  });
 }
 
 const uint8_t* SpriteAt(RlcSet* set, int index) {
