@@ -244,9 +244,9 @@ VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
 }
 
 // Draws a sprite from its unpacked rows (RlcSet::masked, past the size),
-// one row to a masked store, with its leftmost column at left; columns lo .. hi of it
-// and rows top .. last of the image lie inside the clip window. Its rows
-// are at most kBytes wide.
+// one row to a masked store, with its leftmost column at left; columns
+// lo .. hi of it and rows top .. last of the image lie inside the clip
+// window. Its rows are at most kBytes wide.
 template <Vector kOp, bool kMirror, int kBytes>
 VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
                               const uint8_t* table) {
