@@ -43,9 +43,9 @@ bool ValidSet(const std::vector<uint8_t>& d) {
   return true;
 }
 
-// Calls put(row, column, pixel) for every opaque pixel of a checked sprite.
+// Calls put(row, column, length, pixels) for every run of a checked sprite.
 template <class Put>
-void ForEachPixel(const uint8_t* spr, Put put) {
+void ForEachRun(const uint8_t* spr, Put put) {
   const int h = spr[2] | spr[3] << 8;
   const uint8_t* p = spr + 4;
   for (int r = 0; r < h; r++) {
@@ -53,9 +53,9 @@ void ForEachPixel(const uint8_t* spr, Put put) {
     for (int runs = *p++; runs > 0; runs--) {
       col += p[0];
       const int len = p[1];
-      p += 2;
-      for (int k = 0; k < len; k++, col++) put(r, col, p[k]);
-      p += len;
+      put(r, col, len, p + 2);
+      col += len;
+      p += 2 + len;
     }
   }
 }
@@ -69,32 +69,38 @@ template <class Size, class Fill>
 void Unpack(const RlcSet& set, std::vector<int32_t>& at, std::vector<uint8_t>& rows, Size size, Fill fill) {
   constexpr size_t kBudget = size_t{8} << 20;
   at.assign(set.count, -1);
+  size_t total = 0;
   for (uint32_t i = 0; i < set.count; i++) {
     const uint8_t* spr = set.Sprite(i);
-    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
-    const size_t from = rows.size(), n = size(w, h);
-    if (n == 0 || from + n > kBudget) continue;
-    at[i] = static_cast<int32_t>(from);
-    rows.resize(from + n, 0);
-    fill(rows.data() + from, spr, w, h);
+    const size_t n = size(spr[0] | spr[1] << 8, spr[2] | spr[3] << 8);
+    if (n == 0 || total + n > kBudget) continue;
+    at[i] = static_cast<int32_t>(total);
+    total += n;
   }
+  rows.assign(total, 0);
+  for (uint32_t i = 0; i < set.count; i++)
+    if (at[i] >= 0) {
+      const uint8_t* spr = set.Sprite(i);
+      fill(rows.data() + at[i], spr, spr[0] | spr[1] << 8, spr[2] | spr[3] << 8);
+    }
 }
 
 // RlcSet::narrowAt and narrowRows.
 void UnpackNarrow(RlcSet& set) {
   auto size = [](int w, int h) { return w > 16 || h == 0 || h > 64 ? 0 : 64 * static_cast<size_t>(h); };
   Unpack(set, set.narrowAt, set.narrowRows, size, [](uint8_t* out, const uint8_t* spr, int, int h) {
-    ForEachPixel(spr, [&](int r, int col, uint8_t v) {
+    ForEachRun(spr, [&](int r, int col, int len, const uint8_t* src) {
       uint8_t* row = out + 32 * r;
       uint8_t* mirrored = out + 32 * (h + r);
-      row[col] = mirrored[15 - col] = v;
-      row[16 + col] = mirrored[31 - col] = 0xFF;
+      for (int k = 0; k < len; k++, col++) {
+        row[col] = mirrored[15 - col] = src[k];
+        row[16 + col] = mirrored[31 - col] = 0xFF;
+      }
     });
   });
 }
 
-// RlcSet::maskedAt and masked; the masks are set a bit at a time as the
-// little-endian words they are read as.
+// RlcSet::maskedAt and masked.
 void UnpackMasked(RlcSet& set) {
   auto size = [](int w, int h) {
     // Whole words, so that every sprite's masks start at a multiple of 8.
@@ -104,11 +110,18 @@ void UnpackMasked(RlcSet& set) {
     std::memcpy(out, spr, 4);
     uint8_t* masks = out + 8;
     uint8_t* pixels = masks + 16 * static_cast<size_t>(h);
-    ForEachPixel(spr, [&](int r, int col, uint8_t v) {
-      pixels[static_cast<size_t>(w) * r + col] = v;
-      masks[8 * r + col / 8] |= static_cast<uint8_t>(1 << col % 8);
-      const int flipped = w - 1 - col;
-      masks[8 * (h + r) + flipped / 8] |= static_cast<uint8_t>(1 << flipped % 8);
+    // len bits from bit `from`; a run is at most 64 long.
+    auto bits = [](int from, int len) { return (len >= 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1) << from; };
+    ForEachRun(spr, [&](int r, int col, int len, const uint8_t* src) {
+      if (len == 0) return;
+      std::memcpy(pixels + static_cast<size_t>(w) * r + col, src, static_cast<size_t>(len));
+      uint64_t m[2];
+      std::memcpy(m, masks + 8 * r, 8);
+      std::memcpy(m + 1, masks + 8 * (h + r), 8);
+      m[0] |= bits(col, len);
+      m[1] |= bits(w - col - len, len);
+      std::memcpy(masks + 8 * r, m, 8);
+      std::memcpy(masks + 8 * (h + r), m + 1, 8);
     });
   });
 }
