@@ -60,20 +60,23 @@ void ForEachRun(const uint8_t* spr, Put put) {
   }
 }
 
+// A file's offsets may all name one sprite: the rows unpacked for a set
+// stay within this, and the sprites past it packed.
+constexpr size_t kUnpackBudget = size_t{8} << 20;
+
 // Unpacks the sprites of a checked set that `size` gives a size (0 for
 // none) into blocks of that many zero bytes in rows, filled by
-// fill(block, sprite, w, h); at[i] is where sprite i's block begins, -1 for
-// sprites left packed. A file's offsets may all name one sprite: past a
-// budget of 8 MB, sprites stay packed.
+// fill(block, sprite, w, h), within budget bytes; at[i] is where sprite i's
+// block begins, -1 for sprites left packed.
 template <class Size, class Fill>
-void Unpack(const RlcSet& set, std::vector<int32_t>& at, std::vector<uint8_t>& rows, Size size, Fill fill) {
-  constexpr size_t kBudget = size_t{8} << 20;
+void Unpack(const RlcSet& set, std::vector<int32_t>& at, std::vector<uint8_t>& rows, size_t budget, Size size,
+            Fill fill) {
   at.assign(set.count, -1);
   size_t total = 0;
   for (uint32_t i = 0; i < set.count; i++) {
     const uint8_t* spr = set.Sprite(i);
     const size_t n = size(spr[0] | spr[1] << 8, spr[2] | spr[3] << 8);
-    if (n == 0 || total + n > kBudget) continue;
+    if (n == 0 || total + n > budget) continue;
     at[i] = static_cast<int32_t>(total);
     total += n;
   }
@@ -88,7 +91,7 @@ void Unpack(const RlcSet& set, std::vector<int32_t>& at, std::vector<uint8_t>& r
 // RlcSet::narrowAt and narrowRows.
 void UnpackNarrow(RlcSet& set) {
   auto size = [](int w, int h) { return w > 16 || h == 0 || h > 64 ? 0 : 64 * static_cast<size_t>(h); };
-  Unpack(set, set.narrowAt, set.narrowRows, size, [](uint8_t* out, const uint8_t* spr, int, int h) {
+  Unpack(set, set.narrowAt, set.narrowRows, kUnpackBudget, size, [](uint8_t* out, const uint8_t* spr, int, int h) {
     ForEachRun(spr, [&](int r, int col, int len, const uint8_t* src) {
       uint8_t* row = out + 32 * r;
       uint8_t* mirrored = out + 32 * (h + r);
@@ -100,13 +103,14 @@ void UnpackNarrow(RlcSet& set) {
   });
 }
 
-// RlcSet::maskedAt and masked.
+// RlcSet::maskedAt and masked, within what the narrow rows left of the
+// budget.
 void UnpackMasked(RlcSet& set) {
   auto size = [](int w, int h) {
     // Whole words, so that every sprite's masks start at a multiple of 8.
     return w == 0 || w > 64 || h == 0 ? 0 : (8 + (16 + static_cast<size_t>(w)) * h + 7) & ~size_t{7};
   };
-  Unpack(set, set.maskedAt, set.masked, size, [](uint8_t* out, const uint8_t* spr, int w, int h) {
+  auto fill = [](uint8_t* out, const uint8_t* spr, int w, int h) {
     std::memcpy(out, spr, 4);
     uint8_t* masks = out + 8;
     uint8_t* pixels = masks + 16 * static_cast<size_t>(h);
@@ -123,7 +127,8 @@ void UnpackMasked(RlcSet& set) {
       std::memcpy(masks + 8 * r, m, 8);
       std::memcpy(masks + 8 * (h + r), m + 1, 8);
     });
-  });
+  };
+  Unpack(set, set.maskedAt, set.masked, kUnpackBudget - set.narrowRows.size(), size, fill);
 }
 
 const uint8_t* SpriteAt(RlcSet* set, int index) {

@@ -381,24 +381,28 @@ TEST_F(RlcTest, DamagedSetsLoadAsMissing) {
 }
 
 TEST_F(RlcTest, UnpackingAtLoadKeepsToItsBudgetAndTheRestDrawsByRuns) {
-  // 300 offsets naming one sprite of 64 x 1000: unpacked for each, 24 MB.
+  // 3000 offsets naming one narrow sprite, then 300 naming one of 64 x 1000:
+  // unpacked for each, 28 MB.
   Pic tall{64, 1000, {}};
   for (int y = 0; y < tall.h; y++)
     for (int x = 0; x < tall.w; x++) tall.px.push_back((x * y) % 11 == 3 ? -1 : (x + 7 * y) % 256);
-  const std::vector<uint8_t> one = Encode({tall});
-  constexpr uint32_t kCount = 300, kAt = 8 + 4 * kCount;
+  const std::vector<uint8_t> both = Encode({NarrowPic(16, 0), tall});
+  uint32_t tallAt;
+  std::memcpy(&tallAt, &both[12], 4);
+  constexpr uint32_t kNarrow = 3000, kCount = kNarrow + 300, kAt = 8 + 4 * kCount;
   std::vector<uint8_t> bytes;
   Put32(bytes, 0);
   Put32(bytes, kCount);
-  for (uint32_t i = 0; i < kCount; i++) Put32(bytes, kAt);
-  bytes.insert(bytes.end(), one.begin() + 12, one.end());
+  for (uint32_t i = 0; i < kCount; i++) Put32(bytes, i < kNarrow ? kAt : kAt + tallAt - 16);
+  bytes.insert(bytes.end(), both.begin() + 16, both.end());
   RlcSet* set = Load(bytes);
   ASSERT_NE(set, nullptr);
-  EXPECT_LE(set->masked.size(), size_t{8} << 20);
-  EXPECT_GE(set->maskedAt.front(), 0);
+  EXPECT_LE(set->narrowRows.size() + set->masked.size(), size_t{8} << 20);
+  EXPECT_GE(set->narrowAt[kNarrow - 1], 0);
+  EXPECT_GE(set->maskedAt[kNarrow], 0);
   EXPECT_LT(set->maskedAt.back(), 0);
   SetClipWindow(kL, kT, kW, kH, ImagePitch);
-  for (int index : {0, static_cast<int>(kCount) - 1})
+  for (int index : {static_cast<int>(kNarrow), static_cast<int>(kCount) - 1})
     for (bool mirror : {false, true}) {
       FillBackground();
       std::vector<uint8_t> expect(OffscreenBuf, OffscreenBuf + ImageBytes());
