@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/files.h"
@@ -42,36 +43,92 @@ bool ValidSet(const std::vector<uint8_t>& d) {
   return true;
 }
 
-// RlcSet::narrowAt and narrowRows for a checked set. A file's offsets may
-// all name one sprite: past a budget, sprites stay packed.
-void UnpackNarrow(RlcSet& set) {
-  constexpr size_t kBudget = size_t{8} << 20;
-  set.narrowAt.assign(set.count, -1);
-  for (uint32_t i = 0; i < set.count; i++) {
-    const uint8_t* spr = set.Sprite(i);
-    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
-    const size_t at = set.narrowRows.size();
-    if (w > 16 || h == 0 || h > 64 || at + 64 * static_cast<size_t>(h) > kBudget) continue;
-    set.narrowAt[i] = static_cast<int32_t>(at);
-    set.narrowRows.resize(at + 64 * static_cast<size_t>(h), 0);
-    uint8_t* out = set.narrowRows.data() + at;
-    const uint8_t* p = spr + 4;
-    for (int r = 0; r < h; r++) {
-      uint8_t* row = out + 32 * r;
-      uint8_t* mirrored = out + 32 * (h + r);
-      int col = 0;
-      for (int runs = *p++; runs > 0; runs--) {
-        col += p[0];
-        const int len = p[1];
-        p += 2;
-        for (int k = 0; k < len; k++, col++) {
-          row[col] = mirrored[15 - col] = p[k];
-          row[16 + col] = mirrored[31 - col] = 0xFF;
-        }
-        p += len;
-      }
+// Calls put(row, column, length, pixels) for every run of a checked sprite.
+template <class Put>
+void ForEachRun(const uint8_t* spr, Put put) {
+  const int h = spr[2] | spr[3] << 8;
+  const uint8_t* p = spr + 4;
+  for (int r = 0; r < h; r++) {
+    int col = 0;
+    for (int runs = *p++; runs > 0; runs--) {
+      col += p[0];
+      const int len = p[1];
+      put(r, col, len, p + 2);
+      col += len;
+      p += 2 + len;
     }
   }
+}
+
+// A file's offsets may all name one sprite: the rows unpacked for a set
+// stay within this, and the sprites past it packed.
+constexpr size_t kUnpackBudget = size_t{8} << 20;
+
+// Unpacks the sprites of a checked set that `size` gives a size (0 for
+// none) into blocks of that many zero bytes in rows, filled by
+// fill(block, sprite, w, h), within budget bytes; at[i] is where sprite i's
+// block begins, -1 for sprites left packed.
+template <class Size, class Fill>
+void Unpack(const RlcSet& set, std::vector<int32_t>& at, std::vector<uint8_t>& rows, size_t budget, Size size,
+            Fill fill) {
+  at.assign(set.count, -1);
+  size_t total = 0;
+  for (uint32_t i = 0; i < set.count; i++) {
+    const uint8_t* spr = set.Sprite(i);
+    const size_t n = size(spr[0] | spr[1] << 8, spr[2] | spr[3] << 8);
+    if (n == 0 || total + n > budget) continue;
+    at[i] = static_cast<int32_t>(total);
+    total += n;
+  }
+  rows.assign(total, 0);
+  for (uint32_t i = 0; i < set.count; i++)
+    if (at[i] >= 0) {
+      const uint8_t* spr = set.Sprite(i);
+      fill(rows.data() + at[i], spr, spr[0] | spr[1] << 8, spr[2] | spr[3] << 8);
+    }
+}
+
+// RlcSet::narrowAt and narrowRows.
+void UnpackNarrow(RlcSet& set) {
+  auto size = [](int w, int h) { return w > 16 || h == 0 || h > 64 ? 0 : 64 * static_cast<size_t>(h); };
+  Unpack(set, set.narrowAt, set.narrowRows, kUnpackBudget, size, [](uint8_t* out, const uint8_t* spr, int, int h) {
+    ForEachRun(spr, [&](int r, int col, int len, const uint8_t* src) {
+      uint8_t* row = out + 32 * r;
+      uint8_t* mirrored = out + 32 * (h + r);
+      for (int k = 0; k < len; k++, col++) {
+        row[col] = mirrored[15 - col] = src[k];
+        row[16 + col] = mirrored[31 - col] = 0xFF;
+      }
+    });
+  });
+}
+
+// RlcSet::maskedAt and masked, within what the narrow rows left of the
+// budget.
+void UnpackMasked(RlcSet& set) {
+  auto size = [](int w, int h) {
+    // Whole words, so that every sprite's masks start at a multiple of 8.
+    return w == 0 || w > 64 || h == 0 ? 0 : (8 + (16 + static_cast<size_t>(w)) * h + 7) & ~size_t{7};
+  };
+  auto fill = [](uint8_t* out, const uint8_t* spr, int w, int h) {
+    std::memcpy(out, spr, 4);
+    uint8_t* masks = out + 8;
+    uint8_t* pixels = masks + 16 * static_cast<size_t>(h);
+    // len bits from bit `from`; a run is at most 64 long.
+    auto bits = [](int from, int len) { return (len >= 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1) << from; };
+    ForEachRun(spr, [&](int r, int col, int len, const uint8_t* src) {
+      if (len == 0) return;
+      std::memcpy(pixels + static_cast<size_t>(w) * r + col, src, static_cast<size_t>(len));
+      uint64_t m[2];
+      std::memcpy(m, masks + 8 * r, 8);
+      std::memcpy(m + 1, masks + 8 * (h + r), 8);
+      m[0] |= bits(col, len);
+      m[1] |= bits(w - col - len, len);
+      std::memcpy(masks + 8 * r, m, 8);
+      std::memcpy(masks + 8 * (h + r), m + 1, 8);
+    });
+  };
+  Unpack(set, set.maskedAt, set.masked, kUnpackBudget - set.narrowRows.size(), size, fill);
 }
 
 const uint8_t* SpriteAt(RlcSet* set, int index) {
@@ -96,6 +153,7 @@ bool LoadRlc(const char* file, RlcSet*& set) {
   }
   loaded->count = Get32(&loaded->data[4]);
   UnpackNarrow(*loaded);
+  UnpackMasked(*loaded);
   set = loaded.get();
   g_sets.push_back(std::move(loaded));
   return true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <immintrin.h>
 
 #include "engine/files.h"
 #include "engine/screen.h"
@@ -13,26 +14,39 @@
 uint8_t RemapTables[7][256];
 int RlcDrawCount;
 uint8_t InPump;
+bool RlcVectorBlits = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi");
+}();
 
 namespace {
 
-// Pixel rules. Copy moves the source; the others read a table.
+// Pixel rules. Copy moves the source; the others read a table. kVector
+// says what the vector blitter does with the table: nothing (copy), look up
+// the source (remap) or the pixel under it (shade); the blend it leaves.
+enum class Vector { kCopy, kRemap, kShade, kNone };
 struct CopyPx {
   static constexpr bool kCopy = true;
+  static constexpr Vector kVector = Vector::kCopy;
+  const uint8_t* t = nullptr;
   uint8_t operator()(uint8_t s, uint8_t) const { return s; }
 };
 struct RemapPx {
   static constexpr bool kCopy = false;
+  static constexpr Vector kVector = Vector::kRemap;
   const uint8_t* t;
   uint8_t operator()(uint8_t s, uint8_t) const { return t[s]; }
 };
 struct ShadePx {
   static constexpr bool kCopy = false;
+  static constexpr Vector kVector = Vector::kShade;
   const uint8_t* t;
   uint8_t operator()(uint8_t, uint8_t d) const { return t[d]; }
 };
 struct BlendPx {
   static constexpr bool kCopy = false;
+  static constexpr Vector kVector = Vector::kNone;
   const uint8_t* t;  // 32 rows of 256
   uint8_t operator()(uint8_t s, uint8_t d) const { return t[std::min<unsigned>(s, 31) * 256 + d]; }
 };
@@ -196,12 +210,121 @@ bool CopyNarrow(const RlcSet& set, uint32_t index, int x, int y, bool mirror) {
   return true;
 }
 
+#define VECTOR_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define VECTOR_INLINE VECTOR_TARGET inline __attribute__((always_inline))
+
+// 64 bytes through a table of 256, in four registers: the low seven bits
+// pick one of 128 entries from each half, the top bit the half.
+VECTOR_INLINE __m512i Lookup(__m512i v, const __m512i t[4]) {
+  const __m512i low = _mm512_permutex2var_epi8(t[0], v, t[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t[2], v, t[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+// The kBytes bytes at p where m has bits, in a register of 64 (the rest
+// undefined), and back: a narrower access touches fewer cache lines.
+template <int kBytes>
+VECTOR_INLINE __m512i LoadMasked(uint64_t m, const uint8_t* p) {
+  if constexpr (kBytes == 64) {
+    return _mm512_maskz_loadu_epi8(m, p);
+  } else if constexpr (kBytes == 32) {
+    return _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(static_cast<__mmask32>(m), p));
+  } else {
+    return _mm512_castsi128_si512(_mm_maskz_loadu_epi8(static_cast<__mmask16>(m), p));
+  }
+}
+template <int kBytes>
+VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
+  if constexpr (kBytes == 64)
+    _mm512_mask_storeu_epi8(p, m, v);
+  else if constexpr (kBytes == 32)
+    _mm256_mask_storeu_epi8(p, static_cast<__mmask32>(m), __m256i(__builtin_shufflevector(v, v, 0, 1, 2, 3)));
+  else
+    _mm_mask_storeu_epi8(p, static_cast<__mmask16>(m), __m128i(__builtin_shufflevector(v, v, 0, 1)));
+}
+
+// Draws a sprite from its unpacked rows (RlcSet::masked, past the size),
+// one row to a masked store, with its leftmost column at left; columns
+// lo .. hi of it and rows top .. last of the image lie inside the clip
+// window. Its rows are at most kBytes wide.
+template <Vector kOp, bool kMirror, int kBytes>
+VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
+                              const uint8_t* table) {
+  __m512i t[4];
+  if constexpr (kOp != Vector::kCopy)
+    for (int k = 0; k < 4; k++) t[k] = _mm512_loadu_si512(table + 64 * k);
+  // Column c of the mirrored drawing (from lo) shows column w - 1 - lo - c.
+  alignas(64) static constexpr uint8_t kColumns[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  const __m512i flip = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(w - 1 - lo)),
+                                       _mm512_load_si512(kColumns));
+  const __mmask64 row = ~uint64_t{0} >> (64 - w);
+  const uint64_t keep = ~uint64_t{0} >> (63 - (hi - lo));
+  const uint8_t* masks = at + (kMirror ? 8 * h : 0);
+  const uint8_t* pixels = at + 16 * h;
+  const ptrdiff_t pitch = ClipPitch;
+  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(top) * pitch + left + lo;
+  for (int r = top - y; r <= last - y; r++, line += pitch) {
+    uint64_t m;
+    std::memcpy(&m, masks + 8 * r, 8);
+    m = (m >> lo) & keep;
+    __m512i v;
+    if constexpr (kOp == Vector::kShade) {
+      v = Lookup(LoadMasked<kBytes>(m, line), t);
+    } else {
+      const uint8_t* src = pixels + static_cast<ptrdiff_t>(w) * r;
+      if constexpr (kMirror)
+        v = _mm512_maskz_permutexvar_epi8(m, flip, LoadMasked<kBytes>(row, src));
+      else
+        v = LoadMasked<kBytes>(m, src + lo);
+      if constexpr (kOp == Vector::kRemap) v = Lookup(v, t);
+    }
+    StoreMasked<kBytes>(line, m, v);
+  }
+}
+
+// The vector blitter, for sprites unpacked at load on a processor that has
+// its instructions; false where the sprite is left to the others.
+template <class Px>
+bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px px) {
+  if constexpr (Px::kVector == Vector::kNone) {
+    return false;
+  } else {
+    if (!RlcVectorBlits || set.maskedAt.empty() || set.maskedAt[index] < 0) return false;
+    if (!DrawBase) return true;
+    // The size from the unpacked rows too: the packed sprite stays unread.
+    const uint8_t* at = set.masked.data() + set.maskedAt[index];
+    const int w = at[0] | at[1] << 8, h = at[2] | at[3] << 8;
+    at += 8;
+    const int left = mirror ? x - w + 1 : x;
+    const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
+    const int top = std::max(y, ClipTop), last = std::min(y + h - 1, ClipBottom);
+    if (lo > hi || top > last) return true;
+    auto draw = [&]<int kBytes>() {
+      if (mirror)
+        MaskedRows<Px::kVector, true, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
+      else
+        MaskedRows<Px::kVector, false, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
+    };
+    if (w <= 16)
+      draw.template operator()<16>();
+    else if (w <= 32)
+      draw.template operator()<32>();
+    else
+      draw.template operator()<64>();
+    return true;
+  }
+}
+
 template <class Px>
 void Draw(int x, int y, RlcSet* set, int index, Px px) {
   if (!set) return;
   bool mirror = index >= kRlcMirror;
   if (mirror) index -= kRlcMirror;
   if (index < 0 || static_cast<uint32_t>(index) >= set->count) return;
+  if (DrawMasked(*set, static_cast<uint32_t>(index), x, y, mirror, px)) return;
   if constexpr (Px::kCopy)
     if (CopyNarrow(*set, static_cast<uint32_t>(index), x, y, mirror)) return;
   const uint8_t* spr = set->Sprite(static_cast<uint32_t>(index));

@@ -111,6 +111,19 @@ Pic NarrowPic(int w, int seed) {
   return p;
 }
 
+// At the widths where the vector blitter's rows change (32, 64) and one
+// past them: both outer columns opaque in most rows, an empty row, opaque
+// 0s.
+Pic EdgePic(int w) {
+  Pic p{w, 9, {}};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool hole = (x * 5 + y * 3) % 7 == 0 || y == 4 || (y == 8 && (x == 0 || x == w - 1));
+      p.px.push_back(hole ? -1 : (x * 3 + y * 29) % 256);
+    }
+  return p;
+}
+
 constexpr int kL = 100, kT = 80, kW = 200, kH = 150;  // the clip window
 constexpr int kR = kL + kW - 1, kB = kT + kH - 1;
 
@@ -189,7 +202,8 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   struct Pos {
     int sprite, left, top;
   };
-  const Pic pics[5] = {MainPic(), WidePic(), RunsPic(), NarrowPic(16, 0), NarrowPic(9, 1)};
+  const Pic pics[9] = {MainPic(),    WidePic(),   RunsPic(),   NarrowPic(16, 0), NarrowPic(9, 1),
+                       EdgePic(64), EdgePic(65), EdgePic(32), EdgePic(33)};
   const std::vector<Pos> positions = {
       {0, 150, 120},          // inside
       {0, kL - 7, 120},       // across the left edge
@@ -219,40 +233,58 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
       {4, 150, 120},          // narrower: inside
       {4, kR - 8, 120},       // at the right edge
       {4, kL, 120},           // at the left edge
+      {5, 150, 120},          // 64 wide: inside
+      {5, kL - 1, 120},       // one column out on the left
+      {5, kR - 62, 120},      // one column out on the right
+      {5, kL - 63, 120},      // only its last column inside
+      {5, kR, kT - 3},        // only its first column inside, across the top
+      {5, kL - 20, kB - 4},   // across the left edge and the bottom
+      {5, kL - 64, 120},      // wholly left
+      {6, kL - 30, 120},      // 65 wide: across the left edge
+      {6, kR - 30, 120},      // across the right edge
+      {7, kL - 1, 120},       // 32 wide: one column out on the left
+      {7, kR - 30, kB - 3},   // one column out on the right, across the bottom
+      {8, kL - 1, kT - 2},    // 33 wide: across the top-left corner
+      {8, kR - 31, 120},      // one column out on the right
   };
   FillBackground();
   const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
   std::vector<uint8_t> expect;
-  // Runs cut short, and as long as their rows let them.
-  for (int maxRun : {5, 255}) {
-    set = Load(Encode({pics[0], pics[1], pics[2], pics[3], pics[4]}, maxRun));
-    ASSERT_NE(set, nullptr);
-    for (const Kind& k : kinds)
-      for (const Pos& pos : positions)
-        for (bool mirror : {false, true}) {
-          SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " +
-                       std::to_string(pos.left) + "," + std::to_string(pos.top) + (mirror ? " mirrored" : "") +
-                       " runs of at most " + std::to_string(maxRun));
-          std::memcpy(OffscreenBuf, background.data(), background.size());
-          expect = background;
-          const Pic& p = pics[pos.sprite];
-          RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
-          if (mirror)
-            k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
-          else
-            k.draw(pos.left, pos.top, pos.sprite);
-          if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
-          size_t bad = 0;
-          while (expect[bad] == OffscreenBuf[bad]) bad++;
-          ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
-                                        << static_cast<long>(bad / 1600) - 32;
-        }
-  }
+  // Runs cut short, and as long as their rows let them; by the vector
+  // blitter where the processor has it, and by the others.
+  const bool vector = RlcVectorBlits;
+  for (int maxRun : {5, 255})
+    for (bool vectors : {false, vector}) {
+      RlcVectorBlits = vectors;
+      set = Load(Encode(std::vector<Pic>(std::begin(pics), std::end(pics)), maxRun));
+      ASSERT_NE(set, nullptr);
+      for (const Kind& k : kinds)
+        for (const Pos& pos : positions)
+          for (bool mirror : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + " sprite " + std::to_string(pos.sprite) + " at " +
+                         std::to_string(pos.left) + "," + std::to_string(pos.top) + (mirror ? " mirrored" : "") +
+                         " runs of at most " + std::to_string(maxRun) + (vectors ? " by vectors" : ""));
+            std::memcpy(OffscreenBuf, background.data(), background.size());
+            expect = background;
+            const Pic& p = pics[pos.sprite];
+            RefDraw(expect, p, pos.left, pos.top, mirror, k.rule);
+            if (mirror)
+              k.draw(pos.left + p.w - 1, pos.top, pos.sprite + kRlcMirror);
+            else
+              k.draw(pos.left, pos.top, pos.sprite);
+            if (std::memcmp(expect.data(), OffscreenBuf, expect.size()) == 0) continue;
+            size_t bad = 0;
+            while (expect[bad] == OffscreenBuf[bad]) bad++;
+            ASSERT_EQ(bad, expect.size()) << "first wrong pixel at column " << bad % 1600 << ", row "
+                                          << static_cast<long>(bad / 1600) - 32;
+          }
+    }
+  RlcVectorBlits = vector;
 }
 
 TEST_F(RlcTest, ASetLoadedAgainDrawsItsNewPictures) {
-  // As a new game loads its sets again: the narrow sprites' unpacked rows
-  // are the new file's.
+  // As a new game loads its sets again: the sprites' unpacked rows are the
+  // new file's.
   ResetClipWindow();
   for (int seed : {0, 3}) {
     const Pic p = NarrowPic(16, seed);
@@ -346,6 +378,38 @@ TEST_F(RlcTest, DamagedSetsLoadAsMissing) {
   RlcSet* empty = Load(Encode({}));
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(RlcWidth(empty, 0), 0);
+}
+
+TEST_F(RlcTest, UnpackingAtLoadKeepsToItsBudgetAndTheRestDrawsByRuns) {
+  // 3000 offsets naming one narrow sprite, then 300 naming one of 64 x 1000:
+  // unpacked for each, 28 MB.
+  Pic tall{64, 1000, {}};
+  for (int y = 0; y < tall.h; y++)
+    for (int x = 0; x < tall.w; x++) tall.px.push_back((x * y) % 11 == 3 ? -1 : (x + 7 * y) % 256);
+  const std::vector<uint8_t> both = Encode({NarrowPic(16, 0), tall});
+  uint32_t tallAt;
+  std::memcpy(&tallAt, &both[12], 4);
+  constexpr uint32_t kNarrow = 3000, kCount = kNarrow + 300, kAt = 8 + 4 * kCount;
+  std::vector<uint8_t> bytes;
+  Put32(bytes, 0);
+  Put32(bytes, kCount);
+  for (uint32_t i = 0; i < kCount; i++) Put32(bytes, i < kNarrow ? kAt : kAt + tallAt - 16);
+  bytes.insert(bytes.end(), both.begin() + 16, both.end());
+  RlcSet* set = Load(bytes);
+  ASSERT_NE(set, nullptr);
+  EXPECT_LE(set->narrowRows.size() + set->masked.size(), size_t{8} << 20);
+  EXPECT_GE(set->narrowAt[kNarrow - 1], 0);
+  EXPECT_GE(set->maskedAt[kNarrow], 0);
+  EXPECT_LT(set->maskedAt.back(), 0);
+  SetClipWindow(kL, kT, kW, kH, ImagePitch);
+  for (int index : {static_cast<int>(kNarrow), static_cast<int>(kCount) - 1})
+    for (bool mirror : {false, true}) {
+      FillBackground();
+      std::vector<uint8_t> expect(OffscreenBuf, OffscreenBuf + ImageBytes());
+      RefDraw(expect, tall, kL - 10, kT - 500, mirror, [](int s, uint8_t) { return uint8_t(s); });
+      DrawRlc(mirror ? kL + 53 : kL - 10, kT - 500, set, index + (mirror ? kRlcMirror : 0), 0);
+      EXPECT_EQ(std::memcmp(expect.data(), OffscreenBuf, expect.size()), 0) << index << (mirror ? " mirrored" : "");
+    }
 }
 
 TEST_F(RlcTest, Every65thDrawPumpsOnceAndNotFromInsideThePump) {

@@ -1,6 +1,7 @@
 // The sprite set reader (".rlc", ".rlx"). Drawing trusts the runs of a set
 // that loaded, so every sprite of one is drawn, plain, mirrored and
-// recoloured, at the image's edges.
+// recoloured, at the image's edges, from the rows unpacked at load by the
+// vector blitter where the processor has it, and by runs.
 #include <algorithm>
 
 #include "engine/rlc_draw.h"
@@ -15,15 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RlcSet* set = nullptr;
   if (LoadRlc("fuzz.rlc", set)) {
     const int n = static_cast<int>(std::min<uint32_t>(set->count, 256));
-    for (int i = 0; i < n; i++) {
-      DrawRlc(0, 0, set, i, 0);
-      DrawRlc(ModeWidth - 2, ModeHeight - 3, set, i, 1);
-      DrawRlc(5, -4, set, i + kRlcMirror, 3);
-      DrawRlc(ModeWidth - 1, 20, set, i + kRlcMirror, 0);
-      DrawRlcShadow(ModeWidth - 1, 7, set, i);
-      DrawRlcBlend(-3, ModeHeight - 1, set, i);
-      DrawRlcTint(9, 9, set, i);
+    const bool vector = RlcVectorBlits;
+    for (bool vectors : {vector, false}) {
+      RlcVectorBlits = vectors;
+      for (int i = 0; i < n; i++) {
+        DrawRlc(0, 0, set, i, 0);
+        DrawRlc(ModeWidth - 2, ModeHeight - 3, set, i, 1);
+        DrawRlc(5, -4, set, i + kRlcMirror, 3);
+        DrawRlc(ModeWidth - 1, 20, set, i + kRlcMirror, 0);
+        DrawRlcShadow(ModeWidth - 1, 7, set, i);
+        DrawRlcBlend(-3, ModeHeight - 1, set, i);
+        DrawRlcTint(9, 9, set, i);
+      }
     }
+    RlcVectorBlits = vector;
     FreeRlc(set);
   }
   fuzz::EndInput();

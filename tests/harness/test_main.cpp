@@ -70,7 +70,7 @@ void KeepFreshGlobals() {
   Keep(SyncIndexSample), Keep(NationStats), Keep(MyUnitCount), Keep(OtherUnitCount), Keep(LocalNation), Keep(NPlayers), Keep(EditorMode);
   // The relief's light and its tile cache's count, the draw count.
   Keep(LightDir), Keep(LitMisses);
-  Keep(RlcDrawCount), Keep(ModTable), Keep(HELP_REQUEST_RADIUS);
+  Keep(RlcDrawCount), Keep(RlcVectorBlits), Keep(ModTable), Keep(HELP_REQUEST_RADIUS);
   // The shell's window, input and display, the screen's image and clip, the
   // view and panels' layout, the loops' flags, the fog's and darkness
   // tables, the mouse modes and the settings.
