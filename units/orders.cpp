@@ -30,25 +30,7 @@ Pool<PathBlock, kPathPoolSize> PathPool;
 uint16_t DeferRing[kDeferRingSize];
 uint16_t DeferHead, DeferTail;
 
-// ---- Order parameters ----
-
-uint8_t Order::Byte(int at) const {
-  int i = at - kOrderParamAt;
-  return i >= 0 && i < 8 ? param[i] : 0;
-}
-
-uint16_t Order::Word(int at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
-
-void Order::SetByte(int at, uint8_t v) {
-  int i = at - kOrderParamAt;
-  if (i >= 0 && i < 8) param[i] = v;
-}
-
-void Order::SetWord(int at, uint16_t v) {
-  if (at < kOrderParamAt || at + 1 >= kOrderParamAt + 8) return;
-  SetByte(at, static_cast<uint8_t>(v));
-  SetByte(at + 1, static_cast<uint8_t>(v >> 8));
-}
+// ---- The saved order ----
 
 void EncodeOrder(const Order& o, uint8_t (&out)[kOrderBytes]) {
   for (uint8_t& b : out) b = 0;
@@ -130,8 +112,6 @@ uint16_t NewOrder() {
   return s < 0 ? kNoOrder : static_cast<uint16_t>(s);
 }
 
-Order& OrderAt(uint16_t slot) { return OrderPool[slot]; }
-
 void FreeOrder(Unit& u, uint16_t slot) {
   if (!ReleaseSlot(OrderPool, slot)) return;
   switch (OrderPool.rec[slot].OrderType) {
@@ -167,8 +147,6 @@ uint16_t NewPathBlock() {
   int s = TakeSlot(PathPool);
   return s < 0 ? kNoBlock : static_cast<uint16_t>(s);
 }
-
-PathBlock& BlockAt(uint16_t slot) { return PathPool[slot]; }
 
 void FreePathBlock(uint16_t slot) { ReleaseSlot(PathPool, slot); }
 

@@ -71,11 +71,21 @@ struct Order {
 
   // Parameter bytes and little-endian words by record offset (11..18; a
   // word at 11..17). An offset outside the parameters reads 0 and writes
-  // nothing.
-  uint8_t Byte(int at) const;
-  uint16_t Word(int at) const;
-  void SetByte(int at, uint8_t v);
-  void SetWord(int at, uint16_t v);
+  // nothing. Inline: the handlers read them every cycle.
+  uint8_t Byte(int at) const {
+    const int i = at - kOrderParamAt;
+    return i >= 0 && i < 8 ? param[i] : 0;
+  }
+  uint16_t Word(int at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
+  void SetByte(int at, uint8_t v) {
+    const int i = at - kOrderParamAt;
+    if (i >= 0 && i < 8) param[i] = v;
+  }
+  void SetWord(int at, uint16_t v) {
+    if (at < kOrderParamAt || at + 1 >= kOrderParamAt + 8) return;
+    SetByte(at, static_cast<uint8_t>(v));
+    SetByte(at + 1, static_cast<uint8_t>(v >> 8));
+  }
 };
 
 // The 19 saved bytes of an order (link 0, handler as its slot).
@@ -108,8 +118,9 @@ extern Pool<PathBlock, kPathPoolSize> PathPool;
 // A free order, marked used and cleared (next kNoOrder); kNoOrder when the
 // pool is full.
 uint16_t NewOrder();
-// The record of a slot. Only for slots below kOrderPoolSize.
-Order& OrderAt(uint16_t slot);
+// The record of a slot. Only for slots below kOrderPoolSize. Inline: every
+// unit's cycle end reads its running order.
+inline Order& OrderAt(uint16_t slot) { return OrderPool[slot]; }
 // Marks the order free and puts the cursor on it; the caller has unlinked it
 // first. Freeing an attack order ends the unit's attack state, freeing a
 // formation order its formation move. A slot outside the pool, or one not in
@@ -139,7 +150,7 @@ void ForEachOrder(const U& u, Fn fn) {
 }
 
 uint16_t NewPathBlock();
-PathBlock& BlockAt(uint16_t slot);
+inline PathBlock& BlockAt(uint16_t slot) { return PathPool[slot]; }
 void FreePathBlock(uint16_t slot);
 // Every block free and cleared, the cursor at 0.
 void ClearPathBlocks();
