@@ -53,18 +53,19 @@ uint32_t TakenCells(const uint16_t* cells) {
 
 bool BlockOnGrid(int bx, int by) { return bx >= 0 && bx < kPresenceSide && by >= 0 && by < kPresenceSide; }
 
-// Keeps the nearest candidate: below the best so far and the range; the
-// first one found wins a tie.
+// Keeps the nearest candidate: below the best so far, which starts at the
+// range (and kFarAway); the first one found wins a tie.
 struct Nearest {
+  explicit Nearest(int range) : limit(std::min(range, kFarAway)) {}
   uint16_t oid = kNoUnit;
-  int dist = kFarAway;
-  void Consider(uint16_t id, int x, int y, int range, uint8_t mask) {
+  int limit;
+  void Consider(uint16_t id, int x, int y, uint8_t mask) {
     const Unit* t = UnitAt(id);
     if (!t || (t->NMask & mask)) return;
     int d = t->CellDistance(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
-    if (d < dist && d < range) {
+    if (d < limit) {
       oid = id;
-      dist = d;
+      limit = d;
     }
   }
 };
@@ -78,9 +79,9 @@ uint16_t ScanBlock(int bx, int by, int x, int y, int range, uint8_t mask) {
 
 uint16_t ScanBlockGround(int bx, int by, int x, int y, int range, uint8_t mask) {
   if (!BlockOnGrid(bx, by)) return kNoUnit;
-  Nearest best;
+  Nearest best(range);
   for (int cx = 0; cx < 4; cx++)
-    for (int cy = 0; cy < 4; cy++) best.Consider(UnitMap[(by * 4 + cy) * kMapSide + bx * 4 + cx], x, y, range, mask);
+    for (int cy = 0; cy < 4; cy++) best.Consider(UnitMap[(by * 4 + cy) * kMapSide + bx * 4 + cx], x, y, mask);
   return best.oid;
 }
 
@@ -88,9 +89,9 @@ uint16_t ScanBlockAir(int bx, int by, int x, int y, int range, uint8_t mask) {
   if (!BlockOnGrid(bx, by)) return kNoUnit;
   const FlyCell& cell = FlyGrid[by * kFlyGridSide + bx];
   if (cell.Count == 0) return kNoUnit;
-  Nearest best;
+  Nearest best(range);
   for (uint32_t listed = cell.Others(kNoUnit); listed != 0; listed &= listed - 1)
-    best.Consider(cell.Units[std::countr_zero(listed)], x, y, range, mask);
+    best.Consider(cell.Units[std::countr_zero(listed)], x, y, mask);
   return best.oid;
 }
 

@@ -73,23 +73,6 @@ void LightUnit(const Unit& u) {
   }
 }
 
-bool AnimCycleEnds(Unit& u) {
-  // The clock: two counts per tick up to AnimSpeed, so a frame lasts
-  // AnimSpeed / 2 + 1 ticks; 255 ends a frame every tick.
-  int tick = u.AnimTick + 1;
-  if (tick < u.AnimSpeed) {
-    u.AnimTick = static_cast<uint8_t>(tick + 1);
-    if (u.AnimSpeed != kAnimKeepFrame) return false;
-  }
-  u.AnimTick = 0;
-  // An animation without frames has no frame to advance to.
-  if (u.AnimSpeed != kAnimKeepFrame && u.AnimFrame < CurAnimFrames(u) - 1) {
-    u.AnimFrame++;
-    return false;
-  }
-  return true;
-}
-
 // ---- The end of an animation cycle ----
 
 void EndDeathCycle(Unit& u, void (*release)(const Unit&)) {
@@ -156,15 +139,14 @@ void EndLiveCycle(Unit& u) {
 
 }  // namespace
 
-void ProcessUnit(Unit& u) {
-  if (u.Layer != 0 || u.Aboard) return;
+void StepGroundUnit(Unit& u) {
   // A frame that ends now may end the cycle, whose handler reads the running
   // order: fetched here, it arrives while the unit searches.
   if ((u.AnimTick + 1 >= u.AnimSpeed || u.AnimSpeed == kAnimKeepFrame) && u.LocalOrder < kOrderPoolSize)
     __builtin_prefetch(&OrderPool.rec[u.LocalOrder]);
 
   if (u.MaxMagic != 0 && u.Magic < u.MaxMagic && (GameTickNo & 7) == 0) u.Magic++;
-  SpawnDamageSmoke(u);
+  if (u.Burning || u.capBuilding) SpawnDamageSmoke(u);
   if (u.Regenerates && u.Life < u.MaxLife && (GameTickNo & 3) == 0) u.Life++;
   if (u.NNum == LocalNation) LightUnit(u);
 

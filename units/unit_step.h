@@ -17,9 +17,14 @@ enum : int { kSlotStand = 0, kSlotWalk = 1, kSlotWork = 2, kSlotDie = 3, kAnimSl
 constexpr uint8_t kAnimHoldCorpse = 250;  // the dead unit's last hold
 constexpr uint8_t kAnimKeepFrame = 255;   // the frame never advances; a cycle ends every tick
 
+// One tick of a ground unit on the map, ProcessUnit's work.
+void StepGroundUnit(Unit& u);
 // One tick of a ground unit; does nothing for ships, aircraft and units
-// aboard a transport.
-void ProcessUnit(Unit& u);
+// aboard a transport. Inline: the unit pass passes over those without a
+// call.
+inline void ProcessUnit(Unit& u) {
+  if (u.Layer == 0 && !u.Aboard) StepGroundUnit(u);
+}
 
 // Points a slot at the type's animation of this kind and sub-kind: the exact
 // pair, else the first of that kind, else the type's first animation (none
@@ -37,7 +42,8 @@ inline void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
 void StartAnim(Unit& u, int slot);
 // Returns every block of the unit's motion program to the pool.
 void FreeMotion(Unit& u);
-// Smoke of a burning unit or a badly damaged finished building.
+// Smoke of a burning unit or a badly damaged finished building; nothing
+// for a unit that is neither burning nor a building.
 void SpawnDamageSmoke(Unit& u);
 // Lights one fog cell; the map's last column and row are left alone.
 void LandRevealCell(int x, int y);
@@ -45,8 +51,24 @@ void LandRevealCell(int x, int y);
 // units do).
 void LightUnit(const Unit& u);
 // Advances the animation clock by one tick; true when the cycle ended
-// (the unit acts then), false while frames remain.
-bool AnimCycleEnds(Unit& u);
+// (the unit acts then), false while frames remain. Inline: every unit's
+// tick runs it.
+inline bool AnimCycleEnds(Unit& u) {
+  // The clock: two counts per tick up to AnimSpeed, so a frame lasts
+  // AnimSpeed / 2 + 1 ticks; 255 ends a frame every tick.
+  int tick = u.AnimTick + 1;
+  if (tick < u.AnimSpeed) {
+    u.AnimTick = static_cast<uint8_t>(tick + 1);
+    if (u.AnimSpeed != kAnimKeepFrame) return false;
+  }
+  u.AnimTick = 0;
+  // An animation without frames has no frame to advance to.
+  if (u.AnimSpeed != kAnimKeepFrame && u.AnimFrame < CurAnimFrames(u) - 1) {
+    u.AnimFrame++;
+    return false;
+  }
+  return true;
+}
 
 // ---- The end of an animation cycle, which the ship step shares ----
 // A dying unit's cycle end: the first holds the last frame of its death
