@@ -177,30 +177,11 @@ void DropRunningOrder(Unit& u) {
 
 // ---- The verb rule ----
 
-namespace {
-bool Armed(const Unit& u) { return u.WeaponRec != kNoWeapon; }
-}  // namespace
-
 VerbRoute OpenVerb(Unit& u, int priority) {
   if (priority > kPrioHoldLimit) u.HoldGround = false;
   if (u.IsShip) return VerbRoute::Ship;
   if (u.Layer == 2) return VerbRoute::Air;
   return VerbRoute::Ground;
-}
-
-bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
-  // A passenger and a tanker loading inside its platform stand in no layer
-  // of the map: nothing may send them off before they are out.
-  if (priority < u.OrderPrio || u.Aboard || InsidePlatform(u)) return false;
-  switch (need) {
-    case VerbNeed::Mobile:
-      return u.Mobile;
-    case VerbNeed::Attack:
-      return u.Ready && (u.Mobile || Armed(u));
-    case VerbNeed::Nothing:
-      break;
-  }
-  return true;
 }
 
 void InstallOrder(Unit& u, uint16_t slot, int priority, VerbLink link, uint8_t type, uint8_t handler) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "units/seawork.h"  // InsidePlatform
 #include "units/unit.h"  // kNoOrder, kNoBlock
 
 constexpr int kOrderPoolSize = 32768;
@@ -191,8 +192,22 @@ enum class VerbNeed : uint8_t { Nothing, Mobile, Attack };  // Attack: Ready, an
 // Whether the new order replaces every order or goes in front of them.
 enum class VerbLink : uint8_t { Push, Replace };
 // Whether the unit can obey at all, by the priority and the needs (a unit
-// aboard a transport obeys nothing); changes nothing.
-bool VerbAccepts(const Unit& u, int priority, VerbNeed need);
+// aboard a transport obeys nothing); changes nothing. Inline: every request
+// to a unit asks it.
+inline bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
+  // A passenger and a tanker loading inside its platform stand in no layer
+  // of the map: nothing may send them off before they are out.
+  if (priority < u.OrderPrio || u.Aboard || InsidePlatform(u)) return false;
+  switch (need) {
+    case VerbNeed::Mobile:
+      return u.Mobile;
+    case VerbNeed::Attack:
+      return u.Ready && (u.Mobile || u.WeaponRec != kNoWeapon);
+    case VerbNeed::Nothing:
+      break;
+  }
+  return true;
+}
 // The end of the rule, for an order already taken: replaces every order or
 // goes in front of them, drops a pending motion program, becomes
 // LocalOrder and sets OrderPrio to priority & 0x7F. Writes the order's link,

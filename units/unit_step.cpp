@@ -195,17 +195,6 @@ void SetAnimSlotFromList(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
   if (n > 0 && ListEntry(u, 0, e)) s.Anim = e.Anim;
 }
 
-void StartAnim(Unit& u, int slot) {
-  int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
-  bool mirrored = false;
-  uint32_t entry = FacingEntry(anim < 0 ? 0 : static_cast<uint32_t>(anim), u.Facing, mirrored);
-  u.CurAnim = anim < 0 ? kNoAnim : static_cast<int32_t>(entry);
-  u.Mirrored = mirrored;
-  u.AnimFrame = 0;
-  u.AnimTick = 0;
-  u.AnimSpeed = 1;
-}
-
 int SlotAnimFrames(const Unit& u, int slot) {
   const int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
   if (anim < 0) return 0;
@@ -213,7 +202,7 @@ int SlotAnimFrames(const Unit& u, int slot) {
   return AnimEntryFrames(u, static_cast<int32_t>(FacingEntry(static_cast<uint32_t>(anim), u.Facing, mirrored)));
 }
 
-void FreeMotion(Unit& u) {
+void FreeMotionBlocks(Unit& u) {
   // Stops at a block that is not in use, so a damaged chain cannot loop.
   for (uint16_t b = u.Motion; b != kNoBlock && b < kPathPoolSize && PathPool.used[b];) {
     uint16_t next = BlockAt(b).next;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "units/graphics.h"  // FacingEntry
 #include "units/unit.h"
 
 // Animation slots of a unit.
@@ -38,10 +39,28 @@ inline void SetAnimSlot(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
   SetAnimSlotFromList(u, slot, kind, subKind);
 }
 // Makes the slot's animation current for the unit's facing (facings 5..7
-// play entries 3..1 mirrored) and starts it with one-tick frames.
-void StartAnim(Unit& u, int slot);
-// Returns every block of the unit's motion program to the pool.
-void FreeMotion(Unit& u);
+// play entries 3..1 mirrored) and starts it with one-tick frames. Inline:
+// every step, stop and blow starts one.
+inline void StartAnim(Unit& u, int slot) {
+  int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
+  bool mirrored = false;
+  uint32_t entry = FacingEntry(anim < 0 ? 0 : static_cast<uint32_t>(anim), u.Facing, mirrored);
+  u.CurAnim = anim < 0 ? kNoAnim : static_cast<int32_t>(entry);
+  u.Mirrored = mirrored;
+  u.AnimFrame = 0;
+  u.AnimTick = 0;
+  u.AnimSpeed = 1;
+}
+// Returns every block of the unit's motion program to the pool. Inline,
+// the unit without one: most calls find none.
+void FreeMotionBlocks(Unit& u);
+inline void FreeMotion(Unit& u) {
+  if (u.Motion != kNoBlock) {
+    FreeMotionBlocks(u);
+    return;
+  }
+  u.MotionPos = 0;
+}
 // Smoke of a burning unit or a badly damaged finished building; nothing
 // for a unit that is neither burning nor a building.
 void SpawnDamageSmoke(Unit& u);

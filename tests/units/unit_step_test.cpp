@@ -481,6 +481,13 @@ TEST_F(UnitStep, FreeMotionReturnsTheWholeChain) {
   EXPECT_EQ(u.MotionPos, 0);
   EXPECT_EQ(UsedBlocks(), 1);
   EXPECT_EQ(PathPool.used[other], 1);
+
+  // Without a program there is nothing to return; the position still goes.
+  u.MotionPos = 9;
+  FreeMotion(u);
+  EXPECT_EQ(u.Motion, kNoBlock);
+  EXPECT_EQ(u.MotionPos, 0);
+  EXPECT_EQ(UsedBlocks(), 1);
 }
 
 }  // namespace
