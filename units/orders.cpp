@@ -130,19 +130,6 @@ void FreeOrder(Unit& u, uint16_t slot) {
 
 void ClearOrderPool() { ClearPool(OrderPool); }
 
-bool RetakeSoleOrder(const Unit& u, const Order& same) {
-  const uint16_t s = u.LocalOrder;
-  if (s >= kOrderPoolSize || !OrderPool.used[s]) return false;
-  const Order& o = OrderPool.rec[s];
-  if (o.next != kNoOrder || same.next != kNoOrder || o.priority != same.priority || o.OrderType != same.OrderType ||
-      o.defer != same.defer || o.DoLink != same.DoLink || !std::equal(o.param, o.param + 8, same.param))
-    return false;
-  // What ReleaseSlot and then TakeSlot leave: the slot just freed is the
-  // first free one from the cursor.
-  OrderPool.cursor = s + 1;
-  return true;
-}
-
 uint16_t NewPathBlock() {
   int s = TakeSlot(PathPool);
   return s < 0 ? kNoBlock : static_cast<uint16_t>(s);

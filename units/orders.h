@@ -8,6 +8,7 @@
 // handler is its HandlerTable slot, so nothing here holds a pointer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -134,8 +135,20 @@ void ClearOrderPool();
 // marks stay, only the cursor moves past it. True when the unit's list is
 // exactly `same` (next, priority, type, defer byte, handler, parameters) and
 // the cursor was moved; the caller then writes to the unit what the
-// replacing would have. False changes nothing.
-bool RetakeSoleOrder(const Unit& u, const Order& same);
+// replacing would have. False changes nothing. Inline: an attacking ship's
+// allies are asked for it every cycle, with most of `same` constant.
+inline bool RetakeSoleOrder(const Unit& u, const Order& same) {
+  const uint16_t s = u.LocalOrder;
+  if (s >= kOrderPoolSize || !OrderPool.used[s]) return false;
+  const Order& o = OrderPool.rec[s];
+  if (o.next != kNoOrder || same.next != kNoOrder || o.priority != same.priority || o.OrderType != same.OrderType ||
+      o.defer != same.defer || o.DoLink != same.DoLink || !std::equal(o.param, o.param + 8, same.param))
+    return false;
+  // What ReleaseSlot and then TakeSlot leave: the slot just freed is the
+  // first free one from the cursor.
+  OrderPool.cursor = s + 1;
+  return true;
+}
 
 // Calls fn(slot, order) for each order of the unit's list from the head
 // until fn answers false; a damaged list cannot hold the walk longer than
