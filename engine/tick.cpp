@@ -86,10 +86,13 @@ void GameTick() {
   ClearAsks();
 
   // The ships' step does nothing for a unit of another layer: the layer is
-  // tested here, which spares a call for most units.
+  // tested here, which spares a call for most units. The rally test reads
+  // the nation first: it lies near the layer in the record, and most units
+  // are another nation's.
   ForEachUnit([](Unit* u) {
-    if (u->DestX != 0 && u->Selected && u->NNum == LocalNation) AddRallyMarker(u->DestX, u->DestY);
-    if (u->Layer == 1) ProcessShip(u);
+    const bool ship = u->Layer == 1;
+    if (u->NNum == LocalNation && u->DestX != 0 && u->Selected) AddRallyMarker(u->DestX, u->DestY);
+    if (ship) ProcessShip(u);
   });
   MoveShips();
 

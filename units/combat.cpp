@@ -189,28 +189,24 @@ bool CanAttack(const Unit* attacker, int oid) {
   const Unit* t = SlotUnit(oid);
   if (!attacker || !t || t->Aboard || Allied(*attacker, *t)) return false;
   const MonsterType* at = attacker->Type();
-  const MonsterType* tt = t->Type();
   uint8_t move = at ? at->MoveFlags : 0, fire = at ? at->FireFlags : 0;
-  if (move & MonsterType::MF_LETTER_W) return t->IsShip || (tt && (tt->UnitFlags & MonsterType::UF_ONCOST));
+  // The target's type lies in other records: read only when asked for.
+  if (move & MonsterType::MF_LETTER_W) {
+    if (t->IsShip) return true;
+    const MonsterType* tt = t->Type();
+    return tt && (tt->UnitFlags & MonsterType::UF_ONCOST);
+  }
   if (t->Layer == 2) return fire & MonsterType::FF_LETTER_A;
   if (IsSubmarine(*t)) return move & MonsterType::MF_LETTER_U;
   if (t->IsShip) return move & MonsterType::MF_LETTER_S;
   return true;
 }
 
-void AttackObj(Unit& u, int oid, int priority) {
-  if (priority <= kPrioHoldLimit) {
-    // Up to the hold limit opening the verb changes nothing and every test
-    // of the request is free of effects, so the cheap ones come first and
-    // the calls for help and the squads' attacks mostly end here, before the
-    // types are read: below the unit's order priority every route refuses
-    // it, and a unit on the ground a target too far.
-    if (priority < u.OrderPrio) return;
-    if (!u.IsShip && u.Layer != 2) {
-      const Unit* t = SlotUnit(oid);
-      if (!t || TooFar(u, u.CellDistance(t->x, t->y), priority)) return;
-    }
-  }
+namespace {
+
+// AttackObj past its cheap refusals. Out of line: most requests end before
+// it, and they need not save the registers its body uses.
+[[gnu::noinline]] void AttackObjPast(Unit& u, int oid, int priority) {
   if (!CanAttack(&u, oid)) return;
   if (RouteVerb(u, priority, ShipAttackObj, FlyAttackObj, oid, priority)) return;
   if (!VerbAccepts(u, priority, VerbNeed::Attack)) return;
@@ -236,6 +232,24 @@ void AttackObj(Unit& u, int oid, int priority) {
   u.EnemySerial = t->Serial;
   u.EnemyDist = static_cast<uint16_t>(d);
   if (Crowd* crowd = CrowdAt(u.CrowdLink)) CrowdAddEnemy(*crowd, static_cast<uint16_t>(oid));
+}
+
+}  // namespace
+
+void AttackObj(Unit& u, int oid, int priority) {
+  if (priority <= kPrioHoldLimit) {
+    // Up to the hold limit opening the verb changes nothing and every test
+    // of the request is free of effects, so the cheap ones come first and
+    // the calls for help and the squads' attacks mostly end here, before the
+    // types are read: below the unit's order priority every route refuses
+    // it, and a unit on the ground a target too far.
+    if (priority < u.OrderPrio) return;
+    if (!u.IsShip && u.Layer != 2) {
+      const Unit* t = SlotUnit(oid);
+      if (!t || TooFar(u, u.CellDistance(t->x, t->y), priority)) return;
+    }
+  }
+  AttackObjPast(u, oid, priority);
 }
 
 void AttackObjLink(Unit& u) {

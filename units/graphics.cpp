@@ -321,12 +321,6 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
 
 // ---- Reading the tables ----
 
-uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored) {
-  facing &= 7;
-  mirrored = facing >= UsedFacings;
-  return anim + static_cast<uint32_t>(mirrored ? 8 - facing : facing) * DirEntrySize;
-}
-
 bool ValidDirEntry(const Nation& n, uint32_t dirEntry) {
   return dirEntry % DirEntrySize == 0 && dirEntry / AnimRecordSize < static_cast<uint32_t>(n.NAnim) &&
          (dirEntry % AnimRecordSize) / DirEntrySize < static_cast<uint32_t>(UsedFacings) &&

@@ -62,7 +62,11 @@ struct AnimListEntry {
 
 // The direction entry that shows a facing 0..7 of an animation: facings 5
 // to 7 use the entries of 3 to 1, mirrored.
-uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored);
+inline uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored) {
+  facing &= 7;
+  mirrored = facing >= UsedFacings;
+  return anim + static_cast<uint32_t>(mirrored ? 8 - facing : facing) * DirEntrySize;
+}
 // True when the offset names a used direction entry (0..4) of a record of
 // the nation's collection; a stored CurAnim is checked so.
 bool ValidDirEntry(const Nation& n, uint32_t dirEntry);

@@ -30,25 +30,7 @@ Pool<PathBlock, kPathPoolSize> PathPool;
 uint16_t DeferRing[kDeferRingSize];
 uint16_t DeferHead, DeferTail;
 
-// ---- Order parameters ----
-
-uint8_t Order::Byte(int at) const {
-  int i = at - kOrderParamAt;
-  return i >= 0 && i < 8 ? param[i] : 0;
-}
-
-uint16_t Order::Word(int at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
-
-void Order::SetByte(int at, uint8_t v) {
-  int i = at - kOrderParamAt;
-  if (i >= 0 && i < 8) param[i] = v;
-}
-
-void Order::SetWord(int at, uint16_t v) {
-  if (at < kOrderParamAt || at + 1 >= kOrderParamAt + 8) return;
-  SetByte(at, static_cast<uint8_t>(v));
-  SetByte(at + 1, static_cast<uint8_t>(v >> 8));
-}
+// ---- The saved order ----
 
 void EncodeOrder(const Order& o, uint8_t (&out)[kOrderBytes]) {
   for (uint8_t& b : out) b = 0;
@@ -130,8 +112,6 @@ uint16_t NewOrder() {
   return s < 0 ? kNoOrder : static_cast<uint16_t>(s);
 }
 
-Order& OrderAt(uint16_t slot) { return OrderPool[slot]; }
-
 void FreeOrder(Unit& u, uint16_t slot) {
   if (!ReleaseSlot(OrderPool, slot)) return;
   switch (OrderPool.rec[slot].OrderType) {
@@ -150,25 +130,10 @@ void FreeOrder(Unit& u, uint16_t slot) {
 
 void ClearOrderPool() { ClearPool(OrderPool); }
 
-bool RetakeSoleOrder(const Unit& u, const Order& same) {
-  const uint16_t s = u.LocalOrder;
-  if (s >= kOrderPoolSize || !OrderPool.used[s]) return false;
-  const Order& o = OrderPool.rec[s];
-  if (o.next != kNoOrder || same.next != kNoOrder || o.priority != same.priority || o.OrderType != same.OrderType ||
-      o.defer != same.defer || o.DoLink != same.DoLink || !std::equal(o.param, o.param + 8, same.param))
-    return false;
-  // What ReleaseSlot and then TakeSlot leave: the slot just freed is the
-  // first free one from the cursor.
-  OrderPool.cursor = s + 1;
-  return true;
-}
-
 uint16_t NewPathBlock() {
   int s = TakeSlot(PathPool);
   return s < 0 ? kNoBlock : static_cast<uint16_t>(s);
 }
-
-PathBlock& BlockAt(uint16_t slot) { return PathPool[slot]; }
 
 void FreePathBlock(uint16_t slot) { ReleaseSlot(PathPool, slot); }
 
@@ -199,30 +164,11 @@ void DropRunningOrder(Unit& u) {
 
 // ---- The verb rule ----
 
-namespace {
-bool Armed(const Unit& u) { return u.WeaponRec != kNoWeapon; }
-}  // namespace
-
 VerbRoute OpenVerb(Unit& u, int priority) {
   if (priority > kPrioHoldLimit) u.HoldGround = false;
   if (u.IsShip) return VerbRoute::Ship;
   if (u.Layer == 2) return VerbRoute::Air;
   return VerbRoute::Ground;
-}
-
-bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
-  // A passenger and a tanker loading inside its platform stand in no layer
-  // of the map: nothing may send them off before they are out.
-  if (priority < u.OrderPrio || u.Aboard || InsidePlatform(u)) return false;
-  switch (need) {
-    case VerbNeed::Mobile:
-      return u.Mobile;
-    case VerbNeed::Attack:
-      return u.Ready && (u.Mobile || Armed(u));
-    case VerbNeed::Nothing:
-      break;
-  }
-  return true;
 }
 
 void InstallOrder(Unit& u, uint16_t slot, int priority, VerbLink link, uint8_t type, uint8_t handler) {

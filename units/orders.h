@@ -8,9 +8,11 @@
 // handler is its HandlerTable slot, so nothing here holds a pointer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
+#include "units/seawork.h"  // InsidePlatform
 #include "units/unit.h"  // kNoOrder, kNoBlock
 
 constexpr int kOrderPoolSize = 32768;
@@ -71,11 +73,21 @@ struct Order {
 
   // Parameter bytes and little-endian words by record offset (11..18; a
   // word at 11..17). An offset outside the parameters reads 0 and writes
-  // nothing.
-  uint8_t Byte(int at) const;
-  uint16_t Word(int at) const;
-  void SetByte(int at, uint8_t v);
-  void SetWord(int at, uint16_t v);
+  // nothing. Inline: the handlers read them every cycle.
+  uint8_t Byte(int at) const {
+    const int i = at - kOrderParamAt;
+    return i >= 0 && i < 8 ? param[i] : 0;
+  }
+  uint16_t Word(int at) const { return static_cast<uint16_t>(Byte(at) | Byte(at + 1) << 8); }
+  void SetByte(int at, uint8_t v) {
+    const int i = at - kOrderParamAt;
+    if (i >= 0 && i < 8) param[i] = v;
+  }
+  void SetWord(int at, uint16_t v) {
+    if (at < kOrderParamAt || at + 1 >= kOrderParamAt + 8) return;
+    SetByte(at, static_cast<uint8_t>(v));
+    SetByte(at + 1, static_cast<uint8_t>(v >> 8));
+  }
 };
 
 // The 19 saved bytes of an order (link 0, handler as its slot).
@@ -108,8 +120,9 @@ extern Pool<PathBlock, kPathPoolSize> PathPool;
 // A free order, marked used and cleared (next kNoOrder); kNoOrder when the
 // pool is full.
 uint16_t NewOrder();
-// The record of a slot. Only for slots below kOrderPoolSize.
-Order& OrderAt(uint16_t slot);
+// The record of a slot. Only for slots below kOrderPoolSize. Inline: every
+// unit's cycle end reads its running order.
+inline Order& OrderAt(uint16_t slot) { return OrderPool[slot]; }
 // Marks the order free and puts the cursor on it; the caller has unlinked it
 // first. Freeing an attack order ends the unit's attack state, freeing a
 // formation order its formation move. A slot outside the pool, or one not in
@@ -122,8 +135,20 @@ void ClearOrderPool();
 // marks stay, only the cursor moves past it. True when the unit's list is
 // exactly `same` (next, priority, type, defer byte, handler, parameters) and
 // the cursor was moved; the caller then writes to the unit what the
-// replacing would have. False changes nothing.
-bool RetakeSoleOrder(const Unit& u, const Order& same);
+// replacing would have. False changes nothing. Inline: an attacking ship's
+// allies are asked for it every cycle, with most of `same` constant.
+inline bool RetakeSoleOrder(const Unit& u, const Order& same) {
+  const uint16_t s = u.LocalOrder;
+  if (s >= kOrderPoolSize || !OrderPool.used[s]) return false;
+  const Order& o = OrderPool.rec[s];
+  if (o.next != kNoOrder || same.next != kNoOrder || o.priority != same.priority || o.OrderType != same.OrderType ||
+      o.defer != same.defer || o.DoLink != same.DoLink || !std::equal(o.param, o.param + 8, same.param))
+    return false;
+  // What ReleaseSlot and then TakeSlot leave: the slot just freed is the
+  // first free one from the cursor.
+  OrderPool.cursor = s + 1;
+  return true;
+}
 
 // Calls fn(slot, order) for each order of the unit's list from the head
 // until fn answers false; a damaged list cannot hold the walk longer than
@@ -139,7 +164,7 @@ void ForEachOrder(const U& u, Fn fn) {
 }
 
 uint16_t NewPathBlock();
-PathBlock& BlockAt(uint16_t slot);
+inline PathBlock& BlockAt(uint16_t slot) { return PathPool[slot]; }
 void FreePathBlock(uint16_t slot);
 // Every block free and cleared, the cursor at 0.
 void ClearPathBlocks();
@@ -180,8 +205,22 @@ enum class VerbNeed : uint8_t { Nothing, Mobile, Attack };  // Attack: Ready, an
 // Whether the new order replaces every order or goes in front of them.
 enum class VerbLink : uint8_t { Push, Replace };
 // Whether the unit can obey at all, by the priority and the needs (a unit
-// aboard a transport obeys nothing); changes nothing.
-bool VerbAccepts(const Unit& u, int priority, VerbNeed need);
+// aboard a transport obeys nothing); changes nothing. Inline: every request
+// to a unit asks it.
+inline bool VerbAccepts(const Unit& u, int priority, VerbNeed need) {
+  // A passenger and a tanker loading inside its platform stand in no layer
+  // of the map: nothing may send them off before they are out.
+  if (priority < u.OrderPrio || u.Aboard || InsidePlatform(u)) return false;
+  switch (need) {
+    case VerbNeed::Mobile:
+      return u.Mobile;
+    case VerbNeed::Attack:
+      return u.Ready && (u.Mobile || u.WeaponRec != kNoWeapon);
+    case VerbNeed::Nothing:
+      break;
+  }
+  return true;
+}
 // The end of the rule, for an order already taken: replaces every order or
 // goes in front of them, drops a pending motion program, becomes
 // LocalOrder and sets OrderPrio to priority & 0x7F. Writes the order's link,

@@ -53,18 +53,19 @@ uint32_t TakenCells(const uint16_t* cells) {
 
 bool BlockOnGrid(int bx, int by) { return bx >= 0 && bx < kPresenceSide && by >= 0 && by < kPresenceSide; }
 
-// Keeps the nearest candidate: below the best so far and the range; the
-// first one found wins a tie.
+// Keeps the nearest candidate: below the best so far, which starts at the
+// range (and kFarAway); the first one found wins a tie.
 struct Nearest {
+  explicit Nearest(int range) : limit(std::min(range, kFarAway)) {}
   uint16_t oid = kNoUnit;
-  int dist = kFarAway;
-  void Consider(uint16_t id, int x, int y, int range, uint8_t mask) {
+  int limit;
+  void Consider(uint16_t id, int x, int y, uint8_t mask) {
     const Unit* t = UnitAt(id);
     if (!t || (t->NMask & mask)) return;
     int d = t->CellDistance(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
-    if (d < dist && d < range) {
+    if (d < limit) {
       oid = id;
-      dist = d;
+      limit = d;
     }
   }
 };
@@ -78,9 +79,9 @@ uint16_t ScanBlock(int bx, int by, int x, int y, int range, uint8_t mask) {
 
 uint16_t ScanBlockGround(int bx, int by, int x, int y, int range, uint8_t mask) {
   if (!BlockOnGrid(bx, by)) return kNoUnit;
-  Nearest best;
+  Nearest best(range);
   for (int cx = 0; cx < 4; cx++)
-    for (int cy = 0; cy < 4; cy++) best.Consider(UnitMap[(by * 4 + cy) * kMapSide + bx * 4 + cx], x, y, range, mask);
+    for (int cy = 0; cy < 4; cy++) best.Consider(UnitMap[(by * 4 + cy) * kMapSide + bx * 4 + cx], x, y, mask);
   return best.oid;
 }
 
@@ -88,9 +89,9 @@ uint16_t ScanBlockAir(int bx, int by, int x, int y, int range, uint8_t mask) {
   if (!BlockOnGrid(bx, by)) return kNoUnit;
   const FlyCell& cell = FlyGrid[by * kFlyGridSide + bx];
   if (cell.Count == 0) return kNoUnit;
-  Nearest best;
+  Nearest best(range);
   for (uint32_t listed = cell.Others(kNoUnit); listed != 0; listed &= listed - 1)
-    best.Consider(cell.Units[std::countr_zero(listed)], x, y, range, mask);
+    best.Consider(cell.Units[std::countr_zero(listed)], x, y, mask);
   return best.oid;
 }
 
@@ -103,9 +104,24 @@ void SearchVictim(Unit& u) {
   int range = std::clamp<int>(static_cast<int8_t>(type->Range & 0xFF), 0, 127);
   if (!u.capBuilding && range < kMinSearch) range = kMinSearch;
 
+  // Nothing changes the map between the scans of one search: a block
+  // scanned already found nothing and would find nothing again. The own
+  // block and the first few probes are remembered (the probes of a short
+  // range draw the same blocks often).
+  constexpr int kRemembered = 8;
+  int scanned[kRemembered];
+  int nScanned = 0;
+  auto scan = [&](int px, int py) {
+    const int block = py * kPresenceSide + px;
+    for (int j = 0; j < nScanned; j++)
+      if (scanned[j] == block) return kNoUnit;
+    if (nScanned < kRemembered) scanned[nScanned++] = block;
+    return ScanBlock(px, py, u.x, u.y, range, u.NMask);
+  };
+
   const int bx = u.x / 4, by = u.y / 4;
   if (BlockOnGrid(bx, by) && Foreign(bx, by, u.NMask)) {
-    uint16_t found = ScanBlock(bx, by, u.x, u.y, range, u.NMask);
+    uint16_t found = scan(bx, by);
     if (found != kNoUnit) {
       AttackObj(u, found, PrioSearch);
       return;
@@ -118,7 +134,7 @@ void SearchVictim(Unit& u) {
     int g2 = GetRandom();
     int px = bx + ModTable[row][g1 & 255] - off, py = by + ModTable[row][g2 & 255] - off;
     if (px < 1 || px > 63 || py < 1 || py > 63 || !Foreign(px, py, u.NMask)) continue;
-    uint16_t found = ScanBlock(px, py, u.x, u.y, range, u.NMask);
+    uint16_t found = scan(px, py);
     if (found != kNoUnit) {
       AttackObj(u, found, PrioSearch);
       return;
@@ -179,6 +195,8 @@ void AlertAllies(Unit& v, uint16_t attackerOID) {
   for (int i = 0; i <= x1 - x0; i++)
     for (uint32_t column = taken[i]; column != 0; column &= column - 1) {
       Unit* w = UnitAt(UnitMap[(y0 + std::countr_zero(column)) * kMapSide + x0 + i]);
-      if (w && (w->NMask & v.NMask) && !w->NoAnswer) AttackObj(*w, attackerOID, PrioHelp);
+      // A unit whose order outranks a call for help refuses it: tested
+      // before the flag, which lies in another line of the record.
+      if (w && (w->NMask & v.NMask) && w->OrderPrio <= PrioHelp && !w->NoAnswer) AttackObj(*w, attackerOID, PrioHelp);
     }
 }

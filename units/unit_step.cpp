@@ -73,23 +73,6 @@ void LightUnit(const Unit& u) {
   }
 }
 
-bool AnimCycleEnds(Unit& u) {
-  // The clock: two counts per tick up to AnimSpeed, so a frame lasts
-  // AnimSpeed / 2 + 1 ticks; 255 ends a frame every tick.
-  int tick = u.AnimTick + 1;
-  if (tick < u.AnimSpeed) {
-    u.AnimTick = static_cast<uint8_t>(tick + 1);
-    if (u.AnimSpeed != kAnimKeepFrame) return false;
-  }
-  u.AnimTick = 0;
-  // An animation without frames has no frame to advance to.
-  if (u.AnimSpeed != kAnimKeepFrame && u.AnimFrame < CurAnimFrames(u) - 1) {
-    u.AnimFrame++;
-    return false;
-  }
-  return true;
-}
-
 // ---- The end of an animation cycle ----
 
 void EndDeathCycle(Unit& u, void (*release)(const Unit&)) {
@@ -156,15 +139,14 @@ void EndLiveCycle(Unit& u) {
 
 }  // namespace
 
-void ProcessUnit(Unit& u) {
-  if (u.Layer != 0 || u.Aboard) return;
+void StepGroundUnit(Unit& u) {
   // A frame that ends now may end the cycle, whose handler reads the running
   // order: fetched here, it arrives while the unit searches.
   if ((u.AnimTick + 1 >= u.AnimSpeed || u.AnimSpeed == kAnimKeepFrame) && u.LocalOrder < kOrderPoolSize)
     __builtin_prefetch(&OrderPool.rec[u.LocalOrder]);
 
   if (u.MaxMagic != 0 && u.Magic < u.MaxMagic && (GameTickNo & 7) == 0) u.Magic++;
-  SpawnDamageSmoke(u);
+  if (u.Burning || u.capBuilding) SpawnDamageSmoke(u);
   if (u.Regenerates && u.Life < u.MaxLife && (GameTickNo & 3) == 0) u.Life++;
   if (u.NNum == LocalNation) LightUnit(u);
 
@@ -213,17 +195,6 @@ void SetAnimSlotFromList(Unit& u, int slot, uint8_t kind, uint16_t subKind) {
   if (n > 0 && ListEntry(u, 0, e)) s.Anim = e.Anim;
 }
 
-void StartAnim(Unit& u, int slot) {
-  int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
-  bool mirrored = false;
-  uint32_t entry = FacingEntry(anim < 0 ? 0 : static_cast<uint32_t>(anim), u.Facing, mirrored);
-  u.CurAnim = anim < 0 ? kNoAnim : static_cast<int32_t>(entry);
-  u.Mirrored = mirrored;
-  u.AnimFrame = 0;
-  u.AnimTick = 0;
-  u.AnimSpeed = 1;
-}
-
 int SlotAnimFrames(const Unit& u, int slot) {
   const int32_t anim = slot >= 0 && slot < kAnimSlots ? u.AnimSlot[slot].Anim : kNoAnim;
   if (anim < 0) return 0;
@@ -231,7 +202,7 @@ int SlotAnimFrames(const Unit& u, int slot) {
   return AnimEntryFrames(u, static_cast<int32_t>(FacingEntry(static_cast<uint32_t>(anim), u.Facing, mirrored)));
 }
 
-void FreeMotion(Unit& u) {
+void FreeMotionBlocks(Unit& u) {
   // Stops at a block that is not in use, so a damaged chain cannot loop.
   for (uint16_t b = u.Motion; b != kNoBlock && b < kPathPoolSize && PathPool.used[b];) {
     uint16_t next = BlockAt(b).next;

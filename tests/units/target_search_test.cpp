@@ -374,6 +374,41 @@ TEST_F(Search, TheOwnBlockFirstThenTheProbes) {
   (void)far;
 }
 
+// A block scanned once in a search holds nothing the same search could
+// find there: a probe landing on it again still takes its two draws, and
+// the search goes on to the next probe.
+TEST_F(Search, AProbeOfABlockScannedAlreadyTakesItsDrawsAndGoesOn) {
+  struct Case {
+    const char* what;
+    bool ownShown;  // the presence map shows the other alliance in the own block
+    std::vector<std::pair<int, int>> probes;  // blocks, from the searcher's
+    bool found;
+  } cases[] = {
+      {"the own block scanned, then probed", true, {{0, 0}, {2, 0}}, true},
+      {"an empty block probed twice", false, {{-1, -1}, {-1, -1}, {2, 0}}, true},
+      {"the own block not scanned, then probed", false, {{0, 0}, {2, 0}}, true},
+      {"every probe on a block scanned already", true, {{0, 0}, {-1, -1}, {-1, -1}, {0, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    types[0].Range = 8;  // probes up to two blocks away
+    s->SearchTries = static_cast<uint8_t>(c.probes.size());
+    Unit& e = Put(5, 1, 16, 10);  // block (4, 2), two east of the searcher's
+    BuildPresenceMap();
+    PresenceMap[1 * kPresenceSide + 1] = e.NMask;
+    if (c.ownShown) PresenceMap[2 * kPresenceSide + 2] |= e.NMask;
+    const uint16_t index = RandIndex;
+    for (size_t i = 0; i < c.probes.size(); i++) {
+      RandTable[(index + 1 + 2 * i) & 8191] = static_cast<int16_t>(c.probes[i].first + 2);
+      RandTable[(index + 2 + 2 * i) & 8191] = static_cast<int16_t>(c.probes[i].second + 2);
+    }
+    SearchVictim(*s);
+    EXPECT_EQ(Attacks(*s), c.found ? e.OID : kNoUnit);
+    EXPECT_EQ(RandIndex, static_cast<uint16_t>(index + 2 * c.probes.size()));
+  }
+}
+
 // A flyer is found in the block's flyer-grid cell when the ground holds
 // nobody.
 TEST_F(Search, TheAirAfterTheGround) {

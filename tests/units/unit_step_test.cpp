@@ -314,6 +314,8 @@ TEST_F(UnitStep, OnlyGroundUnitsNotAboardAreStepped) {
 // The smoke's draws from the shared table: a burning unit draws once, a
 // finished building below half its type's life twice plus two per puff; a
 // footprint wider than the offset table has rows keeps to its last row.
+// The unit's step draws the same (it asks for smoke only of a burning unit
+// or a building).
 TEST_F(UnitStep, DamageSmokeDraws) {
   struct Case {
     const char* what;
@@ -334,22 +336,26 @@ TEST_F(UnitStep, DamageSmokeDraws) {
       {"twelve cells wide", false, true, 5, 5, 10, 12, 8},
       {"no width", false, true, 5, 5, 10, 0, 8},
   };
-  for (const Case& c : cases) {
-    SetUp();
-    std::fill(std::begin(RandTable), std::end(RandTable), int16_t{0});
-    for (int r = 0; r < 64; r++)
-      for (int j = 0; j < 256; j++) ModTable[r][j] = static_cast<uint8_t>(j % (r + 1));
-    MonsterType& type = MakeType({{1, 0, 0}}, 100);
-    Unit& u = PlaceUnit(1, type);
-    u.Burning = c.burning;
-    u.capBuilding = c.building;
-    u.BuildDone = c.done;
-    u.BuildTotal = c.total;
-    u.Life = c.life;
-    u.SizeX = u.SizeY = c.sizeX;
-    SpawnDamageSmoke(u);
-    EXPECT_EQ(RandIndex, c.draws) << c.what;
-  }
+  for (const Case& c : cases)
+    for (const bool stepped : {false, true}) {
+      SetUp();
+      std::fill(std::begin(RandTable), std::end(RandTable), int16_t{0});
+      for (int r = 0; r < 64; r++)
+        for (int j = 0; j < 256; j++) ModTable[r][j] = static_cast<uint8_t>(j % (r + 1));
+      MonsterType& type = MakeType({{1, 0, 0}}, 100);
+      Unit& u = PlaceUnit(1, type);
+      u.Burning = c.burning;
+      u.capBuilding = c.building;
+      u.BuildDone = c.done;
+      u.BuildTotal = c.total;
+      u.Life = c.life;
+      u.SizeX = u.SizeY = c.sizeX;
+      if (stepped)
+        Step(u, 1);  // a frame that does not end the cycle, nobody to search
+      else
+        SpawnDamageSmoke(u);
+      EXPECT_EQ(RandIndex, c.draws) << c.what << (stepped ? ", stepped" : "");
+    }
 }
 
 using Cells = std::set<std::pair<int, int>>;
@@ -475,6 +481,13 @@ TEST_F(UnitStep, FreeMotionReturnsTheWholeChain) {
   EXPECT_EQ(u.MotionPos, 0);
   EXPECT_EQ(UsedBlocks(), 1);
   EXPECT_EQ(PathPool.used[other], 1);
+
+  // Without a program there is nothing to return; the position still goes.
+  u.MotionPos = 9;
+  FreeMotion(u);
+  EXPECT_EQ(u.Motion, kNoBlock);
+  EXPECT_EQ(u.MotionPos, 0);
+  EXPECT_EQ(UsedBlocks(), 1);
 }
 
 }  // namespace
