@@ -6,6 +6,7 @@
 #include "descriptions/weapon_file.h"
 #include "engine/rlc_draw.h"
 #include "engine/this_machine.h"
+#include "map/fog_cover_draw.h"
 #include "units/graphics.h"
 
 namespace {
@@ -28,9 +29,12 @@ void DrawShot(const Shot& s) {
     py = (s.PosY >> 10) - mapy * 32 + smapy + e.DY;
   }
   const int sprite = e.Sprite + (mirrored ? MirrorSprite : 0);
+  // A copied shot costs about what asking whether fog covers it does; one
+  // blended or tinted reads a table for every pixel.
+  if (s.DrawMode != kDrawBlended && s.DrawMode != kDrawTinted) return DrawRlc(px, py, set, sprite, 0);
+  if (LeftOutUnderFog(px, py, set, sprite)) return;
   if (s.DrawMode == kDrawBlended) DrawRlcBlend(px, py, set, sprite);
-  else if (s.DrawMode == kDrawTinted) DrawRlcTint(px, py, set, sprite);
-  else DrawRlc(px, py, set, sprite, 0);
+  else DrawRlcTint(px, py, set, sprite);
 }
 
 }  // namespace

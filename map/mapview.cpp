@@ -25,6 +25,7 @@
 #include "engine/tick.h"
 #include "map/drawn_steps.h"
 #include "map/fog.h"
+#include "map/fog_cover_draw.h"
 #include "map/fog_draw.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -92,7 +93,8 @@ void DrawBody(const Unit& u, int c, int r, bool half, bool sub) {
     x += half ? u.SubX >> 1 : u.SubX;
     y += half ? u.SubY >> 1 : u.SubY;
   }
-  DrawAnimFrame(x, y, f, u.Mirrored, u.NNum, half);
+  FrameSprite at;
+  if (PlaceAnimFrame(x, y, f, u.Mirrored, half, at)) DrawRlcUncovered(at.x, at.y, *at.set, at.index, u.NNum);
 }
 
 void DrawLiving(const Unit& u, int c, int r, bool half) {
@@ -356,6 +358,11 @@ void DrawView(bool half) {
     if (EditorMode) DrawStartNumbers();
     DrawOilSpots();
   }
+  // Sprites under the black of the fog are left out, by a bound on what
+  // the fade below leaves of it. Nothing else here changes the fog before
+  // its shading: the projectiles' step lights no cell, and the drawing
+  // only reads it.
+  MarkFogCover(half);
   DrawObjects(half);
 
   // The projectiles move (drawn by their own step) and the fog fades here;
@@ -365,6 +372,7 @@ void DrawView(bool half) {
     ShowFlyObjectsHalf();
   else
     ShowFlyObjects();
+  ForgetFogCover();
 
   if (EditorMode) {
     if (PickStartPos)

@@ -303,20 +303,9 @@ class ShotDrawing : public viewfix::ViewTest {
   void SetUp() override {
     viewfix::ViewTest::SetUp();
     unitfix::ClearLogs();
-    // The weapons' collection: one animation whose facing f shows sprite f
-    // of set 0 (a 6 by 4 box of colour 200 + f) at offset (4, 2).
-    WeaponNation.NAnim = 1;
-    WeaponNation.GacTable.assign(AnimRecordSize, 0);
-    WeaponNation.FrameTable.assign(UsedFacings * FrameEntrySize, 0);
-    for (int f = 0; f < UsedFacings; f++) {
-      uint8_t* e = &WeaponNation.GacTable[f * DirEntrySize];
-      e[0] = 1;
-      e[4] = static_cast<uint8_t>(4 * f);
-      uint8_t* p = &WeaponNation.FrameTable[f * FrameEntrySize];
-      p[2] = 4;
-      p[3] = 2;
-      p[4] = static_cast<uint8_t>(f);
-    }
+    // Facing f shows sprite f of set 0 (a 6 by 4 box of colour 200 + f) at
+    // offset (4, 2).
+    viewfix::SetWeaponFrames(4, 2);
     std::vector<Box> boxes;
     for (int f = 0; f < UsedFacings; f++) boxes.push_back({6, 4, static_cast<uint8_t>(200 + f)});
     MonSprites[0] = Own(viewfix::MakeSet(boxes));
