@@ -21,43 +21,53 @@ namespace {
 // are the ones that must map every colour to one.
 constexpr int kBlackLevel = 96;
 // How far up and left of the view the fade is followed when it is bounded:
-// past it the fade's cells are taken as bright as any can be, and that
-// light, divided by about 3 a cell, is cut to nothing by the last 6 bits
-// before it reaches the view.
-constexpr int kFadeMargin = 8;
+// past it the fade's cells are taken as bright as any can be. That light
+// falls by about 3 a cell; a few cells in, the bound leaves black what the
+// fade leaves black (in the benchmarks' battle, every block).
+constexpr int kFadeMargin = 4;
 
 struct Cover {
-  bool marked = false;
+  bool marked = false, summed = false;
   int left = 0, top = 0, cols = 0, rows = 0, shift = 5;
   int32_t black = -1;           // the fog values up to this shade black
+  std::vector<uint8_t> dark;    // (rows + 1) x (cols + 1): the corners that shade black
   std::vector<uint8_t> blocks;  // rows x cols, 1 where the shading covers
-  // (rows + 1) x (cols + 1): the covered blocks above and left of each.
+  // (rows + 1) x (cols + 1): the covered blocks above and left of each,
+  // summed when a sprite first asks.
   std::vector<uint16_t> sums;
-  std::vector<int32_t> corners, old, fade;
-  std::vector<uint8_t> dark;  // the corners that shade black
+  std::vector<uint16_t> bordered;
+  std::vector<const uint16_t*> rowAt;
+  std::vector<int32_t> fade, first;
 };
 Cover cover;
 
 uint16_t Fog(int x, int y) { return FogMap[y * kMapSide + x]; }
 
+// The dark rows lie one after another: all of one colour when each of
+// their bytes is the next.
 bool DarkRowsOfOneColour() {
-  for (int r = kBlackLevel; r < 160; r++)
-    if (std::memcmp(DarkFog[r], DarkFog[r] + 1, 255) != 0) return false;
-  return true;
+  return std::memcmp(DarkFog[kBlackLevel], DarkFog[kBlackLevel] + 1, (160 - kBlackLevel) * 256 - 1) == 0;
 }
 
 // The largest fog value at which every value from 0 up shades black; -1
-// when 0 does not.
+// when 0 does not. FogLevel looks the levels up in FogLevels, so the value
+// found stands while that table is as it was found with.
 int32_t BlackUpTo() {
-  int32_t v = 0;
-  while (v <= 0xFFFF && FogLevel(v) >= kBlackLevel) v++;
-  return v - 1;
+  static uint8_t levels[sizeof FogLevels];
+  static int32_t found = -2;
+  if (found == -2 || std::memcmp(levels, FogLevels, sizeof FogLevels) != 0) {
+    std::memcpy(levels, FogLevels, sizeof FogLevels);
+    int32_t v = 0;
+    while (v <= 0xFFFF && FogLevel(v) >= kBlackLevel) v++;
+    found = v - 1;
+  }
+  return found;
 }
 
 // The fog of cell (x, y) once DiffuseFog's border copies are done and
 // before its blur: rows 1 and 254 (columns 1 .. w + 1) take rows 0 and 255,
 // then columns 1 and 254 (rows 1 .. h) take columns 0 and 255.
-int32_t Bordered(int x, int y, int w, int h) {
+uint16_t Bordered(int x, int y, int w, int h) {
   if (y >= 1 && y <= h) {
     if (x == 1) return Fog(0, y);
     if (x == 254) x = 255;
@@ -69,8 +79,8 @@ int32_t Bordered(int x, int y, int w, int h) {
   return Fog(x, y);
 }
 
-// The view's corner values as the next DiffuseFog will leave them, or
-// above. The blur sets each cell of 1..w x 1..h, row by row from the left,
+// Which of the view's corners shade black once the next DiffuseFog has
+// run. The blur sets each cell of 1..w x 1..h, row by row from the left,
 // to ((left + up + right + down) >> 2) & ~63, its left and upper neighbours
 // already blurred; that only grows with each of the four. So the blur over
 // the view's corners and a margin up and left, with the blurred cells
@@ -78,38 +88,38 @@ int32_t Bordered(int x, int y, int w, int h) {
 // corner's value from above, for the sprites drawn before the fade and
 // after it alike; at the map's left and top edge the border's own cells
 // are exact.
-void BoundFadedCorners() {
+void MarkDarkCorners() {
   const int cols = cover.cols, rows = cover.rows;
   const int w = std::clamp(msx, 0, kMaxMapSize), h = std::clamp(msy, 0, kMaxMapSize);
   const int xa = std::max(1, mapx - 1 - kFadeMargin), ya = std::max(1, mapy - 1 - kFadeMargin);
   const int xb = std::min(mapx + cols - 1, w), yb = std::min(mapy + rows - 1, h);
   const int span = xb - xa + 1;
   if (span > 0 && yb >= ya) {
-    // The cells the blur reads before it sets them: the region and the
-    // column and row past it, as the border copies leave them.
-    const int oldSpan = span + 1;
-    cover.old.resize(static_cast<size_t>(oldSpan) * static_cast<size_t>(yb - ya + 2));
+    // The rows of cells the blur reads before it sets them, the column
+    // past the region's included, as the border copies leave them.
+    const size_t wide = static_cast<size_t>(span) + 1;
+    const bool edgeColumn = (xa <= 1 && 1 <= xb + 1) || (xa <= 254 && 254 <= xb + 1);
+    cover.bordered.resize(wide * static_cast<size_t>(yb - ya + 2));
+    cover.rowAt.resize(static_cast<size_t>(yb - ya + 2));
     for (int y = ya; y <= yb + 1; y++) {
-      int32_t* o = &cover.old[static_cast<size_t>(y - ya) * static_cast<size_t>(oldSpan)];
-      const uint16_t* f = &FogMap[y * kMapSide + xa];
-      for (int i = 0; i < oldSpan; i++) o[i] = f[i];
-      if (y == 1 || y == 254) {
-        for (int i = 0; i < oldSpan; i++) o[i] = Bordered(xa + i, y, w, h);
-      } else {
-        for (int x : {1, 254})
-          if (x >= xa && x < xa + oldSpan) o[x - xa] = Bordered(x, y, w, h);
-      }
+      const size_t k = static_cast<size_t>(y - ya);
+      cover.rowAt[k] = &FogMap[y * kMapSide + xa];
+      if (y != 1 && y != 254 && !(edgeColumn && y <= h)) continue;
+      uint16_t* b = &cover.bordered[k * wide];
+      for (size_t i = 0; i < wide; i++) b[i] = Bordered(xa + static_cast<int>(i), y, w, h);
+      cover.rowAt[k] = b;
     }
+    cover.first.resize(static_cast<size_t>(span));
+    for (int i = 0; i < span; i++) cover.first[static_cast<size_t>(i)] = ya == 1 ? Fog(xa + i, 0) : 0xFFFF;
     cover.fade.resize(static_cast<size_t>(span) * static_cast<size_t>(yb - ya + 1));
     for (int y = ya; y <= yb; y++) {
-      int32_t* row = &cover.fade[static_cast<size_t>(y - ya) * static_cast<size_t>(span)];
-      const int32_t* up = y > ya ? row - span : nullptr;
-      const int32_t* here = &cover.old[static_cast<size_t>(y - ya) * static_cast<size_t>(oldSpan)];
-      const int32_t* down = here + oldSpan;
+      const size_t k = static_cast<size_t>(y - ya);
+      int32_t* row = &cover.fade[k * static_cast<size_t>(span)];
+      const int32_t* up = y > ya ? row - span : cover.first.data();
+      const uint16_t *here = cover.rowAt[k], *down = cover.rowAt[k + 1];
       int32_t left = xa == 1 ? Fog(0, y) : 0xFFFF;
       for (int i = 0; i < span; i++) {
-        const int32_t above = up ? up[i] : ya == 1 ? Fog(xa + i, 0) : 0xFFFF;
-        left = ((above + down[i] + here[i + 1] + left) >> 2) & ~63;
+        left = ((up[i] + down[i] + here[i + 1] + left) >> 2) & ~63;
         row[i] = left;
       }
     }
@@ -117,37 +127,41 @@ void BoundFadedCorners() {
   // The corners in the blur's cells, from columns c0 to c1, read the bound;
   // the others are the border copies' or, outside the layers, unseen.
   const int c0 = std::max(0, 1 - (mapx - 1)), c1 = std::min(cols, w - (mapx - 1));
+  const int32_t black = cover.black;
   for (int r = 0; r <= rows; r++) {
     const int y = mapy - 1 + r;
-    int32_t* k = &cover.corners[static_cast<size_t>(r * (cols + 1))];
-    const bool blurred = y >= 1 && y <= h;
+    uint8_t* d = &cover.dark[static_cast<size_t>(r * (cols + 1))];
+    const bool blurred = y >= 1 && y <= h && c0 <= c1;
     for (int c = 0; c <= cols; c++) {
-      if (blurred && c == c0 && c0 <= c1) {
+      if (blurred && c == c0) {
         const int32_t* f = &cover.fade[static_cast<size_t>(y - ya) * static_cast<size_t>(span) +
                                        static_cast<size_t>(mapx - 1 + c0 - xa)];
-        std::copy(f, f + (c1 - c0 + 1), k + c0);
+        for (int i = 0; i <= c1 - c0; i++) d[c0 + i] = f[i] <= black;
         c = c1;
         continue;
       }
       const int x = mapx - 1 + c;
-      k[c] = x >= 0 && x <= 255 && y >= 0 && y <= 255 ? Bordered(x, y, w, h) : 0;
+      d[c] = (x >= 0 && x <= 255 && y >= 0 && y <= 255 ? Bordered(x, y, w, h) : 0) <= black;
     }
   }
 }
 
-// The blocks from the corners' values: covered where all four are black.
+// The blocks from their corners: covered where all four are black.
 void MarkBlocks() {
   const size_t cols = static_cast<size_t>(cover.cols), rows = static_cast<size_t>(cover.rows);
-  const int32_t* k = cover.corners.data();
-  cover.dark.resize((cols + 1) * (rows + 1));
-  uint8_t* dark = cover.dark.data();
-  for (size_t i = 0; i < (cols + 1) * (rows + 1); i++) dark[i] = k[i] <= cover.black;
+  for (size_t r = 0; r < rows; r++) {
+    const uint8_t *top = &cover.dark[r * (cols + 1)], *bottom = top + cols + 1;
+    uint8_t* block = &cover.blocks[r * cols];
+    for (size_t c = 0; c < cols; c++) block[c] = top[c] & top[c + 1] & bottom[c] & bottom[c + 1];
+  }
+}
+
+void SumBlocks() {
+  const size_t cols = static_cast<size_t>(cover.cols), rows = static_cast<size_t>(cover.rows);
   uint16_t* sum = cover.sums.data();
   std::fill(sum, sum + cols + 1, 0);
   for (size_t r = 0; r < rows; r++) {
-    const uint8_t *top = dark + r * (cols + 1), *bottom = top + cols + 1;
-    uint8_t* block = &cover.blocks[r * cols];
-    for (size_t c = 0; c < cols; c++) block[c] = top[c] & top[c + 1] & bottom[c] & bottom[c + 1];
+    const uint8_t* block = &cover.blocks[r * cols];
     const uint16_t* above = sum + r * (cols + 1);
     uint16_t* here = sum + (r + 1) * (cols + 1);
     uint16_t inRow = 0;
@@ -157,6 +171,7 @@ void MarkBlocks() {
       here[c + 1] = static_cast<uint16_t>(above[c + 1] + inRow);
     }
   }
+  cover.summed = true;
 }
 
 }  // namespace
@@ -173,11 +188,12 @@ void MarkFogCover(bool half) {
   cover.rows = rows;
   cover.shift = half ? 4 : 5;
   cover.black = BlackUpTo();
-  cover.corners.resize(static_cast<size_t>((cols + 1) * (rows + 1)));
+  cover.dark.resize(static_cast<size_t>((cols + 1) * (rows + 1)));
   cover.blocks.resize(static_cast<size_t>(cols * rows));
   cover.sums.resize(static_cast<size_t>((cols + 1) * (rows + 1)));
-  BoundFadedCorners();
+  MarkDarkCorners();
   MarkBlocks();
+  cover.summed = false;
   cover.marked = true;
 }
 
@@ -202,6 +218,7 @@ namespace {
   const int c0 = left >> cover.shift, c1 = (right >> cover.shift) + 1;
   const int r0 = top >> cover.shift, r1 = (bottom >> cover.shift) + 1;
   if (c1 > cover.cols || r1 > cover.rows) return false;
+  if (!cover.summed) SumBlocks();
   const uint16_t* s = cover.sums.data();
   const int stride = cover.cols + 1;
   const int covered = s[r1 * stride + c1] - s[r0 * stride + c1] - s[r1 * stride + c0] + s[r0 * stride + c0];

@@ -75,17 +75,22 @@ class FogCover : public viewfix::ViewTest {
         for (int dx = 0; dx < size; dx++)
           if (x + dx < kMapSide && y + dy < kMapSide) FogMap[(y + dy) * kMapSide + x + dx] = v;
     }
+    // The layers' outer ring, which the fade copies onto the map's first
+    // and last rows and columns.
+    if (Next(3) == 0)
+      for (int i = 0; i < kMapSide; i++)
+        FogMap[i] = FogMap[255 * kMapSide + i] = FogMap[i * kMapSide] = FogMap[i * kMapSide + 255] = 16383;
   }
 
   void StrewObjects() {
     int slot = 1;
-    for (int k = 0; k < 14; k++) {
+    for (int k = 0; k < 30; k++) {
       Unit& u = Place(slot++, On(ox - 1, 12), On(oy, 8), Next(6));
       u.SubX = static_cast<int8_t>(Next(33) - 16);
       u.SubY = static_cast<int8_t>(Next(33) - 16);
       u.Mirrored = Next(2) == 1;
     }
-    for (int k = 0; k < 10; k++) {
+    for (int k = 0; k < 20; k++) {
       Unit& u = Place(slot++, ox, oy, Next(6));
       UnitMap[u.y * kMapSide + u.x] = kNoUnit;
       u.Layer = 2;
@@ -103,7 +108,7 @@ class FogCover : public viewfix::ViewTest {
     }
     ClearShotPool();
     const uint8_t modes[] = {0, kDrawBlended, kDrawTinted};
-    for (int k = 0; k < 14; k++) {
+    for (int k = 0; k < 30; k++) {
       Shot& s = Shots[TakeShotSlot()];
       s.PosX = (32 * ox + 8 + Next(300)) << 10;
       s.PosY = (32 * oy + 8 + Next(220)) << 10;
