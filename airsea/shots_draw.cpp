@@ -1,6 +1,9 @@
 // The projectiles' frames in the map view.
 #include "airsea/shots_draw.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
@@ -42,8 +45,15 @@ void DrawShot(const Shot& s) {
 void DrawShotFrame(int slot) { DrawShot(Shots[slot]); }
 
 void DrawShots() {
-  for (int i = 0; i < kShotSlots; i++) {
-    const Shot& s = Shots[i];
-    if (ShotUsed[i] && ShotCellInView(s.CellX, s.CellY)) DrawShot(s);
+  // Most slots are free: eight of them are passed over at once while all are.
+  static_assert(kShotSlots % 8 == 0);
+  for (int i = 0; i < kShotSlots; i += 8) {
+    uint64_t used;
+    std::memcpy(&used, ShotUsed + i, sizeof used);
+    if (used == 0) continue;
+    for (int k = i; k < i + 8; k++) {
+      const Shot& s = Shots[k];
+      if (ShotUsed[k] && ShotCellInView(s.CellX, s.CellY)) DrawShot(s);
+    }
   }
 }
