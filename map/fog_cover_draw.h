@@ -1,6 +1,8 @@
 // The map view's blocks that the fog's shading will turn wholly to one
 // colour whatever lies under them: a sprite whose every pixel falls on
-// such blocks draws for nothing, so the view leaves it out.
+// such blocks draws for nothing, so the view leaves it out. No other pixel
+// changes for it: a shadow or a blend drawn later reads only the pixel it
+// writes.
 #pragma once
 
 #include <cstdint>
