@@ -5,6 +5,7 @@
 #include "airsea/flyers.h"
 #include "engine/rlc_draw.h"
 #include "engine/this_machine.h"
+#include "map/fog_cover_draw.h"
 #include "map/mapview.h"
 #include "units/graphics_draw.h"
 #include "units/nation.h"
@@ -53,10 +54,13 @@ void DrawFlyers(bool half) {
     const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY;
     RlcSet** sets = half ? MonSpritesHalf : MonSprites;
     if (f.Set < MaxSpriteSets && sets[f.Set]) {
-      const int x = smapx + sx + (u.Mirrored ? cell - dx : dx) - (half ? 2 : 4);
-      DrawRlcShadow(x, smapy + sy + dy + h + cell, sets[f.Set], f.Sprite + (u.Mirrored ? MirrorSprite : 0));
+      const int x = smapx + sx + (u.Mirrored ? cell - dx : dx) - (half ? 2 : 4), y = smapy + sy + dy + h + cell;
+      const int sprite = f.Sprite + (u.Mirrored ? MirrorSprite : 0);
+      if (!LeftOutUnderFog(x, y, sets[f.Set], sprite)) DrawRlcShadow(x, y, sets[f.Set], sprite);
     }
-    DrawAnimFrame(smapx + sx, smapy + sy - h, f, u.Mirrored, u.NNum, half);
+    FrameSprite at;
+    if (PlaceAnimFrame(smapx + sx, smapy + sy - h, f, u.Mirrored, half, at))
+      DrawRlcUncovered(at.x, at.y, *at.set, at.index, u.NNum);
   }
 }
 

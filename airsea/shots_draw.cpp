@@ -1,11 +1,15 @@
 // The projectiles' frames in the map view.
 #include "airsea/shots_draw.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
 #include "descriptions/weapon_file.h"
 #include "engine/rlc_draw.h"
 #include "engine/this_machine.h"
+#include "map/fog_cover_draw.h"
 #include "units/graphics.h"
 
 namespace {
@@ -28,9 +32,12 @@ void DrawShot(const Shot& s) {
     py = (s.PosY >> 10) - mapy * 32 + smapy + e.DY;
   }
   const int sprite = e.Sprite + (mirrored ? MirrorSprite : 0);
+  // A copied shot costs about what asking whether fog covers it does; one
+  // blended or tinted reads a table for every pixel.
+  if (s.DrawMode != kDrawBlended && s.DrawMode != kDrawTinted) return DrawRlc(px, py, set, sprite, 0);
+  if (LeftOutUnderFog(px, py, set, sprite)) return;
   if (s.DrawMode == kDrawBlended) DrawRlcBlend(px, py, set, sprite);
-  else if (s.DrawMode == kDrawTinted) DrawRlcTint(px, py, set, sprite);
-  else DrawRlc(px, py, set, sprite, 0);
+  else DrawRlcTint(px, py, set, sprite);
 }
 
 }  // namespace
@@ -38,8 +45,15 @@ void DrawShot(const Shot& s) {
 void DrawShotFrame(int slot) { DrawShot(Shots[slot]); }
 
 void DrawShots() {
-  for (int i = 0; i < kShotSlots; i++) {
-    const Shot& s = Shots[i];
-    if (ShotUsed[i] && ShotCellInView(s.CellX, s.CellY)) DrawShot(s);
+  // Most slots are free: eight of them are passed over at once while all are.
+  static_assert(kShotSlots % 8 == 0);
+  for (int i = 0; i < kShotSlots; i += 8) {
+    uint64_t used;
+    std::memcpy(&used, ShotUsed + i, sizeof used);
+    if (used == 0) continue;
+    for (int k = i; k < i + 8; k++) {
+      const Shot& s = Shots[k];
+      if (ShotUsed[k] && ShotCellInView(s.CellX, s.CellY)) DrawShot(s);
+    }
   }
 }

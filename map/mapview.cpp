@@ -25,6 +25,7 @@
 #include "engine/tick.h"
 #include "map/drawn_steps.h"
 #include "map/fog.h"
+#include "map/fog_cover_draw.h"
 #include "map/fog_draw.h"
 #include "map/layers.h"
 #include "map/mapfiles.h"
@@ -67,14 +68,6 @@ int Slide(const Unit& u, int s, int d) {
   return u.AnimFrame * s * d / frames;
 }
 
-// A layer index, or -1 for a cell outside the 256-wide layers.
-int CellIndex(int x, int y) { return x < 0 || y < 0 || x >= kMapSide || y >= kMapSide ? -1 : y * kMapSide + x; }
-
-Unit* UnitOn(const uint16_t* layer, int x, int y) {
-  const int i = CellIndex(x, y);
-  return i < 0 ? nullptr : UnitAt(layer[i]);
-}
-
 // The current frame of the unit's current animation, from its owner's
 // collection.
 bool CurrentFrame(const Unit& u, FrameEntry& f) {
@@ -92,7 +85,8 @@ void DrawBody(const Unit& u, int c, int r, bool half, bool sub) {
     x += half ? u.SubX >> 1 : u.SubX;
     y += half ? u.SubY >> 1 : u.SubY;
   }
-  DrawAnimFrame(x, y, f, u.Mirrored, u.NNum, half);
+  FrameSprite at;
+  if (PlaceAnimFrame(x, y, f, u.Mirrored, half, at)) DrawRlcUncovered(at.x, at.y, *at.set, at.index, u.NNum);
 }
 
 void DrawLiving(const Unit& u, int c, int r, bool half) {
@@ -141,40 +135,63 @@ void DrawTerrain(bool half) {
 // left of the view, and above it, for buildings that reach into it.
 constexpr int kMaxBuildingSide = 4;
 
+// The columns c from c0 to c1 of row y whose cell in the layer names a
+// slot, left to right, into taken; their number. Most cells of the view
+// are empty, and the passes below visit only these.
+int TakenColumns(const uint16_t* layer, int y, int c0, int c1, int* taken) {
+  if (y < 0 || y >= kMapSide) return 0;
+  const int from = std::max(c0, -mapx), to = std::min(c1, kMapSide - 1 - mapx);
+  const uint16_t* row = layer + y * kMapSide + mapx;
+  int n = 0;
+  for (int c = from; c <= to; c++) {
+    taken[n] = c;
+    n += row[c] != kNoUnit;
+  }
+  return n;
+}
+
 void DrawObjects(bool half) {
+  int taken[kMapSide];
+  auto at = [](const uint16_t* layer, int c, int y) { return UnitAt(layer[y * kMapSide + mapx + c]); };
   // Buildings whose own cell lies in the rows above the view but whose
   // footprint reaches into it, drawn before the view's first row as their
   // rows come first.
   for (int r = 1 - kMaxBuildingSide; r < 0; r++) {
     const int y = mapy + r;
     if (y < 1) continue;
-    for (int c = 1 - kMaxBuildingSide; c < smaplx; c++) {
-      const int x = mapx + c;
-      if (x < 1) continue;
-      const Unit* u = UnitOn(UnitMap, x, y);
+    const int n = TakenColumns(UnitMap, y, std::max(1 - kMaxBuildingSide, 1 - mapx), smaplx - 1, taken);
+    for (int i = 0; i < n; i++) {
+      const int c = taken[i], x = mapx + c;
+      const Unit* u = at(UnitMap, c, y);
       if (u && u->capBuilding && u->x == x && u->y == y && u->y + u->SizeX > mapy && SortY(*u, half) == 0)
         DrawLiving(*u, c, r, half);
     }
   }
   for (int r = 0; r < smaply; r++) {
     const int y = mapy + r;
-    for (int c = -1; c <= smaplx; c++)
-      if (const Unit* u = UnitOn(CorpseMap, mapx + c, y)) DrawBody(*u, c, r, half, false);
-    for (int c = -1; c <= smaplx; c++) {
-      const Unit* u = UnitOn(UnitMap, mapx + c, y);
+    int n = TakenColumns(CorpseMap, y, -1, smaplx, taken);
+    for (int i = 0; i < n; i++)
+      if (const Unit* u = at(CorpseMap, taken[i], y)) DrawBody(*u, taken[i], r, half, false);
+    n = TakenColumns(UnitMap, y, 1 - kMaxBuildingSide, smaplx, taken);
+    for (int i = 0; i < n; i++) {
+      const int c = taken[i];
+      if (c < -1) continue;
+      const Unit* u = at(UnitMap, c, y);
       if (u && SortY(*u, half) < 0) DrawLiving(*u, c, r, half);
     }
-    for (int c = 1 - kMaxBuildingSide; c < smaplx; c++) {
-      const int x = mapx + c;
-      if (x < 1) continue;
-      const Unit* u = UnitOn(UnitMap, x, y);
+    for (int i = 0; i < n; i++) {
+      const int c = taken[i], x = mapx + c;
+      if (x < 1 || c >= smaplx) continue;
+      const Unit* u = at(UnitMap, c, y);
       if (!u || SortY(*u, half) != 0) continue;
       // A building covers several cells: drawn from its own cell only.
       if (u->capBuilding && (u->x != x || u->y != y)) continue;
       DrawLiving(*u, c, r, half);
     }
-    for (int c = 0; c < smaplx; c++) {
-      const Unit* u = UnitOn(UnitMap, mapx + c, y);
+    for (int i = 0; i < n; i++) {
+      const int c = taken[i];
+      if (c < 0 || c >= smaplx) continue;
+      const Unit* u = at(UnitMap, c, y);
       if (u && SortY(*u, half) > 0) DrawLiving(*u, c, r, half);
     }
   }
@@ -356,6 +373,11 @@ void DrawView(bool half) {
     if (EditorMode) DrawStartNumbers();
     DrawOilSpots();
   }
+  // Sprites under the black of the fog are left out, by a bound on what
+  // the fade below leaves of it. Nothing else here changes the fog before
+  // its shading: the projectiles' step lights no cell, and the drawing
+  // only reads it.
+  MarkFogCover(half);
   DrawObjects(half);
 
   // The projectiles move (drawn by their own step) and the fog fades here;
@@ -365,6 +387,7 @@ void DrawView(bool half) {
     ShowFlyObjectsHalf();
   else
     ShowFlyObjects();
+  ForgetFogCover();
 
   if (EditorMode) {
     if (PickStartPos)

@@ -2,13 +2,19 @@
 
 #include "engine/rlc_draw.h"
 
-void DrawAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, int mode, bool half) {
-  if (f.Set >= MaxSpriteSets || f.Sprite >= MirrorSprite) return;
+bool PlaceAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, bool half, FrameSprite& at) {
+  if (f.Set >= MaxSpriteSets || f.Sprite >= MirrorSprite) return false;
   RlcSet*& set = half ? MonSpritesHalf[f.Set] : MonSprites[f.Set];
-  if (!set) return;
+  if (!set) return false;
   const int dx = half ? f.DX >> 1 : f.DX, dy = half ? f.DY >> 1 : f.DY, cell = half ? 16 : 32;
-  if (mirrored)
-    DrawRlc(x + cell - dx, y + dy, set, f.Sprite + MirrorSprite, mode);
-  else
-    DrawRlc(x + dx, y + dy, set, f.Sprite, mode);
+  at.set = &set;
+  at.y = y + dy;
+  at.x = mirrored ? x + cell - dx : x + dx;
+  at.index = mirrored ? f.Sprite + MirrorSprite : f.Sprite;
+  return true;
+}
+
+void DrawAnimFrame(int x, int y, const FrameEntry& f, bool mirrored, int mode, bool half) {
+  FrameSprite at;
+  if (PlaceAnimFrame(x, y, f, mirrored, half, at)) DrawRlc(at.x, at.y, *at.set, at.index, mode);
 }

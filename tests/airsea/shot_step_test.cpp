@@ -303,20 +303,9 @@ class ShotDrawing : public viewfix::ViewTest {
   void SetUp() override {
     viewfix::ViewTest::SetUp();
     unitfix::ClearLogs();
-    // The weapons' collection: one animation whose facing f shows sprite f
-    // of set 0 (a 6 by 4 box of colour 200 + f) at offset (4, 2).
-    WeaponNation.NAnim = 1;
-    WeaponNation.GacTable.assign(AnimRecordSize, 0);
-    WeaponNation.FrameTable.assign(UsedFacings * FrameEntrySize, 0);
-    for (int f = 0; f < UsedFacings; f++) {
-      uint8_t* e = &WeaponNation.GacTable[f * DirEntrySize];
-      e[0] = 1;
-      e[4] = static_cast<uint8_t>(4 * f);
-      uint8_t* p = &WeaponNation.FrameTable[f * FrameEntrySize];
-      p[2] = 4;
-      p[3] = 2;
-      p[4] = static_cast<uint8_t>(f);
-    }
+    // Facing f shows sprite f of set 0 (a 6 by 4 box of colour 200 + f) at
+    // offset (4, 2).
+    viewfix::SetWeaponFrames(4, 2);
     std::vector<Box> boxes;
     for (int f = 0; f < UsedFacings; f++) boxes.push_back({6, 4, static_cast<uint8_t>(200 + f)});
     MonSprites[0] = Own(viewfix::MakeSet(boxes));
@@ -364,6 +353,33 @@ TEST_F(ShotDrawing, FramesByFacingMirroredFromTheRightAndHalved) {
   DrawShots();
   EXPECT_EQ(At(smapx + (96 + 5) / 2 - 16 + 2, smapy + (64 + 7) / 2 - 16 + 1), 201);
   EXPECT_EQ(At(smapx + 160 / 2 - 16 + 14, smapy + 64 / 2 - 16 + 1), 201);
+}
+
+// Shots in slots far apart, each group of free slots around them passed
+// over, are all drawn, a later slot's over an earlier one's.
+TEST_F(ShotDrawing, EveryUsedSlotIsDrawnInSlotOrder) {
+  struct Case {
+    int slot, cellX, facing;
+  };
+  const Case cases[] = {{0, 2, 0}, {7, 3, 1}, {8, 4, 2}, {4095, 5, 3}, {8191, 6, 4}, {8190, 6, 3}, {9, 2, 4}};
+  ClearShotPool();
+  for (const Case& c : cases) {
+    ShotUsed[c.slot] = 1;
+    Shot& s = Shots[c.slot];
+    s = Shot{};
+    s.PosX = (32 * c.cellX) << 10;
+    s.PosY = (32 * 2) << 10;
+    s.CellX = static_cast<uint8_t>(c.cellX);
+    s.CellY = 2;
+    s.Facing = static_cast<uint8_t>(c.facing);
+    s.FrameList = static_cast<uint32_t>(c.facing * DirEntrySize);
+    s.FrameCount = s.Frames = 1;
+  }
+  DrawShots();
+  // Cell 2 shows slot 9 over slot 0, cell 6 slot 8191 over slot 8190.
+  const uint8_t expected[] = {204, 201, 202, 203, 204};
+  for (int cell = 2; cell <= 6; cell++)
+    EXPECT_EQ(At(CellX(cell) + 4 + 2, CellY(2) + 2 + 1), expected[cell - 2]) << "cell " << cell;
 }
 
 TEST_F(ShotDrawing, OnlyShotsInTheViewAreDrawn) {

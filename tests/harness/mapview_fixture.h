@@ -29,6 +29,7 @@
 #include "ui/cmdpanel.h"
 #include "units/create.h"
 #include "units/graphics.h"
+#include "units/nation.h"
 #include "units/unit.h"
 #include "units/walls.h"
 
@@ -67,6 +68,23 @@ struct Frame {
   int8_t dx, dy;
   uint16_t sprite;
 };
+
+// The weapons' collection: one animation whose facing f shows sprite f of
+// set 0 at offset (dx, dy).
+inline void SetWeaponFrames(int dx, int dy) {
+  WeaponNation.NAnim = 1;
+  WeaponNation.GacTable.assign(AnimRecordSize, 0);
+  WeaponNation.FrameTable.assign(UsedFacings * FrameEntrySize, 0);
+  for (int f = 0; f < UsedFacings; f++) {
+    uint8_t* e = &WeaponNation.GacTable[f * DirEntrySize];
+    e[0] = 1;
+    e[4] = static_cast<uint8_t>(4 * f);
+    uint8_t* p = &WeaponNation.FrameTable[f * FrameEntrySize];
+    p[2] = static_cast<uint8_t>(dx);
+    p[3] = static_cast<uint8_t>(dy);
+    p[4] = static_cast<uint8_t>(f);
+  }
+}
 
 class ViewTest : public harness::GameTest {
  public:

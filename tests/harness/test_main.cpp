@@ -21,6 +21,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/fog.h"
+#include "map/fog_cover_draw.h"
 #include "map/fog_draw.h"
 #include "map/mapview.h"
 #include "map/relief_draw.h"
@@ -85,6 +86,7 @@ void KeepFreshGlobals() {
   Keep(CmdGridY), Keep(FullRedraw), Keep(QuitLoop), Keep(MenuRequest), Keep(MenuRequestKind);
   Keep(ShowHealthBars), Keep(HideDebugInfo), Keep(EditorHelp), Keep(ShowBlockInfo), Keep(DarkBShade);
   Keep(DarkW), Keep(Dark003xr), Keep(Dark003xr1), Keep(DarkFog), Keep(FogOn), Keep(FogLevels);
+  Keep(FogCoverOn), Keep(FogCoveredSprites);
   Keep(DragAnchorX), Keep(DragAnchorY), Keep(DragActive), Keep(ReplyPending), Keep(ReplyKind);
   Keep(MapClickMode), Keep(CommandMode), Keep(PlaceType), Keep(BuildMode), Keep(BuildType), Keep(ModeWidth);
   Keep(ModeHeight);

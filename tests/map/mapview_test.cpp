@@ -79,6 +79,51 @@ TEST_F(MapViewTest, OilSpotsShowFrameZeroOfTheFirstSetUpAndLeftOfTheirCell) {
   std::memset(ResMap, 0, sizeof ResMap);
 }
 
+// Each pass of a row looks at its own columns past the view's edges: the
+// corpses and the units walking up one column either side, the still ones
+// three to the left (where buildings reaching in stand) and none to the
+// right, those walking down none either side. A sprite reaching into the
+// view shows whether its unit's column was looked at.
+TEST_F(MapViewTest, EachPassLooksAtItsOwnColumnsPastTheView) {
+  struct Case {
+    int column;  // of the view
+    int subY;    // below 0 walking up, above 0 walking down
+    bool corpse;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {-1, 0, true, true},   {-2, 0, true, false},  {8, 0, true, true},    {9, 0, true, false},
+      {-1, -4, false, true}, {-2, -4, false, false}, {8, -4, false, true}, {9, -4, false, false},
+      {-3, 0, false, true},  {-4, 0, false, false},  {7, 0, false, true},   {8, 0, false, false},
+      {0, 4, false, true},   {-1, 4, false, false},  {7, 4, false, true},   {8, 4, false, false},
+  };
+  MonSprites[0] = Own(viewfix::MakeSet({{40, 8, 210}}));
+  mapx = 5;
+  for (const Case& c : cases) {
+    unitfix::ResetUnits();
+    std::fill(UnitMap, UnitMap + kMapCells, kNoUnit);
+    std::fill(CorpseMap, CorpseMap + kMapCells, kNoUnit);
+    std::fill(image->px.begin(), image->px.end(), kBack);
+    // In the view's left half the sprite lies 100 pixels right of its cell,
+    // in its right half 100 pixels left; its column nearest the view's
+    // middle is looked at.
+    const bool left = c.column < viewfix::kCols / 2;
+    const int dx = left ? 100 : -100;
+    SetFrames({{0, static_cast<int8_t>(dx), 0, 0}});
+    Unit& u = Place(20, mapx + c.column, 2, 0);
+    u.SubY = static_cast<int8_t>(c.subY);
+    if (c.corpse) {
+      UnitMap[2 * kMapSide + u.x] = kNoUnit;
+      CorpseMap[2 * kMapSide + u.x] = 20;
+      u.Dead = true;
+    }
+    DrawMapView();
+    const int x = smapx + 32 * c.column + dx + (left ? 39 : 0), y = CellY(2) + (c.corpse ? 0 : c.subY) + 4;
+    EXPECT_EQ(At(x, y), c.drawn ? 210 : kGround) << "column " << c.column << ", SubY " << c.subY
+                                                 << (c.corpse ? ", a corpse" : "");
+  }
+}
+
 TEST_F(MapViewTest, AWideBuildingLeftOfTheViewShowsItsPartOnce) {
   MonSprites[0] = Own(viewfix::MakeSet({{128, 128, 210}}));
   SetFrames({{0, 0, 0, 0}});
