@@ -139,6 +139,12 @@ const uint8_t* SpriteAt(RlcSet* set, int index) {
 
 }  // namespace
 
+bool RlcVectorBlits = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512vbmi");
+}();
+
 bool LoadRlc(const char* file, RlcSet*& set) {
   FileHandle f = FileOpenRead(file);
   if (f == InvalidFile) return false;
@@ -153,7 +159,8 @@ bool LoadRlc(const char* file, RlcSet*& set) {
   }
   loaded->count = Get32(&loaded->data[4]);
   UnpackNarrow(*loaded);
-  UnpackMasked(*loaded);
+  // Only the vector blitter reads them.
+  if (RlcVectorBlits) UnpackMasked(*loaded);
   set = loaded.get();
   g_sets.push_back(std::move(loaded));
   return true;

@@ -29,7 +29,8 @@ struct RlcSet {
   // its mirrored rows (bit c for column w - 1 - c), each as 8 bytes, then
   // its h rows of w pixels (0 where transparent).
   // maskedAt[i] is where they begin in masked, -1 for sprites drawn by
-  // runs. Empty for sets not loaded by LoadRlc.
+  // runs. Empty for sets not loaded by LoadRlc, or loaded while the
+  // vector blitter was off.
   std::vector<int32_t> maskedAt;
   std::vector<uint8_t> masked;
   // Start of sprite i (i < count) inside data.
@@ -42,6 +43,12 @@ struct RlcSet {
 // An index of this much or more draws sprite index - 4096 mirrored
 // left-right, its first column at x and its last at x - width + 1.
 constexpr int kRlcMirror = 4096;
+
+// Whether sprites unpacked at load are drawn by the vector blitter: set at
+// start where the processor has its instructions; a set loaded while it is
+// off is not unpacked for it. Every pixel is as the other blitters draw it;
+// tests turn it off to check those.
+extern bool RlcVectorBlits;
 
 // Loads a whole set. False when the file is missing or fails its checks
 // (the variable is then left as it was).

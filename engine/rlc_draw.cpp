@@ -14,11 +14,6 @@
 uint8_t RemapTables[7][256];
 int RlcDrawCount;
 uint8_t InPump;
-bool RlcVectorBlits = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-         __builtin_cpu_supports("avx512vbmi");
-}();
 
 namespace {
 

@@ -13,11 +13,6 @@ extern uint8_t RemapTables[7][256];
 extern int RlcDrawCount;
 extern uint8_t InPump;
 
-// Whether sprites unpacked at load are drawn by the vector blitter: set at
-// start where the processor has its instructions. Every pixel is as the
-// other blitters draw it; tests turn it off to check those.
-extern bool RlcVectorBlits;
-
 // Mode 1..7 recolours through RemapTables; any other (low byte) copies.
 // Every 65th call pumps the window messages. An absent set or an index
 // past the set draws nothing.

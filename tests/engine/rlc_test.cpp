@@ -395,7 +395,12 @@ TEST_F(RlcTest, UnpackingAtLoadKeepsToItsBudgetAndTheRestDrawsByRuns) {
   Put32(bytes, kCount);
   for (uint32_t i = 0; i < kCount; i++) Put32(bytes, i < kNarrow ? kAt : kAt + tallAt - 16);
   bytes.insert(bytes.end(), both.begin() + 16, both.end());
+  // Unpacked for the vector blitter whether or not this processor draws by
+  // it: the unpacking itself needs none of its instructions.
+  const bool vector = RlcVectorBlits;
+  RlcVectorBlits = true;
   RlcSet* set = Load(bytes);
+  RlcVectorBlits = vector;
   ASSERT_NE(set, nullptr);
   EXPECT_LE(set->narrowRows.size() + set->masked.size(), size_t{8} << 20);
   EXPECT_GE(set->narrowAt[kNarrow - 1], 0);

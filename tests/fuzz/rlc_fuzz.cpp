@@ -14,9 +14,14 @@ void FuzzSetUp() { fuzz::StartProgram(); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteInput("fuzz.rlc", data, size);
   RlcSet* set = nullptr;
-  if (LoadRlc("fuzz.rlc", set)) {
+  // Unpacked for the vector blitter wherever it runs (the unpacking needs
+  // none of its instructions), drawn by it only where the processor has it.
+  const bool vector = RlcVectorBlits;
+  RlcVectorBlits = true;
+  const bool loaded = LoadRlc("fuzz.rlc", set);
+  RlcVectorBlits = vector;
+  if (loaded) {
     const int n = static_cast<int>(std::min<uint32_t>(set->count, 256));
-    const bool vector = RlcVectorBlits;
     for (bool vectors : {vector, false}) {
       RlcVectorBlits = vectors;
       for (int i = 0; i < n; i++) {
