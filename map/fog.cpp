@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "engine/files.h"
+#include "engine/rlc.h"
 #include "map/layers.h"
 #include "platform/platform.h"
 
@@ -52,6 +55,52 @@ void LoadTable(const char* name, void* dest, uint32_t size) {
   std::memcpy(dest, staging.data(), size);
 }
 
+#define FADE_VECTOR __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// AllZero in the processor's wide registers, where it has them.
+FADE_VECTOR bool AllZeroVector(const uint16_t* p, int n) { return AllZero(p, n); }
+
+// One row of the fade below, eight cells to a register, where the
+// processor has the instructions; others holds room for 8 past w + 1. A
+// cell becomes 64 * floor((others + left) / 256), its left neighbour new
+// and so a multiple of 64 past the first cell: in units of 64,
+// q = floor((o + q_left) / 4) with o = others / 64 (the first cell's o
+// taking in the border's value whole). Over eight cells the m-th is then
+// floor((o_0 + 4 o_1 + ... + 4^m o_m + q_before) / 4^(m + 1)), exactly: the
+// weighted sums need nothing of the cells before, and only an add and a
+// shift a chunk wait on the chunk before. The sums stay below 2^27.
+FADE_VECTOR void FadeRowVector(uint16_t* row, const uint16_t* up, const uint16_t* down, int32_t* others, int w) {
+  for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];
+  const __m256i weight = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+  const __m256i shift = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i last = _mm256_set1_epi32(7);
+  __m256i first = _mm256_setr_epi32(row[0], 0, 0, 0, 0, 0, 0, 0);
+  __m256i q = zero;
+  for (int x = 1; x <= w; x += 8) {
+    __m256i o = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(others + x)), first);
+    first = zero;
+    // Eight cells that are 0 with their neighbours, after a 0, stay 0 (the
+    // cells read past w + 1 only keep a chunk from being passed over).
+    const __m256i any = _mm256_or_si256(o, q);
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    if (_mm256_testz_si256(any, any) && _mm_testz_si128(old, old)) continue;
+    o = _mm256_srli_epi32(o, 6);
+    // The weighted sums, lane m holding those of cells 0 .. m.
+    o = _mm256_sllv_epi32(o, weight);
+    o = _mm256_add_epi32(o, _mm256_alignr_epi32(o, zero, 7));
+    o = _mm256_add_epi32(o, _mm256_alignr_epi32(o, zero, 6));
+    o = _mm256_add_epi32(o, _mm256_alignr_epi32(o, zero, 4));
+    const __m256i value = _mm256_slli_epi32(_mm256_srlv_epi32(_mm256_add_epi32(o, q), shift), 6);
+    const __m128i cells = _mm256_cvtepi32_epi16(value);
+    if (x + 8 <= w + 1)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), cells);
+    else
+      _mm_mask_storeu_epi16(row + x, static_cast<__mmask8>(0xFF >> (x + 8 - (w + 1))), cells);
+    q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_permutexvar_epi32(last, o), q), 16);
+  }
+}
+
 }  // namespace
 
 void LoadGrdTables() {
@@ -88,13 +137,20 @@ void DiffuseFog() {
   // are 0 (from column 0 to w + 1) is read once, and again for a row as it
   // is written.
   bool zero[kMaxMapSize + 2];
-  for (int y = 0; y <= h + 1; y++) zero[y] = AllZero(&Fog(0, y), w + 2);
-  int32_t others[kMaxMapSize + 2];
+  for (int y = 0; y <= h + 1; y++)
+    zero[y] = RlcVectorBlits ? AllZeroVector(&Fog(0, y), w + 2) : AllZero(&Fog(0, y), w + 2);
+  int32_t others[kMaxMapSize + 2 + 8] = {};  // the vector rows read 8 past the row
   for (int y = 1; y <= h; y++) {
     if (zero[y - 1] && zero[y] && zero[y + 1]) continue;
     uint16_t* row = &Fog(0, y);
     const uint16_t* up = &Fog(0, y - 1);
     const uint16_t* down = &Fog(0, y + 1);
+    // The sprites' vector blitter asks for no more than these rows do.
+    if (RlcVectorBlits) {
+      FadeRowVector(row, up, down, others, w);
+      zero[y] = AllZeroVector(row, w + 2);
+      continue;
+    }
     for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];
     int left = row[0];
     int x = 1;

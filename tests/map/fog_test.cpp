@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/this_machine.h"
 #include "map/fog.h"
@@ -99,41 +100,51 @@ void ReferenceBlur() {
 TEST_F(FogTest, BlurOfSparseSightMatchesTheCellByCellRule) {
   // Seen patches among unseen ground: a lone cell past the map's last
   // column, lone cells, small values that blur to 0 at once, patches at the
-  // map's edges and the border's columns and rows, values past full sight;
-  // on maps whose width is and is not a multiple of eight.
-  uint32_t seed = 12345;
-  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
-  for (int side : {254, 61, 40, 9, 1}) {
-    msx = msy = side;
-    std::memset(FogMap, 0, sizeof FogMap);
-    std::vector<uint16_t> expect;
-    for (int step = 0; step < 40; step++) {
-      if (step == 0)
-        Fog(side + 1, side / 2 + 1) = 16383;  // seen past the map's last column only
-      else if (step % 8 == 0)
-        for (int k = 0; k < 30; k++) {
-          const int x = static_cast<int>(next() % 256), y = static_cast<int>(next() % 256);
-          const uint16_t values[] = {16383, 1, 63, 64, 0xFFFF, 0x0A0A, 5000};
-          const uint16_t v = values[next() % 7];
-          const int size = static_cast<int>(next() % 5);
-          for (int dy = 0; dy < size; dy++)
-            for (int dx = 0; dx < size; dx++)
-              if (x + dx < 256 && y + dy < 256) Fog(x + dx, y + dy) = v;
+  // map's edges and the border's columns and rows, values past full sight,
+  // and once every cell at random up to the largest value; on maps whose
+  // width is and is not a multiple of eight. By the vector rows where the
+  // processor has them, and by the others.
+  const bool vector = RlcVectorBlits;
+  for (bool vectors : {false, vector}) {
+    RlcVectorBlits = vectors;
+    for (int side : {254, 61, 40, 9, 1}) {
+      uint32_t seed = 12345;
+      auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+      msx = msy = side;
+      std::memset(FogMap, 0, sizeof FogMap);
+      std::vector<uint16_t> expect;
+      for (int step = 0; step < 40; step++) {
+        if (step == 28)
+          for (int i = 0; i < kMapCells; i++)
+            FogMap[i] = next() % 3 == 0 ? 0xFFFF : static_cast<uint16_t>(next());
+        if (step == 0)
+          Fog(side + 1, side / 2 + 1) = 16383;  // seen past the map's last column only
+        else if (step % 8 == 0)
+          for (int k = 0; k < 30; k++) {
+            const int x = static_cast<int>(next() % 256), y = static_cast<int>(next() % 256);
+            const uint16_t values[] = {16383, 1, 63, 64, 0xFFFF, 0x0A0A, 5000};
+            const uint16_t v = values[next() % 7];
+            const int size = static_cast<int>(next() % 5);
+            for (int dy = 0; dy < size; dy++)
+              for (int dx = 0; dx < size; dx++)
+                if (x + dx < 256 && y + dy < 256) Fog(x + dx, y + dy) = v;
+          }
+        if (step == 16) {
+          for (int y = 0; y < 256; y++) Fog(0, y) = 16383;  // the left border seen
+          Fog(side, side) = 16383;                          // the last cell
         }
-      if (step == 16) {
-        for (int y = 0; y < 256; y++) Fog(0, y) = 16383;  // the left border seen
-        Fog(side, side) = 16383;                          // the last cell
+        expect.assign(FogMap, FogMap + kMapCells);
+        std::swap_ranges(expect.begin(), expect.end(), FogMap);
+        ReferenceBlur();
+        std::swap_ranges(expect.begin(), expect.end(), FogMap);
+        DiffuseFog();
+        for (int i = 0; i < kMapCells; i++)
+          ASSERT_EQ(FogMap[i], expect[i]) << "side " << side << " step " << step << " cell " << i % 256 << ","
+                                          << i / 256 << (vectors ? " by vectors" : "");
       }
-      expect.assign(FogMap, FogMap + kMapCells);
-      std::swap_ranges(expect.begin(), expect.end(), FogMap);
-      ReferenceBlur();
-      std::swap_ranges(expect.begin(), expect.end(), FogMap);
-      DiffuseFog();
-      for (int i = 0; i < kMapCells; i++)
-        ASSERT_EQ(FogMap[i], expect[i]) << "side " << side << " step " << step << " cell " << i % 256 << ","
-                                        << i / 256;
     }
   }
+  RlcVectorBlits = vector;
 }
 
 TEST_F(FogTest, FogLevelTable) {
