@@ -218,16 +218,49 @@ bool NoteListing(int b, int i, uint16_t oid) {
   return true;
 }
 
-// Block b's row filled from Poses; false once the rows end.
+// Block b's row filled from Poses; false once the rows end. The lanes of
+// the entries naming no flyer are left as they were, and the bounds are
+// those of the flyers' lanes, as NoteListing would leave them entry by
+// entry.
 [[gnu::noinline]] bool FillRow(int b) {
   RowHead& h = Heads[b];
   const FlyCell& c = std::as_const(FlyGrid)[b];
-  h.bits = 0;
-  h.lowX = h.lowY = h.lowAltitude = INT16_MAX;
-  h.highX = h.highY = h.highAltitude = INT16_MIN;
-  for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
-    if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return false;
-  SetCountBit(b, c);
+  const int32_t cornerX = CornerX(b), cornerY = CornerY(b);
+  int32_t lowX = INT16_MAX, highX = INT16_MIN, lowY = INT16_MAX, highY = INT16_MIN;
+  int32_t lowAltitude = INT16_MAX, highAltitude = INT16_MIN;
+  uint32_t flying = 0;
+  for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1) {
+    const int i = std::countr_zero(listed);
+    const uint16_t oid = c.Units[i];
+    if (oid >= kMaxUnits) continue;
+    if (Listed(oid)) {
+      RowsKept = false;
+      return false;
+    }
+    Listings[oid] = SlotListing{RowsStep, static_cast<uint16_t>(b * 16 + i)};
+    const FlyPose& p = Poses[oid];
+    if (!p.flying) continue;
+    HalfRow& r = HalfOf(b, i);
+    const int16_t x = Held(static_cast<int64_t>(p.x) - cornerX), y = Held(static_cast<int64_t>(p.y) - cornerY);
+    const int16_t altitude = Held(p.altitude);
+    r.x[i & 7] = x;
+    r.y[i & 7] = y;
+    r.altitude[i & 7] = altitude;
+    flying |= 1u << i;
+    lowX = std::min<int32_t>(lowX, x);
+    highX = std::max<int32_t>(highX, x);
+    lowY = std::min<int32_t>(lowY, y);
+    highY = std::max<int32_t>(highY, y);
+    lowAltitude = std::min<int32_t>(lowAltitude, altitude);
+    highAltitude = std::max<int32_t>(highAltitude, altitude);
+  }
+  h.bits = static_cast<uint16_t>(flying | (c.Count != 0 ? 0x8000u : 0u));
+  h.lowX = static_cast<int16_t>(lowX);
+  h.highX = static_cast<int16_t>(highX);
+  h.lowY = static_cast<int16_t>(lowY);
+  h.highY = static_cast<int16_t>(highY);
+  h.lowAltitude = static_cast<int16_t>(lowAltitude);
+  h.highAltitude = static_cast<int16_t>(highAltitude);
   h.step = RowsStep;
   return true;
 }
@@ -432,15 +465,17 @@ bool MayReach(const RowHead& h, const RowMover& m) {
 
 // The push on the mover from block b's flyers (but own), from its row,
 // added to the sums; inlined in the walk over five blocks, which calls it
-// for every flyer.
-template <class Sum>
+// for every flyer. The mover's own block is nearly always in reach (its
+// bounds hold the mover's pose of the last step) and is read without
+// testing them: the test passes over rows that push nothing, nothing more.
+template <bool kOwnBlock, class Sum>
 [[gnu::always_inline]] inline void PushFromRow(int b, const RowMover& m, uint16_t own, Sum& sumX, Sum& sumY) {
 #ifndef NDEBUG
   CheckRow(b, own);
 #endif
   const RowHead& h = Heads[b];
   uint32_t listed = h.bits;
-  if (listed < 0x8000u || !MayReach(h, m)) return;  // Count 0, or none near
+  if (listed < 0x8000u || (!kOwnBlock && !MayReach(h, m))) return;  // Count 0, or none near
   listed &= 0x7FFFu;
   if (Listed(own) && Listings[own].at >> 4 == b) listed &= ~(1u << (Listings[own].at & 15));
   if (listed == 0) return;
@@ -462,12 +497,16 @@ template <class Sum>
 #endif
 }
 
-// The push on (x0, y0) from block b's flyers (but own) without the rows.
-[[gnu::noinline]] void PushFromPoses(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) {
+// The push on (x0, y0) from block b's flyers (but own) without the rows,
+// added to the sums.
+[[gnu::noinline]] void PushFromPoses(int b, int32_t x0, int32_t y0, int32_t& sumX, int32_t& sumY, uint16_t own) {
+  int32_t ox = 0, oy = 0;
   if (PosesKept)
-    Push(std::as_const(FlyGrid)[b], x0, y0, outX, outY, own, KeptPose);
+    Push(std::as_const(FlyGrid)[b], x0, y0, ox, oy, own, KeptPose);
   else
-    Push(std::as_const(FlyGrid)[b], x0, y0, outX, outY, own, RecordPose);
+    Push(std::as_const(FlyGrid)[b], x0, y0, ox, oy, own, RecordPose);
+  sumX += ox;
+  sumY += oy;
 }
 
 // Repulsion from the unit's block and its four neighbours.
@@ -487,31 +526,45 @@ void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
 #else
   int32_t rowX = 0, rowY = 0;
 #endif
-  int32_t sumX = 0, sumY = 0;
-  auto add = [&](int dx, int dy) __attribute__((always_inline)) {
-    const int cx = bx + dx, cy = by + dy;
-    if (!InGrid(cx, cy)) return;
-    const int b = cy * kFlyGridSide + cx;
-    if (RowsKept && held && RowOf(b)) {
-      PushFromRow(b, Beside(mover, dx, dy), own, rowX, rowY);
-      return;
-    }
-    int32_t ox = 0, oy = 0;
-    PushFromPoses(b, x0, y0, ox, oy, own);
-    sumX += ox;
-    sumY += oy;
-  };
-  add(0, 0);
-  if (bx > 0) add(-1, 0);
-  if (by > 0) add(0, -1);
-  if (bx <= msx >> 2) add(1, 0);
-  if (by <= msy >> 2) add(0, 1);
+  // The push of the blocks read without the rows, summed apart.
+  int32_t sum[2] = {0, 0};
+  auto fromPoses = [x0, y0, own, sum = &sum[0]](int b) { PushFromPoses(b, x0, y0, sum[0], sum[1], own); };
+  if (held && RowsKept) {
+    // Block (bx, by) is in the grid, and so are the neighbours the tests
+    // below let through. A row that cannot be filled ends the rows' use.
+    auto add = [&](int dx, int dy) __attribute__((always_inline)) {
+      const int b = (by + dy) * kFlyGridSide + bx + dx;
+      if (RowsKept && RowOf(b)) {
+        PushFromRow<false>(b, Beside(mover, dx, dy), own, rowX, rowY);
+        return;
+      }
+      fromPoses(b);
+    };
+    const int b = by * kFlyGridSide + bx;
+    if (RowOf(b))
+      PushFromRow<true>(b, mover, own, rowX, rowY);
+    else
+      fromPoses(b);
+    if (bx > 0) add(-1, 0);
+    if (by > 0) add(0, -1);
+    if (bx <= msx >> 2 && bx < kFlyGridSide - 1) add(1, 0);
+    if (by <= msy >> 2 && by < kFlyGridSide - 1) add(0, 1);
+  } else {
+    auto add = [&](int dx, int dy) {
+      if (InGrid(bx + dx, by + dy)) fromPoses((by + dy) * kFlyGridSide + bx + dx);
+    };
+    add(0, 0);
+    if (bx > 0) add(-1, 0);
+    if (by > 0) add(0, -1);
+    if (bx <= msx >> 2) add(1, 0);
+    if (by <= msy >> 2) add(0, 1);
+  }
 #if defined(__SSE2__)
-  px = sumX + SumOfLanes(rowX);
-  py = sumY + SumOfLanes(rowY);
+  px = sum[0] + SumOfLanes(rowX);
+  py = sum[1] + SumOfLanes(rowY);
 #else
-  px = sumX + rowX;
-  py = sumY + rowY;
+  px = sum[0] + rowX;
+  py = sum[1] + rowY;
 #endif
 }
 
