@@ -265,9 +265,6 @@ bool NoteListing(int b, int i, uint16_t oid) {
   return true;
 }
 
-// Block b's row made current; false once the rows end.
-bool RowOf(int b) { return Heads[b].step == RowsStep || FillRow(b); }
-
 void RowEntryAdded(const FlyCell& c, int entry) {
   const int b = BlockIndex(c);
   if (!RowCurrent(b)) return;
@@ -412,23 +409,25 @@ RowMover Beside(const RowMover& m, int dx, int dy) {
 // most 32 and an integer or at least 1 / s off one, far above the rounding.
 [[gnu::always_inline]] inline void PushFromHalf(const HalfRow& r, uint32_t lanes, const RowMover& m, __m128i& sumX,
                                                 __m128i& sumY) {
-  const __m128i zero = _mm_setzero_si128(), three = _mm_set1_epi16(3);
-  const __m128i low = _mm_set1_epi16(-8), high = _mm_set1_epi16(8);
-  const __m128i far = _mm_set1_epi16(2047), reach = _mm_set1_epi16(1360);
+  const __m128i zero = _mm_setzero_si128(), three = _mm_set1_epi16(3), far = _mm_set1_epi16(2047);
   const __m128i laneBits = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
   __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x));
   __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y));
   const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(r.altitude)), m.alt);
   const __m128i listed =
       _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<int16_t>(lanes)), laneBits), laneBits);
-  const __m128i level = _mm_and_si128(listed, _mm_and_si128(_mm_cmpgt_epi16(da, low), _mm_cmplt_epi16(da, high)));
   const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(ox, m.x), _mm_cmpeq_epi16(oy, m.y));
   ox = _mm_add_epi16(ox, _mm_and_si128(same, three));
   oy = _mm_add_epi16(oy, _mm_and_si128(same, three));
   const __m128i dx = _mm_subs_epi16(m.x, ox), dy = _mm_subs_epi16(m.y, oy);
   auto size = [&](__m128i d) { return _mm_min_epi16(_mm_max_epi16(d, _mm_subs_epi16(zero, d)), far); };
   const __m128i s = _mm_add_epi16(size(dx), size(dy));
-  const __m128i pass = _mm_and_si128(level, _mm_and_si128(_mm_cmpgt_epi16(s, zero), _mm_cmplt_epi16(s, reach)));
+  // -8 < da < 8 and 0 < s < 1360 as unsigned ranges from 0: da + 7 at most
+  // 14 and s - 1 at most 1358 (da + 7 wraps only above 32760, where it
+  // stays above 14; s is 0 to 4094, and 0 wraps to 65535).
+  const __m128i off = _mm_or_si128(_mm_subs_epu16(_mm_add_epi16(da, _mm_set1_epi16(7)), _mm_set1_epi16(14)),
+                                   _mm_subs_epu16(_mm_sub_epi16(s, _mm_set1_epi16(1)), _mm_set1_epi16(1358)));
+  const __m128i pass = _mm_and_si128(listed, _mm_cmpeq_epi16(off, zero));
   if (_mm_movemask_epi8(pass) == 0) return;
   // Lanes 0-3 and 4-7 widened to 32 bits; a lane that does not push
   // divides by 1 and is masked out.
@@ -531,17 +530,23 @@ void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
   auto fromPoses = [x0, y0, own, sum = &sum[0]](int b) { PushFromPoses(b, x0, y0, sum[0], sum[1], own); };
   if (held && RowsKept) {
     // Block (bx, by) is in the grid, and so are the neighbours the tests
-    // below let through. A row that cannot be filled ends the rows' use.
+    // below let through. A row that cannot be filled ends the rows' use
+    // (kept follows RowsKept, which only FillRow changes here).
+    const uint16_t step = RowsStep;
+    bool kept = true;
+    auto current = [&](int b) __attribute__((always_inline)) {
+      return kept && (Heads[b].step == step || (kept = FillRow(b)));
+    };
     auto add = [&](int dx, int dy) __attribute__((always_inline)) {
       const int b = (by + dy) * kFlyGridSide + bx + dx;
-      if (RowsKept && RowOf(b)) {
+      if (current(b)) {
         PushFromRow<false>(b, Beside(mover, dx, dy), own, rowX, rowY);
         return;
       }
       fromPoses(b);
     };
     const int b = by * kFlyGridSide + bx;
-    if (RowOf(b))
+    if (current(b))
       PushFromRow<true>(b, mover, own, rowX, rowY);
     else
       fromPoses(b);
