@@ -428,20 +428,24 @@ RowMover Beside(const RowMover& m, int dx, int dy) {
   const __m128i off = _mm_or_si128(_mm_subs_epu16(_mm_add_epi16(da, _mm_set1_epi16(7)), _mm_set1_epi16(14)),
                                    _mm_subs_epu16(_mm_sub_epi16(s, _mm_set1_epi16(1)), _mm_set1_epi16(1358)));
   const __m128i pass = _mm_and_si128(listed, _mm_cmpeq_epi16(off, zero));
-  if (_mm_movemask_epi8(pass) == 0) return;
-  // Lanes 0-3 and 4-7 widened to 32 bits; a lane that does not push
-  // divides by 1 and is masked out.
-  auto lo = [](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
-  auto hi = [](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+  const int pushing = _mm_movemask_epi8(pass);
+  if (pushing == 0) return;
+  // Lanes 0-3 and 4-7 widened to 32 bits, each four only where one of them
+  // pushes (a block takes its lowest free entries: mostly lanes 0-3); a
+  // lane that does not push divides by 1 and is masked out.
   const __m128i divisor = _mm_max_epi16(s, _mm_set1_epi16(1));
-  const __m128 sLo = _mm_cvtepi32_ps(lo(divisor)), sHi = _mm_cvtepi32_ps(hi(divisor));
-  const __m128i passLo = lo(pass), passHi = hi(pass);
-  auto push = [](__m128i d, __m128 size, __m128i mask) {
-    const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(d, 5));
-    return _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(n, size)), mask);
+  auto four = [&](auto widen) __attribute__((always_inline)) {
+    const __m128 size = _mm_cvtepi32_ps(widen(divisor));
+    const __m128i mask = widen(pass);
+    auto push = [&](__m128i d) {
+      const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(widen(d), 5));
+      return _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(n, size)), mask);
+    };
+    sumX = _mm_add_epi32(sumX, push(dx));
+    sumY = _mm_add_epi32(sumY, push(dy));
   };
-  sumX = _mm_add_epi32(sumX, _mm_add_epi32(push(lo(dx), sLo, passLo), push(hi(dx), sHi, passHi)));
-  sumY = _mm_add_epi32(sumY, _mm_add_epi32(push(lo(dy), sLo, passLo), push(hi(dy), sHi, passHi)));
+  if ((pushing & 0x00FF) != 0) four([](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); });
+  if ((pushing & 0xFF00) != 0) four([](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); });
 }
 
 int32_t SumOfLanes(__m128i v) {
