@@ -218,22 +218,52 @@ bool NoteListing(int b, int i, uint16_t oid) {
   return true;
 }
 
-// Block b's row filled from Poses; false once the rows end.
+// Block b's row filled from Poses; false once the rows end. The lanes of
+// the entries naming no flyer are left as they were, and the bounds are
+// those of the flyers' lanes, as NoteListing would leave them entry by
+// entry.
 [[gnu::noinline]] bool FillRow(int b) {
   RowHead& h = Heads[b];
   const FlyCell& c = std::as_const(FlyGrid)[b];
-  h.bits = 0;
-  h.lowX = h.lowY = h.lowAltitude = INT16_MAX;
-  h.highX = h.highY = h.highAltitude = INT16_MIN;
-  for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1)
-    if (!NoteListing(b, std::countr_zero(listed), c.Units[std::countr_zero(listed)])) return false;
-  SetCountBit(b, c);
+  const int32_t cornerX = CornerX(b), cornerY = CornerY(b);
+  int32_t lowX = INT16_MAX, highX = INT16_MIN, lowY = INT16_MAX, highY = INT16_MIN;
+  int32_t lowAltitude = INT16_MAX, highAltitude = INT16_MIN;
+  uint32_t flying = 0;
+  for (uint32_t listed = c.Others(kNoUnit); listed != 0; listed &= listed - 1) {
+    const int i = std::countr_zero(listed);
+    const uint16_t oid = c.Units[i];
+    if (oid >= kMaxUnits) continue;
+    if (Listed(oid)) {
+      RowsKept = false;
+      return false;
+    }
+    Listings[oid] = SlotListing{RowsStep, static_cast<uint16_t>(b * 16 + i)};
+    const FlyPose& p = Poses[oid];
+    if (!p.flying) continue;
+    HalfRow& r = HalfOf(b, i);
+    const int16_t x = Held(static_cast<int64_t>(p.x) - cornerX), y = Held(static_cast<int64_t>(p.y) - cornerY);
+    const int16_t altitude = Held(p.altitude);
+    r.x[i & 7] = x;
+    r.y[i & 7] = y;
+    r.altitude[i & 7] = altitude;
+    flying |= 1u << i;
+    lowX = std::min<int32_t>(lowX, x);
+    highX = std::max<int32_t>(highX, x);
+    lowY = std::min<int32_t>(lowY, y);
+    highY = std::max<int32_t>(highY, y);
+    lowAltitude = std::min<int32_t>(lowAltitude, altitude);
+    highAltitude = std::max<int32_t>(highAltitude, altitude);
+  }
+  h.bits = static_cast<uint16_t>(flying | (c.Count != 0 ? 0x8000u : 0u));
+  h.lowX = static_cast<int16_t>(lowX);
+  h.highX = static_cast<int16_t>(highX);
+  h.lowY = static_cast<int16_t>(lowY);
+  h.highY = static_cast<int16_t>(highY);
+  h.lowAltitude = static_cast<int16_t>(lowAltitude);
+  h.highAltitude = static_cast<int16_t>(highAltitude);
   h.step = RowsStep;
   return true;
 }
-
-// Block b's row made current; false once the rows end.
-bool RowOf(int b) { return Heads[b].step == RowsStep || FillRow(b); }
 
 void RowEntryAdded(const FlyCell& c, int entry) {
   const int b = BlockIndex(c);
@@ -379,37 +409,43 @@ RowMover Beside(const RowMover& m, int dx, int dy) {
 // most 32 and an integer or at least 1 / s off one, far above the rounding.
 [[gnu::always_inline]] inline void PushFromHalf(const HalfRow& r, uint32_t lanes, const RowMover& m, __m128i& sumX,
                                                 __m128i& sumY) {
-  const __m128i zero = _mm_setzero_si128(), three = _mm_set1_epi16(3);
-  const __m128i low = _mm_set1_epi16(-8), high = _mm_set1_epi16(8);
-  const __m128i far = _mm_set1_epi16(2047), reach = _mm_set1_epi16(1360);
+  const __m128i zero = _mm_setzero_si128(), three = _mm_set1_epi16(3), far = _mm_set1_epi16(2047);
   const __m128i laneBits = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
   __m128i ox = _mm_load_si128(reinterpret_cast<const __m128i*>(r.x));
   __m128i oy = _mm_load_si128(reinterpret_cast<const __m128i*>(r.y));
   const __m128i da = _mm_subs_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(r.altitude)), m.alt);
   const __m128i listed =
       _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(static_cast<int16_t>(lanes)), laneBits), laneBits);
-  const __m128i level = _mm_and_si128(listed, _mm_and_si128(_mm_cmpgt_epi16(da, low), _mm_cmplt_epi16(da, high)));
   const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(ox, m.x), _mm_cmpeq_epi16(oy, m.y));
   ox = _mm_add_epi16(ox, _mm_and_si128(same, three));
   oy = _mm_add_epi16(oy, _mm_and_si128(same, three));
   const __m128i dx = _mm_subs_epi16(m.x, ox), dy = _mm_subs_epi16(m.y, oy);
   auto size = [&](__m128i d) { return _mm_min_epi16(_mm_max_epi16(d, _mm_subs_epi16(zero, d)), far); };
   const __m128i s = _mm_add_epi16(size(dx), size(dy));
-  const __m128i pass = _mm_and_si128(level, _mm_and_si128(_mm_cmpgt_epi16(s, zero), _mm_cmplt_epi16(s, reach)));
-  if (_mm_movemask_epi8(pass) == 0) return;
-  // Lanes 0-3 and 4-7 widened to 32 bits; a lane that does not push
-  // divides by 1 and is masked out.
-  auto lo = [](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); };
-  auto hi = [](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); };
+  // -8 < da < 8 and 0 < s < 1360 as unsigned ranges from 0: da + 7 at most
+  // 14 and s - 1 at most 1358 (da + 7 wraps only above 32760, where it
+  // stays above 14; s is 0 to 4094, and 0 wraps to 65535).
+  const __m128i off = _mm_or_si128(_mm_subs_epu16(_mm_add_epi16(da, _mm_set1_epi16(7)), _mm_set1_epi16(14)),
+                                   _mm_subs_epu16(_mm_sub_epi16(s, _mm_set1_epi16(1)), _mm_set1_epi16(1358)));
+  const __m128i pass = _mm_and_si128(listed, _mm_cmpeq_epi16(off, zero));
+  const int pushing = _mm_movemask_epi8(pass);
+  if (pushing == 0) return;
+  // Lanes 0-3 and 4-7 widened to 32 bits, each four only where one of them
+  // pushes (a block takes its lowest free entries: mostly lanes 0-3); a
+  // lane that does not push divides by 1 and is masked out.
   const __m128i divisor = _mm_max_epi16(s, _mm_set1_epi16(1));
-  const __m128 sLo = _mm_cvtepi32_ps(lo(divisor)), sHi = _mm_cvtepi32_ps(hi(divisor));
-  const __m128i passLo = lo(pass), passHi = hi(pass);
-  auto push = [](__m128i d, __m128 size, __m128i mask) {
-    const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(d, 5));
-    return _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(n, size)), mask);
+  auto four = [&](auto widen) __attribute__((always_inline)) {
+    const __m128 size = _mm_cvtepi32_ps(widen(divisor));
+    const __m128i mask = widen(pass);
+    auto push = [&](__m128i d) {
+      const __m128 n = _mm_cvtepi32_ps(_mm_slli_epi32(widen(d), 5));
+      return _mm_and_si128(_mm_cvttps_epi32(_mm_div_ps(n, size)), mask);
+    };
+    sumX = _mm_add_epi32(sumX, push(dx));
+    sumY = _mm_add_epi32(sumY, push(dy));
   };
-  sumX = _mm_add_epi32(sumX, _mm_add_epi32(push(lo(dx), sLo, passLo), push(hi(dx), sHi, passHi)));
-  sumY = _mm_add_epi32(sumY, _mm_add_epi32(push(lo(dy), sLo, passLo), push(hi(dy), sHi, passHi)));
+  if ((pushing & 0x00FF) != 0) four([](__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); });
+  if ((pushing & 0xFF00) != 0) four([](__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); });
 }
 
 int32_t SumOfLanes(__m128i v) {
@@ -432,15 +468,17 @@ bool MayReach(const RowHead& h, const RowMover& m) {
 
 // The push on the mover from block b's flyers (but own), from its row,
 // added to the sums; inlined in the walk over five blocks, which calls it
-// for every flyer.
-template <class Sum>
+// for every flyer. The mover's own block is nearly always in reach (its
+// bounds hold the mover's pose of the last step) and is read without
+// testing them: the test passes over rows that push nothing, nothing more.
+template <bool kOwnBlock, class Sum>
 [[gnu::always_inline]] inline void PushFromRow(int b, const RowMover& m, uint16_t own, Sum& sumX, Sum& sumY) {
 #ifndef NDEBUG
   CheckRow(b, own);
 #endif
   const RowHead& h = Heads[b];
   uint32_t listed = h.bits;
-  if (listed < 0x8000u || !MayReach(h, m)) return;  // Count 0, or none near
+  if (listed < 0x8000u || (!kOwnBlock && !MayReach(h, m))) return;  // Count 0, or none near
   listed &= 0x7FFFu;
   if (Listed(own) && Listings[own].at >> 4 == b) listed &= ~(1u << (Listings[own].at & 15));
   if (listed == 0) return;
@@ -462,12 +500,16 @@ template <class Sum>
 #endif
 }
 
-// The push on (x0, y0) from block b's flyers (but own) without the rows.
-[[gnu::noinline]] void PushFromPoses(int b, int32_t x0, int32_t y0, int32_t& outX, int32_t& outY, uint16_t own) {
+// The push on (x0, y0) from block b's flyers (but own) without the rows,
+// added to the sums.
+[[gnu::noinline]] void PushFromPoses(int b, int32_t x0, int32_t y0, int32_t& sumX, int32_t& sumY, uint16_t own) {
+  int32_t ox = 0, oy = 0;
   if (PosesKept)
-    Push(std::as_const(FlyGrid)[b], x0, y0, outX, outY, own, KeptPose);
+    Push(std::as_const(FlyGrid)[b], x0, y0, ox, oy, own, KeptPose);
   else
-    Push(std::as_const(FlyGrid)[b], x0, y0, outX, outY, own, RecordPose);
+    Push(std::as_const(FlyGrid)[b], x0, y0, ox, oy, own, RecordPose);
+  sumX += ox;
+  sumY += oy;
 }
 
 // Repulsion from the unit's block and its four neighbours.
@@ -487,31 +529,51 @@ void Repulsion(const Unit& u, int bx, int by, int32_t& px, int32_t& py) {
 #else
   int32_t rowX = 0, rowY = 0;
 #endif
-  int32_t sumX = 0, sumY = 0;
-  auto add = [&](int dx, int dy) __attribute__((always_inline)) {
-    const int cx = bx + dx, cy = by + dy;
-    if (!InGrid(cx, cy)) return;
-    const int b = cy * kFlyGridSide + cx;
-    if (RowsKept && held && RowOf(b)) {
-      PushFromRow(b, Beside(mover, dx, dy), own, rowX, rowY);
-      return;
-    }
-    int32_t ox = 0, oy = 0;
-    PushFromPoses(b, x0, y0, ox, oy, own);
-    sumX += ox;
-    sumY += oy;
-  };
-  add(0, 0);
-  if (bx > 0) add(-1, 0);
-  if (by > 0) add(0, -1);
-  if (bx <= msx >> 2) add(1, 0);
-  if (by <= msy >> 2) add(0, 1);
+  // The push of the blocks read without the rows, summed apart.
+  int32_t sum[2] = {0, 0};
+  auto fromPoses = [x0, y0, own, sum = &sum[0]](int b) { PushFromPoses(b, x0, y0, sum[0], sum[1], own); };
+  if (held && RowsKept) {
+    // Block (bx, by) is in the grid, and so are the neighbours the tests
+    // below let through. A row that cannot be filled ends the rows' use
+    // (kept follows RowsKept, which only FillRow changes here).
+    const uint16_t step = RowsStep;
+    bool kept = true;
+    auto current = [&](int b) __attribute__((always_inline)) {
+      return kept && (Heads[b].step == step || (kept = FillRow(b)));
+    };
+    auto add = [&](int dx, int dy) __attribute__((always_inline)) {
+      const int b = (by + dy) * kFlyGridSide + bx + dx;
+      if (current(b)) {
+        PushFromRow<false>(b, Beside(mover, dx, dy), own, rowX, rowY);
+        return;
+      }
+      fromPoses(b);
+    };
+    const int b = by * kFlyGridSide + bx;
+    if (current(b))
+      PushFromRow<true>(b, mover, own, rowX, rowY);
+    else
+      fromPoses(b);
+    if (bx > 0) add(-1, 0);
+    if (by > 0) add(0, -1);
+    if (bx <= msx >> 2 && bx < kFlyGridSide - 1) add(1, 0);
+    if (by <= msy >> 2 && by < kFlyGridSide - 1) add(0, 1);
+  } else {
+    auto add = [&](int dx, int dy) {
+      if (InGrid(bx + dx, by + dy)) fromPoses((by + dy) * kFlyGridSide + bx + dx);
+    };
+    add(0, 0);
+    if (bx > 0) add(-1, 0);
+    if (by > 0) add(0, -1);
+    if (bx <= msx >> 2) add(1, 0);
+    if (by <= msy >> 2) add(0, 1);
+  }
 #if defined(__SSE2__)
-  px = sumX + SumOfLanes(rowX);
-  py = sumY + SumOfLanes(rowY);
+  px = sum[0] + SumOfLanes(rowX);
+  py = sum[1] + SumOfLanes(rowY);
 #else
-  px = sumX + rowX;
-  py = sumY + rowY;
+  px = sum[0] + rowX;
+  py = sum[1] + rowY;
 #endif
 }
 

@@ -223,6 +223,14 @@ TEST_F(Flyers, ACrowdFliesTheSameWhetherTheStepReadsTheKeptPosesOrTheRecords) {
            UnitStore[i].FlySpeedY = (i % 5 - 2) * 120;
          }
        }},
+      // Blocks at the grid's and the map's edges, short of a neighbour.
+      {"crowding into the map's corners",
+       [] {
+         for (int i = 0; i < 40; i++) {
+           UnitStore[i].FlyDestX = UnitStore[i].FlyDestY = Centre(i % 2 != 0 ? 63 : 0);
+           UnitStore[i].FlySpeedX = UnitStore[i].FlySpeedY = (i % 2 != 0 ? 1 : -1) * (100 + i * 5);
+         }
+       }},
       {"entries of slots beyond the table and of a ground unit",
        [] {
          FlyGrid[Block(5, 5)].Units[14] = 0x2100;
