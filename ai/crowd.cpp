@@ -245,9 +245,11 @@ bool CrowdAttack(Crowd& crowd, int priority) {
     const uint16_t enemy = slot;
     int nearest = 2000;
     for (Unit* m : members) {
-      const bool mayCast = m->Magic > kCastMagic && n.WeaponCooldown == 0 && m->CellDistance(e->x, e->y) < kCastRange;
-      if (!mayCast || !CastAt(*m, enemy, n)) AttackObj(*m, enemy, priority);
-      nearest = std::min<int>(nearest, m->CellDistance(e->x, e->y));
+      // Neither a cast nor an attack request moves anybody.
+      const int d = m->CellDistance(e->x, e->y);
+      const bool mayCast = m->Magic > kCastMagic && n.WeaponCooldown == 0 && d < kCastRange;
+      if (!mayCast || !CastAt(*m, enemy, n)) AttackObjAt(*m, enemy, d, priority);
+      nearest = std::min(nearest, d);
     }
     if (nearest > kForgetDistance) slot = kNoUnit;
   }

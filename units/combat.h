@@ -54,6 +54,14 @@ inline void AttackObj(Unit& u, int oid, int priority) {
   }
   AttackObjPast(u, oid, priority);
 }
+// AttackObj for a caller that has measured the target already: d is
+// u.CellDistance to the unit in slot oid, which holds one.
+inline void AttackObjAt(Unit& u, int oid, int d, int priority) {
+  if (priority <= kPrioHoldLimit &&
+      (priority < u.OrderPrio || (!u.IsShip && u.Layer != 2 && AttackTooFar(u, d, priority))))
+    return;
+  AttackObjPast(u, oid, priority);
+}
 // Strikes unit oid once with additional weapon k; the order goes in front.
 void AttackWith(Unit& u, int oid, int k, int priority);
 // Fires additional weapon k once at cell (x, y); the order goes in front.
