@@ -33,7 +33,7 @@ inline bool AttackTooFar(const Unit& u, int d, int priority) {
 // and [ONCOST] types, A aircraft, U the nation's submarine, S ships).
 bool CanAttack(const Unit* attacker, int oid);
 
-// AttackObj past its cheap refusals; called by it alone.
+// AttackObj past its cheap refusals; only AttackObj and AttackObjAt call it.
 void AttackObjPast(Unit& u, int oid, int priority);
 // Attacks unit oid with the main weapon or in melee. A unit already
 // attacking only switches its target (keeping its order); otherwise every
