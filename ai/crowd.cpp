@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +20,7 @@
 #include "units/move_orders.h"
 #include "units/nation.h"
 #include "units/orders.h"
+#include "units/target_search.h"
 #include "units/unit.h"
 
 namespace {
@@ -50,13 +50,6 @@ int16_t LinkOf(const Crowd& crowd) {
 Unit* Member(uint16_t oid, int16_t link) {
   Unit* u = oid == kNoUnit ? nullptr : UnitAt(oid);
   return u && u->CrowdLink == link && link != kNoLink && !u->Dead ? u : nullptr;
-}
-
-// Whether four cells of UnitMap from `cells` on hold nobody.
-bool EmptyFour(const uint16_t* cells) {
-  uint64_t four;
-  std::memcpy(&four, cells, sizeof four);
-  return four == ~uint64_t{0};
 }
 
 // Bit i set for each entry i of an enemy list that holds v.
@@ -115,15 +108,16 @@ void GatherCrowd(Crowd& crowd, uint8_t nation) {
   std::vector<uint16_t> found;
   const int width = std::min(msx, kMapSide);
   for (int y = 1; y < msy && y < kMapSide; y++)
-    for (int x = 0; x < width; x++) {
-      // Most of the map is empty: four empty cells are passed over at once.
-      if (x + 4 <= width && EmptyFour(&UnitMap[y * kMapSide + x])) {
-        x += 3;
-        continue;
+    // Most of the map is empty: the taken cells of a row are found sixteen
+    // at a time (a row of UnitMap holds kMapSide cells, past the width too).
+    for (int x0 = 0; x0 < width; x0 += 16) {
+      const uint16_t* cells = &UnitMap[y * kMapSide + x0];
+      const uint32_t within = width - x0 >= 16 ? 0xFFFFu : (1u << (width - x0)) - 1;
+      for (uint32_t taken = TakenCells(cells) & within; taken != 0; taken &= taken - 1) {
+        const Unit* u = UnitAt(cells[std::countr_zero(taken)]);
+        if (!u || u->NNum != nation || u->CrowdLink != kNoLink || u->UnitKind != kWarriorKind) continue;
+        if (static_cast<int>(found.size()) < kCrowdMembersMax) found.push_back(u->OID);
       }
-      const Unit* u = UnitAt(UnitMap[y * kMapSide + x]);
-      if (!u || u->NNum != nation || u->CrowdLink != kNoLink || u->UnitKind != kWarriorKind) continue;
-      if (static_cast<int>(found.size()) < kCrowdMembersMax) found.push_back(u->OID);
     }
   std::fill(std::begin(crowd.Enemies), std::end(crowd.Enemies), kNoUnit);
   if (static_cast<int>(found.size()) > CROWD_MIN_MEMBERS && link != kNoLink) {
@@ -245,9 +239,11 @@ bool CrowdAttack(Crowd& crowd, int priority) {
     const uint16_t enemy = slot;
     int nearest = 2000;
     for (Unit* m : members) {
-      const bool mayCast = m->Magic > kCastMagic && n.WeaponCooldown == 0 && m->CellDistance(e->x, e->y) < kCastRange;
-      if (!mayCast || !CastAt(*m, enemy, n)) AttackObj(*m, enemy, priority);
-      nearest = std::min<int>(nearest, m->CellDistance(e->x, e->y));
+      // Neither a cast nor an attack request moves anybody.
+      const int d = m->CellDistance(e->x, e->y);
+      const bool mayCast = m->Magic > kCastMagic && n.WeaponCooldown == 0 && d < kCastRange;
+      if (!mayCast || !CastAt(*m, enemy, n)) AttackObjAt(*m, enemy, d, priority);
+      nearest = std::min(nearest, d);
     }
     if (nearest > kForgetDistance) slot = kNoUnit;
   }

@@ -33,9 +33,6 @@ constexpr int kAtWithWeapon = 17;       // AttackWith's weapon
 constexpr int kAtCycles = 13;           // word: the special launch's cycles
 constexpr int kAtFired = 15;            // the special launch has fired
 
-// A priority from which a request for a farther target still switches an
-// attacking unit to it.
-constexpr int kPrioSwitchFarther = 8;
 // Cycles of a special launch's animation per frame.
 constexpr int kLaunchCyclesPerFrame = 16;
 // The special missile's range while it is launched, and the wait after it.
@@ -160,14 +157,6 @@ void ShootCell(Unit& u, const MonsterType& type, int x, int y) {
   FireFrom(u, type, u.WeaponRec, x, y, kNoUnit);
 }
 
-// The distance rule of a ground unit's attack: the nearer target stays;
-// helpers come only from close by; only a player sends a unit beyond the
-// chase limit.
-bool TooFar(const Unit& u, int d, int priority) {
-  return (u.AttackMode && d > u.EnemyDist && priority < kPrioSwitchFarther) ||
-         (priority == PrioHelp && d > HELP_REQUEST_RADIUS) || (priority < PrioPlayer && d > ChaseLimit);
-}
-
 bool WallAt(int x, int y) { return OnMap(x, y) && FindWallCell(x, y) != nullptr; }
 
 // The opening of the cell-shooting verbs; kNoOrder when refused.
@@ -202,8 +191,6 @@ bool CanAttack(const Unit* attacker, int oid) {
   return true;
 }
 
-namespace {
-
 // AttackObj past its cheap refusals. Out of line: most requests end before
 // it, and they need not save the registers its body uses.
 [[gnu::noinline]] void AttackObjPast(Unit& u, int oid, int priority) {
@@ -213,7 +200,7 @@ namespace {
   Unit* t = SlotUnit(oid);
   if (!t || t->Dead) return;
   int d = u.CellDistance(t->x, t->y);
-  if (TooFar(u, d, priority)) return;
+  if (AttackTooFar(u, d, priority)) return;
 
   u.Engaged = true;
   if (!u.AttackMode) {
@@ -232,24 +219,6 @@ namespace {
   u.EnemySerial = t->Serial;
   u.EnemyDist = static_cast<uint16_t>(d);
   if (Crowd* crowd = CrowdAt(u.CrowdLink)) CrowdAddEnemy(*crowd, static_cast<uint16_t>(oid));
-}
-
-}  // namespace
-
-void AttackObj(Unit& u, int oid, int priority) {
-  if (priority <= kPrioHoldLimit) {
-    // Up to the hold limit opening the verb changes nothing and every test
-    // of the request is free of effects, so the cheap ones come first and
-    // the calls for help and the squads' attacks mostly end here, before the
-    // types are read: below the unit's order priority every route refuses
-    // it, and a unit on the ground a target too far.
-    if (priority < u.OrderPrio) return;
-    if (!u.IsShip && u.Layer != 2) {
-      const Unit* t = SlotUnit(oid);
-      if (!t || TooFar(u, u.CellDistance(t->x, t->y), priority)) return;
-    }
-  }
-  AttackObjPast(u, oid, priority);
 }
 
 void AttackObjLink(Unit& u) {

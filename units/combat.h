@@ -10,20 +10,58 @@
 
 #include <cstdint>
 
-struct Unit;
+#include "descriptions/nation_file.h"  // HELP_REQUEST_RADIUS
+#include "units/orders.h"             // the priorities
+#include "units/unit.h"
 
 // Furthest a unit chases a target that no player ordered it to attack.
 constexpr int ChaseLimit = 50;
+// A priority from which a request for a farther target still switches an
+// attacking unit to it.
+constexpr int kPrioSwitchFarther = 8;
+
+// The distance rule of a ground unit's attack on a target d cells away:
+// the nearer target stays; helpers come only from close by; only a player
+// sends a unit beyond the chase limit.
+inline bool AttackTooFar(const Unit& u, int d, int priority) {
+  return (u.AttackMode && d > u.EnemyDist && priority < kPrioSwitchFarther) ||
+         (priority == PrioHelp && d > HELP_REQUEST_RADIUS) || (priority < PrioPlayer && d > ChaseLimit);
+}
 
 // Whether the attacker may attack unit oid at all: a live slot, no shared
 // alliance bit, and the weapon letters the target asks for (W only ships
 // and [ONCOST] types, A aircraft, U the nation's submarine, S ships).
 bool CanAttack(const Unit* attacker, int oid);
 
+// AttackObj past its cheap refusals; only AttackObj and AttackObjAt call it.
+void AttackObjPast(Unit& u, int oid, int priority);
 // Attacks unit oid with the main weapon or in melee. A unit already
 // attacking only switches its target (keeping its order); otherwise every
 // order is replaced. Ships and aircraft go to their own verbs.
-void AttackObj(Unit& u, int oid, int priority);
+inline void AttackObj(Unit& u, int oid, int priority) {
+  if (priority <= kPrioHoldLimit) {
+    // Up to the hold limit opening the verb changes nothing and every test
+    // of the request is free of effects, so the cheap ones come first, in
+    // the caller (most requests are the searches', the calls for help and
+    // the squads', and most end here, before the types are read): below
+    // the unit's order priority every route refuses it, and a unit on the
+    // ground a target too far.
+    if (priority < u.OrderPrio) return;
+    if (!u.IsShip && u.Layer != 2) {
+      const Unit* t = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
+      if (!t || AttackTooFar(u, u.CellDistance(t->x, t->y), priority)) return;
+    }
+  }
+  AttackObjPast(u, oid, priority);
+}
+// AttackObj for a caller that has measured the target already: d is
+// u.CellDistance to the unit in slot oid, which holds one.
+inline void AttackObjAt(Unit& u, int oid, int d, int priority) {
+  if (priority <= kPrioHoldLimit &&
+      (priority < u.OrderPrio || (!u.IsShip && u.Layer != 2 && AttackTooFar(u, d, priority))))
+    return;
+  AttackObjPast(u, oid, priority);
+}
 // Strikes unit oid once with additional weapon k; the order goes in front.
 void AttackWith(Unit& u, int oid, int k, int priority);
 // Fires additional weapon k once at cell (x, y); the order goes in front.

@@ -34,8 +34,8 @@ constexpr uint16_t kAlarmPeriod = 100;
 
 bool Foreign(int bx, int by, uint8_t mask) { return (PresenceMap[by * kPresenceSide + bx] & ~mask) != 0; }
 
-// Bit i set for each of the 16 cells of UnitMap from `cells` on that holds
-// an entry (a number of no unit too: the caller looks it up).
+}  // namespace
+
 uint32_t TakenCells(const uint16_t* cells) {
 #if defined(__SSE2__)
   const __m128i none = _mm_set1_epi16(static_cast<int16_t>(kNoUnit));
@@ -50,6 +50,8 @@ uint32_t TakenCells(const uint16_t* cells) {
   return bits;
 #endif
 }
+
+namespace {
 
 bool BlockOnGrid(int bx, int by) { return bx >= 0 && bx < kPresenceSide && by >= 0 && by < kPresenceSide; }
 

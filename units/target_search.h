@@ -19,6 +19,10 @@ void SearchVictim(Unit& u);
 uint16_t ScanBlockGround(int bx, int by, int x, int y, int range, uint8_t mask);
 uint16_t ScanBlockAir(int bx, int by, int x, int y, int range, uint8_t mask);
 
+// Bit i set for each of the 16 cells of UnitMap from `cells` on that holds
+// an entry (a number of no unit too: the caller looks it up).
+uint32_t TakenCells(const uint16_t* cells);
+
 // Who dealt a hit: a unit by slot and serial (the hit may land after the
 // shooter is gone and its slot reused), or nobody (spells, fire).
 struct Attacker {

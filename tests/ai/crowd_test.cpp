@@ -93,6 +93,25 @@ TEST_F(CrowdTest, TheGatheringTakesTheWarriorsInTheMapsOrder) {
   EXPECT_EQ(q.Members, want);
 }
 
+// On a map narrower than the rows the gathering stops at the map's last
+// column, whatever stands beyond it; warriors on both sides of every
+// sixteenth column join in order.
+TEST_F(CrowdTest, TheGatheringStopsAtTheMapsLastColumn) {
+  msx = 50;
+  const int cells[][2] = {{15, 4}, {16, 4}, {49, 4}, {50, 4}, {63, 4}, {31, 6}, {32, 6}, {0, 7}, {47, 8}, {48, 8}};
+  std::vector<uint16_t> want;
+  uint16_t oid = 10;
+  for (const auto& c : cells) {
+    Warrior(oid, 1, c[0], c[1]);
+    if (c[0] < 50) want.push_back(oid);
+    oid++;
+  }
+  Crowd& q = Squad(1, 0);
+  GatherCrowd(q, 1);
+  ASSERT_TRUE(q.Flags & Crowd::Active);
+  EXPECT_EQ(q.Members, want);
+}
+
 // An enemy already listed behind an empty entry stays listed once; a new one
 // takes the first empty entry, with no draw.
 TEST_F(CrowdTest, AnEnemyIsListedOnceAndANewOneInTheFirstEmptyEntry) {

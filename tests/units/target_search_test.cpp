@@ -409,6 +409,51 @@ TEST_F(Search, AProbeOfABlockScannedAlreadyTakesItsDrawsAndGoesOn) {
   }
 }
 
+// The ground scan of block (3, 3), cells 12 to 15 each way: the enemy
+// nearest to the searcher's cell below the range, measured from the
+// enemy's own cell (a building's top left); of equally near ones the first
+// column by column, each column from the top. Allies, empty cells and
+// numbers that name no unit are passed over.
+TEST_F(Search, TheBlockScanTakesTheNearestEnemyFirstColumnByColumn) {
+  struct Case {
+    const char* what;
+    int x, y, range;                           // the searcher's cell and range
+    std::vector<std::pair<int, int>> enemies;  // slots 2, 3, ... in this order
+    std::vector<std::pair<int, int>> allies;
+    int found;  // index into enemies, -1 none
+  } cases[] = {
+      {"a tie: the first column wins over the first row", 13, 13, 8, {{15, 12}, {12, 15}}, {}, 1},
+      {"a tie across rows and columns", 13, 13, 8, {{14, 12}, {12, 14}}, {}, 1},
+      {"a tie in one column: the upper", 13, 13, 8, {{12, 14}, {12, 12}}, {}, 1},
+      {"the nearer wins wherever it stands", 15, 15, 8, {{12, 12}, {15, 14}, {13, 12}}, {}, 1},
+      {"an ally nearer still is passed over", 15, 15, 8, {{12, 12}}, {{14, 14}, {15, 14}}, 0},
+      {"from outside the block", 20, 13, 8, {{12, 13}, {15, 15}, {14, 12}}, {}, 1},
+      {"an enemy at the range is not found", 15, 15, 3, {{12, 12}}, {}, -1},
+      {"the last cell alone", 13, 13, 8, {{15, 15}}, {{12, 12}, {13, 12}, {12, 13}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::vector<uint16_t> enemies;
+    uint16_t slot = 2;
+    for (auto [x, y] : c.enemies) enemies.push_back(Put(slot++, 1, x, y).OID);
+    for (auto [x, y] : c.allies) Put(slot++, 0, x, y);
+    const uint16_t want = c.found < 0 ? kNoUnit : enemies[c.found];
+    EXPECT_EQ(ScanBlockGround(3, 3, c.x, c.y, c.range, 1), want);
+    // The other cells holding numbers of no unit change nothing.
+    for (int y = 12; y < 16; y++)
+      for (int x = 12; x < 16; x++)
+        if (uint16_t& cell = UnitMap[unitfix::Cell(x, y)]; cell == kNoUnit) cell = (x + y) % 2 ? 4000 : 0xFFFE;
+    EXPECT_EQ(ScanBlockGround(3, 3, c.x, c.y, c.range, 1), want);
+  }
+  // A building standing into the block from the next one is as far as its
+  // top left cell: the soldier two cells away wins over it.
+  SetUp();
+  PutBuilding(2, 1, 10, 10, 3, 3);
+  Unit& soldier = Put(3, 1, 15, 15);
+  EXPECT_EQ(ScanBlockGround(3, 3, 13, 13, 8, 1), soldier.OID);
+}
+
 // A flyer is found in the block's flyer-grid cell when the ground holds
 // nobody.
 TEST_F(Search, TheAirAfterTheGround) {
