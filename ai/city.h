@@ -136,6 +136,29 @@ void InitNationStats(NationStat& s);
 // Every 8 ticks: the sums, counts and strength of every nation.
 void CountNationStats();
 
+// ---- The slots of each nation's units ----
+// The city's passes over one nation's units (the census, the influence, the
+// idle workers, the raiders and their targets) read only the records of the
+// slots listed for that nation, in slot order, not every record. A slot is
+// listed as opened when a unit is made in it (its nation is set after), and
+// for its unit's nation when a pass meets it; a pass drops a listing it
+// finds stale. Every unit below MaxObj is listed for its nation or as
+// opened. The lists decide only which records a pass reads, never what it
+// does: not digested; checked against the records in the Debug build.
+// A unit is being made in the slot (OpenSlot).
+void NoteOpenedSlot(int slot);
+// Every slot as opened: the table emptied, or written without OpenSlot (a
+// load; a test's hand-made units).
+void RelistNationSlots();
+// The first slot from `from` on below MaxObj that holds a unit of the
+// nation, listing the slots it passes; kMaxUnits when none does. The bound
+// is read at each call: a pass may make units.
+int NextSlotOf(uint8_t nation, int from);
+// Whether the slot may hold a unit of the nation, without its record.
+bool MaySlotHold(uint8_t nation, int slot);
+// Debug build: every unit below MaxObj is listed (nothing in Release).
+void CheckSlotsListed();
+
 // One weight per 4x4 block, by * 64 + bx, for one nation at a time, and the
 // blocks its farms and buildings span.
 extern uint8_t InfluenceMap[64 * 64];
