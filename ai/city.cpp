@@ -124,12 +124,16 @@ constexpr std::array<uint64_t, kSlotWords> EverySlot() {
 // every slot counts as opened.
 uint64_t SlotsOf[NumNations][kSlotWords];
 std::array<uint64_t, kSlotWords> OpenedSlots = EverySlot();
+uint32_t OpenedCount = 0;
 
 }  // namespace
 
 void NoteOpenedSlot(int slot) {
+  OpenedCount++;
   if (slot >= 0 && slot < kMaxUnits) OpenedSlots[slot >> 6] |= uint64_t{1} << (slot & 63);
 }
+
+uint32_t SlotsOpened() { return OpenedCount; }
 
 void RelistNationSlots() {
   std::memset(SlotsOf, 0, sizeof SlotsOf);

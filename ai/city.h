@@ -147,6 +147,9 @@ void CountNationStats();
 // does: not digested; checked against the records in the Debug build.
 // A unit is being made in the slot (OpenSlot).
 void NoteOpenedSlot(int slot);
+// How many times NoteOpenedSlot was called (wrapping): a pass that reads
+// only the slots it noted before learns so that units were made since.
+uint32_t SlotsOpened();
 // Every slot as opened: the table emptied, or written without OpenSlot (a
 // load; a test's hand-made units).
 void RelistNationSlots();
