@@ -1,5 +1,7 @@
 #include "ai/city.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -254,14 +256,31 @@ void City::UpdateTech() {
   }
 }
 
+namespace {
+
+// Bit k set where entry k of the list equals v.
+uint32_t EntriesEqual(const uint16_t (&list)[kCityEnemies], uint16_t v) {
+  static_assert(kCityEnemies == 32, "two halves of sixteen entries");
+  const __m128i want = _mm_set1_epi16(static_cast<int16_t>(v));
+  auto row = [&](int at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[at])), want);
+  };
+  uint32_t bits = 0;
+  for (int h = 0; h < 2; h++)
+    bits |= static_cast<uint32_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(row(h * 16), row(h * 16 + 8)))))
+            << (h * 16);
+  return bits;
+}
+
+}  // namespace
+
 void City::CityAddEnemy(uint16_t oid) {
-  for (uint16_t e : Enemies)
-    if (e == oid) return;
-  for (uint16_t& e : Enemies)
-    if (e == kNoEntry) {
-      e = oid;
-      return;
-    }
+  // Every attack on a town comes here: the list is compared whole.
+  if (EntriesEqual(Enemies, oid) != 0) return;
+  if (const uint32_t empty = EntriesEqual(Enemies, kNoEntry)) {
+    Enemies[std::countr_zero(empty)] = oid;
+    return;
+  }
   Enemies[GetRandom() & (kCityEnemies - 1)] = oid;
 }
 

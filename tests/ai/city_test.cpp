@@ -2,6 +2,7 @@
 // enemies, the nations' strength, the influence map and the debug panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -291,6 +292,24 @@ TEST_F(CityTest, TheThirtyThirdAttackerReplacesARandomOne) {
   int kept = 0;
   for (int i = 0; i < kCityEnemies; i++) kept += city().Enemies[i] == 100 + i;
   EXPECT_EQ(kept, 31);
+}
+
+// Entries the town's step cleared leave gaps: an attacker known after a gap
+// is still known, and new ones fill the first gap, then the next.
+TEST_F(CityTest, NewAttackersFillTheFirstGapOfTheList) {
+  for (uint16_t a = 100; a < 132; a++) city().CityAddEnemy(a);
+  for (int gap : {20, 7, 31}) city().Enemies[gap] = kNoEntry;
+  const uint16_t index = RandIndex;
+  const struct {
+    uint16_t attacker;
+    int at;  // where it stands after
+  } adds[] = {{125, 25}, {600, 7}, {125, 25}, {601, 20}, {602, 31}, {600, 7}};
+  for (const auto& a : adds) {
+    city().CityAddEnemy(a.attacker);
+    EXPECT_EQ(city().Enemies[a.at], a.attacker) << a.attacker;
+    EXPECT_EQ(std::count(std::begin(city().Enemies), std::end(city().Enemies), a.attacker), 1) << a.attacker;
+  }
+  EXPECT_EQ(RandIndex, index) << "no draw while a gap is left";
 }
 
 TEST_F(CityTest, StrongFactorNeedsBuildingsSpreadOverTwoRowsAndColumns) {
