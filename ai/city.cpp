@@ -116,19 +116,18 @@ void City::InitCity(int x, int y, uint8_t nation) {
 
 namespace {
 
-constexpr int kSlotWords = kMaxUnits / 64;
 constexpr std::array<uint64_t, kSlotWords> EverySlot() {
   std::array<uint64_t, kSlotWords> a{};
   for (uint64_t& w : a) w = ~uint64_t{0};
   return a;
 }
-// One bit a slot, in slot order. A fresh program has listed nothing yet:
-// every slot counts as opened.
-uint64_t SlotsOf[NumNations][kSlotWords];
-std::array<uint64_t, kSlotWords> OpenedSlots = EverySlot();
 uint32_t OpenedCount = 0;
 
 }  // namespace
+
+// A fresh program has listed nothing yet: every slot counts as opened.
+uint64_t SlotsOf[NumNations][kSlotWords];
+std::array<uint64_t, kSlotWords> OpenedSlots = EverySlot();
 
 void NoteOpenedSlot(int slot) {
   OpenedCount++;
@@ -158,7 +157,7 @@ bool MaySlotHold(uint8_t nation, int slot) {
   return ((SlotsOf[nation][slot >> 6] | OpenedSlots[slot >> 6]) >> (slot & 63)) & 1;
 }
 
-int NextSlotOf(uint8_t nation, int from) {
+int NextSlotOfListed(uint8_t nation, int from) {
   const int end = std::min<int>(MaxObj, kMaxUnits);
   if (from < 0) from = 0;
   if (nation >= NumNations) {

@@ -8,6 +8,7 @@
 // start and the site search alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "ai/crowd.h"
@@ -156,7 +157,25 @@ void RelistNationSlots();
 // The first slot from `from` on below MaxObj that holds a unit of the
 // nation, listing the slots it passes; kMaxUnits when none does. The bound
 // is read at each call: a pass may make units.
-int NextSlotOf(uint8_t nation, int from);
+int NextSlotOfListed(uint8_t nation, int from);
+// The lists, one bit a slot in slot order, read by the inline step below.
+constexpr int kSlotWords = kMaxUnits / 64;
+extern uint64_t SlotsOf[NumNations][kSlotWords];
+extern std::array<uint64_t, kSlotWords> OpenedSlots;
+// NextSlotOfListed; inline, the step to the next slot listed in the same
+// word that is its nation's already: most steps of a pass.
+inline int NextSlotOf(uint8_t nation, int from) {
+  if (nation < NumNations && from > 0 && from < MaxObj && from < kMaxUnits) {
+    const int w = from >> 6;
+    const uint64_t bits = (SlotsOf[nation][w] | OpenedSlots[w]) & (~uint64_t{0} << (from & 63));
+    if (bits != 0) {
+      const int i = w * 64 + __builtin_ctzll(bits);
+      const Unit* u = UnitTable[i];
+      if (i < MaxObj && !((OpenedSlots[w] >> (i & 63)) & 1) && u && u->NNum == nation) return i;
+    }
+  }
+  return NextSlotOfListed(nation, from);
+}
 // Whether the slot may hold a unit of the nation, without its record.
 bool MaySlotHold(uint8_t nation, int slot);
 // Debug build: every unit below MaxObj is listed (nothing in Release).
