@@ -1,6 +1,11 @@
 #include "ai/city.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "commands/executor.h"
@@ -109,6 +114,79 @@ void City::InitCity(int x, int y, uint8_t nation) {
   FlagsA &= static_cast<uint8_t>(~kCityComputer);
 }
 
+namespace {
+
+constexpr std::array<uint64_t, kSlotWords> EverySlot() {
+  std::array<uint64_t, kSlotWords> a{};
+  for (uint64_t& w : a) w = ~uint64_t{0};
+  return a;
+}
+uint32_t OpenedCount = 0;
+
+}  // namespace
+
+// A fresh program has listed nothing yet: every slot counts as opened.
+uint64_t SlotsOf[NumNations][kSlotWords];
+std::array<uint64_t, kSlotWords> OpenedSlots = EverySlot();
+
+void NoteOpenedSlot(int slot) {
+  OpenedCount++;
+  if (slot >= 0 && slot < kMaxUnits) OpenedSlots[slot >> 6] |= uint64_t{1} << (slot & 63);
+}
+
+uint32_t SlotsOpened() { return OpenedCount; }
+
+void RelistNationSlots() {
+  std::memset(SlotsOf, 0, sizeof SlotsOf);
+  OpenedSlots = EverySlot();
+}
+
+void CheckSlotsListed() {
+#ifndef NDEBUG
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+    const Unit* u = UnitTable[i];
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    assert(!u || u->NNum >= NumNations || (SlotsOf[u->NNum][i >> 6] & bit) || (OpenedSlots[i >> 6] & bit));
+  }
+#endif
+}
+
+bool MaySlotHold(uint8_t nation, int slot) {
+  if (slot < 0 || slot >= kMaxUnits) return false;
+  if (nation >= NumNations) return true;
+  return ((SlotsOf[nation][slot >> 6] | OpenedSlots[slot >> 6]) >> (slot & 63)) & 1;
+}
+
+int NextSlotOfListed(uint8_t nation, int from) {
+  const int end = std::min<int>(MaxObj, kMaxUnits);
+  if (from < 0) from = 0;
+  if (nation >= NumNations) {
+    // No list: such a nation's units, if any, are read slot by slot.
+    for (int i = from; i < end; i++)
+      if (const Unit* u = UnitTable[i]; u && u->NNum == nation) return i;
+    return kMaxUnits;
+  }
+  if (from == 0) CheckSlotsListed();
+  uint64_t* own = SlotsOf[nation];
+  for (int w = from >> 6; w * 64 < end; w++) {
+    uint64_t bits = own[w] | OpenedSlots[w];
+    if (w == from >> 6) bits &= ~uint64_t{0} << (from & 63);
+    for (; bits != 0; bits &= bits - 1) {
+      const int i = w * 64 + std::countr_zero(bits);
+      if (i >= end) return kMaxUnits;
+      const uint64_t bit = uint64_t{1} << (i & 63);
+      const Unit* u = UnitTable[i];
+      if (OpenedSlots[w] & bit) {
+        OpenedSlots[w] &= ~bit;
+        if (u && u->NNum < NumNations) SlotsOf[u->NNum][w] |= bit;
+      }
+      if (u && u->NNum == nation) return i;
+      own[w] &= ~bit;
+    }
+  }
+  return kMaxUnits;
+}
+
 void City::CountOwnUnits() {
   std::fill(std::begin(Units), std::end(Units), 0);
   std::fill(std::begin(Finished), std::end(Finished), 0);
@@ -117,9 +195,8 @@ void City::CountOwnUnits() {
   std::fill(std::begin(UpgradeEntry), std::end(UpgradeEntry), kNoEntry);
   HighestType = 0;
   NonBuildings = 0;
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+  for (int i = NextSlotOf(NationNo, 0); i < kMaxUnits; i = NextSlotOf(NationNo, i + 1)) {
     Unit* u = UnitTable[i];
-    if (!u || u->NNum != NationNo) continue;
     const uint16_t t = u->NIndex;
     if (t >= kCityTypes) continue;
     Units[t]++;
@@ -178,14 +255,31 @@ void City::UpdateTech() {
   }
 }
 
+namespace {
+
+// Bit k set where entry k of the list equals v.
+uint32_t EntriesEqual(const uint16_t (&list)[kCityEnemies], uint16_t v) {
+  static_assert(kCityEnemies == 32, "two halves of sixteen entries");
+  const __m128i want = _mm_set1_epi16(static_cast<int16_t>(v));
+  auto row = [&](int at) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&list[at])), want);
+  };
+  uint32_t bits = 0;
+  for (int h = 0; h < 2; h++)
+    bits |= static_cast<uint32_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(row(h * 16), row(h * 16 + 8)))))
+            << (h * 16);
+  return bits;
+}
+
+}  // namespace
+
 void City::CityAddEnemy(uint16_t oid) {
-  for (uint16_t e : Enemies)
-    if (e == oid) return;
-  for (uint16_t& e : Enemies)
-    if (e == kNoEntry) {
-      e = oid;
-      return;
-    }
+  // Every attack on a town comes here: the list is compared whole.
+  if (EntriesEqual(Enemies, oid) != 0) return;
+  if (const uint32_t empty = EntriesEqual(Enemies, kNoEntry)) {
+    Enemies[std::countr_zero(empty)] = oid;
+    return;
+  }
   Enemies[GetRandom() & (kCityEnemies - 1)] = oid;
 }
 
@@ -241,9 +335,9 @@ void ClearInfluence() {
 
 void BuildInfluence(uint8_t nation) {
   ClearInfluence();
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+  for (int i = NextSlotOf(nation, 0); i < kMaxUnits; i = NextSlotOf(nation, i + 1)) {
     const Unit* u = UnitTable[i];
-    if (!u || u->NNum != nation || (u->UnitKind != 4 && u->UnitKind != 3)) continue;
+    if (u->UnitKind != 4 && u->UnitKind != 3) continue;
     const int bx = u->x >> 2, by = u->y >> 2;
     InfluenceAt(bx, by, 4);
     for (auto [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) InfluenceAt(bx + dx, by + dy, 3);

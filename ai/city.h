@@ -8,6 +8,7 @@
 // start and the site search alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "ai/crowd.h"
@@ -135,6 +136,50 @@ extern NationStat NationStats[8];
 void InitNationStats(NationStat& s);
 // Every 8 ticks: the sums, counts and strength of every nation.
 void CountNationStats();
+
+// ---- The slots of each nation's units ----
+// The city's passes over one nation's units (the census, the influence, the
+// idle workers, the raiders and their targets) read only the records of the
+// slots listed for that nation, in slot order, not every record. A slot is
+// listed as opened when a unit is made in it (its nation is set after), and
+// for its unit's nation when a pass meets it; a pass drops a listing it
+// finds stale. Every unit below MaxObj is listed for its nation or as
+// opened. The lists decide only which records a pass reads, never what it
+// does: not digested; checked against the records in the Debug build.
+// A unit is being made in the slot (OpenSlot).
+void NoteOpenedSlot(int slot);
+// How many times NoteOpenedSlot was called (wrapping): a pass that reads
+// only the slots it noted before learns so that units were made since.
+uint32_t SlotsOpened();
+// Every slot as opened: the table emptied, or written without OpenSlot (a
+// load; a test's hand-made units).
+void RelistNationSlots();
+// The first slot from `from` on below MaxObj that holds a unit of the
+// nation, listing the slots it passes; kMaxUnits when none does. The bound
+// is read at each call: a pass may make units.
+int NextSlotOfListed(uint8_t nation, int from);
+// The lists, one bit a slot in slot order, read by the inline step below.
+constexpr int kSlotWords = kMaxUnits / 64;
+extern uint64_t SlotsOf[NumNations][kSlotWords];
+extern std::array<uint64_t, kSlotWords> OpenedSlots;
+// NextSlotOfListed; inline, the step to the next slot listed in the same
+// word that is its nation's already: most steps of a pass.
+inline int NextSlotOf(uint8_t nation, int from) {
+  if (nation < NumNations && from > 0 && from < MaxObj && from < kMaxUnits) {
+    const int w = from >> 6;
+    const uint64_t bits = (SlotsOf[nation][w] | OpenedSlots[w]) & (~uint64_t{0} << (from & 63));
+    if (bits != 0) {
+      const int i = w * 64 + __builtin_ctzll(bits);
+      const Unit* u = UnitTable[i];
+      if (i < MaxObj && !((OpenedSlots[w] >> (i & 63)) & 1) && u && u->NNum == nation) return i;
+    }
+  }
+  return NextSlotOfListed(nation, from);
+}
+// Whether the slot may hold a unit of the nation, without its record.
+bool MaySlotHold(uint8_t nation, int slot);
+// Debug build: every unit below MaxObj is listed (nothing in Release).
+void CheckSlotsListed();
 
 // One weight per 4x4 block, by * 64 + bx, for one nation at a time, and the
 // blocks its farms and buildings span.

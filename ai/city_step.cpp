@@ -124,9 +124,9 @@ void City::ProcessCity() {
 
   // Idle workers go harvesting, mostly gold.
   int idleWorkers = Idle[kWorkerType];
-  for (int i = 0; i < MaxObj && i < kMaxUnits && idleWorkers > 0; i++) {
+  for (int i = NextSlotOf(nation, 0); i < kMaxUnits && idleWorkers > 0; i = NextSlotOf(nation, i + 1)) {
     Unit* u = UnitTable[i];
-    if (!u || u->NNum != nation || u->NIndex != kWorkerType || u->LocalOrder != kNoOrder) continue;
+    if (u->NIndex != kWorkerType || u->LocalOrder != kNoOrder) continue;
     const uint8_t kind = GetRandom() < 25000 ? kGold : kWood;
     OrderHarvest(*u, u->x, u->y, kind, 100);
     idleWorkers--;
@@ -385,6 +385,7 @@ void City::SendRaiders() {
   // draws.
   uint64_t low[kDrawWords];
   MarkRaidDraws(low);
+  CheckSlotsListed();
   uint16_t draw = RandIndex;
   for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
     const int left = std::min<int>(MaxObj, kMaxUnits) - i;
@@ -395,6 +396,8 @@ void City::SendRaiders() {
     }
     i += skip;
     draw = static_cast<uint16_t>((draw + skip + 1) & (kRandTableSize - 1));
+    // Another nation's slot: its record need not be read.
+    if (!MaySlotHold(NationNo, i)) continue;
     Unit* u = UnitTable[i];
     if (!u || u->NNum != NationNo || u->UnitKind != kRaiderKind || u->LocalOrder != kNoOrder) continue;
     RandIndex = draw;
@@ -406,9 +409,8 @@ void City::SendRaiders() {
 }
 
 uint16_t City::PickRaidTarget() {
-  for (int i = 0; i < MaxObj && i < kMaxUnits; i++) {
+  for (int i = NextSlotOf(0, 0); i < kMaxUnits; i = NextSlotOf(0, i + 1)) {
     const Unit* u = UnitTable[i];
-    if (!u || u->NNum != 0) continue;
     const bool picked = GetRandom() < 4096;
     const MonsterType* t = u->Type();
     if (picked && ((t && t->Range > 15) || u->NIndex == kWorkerType)) return static_cast<uint16_t>(i);

@@ -113,10 +113,18 @@ bool City::FindBuildSite(int& x, int& y, int w, int h, int kind) {
   BuildInfluence(NationNo);
   SiteScorer scorer = Scorers[kind];
   if (kind == 1 && GetRandom() < kEdgeAsNear) scorer = Scorers[0];
+  // Both scorers turn down, before any draw, a block without influence
+  // (the near one unless it holds the town's centre): most blocks are such
+  // and are passed over here without the call.
+  const bool near = scorer == ScoreSiteNear, known = near || scorer == ScoreSiteEdge;
+  auto mayScore = [&](int i, int j) {
+    return Influence(i, j) != 0 || (near && (BlockFlags(NationNo, i * 4, j * 4) & kCentreFlag));
+  };
   int best = -1, bestX = 0, bestY = 0;
   if (scorer)
     for (int i = 0; i < kBlocks; i++)
       for (int j = 0; j < kBlocks - 1; j++) {
+        if (known && !mayScore(i, j)) continue;
         int cx = i * 4, cy = j * 4;
         const int score = scorer(cx, cy, w, h, NationNo);
         if (score > best) {

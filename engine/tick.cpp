@@ -1,6 +1,9 @@
 #include "engine/tick.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
 
 #include "ai/city.h"
 #include "airsea/flyers.h"
@@ -46,6 +49,47 @@ constexpr int kMaxFrameDelayMs = 100;
 
 int Now() { return static_cast<int>(plat::TickCount()); }
 
+// The second unit pass: the ships' step and the local nation's rally
+// markers. The ships' step does nothing for a unit of another layer: the
+// layer is tested here, which spares a call for most units.
+void SecondPassStep(Unit* u) {
+  const bool ship = u->Layer == 1;
+  if (u->NNum == LocalNation && u->DestX != 0 && u->Selected) AddRallyMarker(u->DestX, u->DestY);
+  if (ship) ProcessShip(u);
+}
+
+// Whether the unit may have work in the second pass: a ship, or a selected
+// unit of the local nation. Nothing the tick does between the passes makes
+// a unit a ship, changes its nation or selects it; a unit made meanwhile
+// is in a slot opened since.
+bool MayRunSecondPass(const Unit& u) { return u.Layer == 1 || (u.NNum == LocalNation && u.Selected); }
+
+// The slots the first pass saw such a unit in, one bit a slot. Scratch of
+// the tick, rebuilt by every first pass: not digested.
+uint64_t SecondPassSlots[kMaxUnits / 64];
+
+// The second pass reads only the records of the slots the first pass
+// noted, in slot order, while no slot is opened; from the first slot
+// opened since the first pass on it reads every one, as a plain pass does.
+void SecondPass(uint32_t openedBefore) {
+#ifndef NDEBUG
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    assert(SlotsOpened() != openedBefore || !UnitTable[i] || !MayRunSecondPass(*UnitTable[i]) ||
+           ((SecondPassSlots[i >> 6] >> (i & 63)) & 1));
+#endif
+  int i = 0;
+  for (int w = 0; SlotsOpened() == openedBefore && w * 64 < std::min<int>(MaxObj, kMaxUnits); w++)
+    for (uint64_t bits = SecondPassSlots[w]; bits != 0 && SlotsOpened() == openedBefore; bits &= bits - 1) {
+      i = w * 64 + std::countr_zero(bits);
+      if (i >= MaxObj) break;
+      if (Unit* u = UnitTable[i]) SecondPassStep(u);
+      i++;
+    }
+  if (SlotsOpened() == openedBefore) return;
+  for (; i < MaxObj && i < kMaxUnits; i++)
+    if (Unit* u = UnitTable[i]) SecondPassStep(u);
+}
+
 void ResetTools() {
   HillPen = 3;
   PaintPen = 2;
@@ -80,20 +124,18 @@ void GameTick() {
   if (k == 0) CountNationStats();
 
   ClearAsks();
-  ForEachUnit([](Unit* u) { ProcessUnit(*u); });
+  // The first pass also notes the slots the second has work for.
+  const uint32_t openedBefore = SlotsOpened();
+  std::memset(SecondPassSlots, 0, sizeof SecondPassSlots);
+  for (int i = 0; i < MaxObj && i < kMaxUnits; i++)
+    if (Unit* u = UnitTable[i]) {
+      SecondPassSlots[i >> 6] |= static_cast<uint64_t>(MayRunSecondPass(*u)) << (i & 63);
+      ProcessUnit(*u);
+    }
   if (AfterUnitPass) AfterUnitPass();
   MoveUnits();
   ClearAsks();
-
-  // The ships' step does nothing for a unit of another layer: the layer is
-  // tested here, which spares a call for most units. The rally test reads
-  // the nation first: it lies near the layer in the record, and most units
-  // are another nation's.
-  ForEachUnit([](Unit* u) {
-    const bool ship = u->Layer == 1;
-    if (u->NNum == LocalNation && u->DestX != 0 && u->Selected) AddRallyMarker(u->DestX, u->DestY);
-    if (ship) ProcessShip(u);
-  });
+  SecondPass(openedBefore);
   MoveShips();
 
   ClearAirMap();

@@ -21,7 +21,9 @@ extern int LastAutoSave, GameStartTime;
 extern uint8_t EditorMode;
 
 // Called between the unit pass and the move-ask resolution when set; the
-// test harness checks the asks there.
+// test harness checks the asks there. It selects no unit and turns none
+// into a ship: the second pass reads only the slots the first saw could
+// need it.
 extern void (*AfterUnitPass)();
 // Called with the nation just before its city step when set; tests see
 // there what the city step starts from.

@@ -133,6 +133,7 @@ Unit& OpenSlot(int slot) {
   Unit& u = UnitStore[slot];
   u = Unit{};
   UnitTable[slot] = &u;
+  NoteOpenedSlot(slot);
   if (slot >= MaxObj) MaxObj = static_cast<uint16_t>(slot + 1);
   return u;
 }
@@ -423,6 +424,7 @@ void ClearUnitTable() {
     }
   MaxObj = 0;
   RelistDepots();
+  RelistNationSlots();
   ResetOrderPools();
   EmptyKindCount();
   for (Nation& n : Nations) n.NUnits = n.NFarms = 0;

@@ -118,8 +118,7 @@ Obstacle FindObstacle(const Line& l) {
 
 // One wall follower. The left-hand one turns clockwise round the obstacle
 // (turn +1), the right-hand one anticlockwise (turn -1).
-struct Follower {
-  uint8_t X[kFollowerCells], Y[kFollowerCells];
+struct FollowerState {
   int turn = 1;
   int x = 0, y = 0, dir = 0;
   int side = 0;  // which side of the line it stands on, by the cross product
@@ -133,6 +132,12 @@ struct Follower {
   int bestAngle = 0, bestAngleAt = 0;
   int leaveAt = 0;
   bool inRun = false;
+};
+struct Follower : FollowerState {
+  uint8_t X[kFollowerCells], Y[kFollowerCells];
+  // A new outline: the cells stay, as every one read is written first (the
+  // line's up to the obstacle, then one a pass).
+  void Restart() { static_cast<FollowerState&>(*this) = FollowerState{}; }
 };
 
 void StartFollower(Follower& f, int turn, const Obstacle& o) {
@@ -247,8 +252,8 @@ void PlanWaypoints(Unit& u, int ox, int oy, uint8_t x, uint8_t y) {
   Obstacle o = FindObstacle(l);
   if (o.free) return;
   static Follower left, right;
-  left = Follower{};
-  right = Follower{};
+  left.Restart();
+  right.Restart();
   int last = 0;
   Follower* f = TraceAround<true>(l, o, left, right, last);
   if (!f) return;
@@ -309,8 +314,8 @@ void LinePathOn(Unit& u, uint8_t x, uint8_t y) {
   int m = l.n;
   if (!o.free) {
     static Follower left, right;
-    left = Follower{};
-    right = Follower{};
+    left.Restart();
+    right.Restart();
     int last = 0;
     Follower* f = TraceAround<false>(l, o, left, right, last);
     if (!f) return;

@@ -116,6 +116,7 @@ class CityStep : public harness::GameTest {
     u.BuildTotal = u.BuildDone = 10;
     u.Life = u.MaxLife = 50;
     UnitTable[oid] = &u;
+    NoteOpenedSlot(oid);  // not made by OpenSlot: listed by hand
     if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
     return u;
   }

@@ -2,6 +2,7 @@
 // enemies, the nations' strength, the influence map and the debug panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -69,6 +70,7 @@ class CityTest : public ::testing::Test {
     u.BuildTotal = 10;
     u.BuildDone = finished ? 10 : 3;
     UnitTable[oid] = &u;
+    NoteOpenedSlot(oid);  // not made by OpenSlot: listed by hand
     if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
     return u;
   }
@@ -183,6 +185,55 @@ TEST_F(CityTest, CensusCountsUnitsFinishedAndIdleOnesAndThePlannedBuilding) {
   EXPECT_EQ(city().Units[3], 0);
 }
 
+// The city's passes read only the slots listed for their nation. Units
+// made, ended, their slots taken by other nations, made past MaxObj or of a
+// nation past the table, and records written behind the list's back and
+// relisted: each nation's passes meet the units the records name, in slot
+// order, and the census counts them.
+TEST_F(CityTest, EachNationsPassesMeetTheUnitsTheRecordsName) {
+  auto slotsOf = [](int nation) {
+    std::vector<int> v;
+    for (int i = NextSlotOf(static_cast<uint8_t>(nation), 0); i < kMaxUnits;
+         i = NextSlotOf(static_cast<uint8_t>(nation), i + 1))
+      v.push_back(i);
+    return v;
+  };
+  auto recordsOf = [](int nation) {
+    std::vector<int> v;
+    for (int i = 0; i < MaxObj; i++)
+      if (UnitTable[i] && UnitTable[i]->NNum == nation) v.push_back(i);
+    return v;
+  };
+  auto make = [](int slot, int nation) {
+    Unit& u = unitfix::PutUnit(slot, nation, 5 + slot % 50, 5 + slot / 50);
+    u.NIndex = u.TypeRec = 1;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"made", [&] { for (int i = 0; i < 12; i++) make(i, i % 3); }},
+      {"ended", [] { UnitTable[1] = UnitTable[4] = nullptr; }},
+      {"taken again by other nations", [&] { make(1, 2), make(4, 0), make(12, 5); }},
+      {"made past MaxObj", [&] { make(70, 0), make(69, 1); }},
+      {"a nation past the table", [&] { make(13, 9); }},
+      {"ended and the highest slot taken again", [&] { UnitTable[70] = nullptr, make(70, 5); }},
+      {"written behind the list's back", [] {
+         UnitStore[2].NNum = 0;
+         UnitStore[3].NNum = 7;
+         RelistNationSlots();
+       }},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    for (int n : {0, 1, 2, 5, 7, 9}) EXPECT_EQ(slotsOf(n), recordsOf(n)) << s.what << ", nation " << n;
+    city().CountOwnUnits();
+    EXPECT_EQ(city().Units[1], recordsOf(0).size()) << s.what;
+    // Once more: the passes above listed every slot they met.
+    for (int n : {0, 1, 2, 5, 7, 9}) EXPECT_EQ(slotsOf(n), recordsOf(n)) << s.what << ", nation " << n;
+  }
+}
+
 // The access rules switch their targets off, then on again where every
 // prerequisite has a finished unit; lock rules switch types off.
 TEST_F(CityTest, UpdateTechByTheRules) {
@@ -241,6 +292,24 @@ TEST_F(CityTest, TheThirtyThirdAttackerReplacesARandomOne) {
   int kept = 0;
   for (int i = 0; i < kCityEnemies; i++) kept += city().Enemies[i] == 100 + i;
   EXPECT_EQ(kept, 31);
+}
+
+// Entries the town's step cleared leave gaps: an attacker known after a gap
+// is still known, and new ones fill the first gap, then the next.
+TEST_F(CityTest, NewAttackersFillTheFirstGapOfTheList) {
+  for (uint16_t a = 100; a < 132; a++) city().CityAddEnemy(a);
+  for (int gap : {20, 7, 31}) city().Enemies[gap] = kNoEntry;
+  const uint16_t index = RandIndex;
+  const struct {
+    uint16_t attacker;
+    int at;  // where it stands after
+  } adds[] = {{125, 25}, {600, 7}, {125, 25}, {601, 20}, {602, 31}, {600, 7}};
+  for (const auto& a : adds) {
+    city().CityAddEnemy(a.attacker);
+    EXPECT_EQ(city().Enemies[a.at], a.attacker) << a.attacker;
+    EXPECT_EQ(std::count(std::begin(city().Enemies), std::end(city().Enemies), a.attacker), 1) << a.attacker;
+  }
+  EXPECT_EQ(RandIndex, index) << "no draw while a gap is left";
 }
 
 TEST_F(CityTest, StrongFactorNeedsBuildingsSpreadOverTwoRowsAndColumns) {

@@ -146,6 +146,55 @@ TEST_F(SitesTest, FindBuildSiteTakesTheBestBlockOrWidensTheArea) {
   EXPECT_FALSE(c.FindBuildSite(x, y, 2, 2, 5));
 }
 
+// The search passes over the blocks its scorers would turn down: towns of
+// a few buildings, one without any (its centre block alone scores), the
+// centre away from the town, rocks on the sites; every kind and size finds
+// the site, widens the area and draws as scoring every block does.
+TEST_F(SitesTest, FindBuildSiteFindsWhatScoringEveryBlockFinds) {
+  const SiteScorer nearEvery = [](int& x, int& y, int w, int h, uint8_t n) { return ScoreSiteNear(x, y, w, h, n); };
+  const SiteScorer edgeEvery = [](int& x, int& y, int w, int h, uint8_t n) { return ScoreSiteEdge(x, y, w, h, n); };
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int town = 0; town < 24; town++) {
+    unitfix::MakeMap(128, 128);
+    unitfix::ResetUnits();
+    City& c = Cities[0];
+    c.InitCity(16 + next(96), 16 + next(96), 0);
+    const int buildings = town % 6;
+    const int tx = 12 + next(100), ty = 12 + next(100);
+    for (int b = 0; b < buildings; b++) {
+      const int x = std::clamp(tx + next(25) - 12, 1, 126), y = std::clamp(ty + next(25) - 12, 1, 126);
+      Unit& u = unitfix::PutUnit(1 + b, 0, x, y);
+      u.UnitKind = static_cast<uint8_t>(3 + next(2));
+      SetBlockFlags(x, y, 0);
+    }
+    for (int r = 0; r < 400; r++) LMap[(1 + next(126)) * kMapSide + 1 + next(126)] = 1;
+    for (int kind = 0; kind < 5; kind++)
+      for (int size = 1; size <= 3; size++) {
+        SCOPED_TRACE(testing::Message() << "town " << town << " kind " << kind << " size " << size);
+        City fast = c, every = c;
+        for (SiteScorer& s : every.Scorers) s = s == ScoreSiteNear ? nearEvery : edgeEvery;
+        const uint16_t drawsFrom = static_cast<uint16_t>(next(kRandTableSize));
+        int fx = 0, fy = 0, ex = 0, ey = 0;
+        RandIndex = drawsFrom;
+        const bool found = fast.FindBuildSite(fx, fy, size, size, kind);
+        const uint16_t fastDraws = RandIndex;
+        RandIndex = drawsFrom;
+        EXPECT_EQ(found, every.FindBuildSite(ex, ey, size, size, kind));
+        EXPECT_EQ(fastDraws, RandIndex);
+        EXPECT_EQ(fx, ex);
+        EXPECT_EQ(fy, ey);
+        EXPECT_EQ(fast.AreaX0, every.AreaX0);
+        EXPECT_EQ(fast.AreaY0, every.AreaY0);
+        EXPECT_EQ(fast.AreaX1, every.AreaX1);
+        EXPECT_EQ(fast.AreaY1, every.AreaY1);
+      }
+  }
+}
+
 TEST_F(SitesTest, FindIdleWorkerTakesTheNearestRingAndSkipsBuilders) {
   Worker(1, 40, 40);                 // three blocks away
   Unit& builder = Worker(2, 22, 21);  // one block away, building

@@ -87,6 +87,7 @@ class ExecutorTest : public ::testing::Test {
     u.EnemyID = kNoUnit;
     u.WeaponRec = 0;
     UnitTable[oid] = &u;
+    NoteOpenedSlot(oid);  // not made by OpenSlot: listed by hand
     if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
     UnitMap[y * kMapSide + x] = oid;
     return u;

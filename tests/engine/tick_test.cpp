@@ -30,6 +30,7 @@
 #include "ui/netdialogs.h"
 #include "units/asks.h"
 #include "units/building.h"
+#include "units/create.h"
 #include "units/rally.h"
 #include "units/walls.h"
 #include "units/unit.h"
@@ -156,6 +157,63 @@ TEST_F(TickTest, UnitsMadeOrEndedDuringAStepAreSeenInTheSamePass) {
     }
   });
   EXPECT_EQ(seen, (std::vector<int>{0, 2}));
+}
+
+// The second pass reads only the slots whose units the first saw could
+// need it, until a unit is made: from then on it reads every slot. Units
+// made between the passes, below and above the others, and the units of
+// the other nations, unselected or without a rally point: the markers are
+// those of the selected units of the local nation with one, in slot order.
+TEST_F(TickTest, TheSecondPassMeetsTheUnitsMadeSinceTheFirst) {
+  LocalNation = 2;
+  auto put = [](int slot, int nation, bool selected, int destX) {
+    Unit& u = OpenSlot(slot);
+    u.OID = static_cast<uint16_t>(slot);
+    u.NNum = u.Owner = static_cast<uint8_t>(nation);
+    u.Selected = selected;
+    u.DestX = static_cast<uint8_t>(destX);
+    u.DestY = static_cast<uint8_t>(slot);
+    return &u;
+  };
+  static std::vector<int> madeBetween;
+  static void (*harnessCheck)() = nullptr;
+  harnessCheck = AfterUnitPass;
+  struct Case {
+    const char* what;
+    std::vector<int> between;  // slots made between the passes, each marked
+    std::vector<int> markers;  // the markers' rows: their units' slots
+  } cases[] = {
+      {"nothing made", {}, {3, 9}},
+      {"one made below the others", {1}, {1, 3, 9}},
+      {"one made above them", {20}, {3, 9, 20}},
+      {"two", {6, 30}, {3, 6, 9, 30}},
+  };
+  for (const Case& c : cases) {
+    for (Unit*& u : UnitTable) u = nullptr;
+    MaxObj = 0;
+    put(3, 2, true, 40);
+    put(4, 2, false, 40);  // not selected
+    put(5, 2, true, 0);    // no rally point
+    put(7, 1, true, 40);   // another nation's
+    put(9, 2, true, 41);
+    madeBetween = c.between;
+    AfterUnitPass = [] {
+      if (harnessCheck) harnessCheck();
+      for (int slot : madeBetween) {
+        Unit& u = OpenSlot(slot);
+        u.OID = static_cast<uint16_t>(slot);
+        u.NNum = u.Owner = 2;
+        u.Selected = true;
+        u.DestX = 42;
+        u.DestY = static_cast<uint8_t>(slot);
+      }
+    };
+    GameTick();
+    AfterUnitPass = harnessCheck;
+    std::vector<int> rows;
+    for (int k = 0; k < RallyMarkers.count; k++) rows.push_back(RallyMarkers.y[k]);
+    EXPECT_EQ(rows, c.markers) << c.what;
+  }
 }
 
 TEST_F(TickTest, PeriodicWorkFallsOnItsTicks) {

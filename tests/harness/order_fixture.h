@@ -90,6 +90,7 @@ inline Unit& PlaceUnit(uint16_t oid, const MonsterType& type, uint8_t x = 10, ui
   StartAnim(u, kSlotStand);
   u.AnimSpeed = 10;
   UnitTable[oid] = &u;
+  NoteOpenedSlot(oid);  // not made by OpenSlot: listed by hand
   if (oid >= MaxObj) MaxObj = static_cast<uint16_t>(oid + 1);
   return u;
 }
