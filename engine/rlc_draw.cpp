@@ -238,10 +238,10 @@ VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
     _mm_mask_storeu_epi8(p, static_cast<__mmask16>(m), __m128i(__builtin_shufflevector(v, v, 0, 1)));
 }
 
-// Draws a sprite from its unpacked rows (RlcSet::masked, past the size),
-// one row to a masked store, with its leftmost column at left; columns
-// lo .. hi of it and rows top .. last of the image lie inside the clip
-// window. Its rows are at most kBytes wide.
+// Draws a sprite from its unpacked rows (RlcSet::masked), one row to a
+// masked store, with its leftmost column at left; columns lo .. hi of it
+// and rows top .. last of the image lie inside the clip window. Its rows
+// are at most kBytes wide.
 template <Vector kOp, bool kMirror, int kBytes>
 VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
                               const uint8_t* table) {
@@ -287,12 +287,13 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
   if constexpr (Px::kVector == Vector::kNone) {
     return false;
   } else {
-    if (!RlcVectorBlits || set.maskedAt.empty() || set.maskedAt[index] < 0) return false;
+    if (!RlcVectorBlits || set.sprites.empty()) return false;
+    // The size from the table too: the packed sprite stays unread.
+    const RlcSet::Entry e = set.sprites[index];
+    if (e.maskedAt < 0) return false;
     if (!DrawBase) return true;
-    // The size from the unpacked rows too: the packed sprite stays unread.
-    const uint8_t* at = set.masked.data() + set.maskedAt[index];
-    const int w = at[0] | at[1] << 8, h = at[2] | at[3] << 8;
-    at += 8;
+    const uint8_t* at = set.masked.data() + e.maskedAt;
+    const int w = e.w, h = e.h;
     const int left = mirror ? x - w + 1 : x;
     const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
     const int top = std::max(y, ClipTop), last = std::min(y + h - 1, ClipBottom);

@@ -404,8 +404,8 @@ TEST_F(RlcTest, UnpackingAtLoadKeepsToItsBudgetAndTheRestDrawsByRuns) {
   ASSERT_NE(set, nullptr);
   EXPECT_LE(set->narrowRows.size() + set->masked.size(), size_t{8} << 20);
   EXPECT_GE(set->narrowAt[kNarrow - 1], 0);
-  EXPECT_GE(set->maskedAt[kNarrow], 0);
-  EXPECT_LT(set->maskedAt.back(), 0);
+  EXPECT_GE(set->sprites[kNarrow].maskedAt, 0);
+  EXPECT_LT(set->sprites.back().maskedAt, 0);
   SetClipWindow(kL, kT, kW, kH, ImagePitch);
   for (int index : {static_cast<int>(kNarrow), static_cast<int>(kCount) - 1})
     for (bool mirror : {false, true}) {

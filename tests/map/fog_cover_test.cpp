@@ -159,16 +159,27 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
     int side;     // of the map, the view at its bottom right when not 20
     int keptRow;  // a dark row that keeps two colours apart, or -1
     bool leftOut;
+    bool loaded = false;  // the sets read from a file, as the game has them
   };
   const Case cases[] = {
       {"full view", false, 20, -1, true},
       {"half view", true, 20, -1, true},
+      {"full view, loaded sets", false, 20, -1, true, true},
+      {"half view, loaded sets", true, 20, -1, true, true},
       {"the largest map's last cells", false, 254, -1, true},
       {"the largest map's last cells, half view", true, 254, -1, true},
       {"a dark row keeps colours apart", false, 20, 130, false},
       {"the darkest row keeps colours apart", true, 20, 159, false},
   };
+  RlcSet* const made = MonSprites[0];
+  RlcSet* const madeHalf = MonSpritesHalf[0];
   for (const Case& c : cases) {
+    RlcSet* loaded = nullptr;
+    if (c.loaded) {
+      harness::WriteFile("boxes.rlc", made->data);
+      ASSERT_TRUE(LoadRlc("boxes.rlc", loaded));
+      MonSprites[0] = MonSpritesHalf[0] = loaded;
+    }
     unitfix::MakeMap(c.side, c.side);
     ResetRelief();
     HalfView = c.half;
@@ -203,6 +214,9 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
     else
       EXPECT_EQ(leftOut, 0) << c.name;
     if (c.keptRow >= 0) DarkFog[c.keptRow][201] = 0;
+    if (loaded) FreeRlc(loaded);
+    MonSprites[0] = made;
+    MonSpritesHalf[0] = madeHalf;
   }
 }
 
