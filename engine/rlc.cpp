@@ -131,7 +131,19 @@ void UnpackMasked(RlcSet& set, bool vector) {
   set.sprites.resize(set.count);
   for (uint32_t i = 0; i < set.count; i++) {
     const uint8_t* spr = set.Sprite(i);
-    set.sprites[i] = {at[i], static_cast<uint16_t>(spr[0] | spr[1] << 8), static_cast<uint16_t>(spr[2] | spr[3] << 8)};
+    const int h = spr[2] | spr[3] << 8;
+    int first = 0, end = h;
+    if (at[i] >= 0) {
+      auto opaque = [&](int r) {
+        uint64_t m;
+        std::memcpy(&m, set.masked.data() + at[i] + 8 * r, 8);
+        return m != 0;
+      };
+      while (first < h && !opaque(first)) first++;
+      while (end > first && !opaque(end - 1)) end--;
+    }
+    set.sprites[i] = {at[i], static_cast<uint16_t>(spr[0] | spr[1] << 8), static_cast<uint16_t>(h),
+                      static_cast<uint16_t>(first), static_cast<uint16_t>(end - first)};
   }
 }
 

@@ -296,7 +296,8 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
     const int w = e.w, h = e.h;
     const int left = mirror ? x - w + 1 : x;
     const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
-    const int top = std::max(y, ClipTop), last = std::min(y + h - 1, ClipBottom);
+    // Only the rows that hold opaque pixels.
+    const int top = std::max(y + e.first, ClipTop), last = std::min(y + e.first + e.rows - 1, ClipBottom);
     if (lo > hi || top > last) return true;
     auto draw = [&]<int kBytes>() {
       if (mirror)

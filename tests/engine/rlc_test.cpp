@@ -173,6 +173,18 @@ void FillTables() {
     }
 }
 
+// Empty rows above and below its opaque ones (and one inside), which
+// no store needs.
+Pic PaddedPic() {
+  Pic p{30, 14, {}};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool hole = y < 4 || y > 10 || y == 7 || (x + y) % 6 == 0;
+      p.px.push_back(hole ? -1 : (x * 9 + y * 5) % 60);
+    }
+  return p;
+}
+
 TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   FillTables();
   RlcSet* set = nullptr;
@@ -202,8 +214,9 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   struct Pos {
     int sprite, left, top;
   };
-  const Pic pics[9] = {MainPic(),    WidePic(),   RunsPic(),   NarrowPic(16, 0), NarrowPic(9, 1),
-                       EdgePic(64), EdgePic(65), EdgePic(32), EdgePic(33)};
+  const Pic pics[] = {MainPic(),    WidePic(),   RunsPic(),   NarrowPic(16, 0), NarrowPic(9, 1),
+                      EdgePic(64), EdgePic(65), EdgePic(32), EdgePic(33), PaddedPic(),
+                      Pic{12, 5, std::vector<int>(60, -1)}};
   const std::vector<Pos> positions = {
       {0, 150, 120},          // inside
       {0, kL - 7, 120},       // across the left edge
@@ -246,6 +259,13 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
       {7, kR - 30, kB - 3},   // one column out on the right, across the bottom
       {8, kL - 1, kT - 2},    // 33 wide: across the top-left corner
       {8, kR - 31, 120},      // one column out on the right
+      {9, 150, 120},          // empty rows above and below: inside
+      {9, 150, kT - 2},       // the clip top among the empty rows above
+      {9, 150, kT - 6},       // the clip top among the opaque rows
+      {9, kL - 3, kB - 11},   // the clip bottom among the empty rows below
+      {9, 150, kT - 11},      // only empty rows inside, at the top
+      {9, 150, kB - 3},       // only empty rows inside, at the bottom
+      {10, 150, 120},         // no opaque pixel
   };
   FillBackground();
   const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
