@@ -25,6 +25,7 @@ using viewfix::Box;
 
 class FogCover : public viewfix::ViewTest {
  protected:
+  const std::vector<Box> boxes = {{8, 8, 201}, {20, 12, 202}, {40, 30, 203}, {70, 50, 204}, {6, 4, 205}, {33, 17, 206}};
   uint32_t seed = 1;
   int Next(int n) {
     seed = seed * 1103515245u + 12345u;
@@ -42,8 +43,6 @@ class FogCover : public viewfix::ViewTest {
       Dark003xr[16][p] = static_cast<uint8_t>(p ^ 0x55);
       for (int r = 0; r < 32; r++) DarkW[r][p] = static_cast<uint8_t>(p + 7 * r);
     }
-    const std::vector<Box> boxes = {{8, 8, 201},   {20, 12, 202}, {40, 30, 203},
-                                    {70, 50, 204}, {6, 4, 205},   {33, 17, 206}};
     MonSprites[0] = Own(viewfix::MakeSet(boxes));
     MonSpritesHalf[0] = Own(viewfix::MakeSet(boxes));
     // Projectiles: facing f shows sprite f.
@@ -159,7 +158,8 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
     int side;     // of the map, the view at its bottom right when not 20
     int keptRow;  // a dark row that keeps two colours apart, or -1
     bool leftOut;
-    bool loaded = false;  // the sets read from a file, as the game has them
+    bool loaded = false;  // the sets read from a file, as the game has them,
+                          // each box between empty rows above and below
   };
   const Case cases[] = {
       {"full view", false, 20, -1, true},
@@ -171,12 +171,32 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
       {"a dark row keeps colours apart", false, 20, 130, false},
       {"the darkest row keeps colours apart", true, 20, 159, false},
   };
+  // The boxes' file with `pad` empty rows above and below each.
+  auto Padded = [](const std::vector<Box>& sizes, int pad) {
+    std::vector<uint8_t> d(8 + 4 * sizes.size());
+    d[4] = static_cast<uint8_t>(sizes.size());
+    for (size_t i = 0; i < sizes.size(); i++) {
+      const uint32_t at = static_cast<uint32_t>(d.size());
+      for (int k = 0; k < 4; k++) d[8 + 4 * i + k] = static_cast<uint8_t>(at >> (8 * k));
+      const Box& b = sizes[i];
+      d.insert(d.end(), {static_cast<uint8_t>(b.w), 0, static_cast<uint8_t>(b.h + 2 * pad), 0});
+      for (int r = 0; r < b.h + 2 * pad; r++) {
+        if (r < pad || r >= pad + b.h) {
+          d.push_back(0);
+          continue;
+        }
+        d.insert(d.end(), {1, 0, static_cast<uint8_t>(b.w)});
+        d.insert(d.end(), static_cast<size_t>(b.w), b.colour);
+      }
+    }
+    return d;
+  };
   RlcSet* const made = MonSprites[0];
   RlcSet* const madeHalf = MonSpritesHalf[0];
   for (const Case& c : cases) {
     RlcSet* loaded = nullptr;
     if (c.loaded) {
-      harness::WriteFile("boxes.rlc", made->data);
+      harness::WriteFile("boxes.rlc", Padded(boxes, 9));
       ASSERT_TRUE(LoadRlc("boxes.rlc", loaded));
       MonSprites[0] = MonSpritesHalf[0] = loaded;
     }
