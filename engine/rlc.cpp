@@ -132,18 +132,30 @@ void UnpackMasked(RlcSet& set, bool vector) {
   for (uint32_t i = 0; i < set.count; i++) {
     const uint8_t* spr = set.Sprite(i);
     const int h = spr[2] | spr[3] << 8;
-    int first = 0, end = h;
+    const int w = spr[0] | spr[1] << 8;
+    int first = 0, end = h, left = 0, right = 0;
     if (at[i] >= 0) {
-      auto opaque = [&](int r) {
+      auto mask = [&](int r) {
         uint64_t m;
         std::memcpy(&m, set.masked.data() + at[i] + 8 * r, 8);
-        return m != 0;
+        return m;
       };
-      while (first < h && !opaque(first)) first++;
-      while (end > first && !opaque(end - 1)) end--;
+      while (first < h && mask(first) == 0) first++;
+      while (end > first && mask(end - 1) == 0) end--;
+      uint64_t columns = 0;
+      for (int r = first; r < end; r++) columns |= mask(r);
+      if (columns != 0) {
+        left = __builtin_ctzll(columns);
+        right = 63 - __builtin_clzll(columns);
+      }
     }
-    set.sprites[i] = {at[i], static_cast<uint16_t>(spr[0] | spr[1] << 8), static_cast<uint16_t>(h),
-                      static_cast<uint16_t>(first), static_cast<uint16_t>(end - first)};
+    set.sprites[i] = {at[i],
+                      static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(h),
+                      static_cast<uint16_t>(first),
+                      static_cast<uint16_t>(end - first),
+                      static_cast<uint8_t>(left),
+                      static_cast<uint8_t>(right)};
   }
 }
 

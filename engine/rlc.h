@@ -34,12 +34,14 @@ struct RlcSet {
   // a sprite drawn costs one read of the table before its rows, not a read
   // of its offset and then of its header. Empty for sets not loaded by
   // LoadRlc. The rows first .. first + rows - 1 of an unpacked sprite are
-  // all that hold opaque pixels (none when rows is 0): most sprites have
-  // empty rows above and below, which need no store.
+  // all that hold opaque pixels (none when rows is 0), in its columns left
+  // .. right: most sprites have empty rows above and below, which need no
+  // store, and empty columns at their sides.
   struct Entry {
     int32_t maskedAt;
     uint16_t w, h;
     uint16_t first, rows;
+    uint8_t left, right;
   };
   std::vector<Entry> sprites;
   // Start of sprite i (i < count) inside data.

@@ -240,22 +240,21 @@ VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
 
 // Draws a sprite from its unpacked rows (RlcSet::masked), one row to a
 // masked store, with its leftmost column at left; columns lo .. hi of it
-// and rows top .. last of the image lie inside the clip window. Its rows
-// are at most kBytes wide.
+// and rows top .. last of the image lie inside the clip window, and
+// hi - lo < kBytes.
 template <Vector kOp, bool kMirror, int kBytes>
 VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
                               const uint8_t* table) {
   __m512i t[4];
   if constexpr (kOp != Vector::kCopy)
     for (int k = 0; k < 4; k++) t[k] = _mm512_loadu_si512(table + 64 * k);
-  // Column c of the mirrored drawing (from lo) shows column w - 1 - lo - c.
+  // Column c of the mirrored drawing (from lo) shows column w - 1 - lo - c,
+  // byte hi - lo - c of the source row read from column w - 1 - hi.
   alignas(64) static constexpr uint8_t kColumns[64] = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
       22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
       44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-  const __m512i flip = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(w - 1 - lo)),
-                                       _mm512_load_si512(kColumns));
-  const __mmask64 row = ~uint64_t{0} >> (64 - w);
+  const __m512i flip = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(hi - lo)), _mm512_load_si512(kColumns));
   const uint64_t keep = ~uint64_t{0} >> (63 - (hi - lo));
   const uint8_t* masks = at + (kMirror ? 8 * h : 0);
   const uint8_t* pixels = at + 16 * h;
@@ -271,7 +270,7 @@ VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, 
     } else {
       const uint8_t* src = pixels + static_cast<ptrdiff_t>(w) * r;
       if constexpr (kMirror)
-        v = _mm512_maskz_permutexvar_epi8(m, flip, LoadMasked<kBytes>(row, src));
+        v = _mm512_maskz_permutexvar_epi8(m, flip, LoadMasked<kBytes>(keep, src + (w - 1 - hi)));
       else
         v = LoadMasked<kBytes>(m, src + lo);
       if constexpr (kOp == Vector::kRemap) v = Lookup(v, t);
@@ -295,8 +294,10 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
     const uint8_t* at = set.masked.data() + e.maskedAt;
     const int w = e.w, h = e.h;
     const int left = mirror ? x - w + 1 : x;
-    const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
-    // Only the rows that hold opaque pixels.
+    // Only the rows and columns that hold opaque pixels, in rows as narrow
+    // as they let.
+    const int opaqueLo = mirror ? w - 1 - e.right : e.left, opaqueHi = mirror ? w - 1 - e.left : e.right;
+    const int lo = std::max({0, ClipLeft - left, opaqueLo}), hi = std::min({w - 1, ClipRight - left, opaqueHi});
     const int top = std::max(y + e.first, ClipTop), last = std::min(y + e.first + e.rows - 1, ClipBottom);
     if (lo > hi || top > last) return true;
     auto draw = [&]<int kBytes>() {
@@ -305,9 +306,9 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
       else
         MaskedRows<Px::kVector, false, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
     };
-    if (w <= 16)
+    if (hi - lo < 16)
       draw.template operator()<16>();
-    else if (w <= 32)
+    else if (hi - lo < 32)
       draw.template operator()<32>();
     else
       draw.template operator()<64>();
