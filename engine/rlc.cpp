@@ -131,8 +131,7 @@ void UnpackMasked(RlcSet& set, bool vector) {
   set.sprites.resize(set.count);
   for (uint32_t i = 0; i < set.count; i++) {
     const uint8_t* spr = set.Sprite(i);
-    const int h = spr[2] | spr[3] << 8;
-    const int w = spr[0] | spr[1] << 8;
+    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
     int first = 0, end = h, left = 0, right = 0;
     if (at[i] >= 0) {
       auto mask = [&](int r) {

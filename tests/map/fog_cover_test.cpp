@@ -171,32 +171,12 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
       {"a dark row keeps colours apart", false, 20, 130, false},
       {"the darkest row keeps colours apart", true, 20, 159, false},
   };
-  // The boxes' file with `pad` empty rows above and below each.
-  auto Padded = [](const std::vector<Box>& sizes, int pad) {
-    std::vector<uint8_t> d(8 + 4 * sizes.size());
-    d[4] = static_cast<uint8_t>(sizes.size());
-    for (size_t i = 0; i < sizes.size(); i++) {
-      const uint32_t at = static_cast<uint32_t>(d.size());
-      for (int k = 0; k < 4; k++) d[8 + 4 * i + k] = static_cast<uint8_t>(at >> (8 * k));
-      const Box& b = sizes[i];
-      d.insert(d.end(), {static_cast<uint8_t>(b.w), 0, static_cast<uint8_t>(b.h + 2 * pad), 0});
-      for (int r = 0; r < b.h + 2 * pad; r++) {
-        if (r < pad || r >= pad + b.h) {
-          d.push_back(0);
-          continue;
-        }
-        d.insert(d.end(), {1, 0, static_cast<uint8_t>(b.w)});
-        d.insert(d.end(), static_cast<size_t>(b.w), b.colour);
-      }
-    }
-    return d;
-  };
   RlcSet* const made = MonSprites[0];
   RlcSet* const madeHalf = MonSpritesHalf[0];
   for (const Case& c : cases) {
     RlcSet* loaded = nullptr;
     if (c.loaded) {
-      harness::WriteFile("boxes.rlc", Padded(boxes, 9));
+      harness::WriteFile("boxes.rlc", viewfix::SetFile(boxes, 9));
       ASSERT_TRUE(LoadRlc("boxes.rlc", loaded));
       MonSprites[0] = MonSpritesHalf[0] = loaded;
     }
