@@ -103,16 +103,14 @@ void UnpackNarrow(RlcSet& set) {
   });
 }
 
-// RlcSet::maskedAt and masked, within what the narrow rows left of the
-// budget.
-void UnpackMasked(RlcSet& set) {
-  auto size = [](int w, int h) {
+// RlcSet::sprites, and the masked rows within what the narrow rows left of
+// the budget when the vector blitter draws.
+void UnpackMasked(RlcSet& set, bool vector) {
+  auto size = [vector](int w, int h) {
     // Whole words, so that every sprite's masks start at a multiple of 8.
-    return w == 0 || w > 64 || h == 0 ? 0 : (8 + (16 + static_cast<size_t>(w)) * h + 7) & ~size_t{7};
+    return !vector || w == 0 || w > 64 || h == 0 ? 0 : ((16 + static_cast<size_t>(w)) * h + 7) & ~size_t{7};
   };
-  auto fill = [](uint8_t* out, const uint8_t* spr, int w, int h) {
-    std::memcpy(out, spr, 4);
-    uint8_t* masks = out + 8;
+  auto fill = [](uint8_t* masks, const uint8_t* spr, int w, int h) {
     uint8_t* pixels = masks + 16 * static_cast<size_t>(h);
     // len bits from bit `from`; a run is at most 64 long.
     auto bits = [](int from, int len) { return (len >= 64 ? ~uint64_t{0} : (uint64_t{1} << len) - 1) << from; };
@@ -128,7 +126,36 @@ void UnpackMasked(RlcSet& set) {
       std::memcpy(masks + 8 * (h + r), m + 1, 8);
     });
   };
-  Unpack(set, set.maskedAt, set.masked, kUnpackBudget - set.narrowRows.size(), size, fill);
+  std::vector<int32_t> at;
+  Unpack(set, at, set.masked, kUnpackBudget - set.narrowRows.size(), size, fill);
+  set.sprites.resize(set.count);
+  for (uint32_t i = 0; i < set.count; i++) {
+    const uint8_t* spr = set.Sprite(i);
+    const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+    int first = 0, end = h, left = 0, right = 0;
+    if (at[i] >= 0) {
+      auto mask = [&](int r) {
+        uint64_t m;
+        std::memcpy(&m, set.masked.data() + at[i] + 8 * r, 8);
+        return m;
+      };
+      while (first < h && mask(first) == 0) first++;
+      while (end > first && mask(end - 1) == 0) end--;
+      uint64_t columns = 0;
+      for (int r = first; r < end; r++) columns |= mask(r);
+      if (columns != 0) {
+        left = __builtin_ctzll(columns);
+        right = 63 - __builtin_clzll(columns);
+      }
+    }
+    set.sprites[i] = {at[i],
+                      static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(h),
+                      static_cast<uint16_t>(first),
+                      static_cast<uint16_t>(end - first),
+                      static_cast<uint8_t>(left),
+                      static_cast<uint8_t>(right)};
+  }
 }
 
 const uint8_t* SpriteAt(RlcSet* set, int index) {
@@ -159,8 +186,8 @@ bool LoadRlc(const char* file, RlcSet*& set) {
   }
   loaded->count = Get32(&loaded->data[4]);
   UnpackNarrow(*loaded);
-  // Only the vector blitter reads them.
-  if (RlcVectorBlits) UnpackMasked(*loaded);
+  // Only the vector blitter reads the masked rows.
+  UnpackMasked(*loaded, RlcVectorBlits);
   set = loaded.get();
   g_sets.push_back(std::move(loaded));
   return true;

@@ -24,15 +24,26 @@ struct RlcSet {
   std::vector<int32_t> narrowAt;
   std::vector<uint8_t> narrowRows;
   // Sprites at most 64 pixels wide, unpacked at load for the vector
-  // blitter: sprite i's width and height as in its header (8 bytes in all),
-  // its h row masks (bit c set where column c is opaque), the h masks of
-  // its mirrored rows (bit c for column w - 1 - c), each as 8 bytes, then
-  // its h rows of w pixels (0 where transparent).
-  // maskedAt[i] is where they begin in masked, -1 for sprites drawn by
-  // runs. Empty for sets not loaded by LoadRlc, or loaded while the
-  // vector blitter was off.
-  std::vector<int32_t> maskedAt;
+  // blitter: sprite i's h row masks (bit c set where column c is opaque),
+  // the h masks of its mirrored rows (bit c for column w - 1 - c), each as
+  // 8 bytes, then its h rows of w pixels (0 where transparent).
   std::vector<uint8_t> masked;
+  // Every sprite's size as its header gives it, and where its unpacked rows
+  // begin in masked (-1 for sprites drawn by runs, and for every sprite of
+  // a set loaded while the vector blitter was off): in one place, so that
+  // a sprite drawn costs one read of the table before its rows, not a read
+  // of its offset and then of its header. Empty for sets not loaded by
+  // LoadRlc. The rows first .. first + rows - 1 of an unpacked sprite are
+  // all that hold opaque pixels (none when rows is 0), in its columns left
+  // .. right: most sprites have empty rows above and below, which need no
+  // store, and empty columns at their sides.
+  struct Entry {
+    int32_t maskedAt;
+    uint16_t w, h;
+    uint16_t first, rows;
+    uint8_t left, right;
+  };
+  std::vector<Entry> sprites;
   // Start of sprite i (i < count) inside data.
   const uint8_t* Sprite(uint32_t i) const {
     const uint8_t* p = data.data() + 8 + 4 * static_cast<size_t>(i);

@@ -238,24 +238,23 @@ VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
     _mm_mask_storeu_epi8(p, static_cast<__mmask16>(m), __m128i(__builtin_shufflevector(v, v, 0, 1)));
 }
 
-// Draws a sprite from its unpacked rows (RlcSet::masked, past the size),
-// one row to a masked store, with its leftmost column at left; columns
-// lo .. hi of it and rows top .. last of the image lie inside the clip
-// window. Its rows are at most kBytes wide.
+// Draws a sprite from its unpacked rows (RlcSet::masked), one row to a
+// masked store, with its leftmost column at left; columns lo .. hi of it
+// and rows top .. last of the image lie inside the clip window, and
+// hi - lo < kBytes.
 template <Vector kOp, bool kMirror, int kBytes>
 VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
                               const uint8_t* table) {
   __m512i t[4];
   if constexpr (kOp != Vector::kCopy)
     for (int k = 0; k < 4; k++) t[k] = _mm512_loadu_si512(table + 64 * k);
-  // Column c of the mirrored drawing (from lo) shows column w - 1 - lo - c.
+  // Column c of the mirrored drawing (from lo) shows column w - 1 - lo - c,
+  // byte hi - lo - c of the source row read from column w - 1 - hi.
   alignas(64) static constexpr uint8_t kColumns[64] = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
       22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
       44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
-  const __m512i flip = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(w - 1 - lo)),
-                                       _mm512_load_si512(kColumns));
-  const __mmask64 row = ~uint64_t{0} >> (64 - w);
+  const __m512i flip = _mm512_sub_epi8(_mm512_set1_epi8(static_cast<char>(hi - lo)), _mm512_load_si512(kColumns));
   const uint64_t keep = ~uint64_t{0} >> (63 - (hi - lo));
   const uint8_t* masks = at + (kMirror ? 8 * h : 0);
   const uint8_t* pixels = at + 16 * h;
@@ -271,7 +270,7 @@ VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, 
     } else {
       const uint8_t* src = pixels + static_cast<ptrdiff_t>(w) * r;
       if constexpr (kMirror)
-        v = _mm512_maskz_permutexvar_epi8(m, flip, LoadMasked<kBytes>(row, src));
+        v = _mm512_maskz_permutexvar_epi8(m, flip, LoadMasked<kBytes>(keep, src + (w - 1 - hi)));
       else
         v = LoadMasked<kBytes>(m, src + lo);
       if constexpr (kOp == Vector::kRemap) v = Lookup(v, t);
@@ -287,15 +286,19 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
   if constexpr (Px::kVector == Vector::kNone) {
     return false;
   } else {
-    if (!RlcVectorBlits || set.maskedAt.empty() || set.maskedAt[index] < 0) return false;
+    if (!RlcVectorBlits || set.sprites.empty()) return false;
+    // The size from the table too: the packed sprite stays unread.
+    const RlcSet::Entry e = set.sprites[index];
+    if (e.maskedAt < 0) return false;
     if (!DrawBase) return true;
-    // The size from the unpacked rows too: the packed sprite stays unread.
-    const uint8_t* at = set.masked.data() + set.maskedAt[index];
-    const int w = at[0] | at[1] << 8, h = at[2] | at[3] << 8;
-    at += 8;
+    const uint8_t* at = set.masked.data() + e.maskedAt;
+    const int w = e.w, h = e.h;
     const int left = mirror ? x - w + 1 : x;
-    const int lo = std::max(0, ClipLeft - left), hi = std::min(w - 1, ClipRight - left);
-    const int top = std::max(y, ClipTop), last = std::min(y + h - 1, ClipBottom);
+    // Only the rows and columns that hold opaque pixels, in rows as narrow
+    // as they let.
+    const int opaqueLo = mirror ? w - 1 - e.right : e.left, opaqueHi = mirror ? w - 1 - e.left : e.right;
+    const int lo = std::max({0, ClipLeft - left, opaqueLo}), hi = std::min({w - 1, ClipRight - left, opaqueHi});
+    const int top = std::max(y + e.first, ClipTop), last = std::min(y + e.first + e.rows - 1, ClipBottom);
     if (lo > hi || top > last) return true;
     auto draw = [&]<int kBytes>() {
       if (mirror)
@@ -303,9 +306,9 @@ bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px
       else
         MaskedRows<Px::kVector, false, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
     };
-    if (w <= 16)
+    if (hi - lo < 16)
       draw.template operator()<16>();
-    else if (w <= 32)
+    else if (hi - lo < 32)
       draw.template operator()<32>();
     else
       draw.template operator()<64>();

@@ -208,8 +208,15 @@ namespace {
   if (index < 0 || static_cast<uint32_t>(index) >= set.count) return false;
   // The runs of a sprite lie within its width (checked at load); a narrow
   // sprite's copy of 16 columns writes back unchanged the pixels past it.
-  const uint8_t* spr = set.Sprite(static_cast<uint32_t>(index));
-  const int w = spr[0] | spr[1] << 8, h = spr[2] | spr[3] << 8;
+  int w, h;
+  if (!set.sprites.empty()) {
+    w = set.sprites[static_cast<uint32_t>(index)].w;
+    h = set.sprites[static_cast<uint32_t>(index)].h;
+  } else {
+    const uint8_t* spr = set.Sprite(static_cast<uint32_t>(index));
+    w = spr[0] | spr[1] << 8;
+    h = spr[2] | spr[3] << 8;
+  }
   if (w == 0 || h == 0) return false;
   const int left = std::max(mirror ? x - w + 1 : x, ClipLeft) - cover.left;
   const int right = std::min(mirror ? x : x + w - 1, ClipRight) - cover.left;

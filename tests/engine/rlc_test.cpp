@@ -173,6 +173,28 @@ void FillTables() {
     }
 }
 
+// Empty rows above and below its opaque ones (and one inside), which
+// no store needs.
+Pic PaddedPic() {
+  Pic p{30, 14, {}};
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool hole = y < 4 || y > 10 || y == 7 || (x + y) % 6 == 0;
+      p.px.push_back(hole ? -1 : (x * 9 + y * 5) % 60);
+    }
+  return p;
+}
+
+// w wide, opaque only from column from to column to (a hole in most rows
+// at both), which the rows can be drawn as narrow as.
+Pic SidesPic(int w, int from, int to) {
+  Pic p{w, 7, std::vector<int>(static_cast<size_t>(w) * 7, -1)};
+  for (int y = 0; y < p.h; y++)
+    for (int x = from; x <= to; x++)
+      if ((x + y) % 3 != 0 || y == 2) p.px[static_cast<size_t>(y * w + x)] = (x * 5 + y * 17) % 90;
+  return p;
+}
+
 TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   FillTables();
   RlcSet* set = nullptr;
@@ -202,8 +224,10 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
   struct Pos {
     int sprite, left, top;
   };
-  const Pic pics[9] = {MainPic(),    WidePic(),   RunsPic(),   NarrowPic(16, 0), NarrowPic(9, 1),
-                       EdgePic(64), EdgePic(65), EdgePic(32), EdgePic(33)};
+  const Pic pics[] = {MainPic(),    WidePic(),   RunsPic(),   NarrowPic(16, 0), NarrowPic(9, 1),
+                      EdgePic(64), EdgePic(65), EdgePic(32), EdgePic(33), PaddedPic(),
+                      Pic{12, 5, std::vector<int>(60, -1)}, SidesPic(60, 18, 41), SidesPic(40, 3, 12),
+                      SidesPic(64, 0, 31)};
   const std::vector<Pos> positions = {
       {0, 150, 120},          // inside
       {0, kL - 7, 120},       // across the left edge
@@ -246,6 +270,23 @@ TEST_F(RlcTest, DrawingMatchesTheReferenceAtEveryEdgeInEveryMode) {
       {7, kR - 30, kB - 3},   // one column out on the right, across the bottom
       {8, kL - 1, kT - 2},    // 33 wide: across the top-left corner
       {8, kR - 31, 120},      // one column out on the right
+      {9, 150, 120},          // empty rows above and below: inside
+      {9, 150, kT - 2},       // the clip top among the empty rows above
+      {9, 150, kT - 6},       // the clip top among the opaque rows
+      {9, kL - 3, kB - 11},   // the clip bottom among the empty rows below
+      {9, 150, kT - 11},      // only empty rows inside, at the top
+      {9, 150, kB - 3},       // only empty rows inside, at the bottom
+      {10, 150, 120},         // no opaque pixel
+      {11, 150, 120},         // 60 wide, opaque in 24 columns: inside
+      {11, kL - 20, 120},     // the clip left among its opaque columns
+      {11, kL - 10, 120},     // the clip left among its empty columns
+      {11, kR - 30, 120},     // the clip right among its opaque columns
+      {11, kR - 50, 120},     // the clip right among its empty columns
+      {12, 150, 120},         // 40 wide, opaque in 10 columns: inside
+      {12, kL - 8, kT - 3},   // across the clip left and top
+      {12, kR - 5, 120},      // across the clip right
+      {13, 150, 120},         // 64 wide, opaque in its first 32 columns
+      {13, kR - 40, 120},     // across the clip right
   };
   FillBackground();
   const std::vector<uint8_t> background(OffscreenBuf, OffscreenBuf + ImageBytes());
@@ -404,8 +445,8 @@ TEST_F(RlcTest, UnpackingAtLoadKeepsToItsBudgetAndTheRestDrawsByRuns) {
   ASSERT_NE(set, nullptr);
   EXPECT_LE(set->narrowRows.size() + set->masked.size(), size_t{8} << 20);
   EXPECT_GE(set->narrowAt[kNarrow - 1], 0);
-  EXPECT_GE(set->maskedAt[kNarrow], 0);
-  EXPECT_LT(set->maskedAt.back(), 0);
+  EXPECT_GE(set->sprites[kNarrow].maskedAt, 0);
+  EXPECT_LT(set->sprites.back().maskedAt, 0);
   SetClipWindow(kL, kT, kW, kH, ImagePitch);
   for (int index : {static_cast<int>(kNarrow), static_cast<int>(kCount) - 1})
     for (bool mirror : {false, true}) {

@@ -44,21 +44,27 @@ struct Box {
   int w, h;
   uint8_t colour;
 };
-inline RlcSet* MakeSet(const std::vector<Box>& boxes) {
+// The set's file; each box between `pad` empty rows above and below.
+inline std::vector<uint8_t> SetFile(const std::vector<Box>& boxes, int pad = 0) {
   std::vector<uint8_t> d(8 + 4 * boxes.size());
   d[4] = static_cast<uint8_t>(boxes.size());
   for (size_t i = 0; i < boxes.size(); i++) {
     const uint32_t at = static_cast<uint32_t>(d.size());
     for (int k = 0; k < 4; k++) d[8 + 4 * i + k] = static_cast<uint8_t>(at >> (8 * k));
     const Box& b = boxes[i];
-    d.insert(d.end(), {static_cast<uint8_t>(b.w), 0, static_cast<uint8_t>(b.h), 0});
+    d.insert(d.end(), {static_cast<uint8_t>(b.w), 0, static_cast<uint8_t>(b.h + 2 * pad), 0});
+    d.insert(d.end(), static_cast<size_t>(pad), 0);
     for (int r = 0; r < b.h; r++) {
       d.insert(d.end(), {1, 0, static_cast<uint8_t>(b.w)});
       d.insert(d.end(), static_cast<size_t>(b.w), b.colour);
     }
+    d.insert(d.end(), static_cast<size_t>(pad), 0);
   }
+  return d;
+}
+inline RlcSet* MakeSet(const std::vector<Box>& boxes) {
   auto* set = new RlcSet;
-  set->data = std::move(d);
+  set->data = SetFile(boxes);
   set->count = static_cast<uint32_t>(boxes.size());
   return set;
 }

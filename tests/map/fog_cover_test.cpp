@@ -25,6 +25,7 @@ using viewfix::Box;
 
 class FogCover : public viewfix::ViewTest {
  protected:
+  const std::vector<Box> boxes = {{8, 8, 201}, {20, 12, 202}, {40, 30, 203}, {70, 50, 204}, {6, 4, 205}, {33, 17, 206}};
   uint32_t seed = 1;
   int Next(int n) {
     seed = seed * 1103515245u + 12345u;
@@ -42,8 +43,6 @@ class FogCover : public viewfix::ViewTest {
       Dark003xr[16][p] = static_cast<uint8_t>(p ^ 0x55);
       for (int r = 0; r < 32; r++) DarkW[r][p] = static_cast<uint8_t>(p + 7 * r);
     }
-    const std::vector<Box> boxes = {{8, 8, 201},   {20, 12, 202}, {40, 30, 203},
-                                    {70, 50, 204}, {6, 4, 205},   {33, 17, 206}};
     MonSprites[0] = Own(viewfix::MakeSet(boxes));
     MonSpritesHalf[0] = Own(viewfix::MakeSet(boxes));
     // Projectiles: facing f shows sprite f.
@@ -159,16 +158,28 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
     int side;     // of the map, the view at its bottom right when not 20
     int keptRow;  // a dark row that keeps two colours apart, or -1
     bool leftOut;
+    bool loaded = false;  // the sets read from a file, as the game has them,
+                          // each box between empty rows above and below
   };
   const Case cases[] = {
       {"full view", false, 20, -1, true},
       {"half view", true, 20, -1, true},
+      {"full view, loaded sets", false, 20, -1, true, true},
+      {"half view, loaded sets", true, 20, -1, true, true},
       {"the largest map's last cells", false, 254, -1, true},
       {"the largest map's last cells, half view", true, 254, -1, true},
       {"a dark row keeps colours apart", false, 20, 130, false},
       {"the darkest row keeps colours apart", true, 20, 159, false},
   };
+  RlcSet* const made = MonSprites[0];
+  RlcSet* const madeHalf = MonSpritesHalf[0];
   for (const Case& c : cases) {
+    RlcSet* loaded = nullptr;
+    if (c.loaded) {
+      harness::WriteFile("boxes.rlc", viewfix::SetFile(boxes, 9));
+      ASSERT_TRUE(LoadRlc("boxes.rlc", loaded));
+      MonSprites[0] = MonSpritesHalf[0] = loaded;
+    }
     unitfix::MakeMap(c.side, c.side);
     ResetRelief();
     HalfView = c.half;
@@ -203,6 +214,9 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
     else
       EXPECT_EQ(leftOut, 0) << c.name;
     if (c.keptRow >= 0) DarkFog[c.keptRow][201] = 0;
+    if (loaded) FreeRlc(loaded);
+    MonSprites[0] = made;
+    MonSpritesHalf[0] = madeHalf;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/harness/call_trace.h"
+#include "airsea/flyers.h"
 #include "airsea/shots.h"
 #include "engine/rlc_draw.h"
 #include "engine/digest.h"
@@ -159,6 +160,45 @@ TEST_F(MapViewTest, ABuildingAboveTheViewShowsThePartThatReachesIntoIt) {
   }
   // Nothing spills above the view.
   EXPECT_EQ(At(CellX(4) + 5, smapy - 1), kBack);
+}
+
+// Flyers are drawn lowest first, those of one altitude in the order the
+// grid lists them. Five flyers of one block, 8 pixels apart, 40 wide: strip
+// s of their row shows the last drawn of those that reach it.
+TEST_F(MapViewTest, FlyersAreDrawnLowestFirstEqualsAsListed) {
+  struct Case {
+    const char* name;
+    int altitude[5];
+    uint8_t strips[9];
+  };
+  const Case cases[] = {
+      {"one altitude", {2, 2, 2, 2, 2}, {201, 202, 203, 204, 205, 205, 205, 205, 205}},
+      {"falling", {5, 4, 3, 2, 1}, {201, 201, 201, 201, 201, 202, 203, 204, 205}},
+      {"below zero and ties", {0, -3, 0, 5, -3}, {201, 201, 203, 204, 204, 204, 204, 204, 205}},
+  };
+  MonSprites[0] = Own(viewfix::MakeSet({{40, 24, 201}, {40, 24, 202}, {40, 24, 203}, {40, 24, 204}, {40, 24, 205}}));
+  SetFrames({{0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 0, 3}, {0, 0, 0, 4}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearFlyGrid();
+    FlyCell& block = FlyGrid[0];
+    for (int i = 0; i < 5; i++) {
+      Unit& u = Place(30 + i, 3, 3, i);
+      UnitMap[3 * kMapSide + 3] = kNoUnit;
+      u.Layer = 2;
+      u.FineX = 512 * 3 + 128 * i;  // 8 pixels apart, all in block 0
+      u.FineY = 512 * 3;
+      u.Altitude = c.altitude[i];
+      block.Units[i] = u.OID;
+      block.Count++;
+    }
+    std::fill(image->px.begin(), image->px.end(), kBack);
+    DrawMapView();
+    // Every body covers this row; the shadows lie below it.
+    const int y = CellY(3) - 6;
+    for (int s = 0; s < 9; s++) EXPECT_EQ(At(CellX(3) - 16 + 8 * s + 4, y), c.strips[s]) << "strip " << s;
+  }
+  ClearFlyGrid();
 }
 
 TEST_F(MapViewTest, SelectionFrameAndHealthBar) {
