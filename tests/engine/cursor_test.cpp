@@ -3,6 +3,7 @@
 // borrows, and the kit's cursor set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/shell.h"
 #include "platform/headless.h"
 #include "tests/harness/draw_target.h"
+#include "tests/harness/fresh_state.h"
 #include "tests/harness/ui_fixture.h"
 #include "ui/widgets.h"
 
@@ -343,6 +345,32 @@ TEST_F(KitCursorTest, TheKitsCursorsFitTheirBlockWithTheHotSpotsShowing) {
   CursorSet = nullptr;
   LoadMouseCursor("no_such_cursor.rlc");
   EXPECT_EQ(CursorSet, nullptr);
+}
+
+// A game's cursor is put back as a fresh program has it when a test ends:
+// a flush of the next test's widgets then draws no cursor of this one.
+TEST_F(KitCursorTest, TheNextTestFindsNoCursorOfThisOne) {
+  ASSERT_TRUE(InitDirectDraw());
+  DisplayReady = 1;
+  LoadMouseCursor("cursor_y.rlc");
+  ASSERT_NE(CursorSet, nullptr);
+  SetMousePos(40, 30, 0);
+  DrawMouseCursor();
+  ASSERT_EQ(CursorOldX, 40);
+  fresh::EndTest();
+  EXPECT_EQ(CursorSet, nullptr);
+  EXPECT_EQ(CursorOldX, 0);
+  EXPECT_EQ(CursorSave[kImageWith][0], 0);
+
+  ASSERT_TRUE(InitDirectDraw());
+  ResetClipWindow();
+  mx = 40;
+  my = 30;
+  FillSurface(0);
+  FillImage(7);
+  FlushWidgets(&set);  // nothing is dirty
+  const std::vector<uint8_t> screen = plat::DisplaySnapshot();
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), 0), static_cast<std::ptrdiff_t>(screen.size()));
 }
 
 }  // namespace

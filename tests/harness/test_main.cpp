@@ -10,6 +10,7 @@
 #include "commands/startpos.h"
 #include "descriptions/nation_file.h"
 #include "descriptions/weapon_file.h"
+#include "engine/cursor.h"
 #include "engine/random.h"
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
@@ -77,6 +78,9 @@ void KeepFreshGlobals() {
   // tables, the mouse modes and the settings.
   Keep(MainWnd), Keep(AppActive), Keep(mx), Keep(my), Keep(lp), Keep(rp), Keep(LeftHeld), Keep(RightHeld);
   Keep(InputPassDone), Keep(LastKey), Keep(KeyWaiting), Keep(DisplayReady), Keep(ShuttingDown);
+  // The mouse cursor: its set, place and save-under blocks.
+  Keep(CursorSet), Keep(CursorFrame), Keep(CursorHotX), Keep(CursorHotY), Keep(CursorPosX), Keep(CursorPosY);
+  Keep(CursorOldX), Keep(CursorOldY), Keep(CursorBusy), Keep(CursorSave);
   Keep(BufPitch), Keep(BufRows), Keep(ImagePitch), Keep(ImageRows), Keep(ScreenWidth), Keep(ScreenHeight);
   Keep(RSCRSizeX), Keep(LPitch), Keep(ScreenModeMenu), Keep(PaletteMade), Keep(PalEntries), Keep(DDError);
   Keep(ClipLeft), Keep(ClipTop), Keep(ClipRight), Keep(ClipBottom), Keep(ClipWidth), Keep(ClipHeight);
