@@ -35,32 +35,34 @@ bool CanAttack(const Unit* attacker, int oid);
 
 // AttackObj past its cheap refusals; only AttackObj and AttackObjAt call it.
 void AttackObjPast(Unit& u, int oid, int priority);
+// Up to the hold limit opening the verb changes nothing and every test of
+// the request is free of effects, so the cheap ones come first, in the
+// caller (most requests are the searches', the calls for help and the
+// squads', and most end here, before the types are read): below the unit's
+// order priority every route refuses it, and a unit on the ground a target
+// too far. distance() gives the target's distance, or -1 for no target.
+template <class Distance>
+inline bool AttackRefusedEarly(const Unit& u, int priority, Distance distance) {
+  if (priority > kPrioHoldLimit) return false;
+  if (priority < u.OrderPrio) return true;
+  if (u.IsShip || u.Layer == 2) return false;
+  const int d = distance();
+  return d < 0 || AttackTooFar(u, d, priority);
+}
 // Attacks unit oid with the main weapon or in melee. A unit already
 // attacking only switches its target (keeping its order); otherwise every
 // order is replaced. Ships and aircraft go to their own verbs.
 inline void AttackObj(Unit& u, int oid, int priority) {
-  if (priority <= kPrioHoldLimit) {
-    // Up to the hold limit opening the verb changes nothing and every test
-    // of the request is free of effects, so the cheap ones come first, in
-    // the caller (most requests are the searches', the calls for help and
-    // the squads', and most end here, before the types are read): below
-    // the unit's order priority every route refuses it, and a unit on the
-    // ground a target too far.
-    if (priority < u.OrderPrio) return;
-    if (!u.IsShip && u.Layer != 2) {
-      const Unit* t = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
-      if (!t || AttackTooFar(u, u.CellDistance(t->x, t->y), priority)) return;
-    }
-  }
-  AttackObjPast(u, oid, priority);
+  const auto distance = [&] {
+    const Unit* t = oid >= 0 && oid < kMaxUnits ? UnitTable[oid] : nullptr;
+    return t ? u.CellDistance(t->x, t->y) : -1;
+  };
+  if (!AttackRefusedEarly(u, priority, distance)) AttackObjPast(u, oid, priority);
 }
 // AttackObj for a caller that has measured the target already: d is
 // u.CellDistance to the unit in slot oid, which holds one.
 inline void AttackObjAt(Unit& u, int oid, int d, int priority) {
-  if (priority <= kPrioHoldLimit &&
-      (priority < u.OrderPrio || (!u.IsShip && u.Layer != 2 && AttackTooFar(u, d, priority))))
-    return;
-  AttackObjPast(u, oid, priority);
+  if (!AttackRefusedEarly(u, priority, [d] { return d; })) AttackObjPast(u, oid, priority);
 }
 // Strikes unit oid once with additional weapon k; the order goes in front.
 void AttackWith(Unit& u, int oid, int k, int priority);
