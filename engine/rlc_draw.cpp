@@ -349,6 +349,33 @@ void DrawRlc(int x, int y, RlcSet*& set, int index, int mode) {
     Draw(x, y, set, index, CopyPx{});
 }
 
+void DrawRlcCopies(const RlcPlace* places, const uint8_t* skip, int n) {
+  int i = 0;
+  while (i < n) {
+    if (!InPump && RlcDrawCount >= 64) {
+      // This call pumps.
+      RlcSet* none = nullptr;
+      DrawRlc(places[i].x, places[i].y, skip[i] ? none : *places[i].set, places[i].index, 0);
+      i++;
+      continue;
+    }
+    // The calls before the next pump change nothing but pixels: the ones
+    // drawn are picked first, without a branch for each that is not.
+    const int end = std::min(n, i + (InPump ? 64 : 64 - RlcDrawCount));
+    int drawn[64], m = 0;
+    for (int k = i; k < end; k++) {
+      drawn[m] = k;
+      m += !skip[k];
+    }
+    for (int j = 0; j < m; j++) {
+      const RlcPlace& p = places[drawn[j]];
+      Draw(p.x, p.y, *p.set, p.index, CopyPx{});
+    }
+    RlcDrawCount += end - i;
+    i = end;
+  }
+}
+
 void DrawRlcShadow(int x, int y, RlcSet*& set, int index) { Draw(x, y, set, index, ShadePx{DarkB[8]}); }
 void DrawRlcTint(int x, int y, RlcSet*& set, int index) { Draw(x, y, set, index, ShadePx{Dark003xr[16]}); }
 void DrawRlcBlend(int x, int y, RlcSet*& set, int index) { Draw(x, y, set, index, BlendPx{&DarkW[0][0]}); }

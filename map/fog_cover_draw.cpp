@@ -201,6 +201,16 @@ void ForgetFogCover() { cover.marked = false; }
 
 namespace {
 
+// Whether blocks c0 .. c1 - 1 of rows r0 .. r1 - 1, all in the view, are
+// all covered.
+bool BlocksCovered(int c0, int r0, int c1, int r1) {
+  if (!cover.summed) SumBlocks();
+  const uint16_t* s = cover.sums.data();
+  const int stride = cover.cols + 1;
+  const int covered = s[r1 * stride + c1] - s[r0 * stride + c1] - s[r1 * stride + c0] + s[r0 * stride + c0];
+  return covered == (r1 - r0) * (c1 - c0);
+}
+
 // The sprite's whole rectangle within the clip window, past the first pixel.
 [[gnu::noinline]] bool RectCovered(int x, int y, const RlcSet& set, int index) {
   const bool mirror = index >= kRlcMirror;
@@ -225,11 +235,37 @@ namespace {
   const int c0 = left >> cover.shift, c1 = (right >> cover.shift) + 1;
   const int r0 = top >> cover.shift, r1 = (bottom >> cover.shift) + 1;
   if (c1 > cover.cols || r1 > cover.rows) return false;
-  if (!cover.summed) SumBlocks();
-  const uint16_t* s = cover.sums.data();
-  const int stride = cover.cols + 1;
-  const int covered = s[r1 * stride + c1] - s[r0 * stride + c1] - s[r1 * stride + c0] + s[r0 * stride + c0];
-  return covered == (r1 - r0) * (c1 - c0);
+  return BlocksCovered(c0, r0, c1, r1);
+}
+
+// Whether the copied sprite's opaque pixels within the clip window lie on
+// covered blocks: only they change. Most sprites drawn in runs are small,
+// their pixels on at most two by two blocks, which are read directly.
+uint8_t CopyCovered(const RlcPlace& p) {
+  if (!*p.set) return 0;
+  const RlcSet& set = **p.set;
+  if (set.sprites.empty()) return RectCovered(p.x, p.y, set, p.index);
+  const bool mirror = p.index >= kRlcMirror;
+  const int index = mirror ? p.index - kRlcMirror : p.index;
+  if (index < 0 || static_cast<uint32_t>(index) >= set.count) return 0;
+  const RlcSet::Entry& e = set.sprites[static_cast<uint32_t>(index)];
+  // Only an unpacked sprite knows where its opaque pixels lie.
+  const bool unpacked = e.maskedAt >= 0;
+  const int lo = unpacked ? e.left : 0, hi = unpacked ? e.right : e.w - 1;
+  const int first = unpacked ? e.first : 0, rows = unpacked ? e.rows : e.h;
+  if (rows == 0 || hi < lo) return 0;
+  const int left = std::max(mirror ? p.x - hi : p.x + lo, ClipLeft) - cover.left;
+  const int right = std::min(mirror ? p.x - lo : p.x + hi, ClipRight) - cover.left;
+  const int top = std::max(p.y + first, ClipTop) - cover.top;
+  const int bottom = std::min(p.y + first + rows - 1, ClipBottom) - cover.top;
+  if (left > right || top > bottom || left < 0 || top < 0) return 0;
+  const int c0 = left >> cover.shift, c1 = right >> cover.shift;
+  const int r0 = top >> cover.shift, r1 = bottom >> cover.shift;
+  if (c1 >= cover.cols || r1 >= cover.rows) return 0;
+  if (c1 - c0 > 1 || r1 - r0 > 1) return BlocksCovered(c0, r0, c1 + 1, r1 + 1);
+  const uint8_t *above = &cover.blocks[static_cast<size_t>(r0 * cover.cols)],
+                *below = &cover.blocks[static_cast<size_t>(r1 * cover.cols)];
+  return above[c0] & above[c1] & below[c0] & below[c1];
 }
 
 }  // namespace
@@ -246,6 +282,19 @@ bool LeftOutUnderFog(int x, int y, const RlcSet* set, int index) {
   if (!RectCovered(x, y, *set, index)) return false;
   FogCoveredSprites++;
   return true;
+}
+
+void MarkCoveredCopies(const RlcPlace* places, uint8_t* covered, int n) {
+  if (!cover.marked || ClipPitch != ImagePitch) {
+    std::fill(covered, covered + n, 0);
+    return;
+  }
+  int count = 0;
+  for (int i = 0; i < n; i++) {
+    covered[i] = CopyCovered(places[i]);
+    count += covered[i];
+  }
+  FogCoveredSprites += count;
 }
 
 void DrawRlcUncovered(int x, int y, RlcSet*& set, int index, int mode) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/rlc.h"
+#include "engine/rlc_draw.h"
 
 // On as a program starts; a test turns it off to draw the reference frame.
 extern uint8_t FogCoverOn;
@@ -27,6 +28,10 @@ void ForgetFogCover();
 // kRlcMirror mirrored) drawn at (x, y) would change within the clip window;
 // the sprite is then counted as left out.
 bool LeftOutUnderFog(int x, int y, const RlcSet* set, int index);
+// For each of n copied sprites, whether fog covers every pixel it would
+// change within the clip window, as 1 or 0; those covered are counted as
+// left out.
+void MarkCoveredCopies(const RlcPlace* places, uint8_t* covered, int n);
 // DrawRlc, unless fog covers the sprite; a call left out still counts as
 // one for the window messages pumped every so many calls.
 void DrawRlcUncovered(int x, int y, RlcSet*& set, int index, int mode);

@@ -483,6 +483,58 @@ TEST_F(RlcTest, Every65thDrawPumpsOnceAndNotFromInsideThePump) {
   EXPECT_EQ(RlcDrawCount, 0);
 }
 
+// Copies drawn as a run: the image at every pump, the pumps and the count
+// as when drawn one at a time, the skipped ones counted and not drawn, from
+// any count a run can start at, within a pump or not.
+TEST_F(RlcTest, CopiesInARunDrawAndPumpAsWhenDrawnOneAtATime) {
+  RlcSet* set = Load(Encode({MainPic(), NarrowPic(16, 1)}));
+  ResetClipWindow();
+  // Overlapping, so that the order shows.
+  std::vector<RlcPlace> places;
+  std::vector<uint8_t> skip;
+  for (int i = 0; i < 150; i++) {
+    places.push_back({10 + (i * 37) % 300, 10 + (i * 53) % 200, &set, i % 2 + (i % 3 == 0 ? kRlcMirror : 0)});
+    skip.push_back(i % 5 == 2 || i % 7 == 0);
+  }
+  struct Drawn {
+    std::vector<std::vector<uint8_t>> atPumps;
+    std::vector<uint8_t> image;
+    int count = 0;
+  };
+  auto draw = [&](int from, bool inPump, bool oneAtATime) {
+    Drawn d;
+    FillBackground();
+    plat::headless::SetPumpHook([&] { d.atPumps.emplace_back(OffscreenBuf, OffscreenBuf + ImageBytes()); });
+    RlcDrawCount = from;
+    InPump = inPump;
+    if (oneAtATime) {
+      for (size_t i = 0; i < places.size(); i++) {
+        RlcSet* none = nullptr;
+        DrawRlc(places[i].x, places[i].y, skip[i] ? none : *places[i].set, places[i].index, 0);
+      }
+    } else {
+      DrawRlcCopies(places.data(), skip.data(), static_cast<int>(places.size()));
+    }
+    d.count = RlcDrawCount;
+    d.image.assign(OffscreenBuf, OffscreenBuf + ImageBytes());
+    plat::headless::SetPumpHook(nullptr);
+    InPump = 0;
+    RlcDrawCount = 0;
+    return d;
+  };
+  for (int from : {0, 1, 40, 63, 64, 65, 200})
+    for (bool inPump : {false, true}) {
+      const Drawn one = draw(from, inPump, true), run = draw(from, inPump, false);
+      const std::string at = "from " + std::to_string(from) + (inPump ? ", in a pump" : "");
+      EXPECT_EQ(one.atPumps.size(), inPump ? 0u : from >= 63 ? 3u : 2u) << at;
+      EXPECT_EQ(run.atPumps.size(), one.atPumps.size()) << at;
+      EXPECT_TRUE(run.atPumps == one.atPumps) << at;
+      EXPECT_TRUE(run.image == one.image) << at;
+      EXPECT_EQ(run.count, one.count) << at;
+    }
+  FreeRlc(set);
+}
+
 TEST_F(RlcTest, TheKitsSetsAndRemapTablesLoad) {
   struct Expect {
     const char* file;
