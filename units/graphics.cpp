@@ -321,26 +321,7 @@ void Nation::LoadAnimations(const char* base, uint8_t mask, uint8_t number) {
 
 // ---- Reading the tables ----
 
-bool ValidDirEntry(const Nation& n, uint32_t dirEntry) {
-  return dirEntry % DirEntrySize == 0 && dirEntry / AnimRecordSize < static_cast<uint32_t>(n.NAnim) &&
-         (dirEntry % AnimRecordSize) / DirEntrySize < static_cast<uint32_t>(UsedFacings) &&
-         uint64_t(dirEntry) + DirEntrySize <= n.GacTable.size();
-}
-
 int DirFrameCount(const Nation& n, uint32_t dirEntry) { return ValidDirEntry(n, dirEntry) ? n.GacTable[dirEntry] : 0; }
-
-bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out) {
-  out = FrameEntry{};
-  if (!ValidDirEntry(n, dirEntry) || frame < 0 || frame >= std::max<int>(n.GacTable[dirEntry], 1)) return false;
-  const uint64_t k = Get32(&n.GacTable[dirEntry + 4]) / 4 + uint64_t(frame);
-  if ((k + 1) * FrameEntrySize > n.FrameTable.size()) return false;
-  const uint8_t* p = &n.FrameTable[size_t(k) * FrameEntrySize];
-  out.Set = static_cast<uint16_t>(Get16(p));
-  out.DX = static_cast<int8_t>(p[2]);
-  out.DY = static_cast<int8_t>(p[3]);
-  out.Sprite = static_cast<uint16_t>(Get16(p + 4));
-  return true;
-}
 
 bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out) {
   out = AnimListEntry{};

@@ -69,11 +69,29 @@ inline uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored) {
 }
 // True when the offset names a used direction entry (0..4) of a record of
 // the nation's collection; a stored CurAnim is checked so.
-bool ValidDirEntry(const Nation& n, uint32_t dirEntry);
+inline bool ValidDirEntry(const Nation& n, uint32_t dirEntry) {
+  return dirEntry % DirEntrySize == 0 && dirEntry / AnimRecordSize < static_cast<uint32_t>(n.NAnim) &&
+         (dirEntry % AnimRecordSize) / DirEntrySize < static_cast<uint32_t>(UsedFacings) &&
+         uint64_t(dirEntry) + DirEntrySize <= n.GacTable.size();
+}
 // Frames of a direction entry (0 for an invalid entry).
 int DirFrameCount(const Nation& n, uint32_t dirEntry);
 // Frame number `frame` of a direction entry; false (and an empty entry)
-// when the entry or the frame is out of range.
-bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out);
+// when the entry or the frame is out of range. Inline: a redraw asks for
+// thousands of frames.
+inline bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out) {
+  out = FrameEntry{};
+  if (!ValidDirEntry(n, dirEntry) || frame < 0 || frame >= (n.GacTable[dirEntry] > 0 ? n.GacTable[dirEntry] : 1))
+    return false;
+  const uint8_t* d = &n.GacTable[dirEntry + 4];
+  const uint64_t k = (d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24) / 4 + uint64_t(frame);
+  if ((k + 1) * FrameEntrySize > n.FrameTable.size()) return false;
+  const uint8_t* p = &n.FrameTable[size_t(k) * FrameEntrySize];
+  out.Set = static_cast<uint16_t>(p[0] | p[1] << 8);
+  out.DX = static_cast<int8_t>(p[2]);
+  out.DY = static_cast<int8_t>(p[3]);
+  out.Sprite = static_cast<uint16_t>(p[4] | p[5] << 8);
+  return true;
+}
 // Entry i of a type's animation list; false when i is not below NAnims.
 bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out);
