@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
+#include "engine/rlc.h"
 #include "engine/screen.h"
 #include "engine/this_machine.h"
 #include "map/fog.h"
@@ -65,6 +68,61 @@ inline void Clear(uint8_t* p, int n) {
   }
 }
 
+#define FOG_VECTOR __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// The rows of a block neither wholly clear nor wholly black, with the
+// levels of a row in vector registers: they grow by step along it and the
+// next row's by down + c * grow, exactly as the scalar walk adds them. With
+// plain ends the clear pixels are left, the black ones made so by one
+// masked store, and those between (one run: the level runs one way along
+// the row) looked up a pixel at a time from their table entries' places,
+// taken all at once.
+template <int kShift>
+FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down, int32_t grow,
+                                bool plainEnds) {
+  constexpr int size = 1 << kShift;
+  constexpr int regs = size / 16;
+  const uint8_t* table = &DarkFog[0][0];
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i clearBelow = _mm512_set1_epi32(64 << 16), darkFrom = _mm512_set1_epi32(96 << 16);
+  __m512i level[regs], next[regs];
+  for (int i = 0; i < regs; i++) {
+    const __m512i c = _mm512_add_epi32(lane, _mm512_set1_epi32(16 * i));
+    level[i] = _mm512_add_epi32(_mm512_set1_epi32(start), _mm512_mullo_epi32(c, _mm512_set1_epi32(step)));
+    next[i] = _mm512_add_epi32(_mm512_set1_epi32(down), _mm512_mullo_epi32(c, _mm512_set1_epi32(grow)));
+  }
+  alignas(64) int32_t at[size];
+  for (int r = 0; r < size; r++) {
+    uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
+    uint32_t dark = 0, mid = size == 32 ? ~0u : 0xFFFFu;
+    if (plainEnds) {
+      uint32_t clear = 0;
+      for (int i = 0; i < regs; i++) {
+        dark |= static_cast<uint32_t>(_mm512_cmpge_epi32_mask(level[i], darkFrom)) << (16 * i);
+        clear |= static_cast<uint32_t>(_mm512_cmplt_epi32_mask(level[i], clearBelow)) << (16 * i);
+      }
+      mid &= ~(dark | clear);
+    }
+    if (mid != 0) {
+      for (int i = 0; i < regs; i++) {
+        const __m512i px = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)));
+        _mm512_store_si512(at + 16 * i, _mm512_add_epi32(_mm512_slli_epi32(_mm512_srli_epi32(level[i], 16), 8), px));
+      }
+    }
+    if (dark != 0) {
+      if constexpr (size == 32)
+        _mm256_mask_storeu_epi8(p, dark, _mm256_setzero_si256());
+      else
+        _mm_mask_storeu_epi8(p, static_cast<__mmask16>(dark), _mm_setzero_si128());
+    }
+    if (mid != 0) {
+      const int to = 32 - __builtin_clz(mid);
+      for (int c = __builtin_ctz(mid); c < to; c++) p[c] = table[at[c]];
+    }
+    for (int i = 0; i < regs; i++) level[i] = _mm512_add_epi32(level[i], next[i]);
+  }
+}
+
 // The block walk of the fog for a block of 1 << kShift pixels a side;
 // plainEnds as PlainFogEnds says.
 template <int kShift>
@@ -84,6 +142,12 @@ void ShadeFogBlock(int x, int y, int tl, int tr, int bl, int br, bool plainEnds)
   const int32_t down = (k3 - k1) >> kShift;
   const int32_t grow = (k4 + k1 - k2 - k3) >> (2 * kShift);
   int32_t start = k1;
+  // Where the processor has the vector instructions (the sprites' flag
+  // says so), the rows in its registers.
+  if (RlcVectorBlits) {
+    ShadeRowsVector<kShift>(block, start, step, down, grow, plainEnds);
+    return;
+  }
   const uint8_t* table = &DarkFog[0][0];
   for (int r = 0; r < size; r++) {
     uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
