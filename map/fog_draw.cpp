@@ -72,42 +72,45 @@ inline void Clear(uint8_t* p, int n) {
 
 // The rows of a block neither wholly clear nor wholly black, with the
 // levels of a row in vector registers: they grow by step along it and the
-// next row's by down + c * grow, exactly as the scalar walk adds them. With
-// plain ends the clear pixels are left, the black ones made so by one
-// masked store, and those between (one run: the level runs one way along
-// the row) looked up a pixel at a time from their table entries' places,
-// taken all at once.
+// next row's by down + c * grow, exactly as the scalar walk adds them, and
+// their table rows (the high halves) are picked out as 32 words. With plain
+// ends the clear pixels are left, the black ones made so by one masked
+// store, and those between (one run: the level runs one way along the row)
+// looked up a pixel at a time from their table entries' places, taken all
+// at once.
 template <int kShift>
 FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down, int32_t grow,
                                 bool plainEnds) {
   constexpr int size = 1 << kShift;
-  constexpr int regs = size / 16;
+  constexpr uint32_t inRow = size == 32 ? ~0u : 0xFFFFu;
   const uint8_t* table = &DarkFog[0][0];
-  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i clearBelow = _mm512_set1_epi32(64 << 16), darkFrom = _mm512_set1_epi32(96 << 16);
-  __m512i level[regs], next[regs];
-  for (int i = 0; i < regs; i++) {
-    const __m512i c = _mm512_add_epi32(lane, _mm512_set1_epi32(16 * i));
+  // Pixels c and 16 + c (the second only in a block of 32).
+  __m512i level[2], next[2];
+  for (int i = 0; i < 2; i++) {
+    const __m512i c = _mm512_add_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                       _mm512_set1_epi32(16 * i));
     level[i] = _mm512_add_epi32(_mm512_set1_epi32(start), _mm512_mullo_epi32(c, _mm512_set1_epi32(step)));
     next[i] = _mm512_add_epi32(_mm512_set1_epi32(down), _mm512_mullo_epi32(c, _mm512_set1_epi32(grow)));
   }
-  alignas(64) int32_t at[size];
+  const __m512i high = _mm512_set_epi16(63, 61, 59, 57, 55, 53, 51, 49, 47, 45, 43, 41, 39, 37, 35, 33, 31, 29, 27,
+                                        25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+  const __m512i clearBelow = _mm512_set1_epi16(64), darkFrom = _mm512_set1_epi16(96);
+  alignas(64) uint16_t at[32];
   for (int r = 0; r < size; r++) {
     uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
-    uint32_t dark = 0, mid = size == 32 ? ~0u : 0xFFFFu;
+    const __m512i rows = _mm512_permutex2var_epi16(level[0], high, level[1]);
+    uint32_t dark = 0, mid = inRow;
     if (plainEnds) {
-      uint32_t clear = 0;
-      for (int i = 0; i < regs; i++) {
-        dark |= static_cast<uint32_t>(_mm512_cmpge_epi32_mask(level[i], darkFrom)) << (16 * i);
-        clear |= static_cast<uint32_t>(_mm512_cmplt_epi32_mask(level[i], clearBelow)) << (16 * i);
-      }
-      mid &= ~(dark | clear);
+      dark = static_cast<uint32_t>(_mm512_cmpge_epu16_mask(rows, darkFrom)) & inRow;
+      mid &= static_cast<uint32_t>(_mm512_mask_cmpge_epu16_mask(~dark, rows, clearBelow));
     }
     if (mid != 0) {
-      for (int i = 0; i < regs; i++) {
-        const __m512i px = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)));
-        _mm512_store_si512(at + 16 * i, _mm512_add_epi32(_mm512_slli_epi32(_mm512_srli_epi32(level[i], 16), 8), px));
-      }
+      __m512i px;
+      if constexpr (size == 32)
+        px = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+      else
+        px = _mm512_castsi256_si512(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+      _mm512_store_si512(at, _mm512_add_epi16(_mm512_slli_epi16(rows, 8), px));
     }
     if (dark != 0) {
       if constexpr (size == 32)
@@ -119,7 +122,8 @@ FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int
       const int to = 32 - __builtin_clz(mid);
       for (int c = __builtin_ctz(mid); c < to; c++) p[c] = table[at[c]];
     }
-    for (int i = 0; i < regs; i++) level[i] = _mm512_add_epi32(level[i], next[i]);
+    level[0] = _mm512_add_epi32(level[0], next[0]);
+    if constexpr (size == 32) level[1] = _mm512_add_epi32(level[1], next[1]);
   }
 }
 
