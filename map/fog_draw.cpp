@@ -127,6 +127,17 @@ FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int
   }
 }
 
+// h rows of w black pixels from p on (w a multiple of 16), 64 to a store.
+FOG_VECTOR void FillBlackVector(uint8_t* p, int w, int h) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __mmask64 last = ~0ull >> (63 - ((w - 1) & 63));
+  for (int r = 0; r < h; r++, p += ImagePitch) {
+    int i = 0;
+    for (; i + 64 < w; i += 64) _mm512_storeu_si512(p + i, zero);
+    _mm512_mask_storeu_epi8(p + i, last, zero);
+  }
+}
+
 // The block walk of the fog for a block of 1 << kShift pixels a side;
 // plainEnds as PlainFogEnds says.
 template <int kShift>
@@ -212,10 +223,26 @@ void ShowFogCells() {
     const std::vector<int>& top = rows[r & 1];
     std::vector<int>& bottom = rows[(r + 1) & 1];
     levels(bottom, mapy + r);
-    for (int c = 0; c < cols; c++)
-      ShadeFogBlock<kShift>(smapx + (c << kShift), smapy + (r << kShift), top[static_cast<size_t>(c)],
-                            top[static_cast<size_t>(c) + 1], bottom[static_cast<size_t>(c)],
-                            bottom[static_cast<size_t>(c) + 1], plainEnds);
+    auto corner = [](const std::vector<int>& v, int c) { return v[static_cast<size_t>(c)]; };
+    auto black = [&](int c) {
+      return corner(top, c) >= 96 && corner(top, c + 1) >= 96 && corner(bottom, c) >= 96 && corner(bottom, c + 1) >= 96;
+    };
+    const int y = smapy + (r << kShift);
+    for (int c = 0; c < cols;) {
+      // With the vector instructions, black blocks side by side are black
+      // rows as wide as all of them.
+      if (RlcVectorBlits && black(c)) {
+        int end = c + 1;
+        while (end < cols && black(end)) end++;
+        FillBlackVector(DrawBase + static_cast<ptrdiff_t>(y) * ImagePitch + smapx + (c << kShift), (end - c) << kShift,
+                        1 << kShift);
+        c = end;
+        continue;
+      }
+      ShadeFogBlock<kShift>(smapx + (c << kShift), y, corner(top, c), corner(top, c + 1), corner(bottom, c),
+                            corner(bottom, c + 1), plainEnds);
+      c++;
+    }
   }
 }
 

@@ -100,14 +100,19 @@ TEST_F(FogVectorTest, BlocksShadeAsTheScalarWalkDoes) {
 
 TEST_F(FogVectorTest, ViewShadesAsTheScalarWalkDoes) {
   // A view of 12 by 9 cells over fog of every degree: lit patches, their
-  // fading edges, unseen ground, in both view sizes.
+  // fading edges, unseen ground, in both view sizes; unseen ground as a
+  // whole row of cells, at the row's ends, inside it, and a lone black cell.
   for (int y = 0; y <= 255; y++)
     for (int x = 0; x <= 255; x++) {
       const int v = ((x * 7 + y * 13) % 23) * 400 + ((x / 3 + y / 2) % 3 == 0 ? 6000 : 0);
       FogMap[y * 256 + x] = static_cast<uint16_t>(std::min(v, 16383));
     }
-  for (int x = 20; x <= 24; x++)
-    for (int y = 10; y <= 13; y++) FogMap[y * 256 + x] = 0;
+  struct Unseen {
+    int x0, y0, x1, y1;
+  } unseen[] = {{0, 14, 255, 15}, {26, 7, 255, 10}, {0, 11, 18, 12}, {20, 10, 24, 13}, {22, 7, 23, 8}};
+  for (const Unseen& u : unseen)
+    for (int y = u.y0; y <= u.y1; y++)
+      for (int x = u.x0; x <= u.x1; x++) FogMap[y * 256 + x] = 0;
   smapx = 5;
   smapy = 3;
   smaplx = 12;
