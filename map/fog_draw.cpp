@@ -73,11 +73,12 @@ inline void Clear(uint8_t* p, int n) {
 // The rows of a block neither wholly clear nor wholly black, with the
 // levels of a row in vector registers: they grow by step along it and the
 // next row's by down + c * grow, exactly as the scalar walk adds them, and
-// their table rows (the high halves) are picked out as 32 words. With plain
-// ends the clear pixels are left, the black ones made so by one masked
-// store, and those between (one run: the level runs one way along the row)
-// looked up a pixel at a time from their table entries' places, taken all
-// at once.
+// their table rows (the high halves) are picked out as 32 words. Every
+// pixel of a row is table[level >> 16][p]: with plain ends the clear pixels
+// are left, the black ones made so by one masked store, and those between
+// (one run: the level runs one way along the row) looked up a pixel at a
+// time from their table entries' places, taken all at once; without, every
+// pixel is looked up. A gather of the entries was slower.
 template <int kShift>
 FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down, int32_t grow,
                                 bool plainEnds) {
@@ -135,6 +136,18 @@ FOG_VECTOR void FillBlackVector(uint8_t* p, int w, int h) {
     int i = 0;
     for (; i + 64 < w; i += 64) _mm512_storeu_si512(p + i, zero);
     _mm512_mask_storeu_epi8(p + i, last, zero);
+  }
+}
+
+// Bits of the n (at most 64) corner levels from v on: those at or past 96,
+// and those at most 63.
+FOG_VECTOR void CornerBits(const int* v, int n, uint64_t& dark, uint64_t& clear) {
+  dark = clear = 0;
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 in = n - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (n - i)) - 1);
+    const __m512i level = _mm512_maskz_loadu_epi32(in, v + i);
+    dark |= static_cast<uint64_t>(_mm512_mask_cmpge_epi32_mask(in, level, _mm512_set1_epi32(96))) << i;
+    clear |= static_cast<uint64_t>(_mm512_mask_cmple_epi32_mask(in, level, _mm512_set1_epi32(63))) << i;
   }
 }
 
@@ -224,25 +237,36 @@ void ShowFogCells() {
     std::vector<int>& bottom = rows[(r + 1) & 1];
     levels(bottom, mapy + r);
     auto corner = [](const std::vector<int>& v, int c) { return v[static_cast<size_t>(c)]; };
-    auto black = [&](int c) {
-      return corner(top, c) >= 96 && corner(top, c + 1) >= 96 && corner(bottom, c) >= 96 && corner(bottom, c + 1) >= 96;
-    };
     const int y = smapy + (r << kShift);
-    for (int c = 0; c < cols;) {
-      // With the vector instructions, black blocks side by side are black
-      // rows as wide as all of them.
-      if (RlcVectorBlits && black(c)) {
-        int end = c + 1;
-        while (end < cols && black(end)) end++;
-        FillBlackVector(DrawBase + static_cast<ptrdiff_t>(y) * ImagePitch + smapx + (c << kShift), (end - c) << kShift,
-                        1 << kShift);
-        c = end;
-        continue;
+    if (RlcVectorBlits) {
+      // With the vector instructions, the row's cells as bits, 63 at a
+      // time: clear ones are passed over, and black ones side by side are
+      // black rows as wide as all of them.
+      for (int b = 0; b < cols; b += 63) {
+        const int n = std::min(63, cols - b);
+        uint64_t topDark, topClear, bottomDark, bottomClear;
+        CornerBits(top.data() + b, n + 1, topDark, topClear);
+        CornerBits(bottom.data() + b, n + 1, bottomDark, bottomClear);
+        const uint64_t cells = (uint64_t{1} << n) - 1;
+        const uint64_t black = topDark & (topDark >> 1) & bottomDark & (bottomDark >> 1) & cells;
+        const uint64_t clear = topClear & (topClear >> 1) & bottomClear & (bottomClear >> 1) & cells;
+        for (uint64_t runs = black; runs != 0;) {
+          const int c = __builtin_ctzll(runs), run = __builtin_ctzll(~(runs >> c));
+          FillBlackVector(DrawBase + static_cast<ptrdiff_t>(y) * ImagePitch + smapx + ((b + c) << kShift),
+                          run << kShift, 1 << kShift);
+          runs &= ~(((uint64_t{1} << run) - 1) << c);
+        }
+        for (uint64_t rest = cells & ~black & ~clear; rest != 0; rest &= rest - 1) {
+          const int c = b + __builtin_ctzll(rest);
+          ShadeFogBlock<kShift>(smapx + (c << kShift), y, corner(top, c), corner(top, c + 1), corner(bottom, c),
+                                corner(bottom, c + 1), plainEnds);
+        }
       }
+      continue;
+    }
+    for (int c = 0; c < cols; c++)
       ShadeFogBlock<kShift>(smapx + (c << kShift), y, corner(top, c), corner(top, c + 1), corner(bottom, c),
                             corner(bottom, c + 1), plainEnds);
-      c++;
-    }
   }
 }
 

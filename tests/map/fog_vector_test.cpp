@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "engine/rlc.h"
@@ -99,9 +98,12 @@ TEST_F(FogVectorTest, BlocksShadeAsTheScalarWalkDoes) {
 }
 
 TEST_F(FogVectorTest, ViewShadesAsTheScalarWalkDoes) {
-  // A view of 12 by 9 cells over fog of every degree: lit patches, their
-  // fading edges, unseen ground, in both view sizes; unseen ground as a
-  // whole row of cells, at the row's ends, inside it, and a lone black cell.
+  // Fog of every degree: lit patches, their fading edges, unseen ground, in
+  // both view sizes; unseen ground as a whole row of the first view's cells,
+  // at the row's ends, inside it, and as a lone cell. The next two views
+  // have corners outside the layer, to the left and above, and to the right
+  // and below; the last is wider than 64 cells, with unseen ground across
+  // its 64th.
   for (int y = 0; y <= 255; y++)
     for (int x = 0; x <= 255; x++) {
       const int v = ((x * 7 + y * 13) % 23) * 400 + ((x / 3 + y / 2) % 3 == 0 ? 6000 : 0);
@@ -109,31 +111,38 @@ TEST_F(FogVectorTest, ViewShadesAsTheScalarWalkDoes) {
     }
   struct Unseen {
     int x0, y0, x1, y1;
-  } unseen[] = {{0, 14, 255, 15}, {26, 7, 255, 10}, {0, 11, 18, 12}, {20, 10, 24, 13}, {22, 7, 23, 8}};
+  } unseen[] = {{0, 14, 255, 15}, {26, 7, 255, 10}, {0, 11, 18, 12}, {20, 10, 24, 13}, {30, 7, 31, 8},
+                {159, 39, 167, 41}};
   for (const Unseen& u : unseen)
     for (int y = u.y0; y <= u.y1; y++)
       for (int x = u.x0; x <= u.x1; x++) FogMap[y * 256 + x] = 0;
+  struct View {
+    int x, y, cols, rows;
+  } views[] = {{17, 8, 20, 9}, {0, 0, 18, 3}, {240, 251, 16, 5}, {100, 40, 70, 2}};
   smapx = 5;
   smapy = 3;
-  smaplx = 12;
-  smaply = 9;
-  mapx = 17;
-  mapy = 8;
-  for (Ends ends : {Ends::kPlain, Ends::kMixed}) {
-    FillTable(ends);
-    for (int half : {0, 1}) {
-      HalfView = half;
-      auto draw = [&] {
-        if (half)
-          ShowFogHalf();
-        else
-          ShowFog();
-      };
-      const int w = 5 + 12 * 32 + 7, h = 3 + 9 * 32 + 2;
-      const std::vector<uint8_t> scalar = Drawn(false, w, h, 1, draw);
-      const std::vector<uint8_t> vector = Drawn(true, w, h, 1, draw);
-      ASSERT_EQ(vector, scalar) << "table " << static_cast<int>(ends) << (half ? " half view" : " full view");
-      EXPECT_NE(scalar, Drawn(false, w, h, 1, [] {})) << "the fog shaded nothing";
+  for (const View& view : views) {
+    mapx = view.x;
+    mapy = view.y;
+    smaplx = view.cols;
+    smaply = view.rows;
+    for (Ends ends : {Ends::kPlain, Ends::kMixed}) {
+      FillTable(ends);
+      for (int half : {0, 1}) {
+        HalfView = half;
+        auto draw = [&] {
+          if (half)
+            ShowFogHalf();
+          else
+            ShowFog();
+        };
+        const int w = smapx + view.cols * 32 + 7, h = smapy + view.rows * 32 + 2;
+        const std::vector<uint8_t> scalar = Drawn(false, w, h, 1, draw);
+        const std::vector<uint8_t> vector = Drawn(true, w, h, 1, draw);
+        ASSERT_EQ(vector, scalar) << "view at " << view.x << "," << view.y << " table " << static_cast<int>(ends)
+                                  << (half ? " half view" : " full view");
+        EXPECT_NE(scalar, Drawn(false, w, h, 1, [] {})) << "the fog shaded nothing";
+      }
     }
   }
 }
