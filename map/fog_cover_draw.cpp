@@ -244,20 +244,19 @@ bool BlocksCovered(int c0, int r0, int c1, int r1) {
 uint8_t CopyCovered(const RlcPlace& p) {
   if (!*p.set) return 0;
   const RlcSet& set = **p.set;
-  if (set.sprites.empty()) return RectCovered(p.x, p.y, set, p.index);
   const bool mirror = p.index >= kRlcMirror;
   const int index = mirror ? p.index - kRlcMirror : p.index;
   if (index < 0 || static_cast<uint32_t>(index) >= set.count) return 0;
+  // Only an unpacked sprite knows where its opaque pixels lie; the others
+  // are asked by their whole rectangle.
+  if (set.sprites.empty() || set.sprites[static_cast<uint32_t>(index)].maskedAt < 0)
+    return RectCovered(p.x, p.y, set, p.index);
   const RlcSet::Entry& e = set.sprites[static_cast<uint32_t>(index)];
-  // Only an unpacked sprite knows where its opaque pixels lie.
-  const bool unpacked = e.maskedAt >= 0;
-  const int lo = unpacked ? e.left : 0, hi = unpacked ? e.right : e.w - 1;
-  const int first = unpacked ? e.first : 0, rows = unpacked ? e.rows : e.h;
-  if (rows == 0 || hi < lo) return 0;
-  const int left = std::max(mirror ? p.x - hi : p.x + lo, ClipLeft) - cover.left;
-  const int right = std::min(mirror ? p.x - lo : p.x + hi, ClipRight) - cover.left;
-  const int top = std::max(p.y + first, ClipTop) - cover.top;
-  const int bottom = std::min(p.y + first + rows - 1, ClipBottom) - cover.top;
+  if (e.rows == 0) return 0;
+  const int left = std::max(mirror ? p.x - e.right : p.x + e.left, ClipLeft) - cover.left;
+  const int right = std::min(mirror ? p.x - e.left : p.x + e.right, ClipRight) - cover.left;
+  const int top = std::max(p.y + e.first, ClipTop) - cover.top;
+  const int bottom = std::min(p.y + e.first + e.rows - 1, ClipBottom) - cover.top;
   if (left > right || top > bottom || left < 0 || top < 0) return 0;
   const int c0 = left >> cover.shift, c1 = right >> cover.shift;
   const int r0 = top >> cover.shift, r1 = bottom >> cover.shift;
