@@ -97,8 +97,7 @@ void Step(int slot) {
   // Off the map, or on its border ring: gone without effect.
   if (cx == 0 || cx >= msx || cy == 0 || cy >= msy) return FreeShot(slot);
   if (s.Frames == 0 && s.Frame >= s.FrameCount - 1) FreeShot(slot);
-  s.CellX = static_cast<uint8_t>(cx);
-  s.CellY = static_cast<uint8_t>(cy);
+  SetShotCell(slot, static_cast<uint8_t>(cx), static_cast<uint8_t>(cy));
   if (ShotCellInView(cx, cy)) s.Flags |= Shot::Visible;
   else s.Flags &= static_cast<uint8_t>(~Shot::Visible);
   s.Travelled = static_cast<uint16_t>(s.Travelled + s.Speed);

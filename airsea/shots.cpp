@@ -10,6 +10,7 @@
 
 Shot Shots[kShotSlots];
 uint8_t ShotUsed[kShotSlots];
+uint16_t ShotCells[kShotSlots];
 uint16_t ShotHint = 0;
 int16_t LastShot = -1;
 
@@ -23,6 +24,7 @@ int TakeShotSlot() {
   const int slot = static_cast<int>(static_cast<const uint8_t*>(free) - ShotUsed);
   ShotUsed[slot] = 1;
   Shots[slot] = Shot{};
+  ShotCells[slot] = 0;
   ShotHint = static_cast<uint16_t>((slot + 1) % kShotSlots);
   return slot;
 }

@@ -60,6 +60,16 @@ struct Shot {
 
 extern Shot Shots[kShotSlots];
 extern uint8_t ShotUsed[kShotSlots];
+// Each record's CellY << 8 | CellX, written with them (SetShotCell, a taken
+// slot, a load): the map view finds the shots it shows in these 16 KB, not
+// in every live record. Only a used slot's entry is read; a debug build
+// checks it against the record.
+extern uint16_t ShotCells[kShotSlots];
+inline void SetShotCell(int slot, uint8_t x, uint8_t y) {
+  Shots[slot].CellX = x;
+  Shots[slot].CellY = y;
+  ShotCells[slot] = static_cast<uint16_t>(y << 8 | x);
+}
 // The slot after the last one taken; the next search starts there.
 extern uint16_t ShotHint;
 // The slot of the last LaunchShot or LaunchInterceptor, -1 when it made none.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cassert>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "airsea/shots.h"
 #include "airsea/weapons.h"
@@ -61,6 +63,36 @@ void DrawShotFrame(int slot) {
   }
 }
 
+int ShotsInView(uint16_t (&slots)[kShotSlots]) {
+#ifndef NDEBUG
+  for (int k = 0; k < kShotSlots; k++) assert(!ShotUsed[k] || ShotCells[k] == (Shots[k].CellY << 8 | Shots[k].CellX));
+#endif
+  // Sixteen slots a step, without a branch that guesses wrong: a third of
+  // the live shots are in view, scattered through the pool. Cell minus the
+  // view's first, below the view's size plus one, unsigned (the signed
+  // compare of both less 32768).
+  const __m128i bias = _mm_set1_epi16(-32768), low = _mm_set1_epi16(0xFF);
+  const __m128i fromX = _mm_set1_epi16(static_cast<int16_t>(mapx)), fromY = _mm_set1_epi16(static_cast<int16_t>(mapy));
+  const __m128i spanX = _mm_set1_epi16(static_cast<int16_t>((smaplx + 1) ^ 0x8000));
+  const __m128i spanY = _mm_set1_epi16(static_cast<int16_t>((smaply + 1) ^ 0x8000));
+  auto inView = [&](const uint16_t* cells) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    const __m128i x = _mm_xor_si128(_mm_sub_epi16(_mm_and_si128(c, low), fromX), bias);
+    const __m128i y = _mm_xor_si128(_mm_sub_epi16(_mm_srli_epi16(c, 8), fromY), bias);
+    return _mm_and_si128(_mm_cmplt_epi16(x, spanX), _mm_cmplt_epi16(y, spanY));
+  };
+  static_assert(kShotSlots % 16 == 0);
+  int n = 0;
+  for (int i = 0; i < kShotSlots; i += 16) {
+    const __m128i used = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ShotUsed + i));
+    const __m128i in = _mm_packs_epi16(inView(ShotCells + i), inView(ShotCells + i + 8));
+    for (unsigned bits = _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(used, _mm_setzero_si128()), in)); bits;
+         bits &= bits - 1)
+      slots[n++] = static_cast<uint16_t>(i + __builtin_ctz(bits));
+  }
+  return n;
+}
+
 void DrawShots() {
   // The copied shots in runs: their places, then which of them fog covers,
   // then the others drawn, no step with a branch that guesses wrong. A run
@@ -77,28 +109,22 @@ void DrawShots() {
     n = 0;
     limit = room();
   };
-  // Most slots are free: eight of them are passed over at once while all are.
-  static_assert(kShotSlots % 8 == 0);
-  for (int i = 0; i < kShotSlots; i += 8) {
-    uint64_t used;
-    std::memcpy(&used, ShotUsed + i, sizeof used);
-    if (used == 0) continue;
-    for (int k = i; k < i + 8; k++) {
-      const Shot& s = Shots[k];
-      if (!ShotUsed[k] || !ShotCellInView(s.CellX, s.CellY)) continue;
-      switch (Place(s, places[n])) {
-        case Look::kCopied:
-          if (++n == limit) draw();
-          break;
-        case Look::kShaded: {
-          // In its place among the copied ones.
-          const RlcPlace at = places[n];
-          draw();
-          DrawShaded(s, at);
-          break;
-        }
-        case Look::kNone: break;
+  uint16_t slots[kShotSlots];
+  const int count = ShotsInView(slots);
+  for (int j = 0; j < count; j++) {
+    const Shot& s = Shots[slots[j]];
+    switch (Place(s, places[n])) {
+      case Look::kCopied:
+        if (++n == limit) draw();
+        break;
+      case Look::kShaded: {
+        // In its place among the copied ones.
+        const RlcPlace at = places[n];
+        draw();
+        DrawShaded(s, at);
+        break;
       }
+      case Look::kNone: break;
     }
   }
   draw();

@@ -147,14 +147,16 @@ void SetShooter(Shot& s, const Unit* u) {
 int32_t Fine(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 8); }
 
 // Position, cells, weapon and frames: what every launch ends with.
-void Place(Shot& s, int weapon, const Weapon& w, int32_t x, int32_t y) {
+void Place(int slot, int weapon, const Weapon& w, int32_t x, int32_t y) {
+  Shot& s = Shots[slot];
   s.ShotWeapon = static_cast<int16_t>(weapon);
   s.Travelled = 0;
   s.Flags &= static_cast<uint8_t>(~Shot::Visible);
   s.PosX = Fine(x);
   s.PosY = Fine(y);
-  s.CellX = s.StartX = static_cast<uint8_t>(x >> 7);
-  s.CellY = s.StartY = static_cast<uint8_t>(y >> 7);
+  s.StartX = static_cast<uint8_t>(x >> 7);
+  s.StartY = static_cast<uint8_t>(y >> 7);
+  SetShotCell(slot, s.StartX, s.StartY);
   SetShotFrames(s);
   // The weapon line's first flag marks a looping look; any other runs once.
   const MonsterType* t = w.Look >= 0 && w.Look < WeaponNation.NMon ? WeaponNation.Mon[w.Look] : nullptr;
@@ -204,7 +206,7 @@ uint8_t LaunchShot(int weapon, int32_t x, int32_t y, int speed, uint8_t mask, ui
   SetDamage(s, *w, u);
   s.Facing = FacingOf(s.Dir);
   Aim(s, dx, dy, speed);
-  Place(s, weapon, *w, x, y);
+  Place(slot, weapon, *w, x, y);
   return s.Facing;
 }
 
@@ -253,7 +255,7 @@ void LaunchShotDir(int weapon, int32_t x, int32_t y, int dir, int speed, uint8_t
   SetDamage(s, *w, u);
   const MonsterType* type = u ? u->Type() : nullptr;
   s.MaxTravel = static_cast<uint16_t>(((u ? (type ? type->Range : 0) : w->Range) + 2) * 128);
-  Place(s, weapon, *w, x, y);
+  Place(slot, weapon, *w, x, y);
 }
 
 void ScatterShot(int weapon, int32_t x, int32_t y, int dir, int speed, int16_t offset, uint8_t spread, uint8_t mask,
@@ -294,7 +296,7 @@ uint8_t LaunchInterceptor(int weapon, int32_t x, int32_t y, int speed, uint8_t m
   SetDamage(s, *w, u);
   s.Facing = FacingOf(s.Dir);
   Aim(s, dx, dy, speed);
-  Place(s, weapon, *w, x, y);
+  Place(slot, weapon, *w, x, y);
   return s.Facing;
 }
 

@@ -287,6 +287,7 @@ void ApplyRest(const SaveImage& s) {
     SetShotFrames(frames);
     sh.FrameList = frames.FrameList;
     Shots[i] = sh;
+    SetShotCell(i, sh.CellX, sh.CellY);
     ShotUsed[i] = 1;
   });
   for (int i = 0; i < kSpellSlots; i++) {

@@ -369,8 +369,7 @@ TEST_F(ShotDrawing, EveryUsedSlotIsDrawnInSlotOrder) {
     s = Shot{};
     s.PosX = (32 * c.cellX) << 10;
     s.PosY = (32 * 2) << 10;
-    s.CellX = static_cast<uint8_t>(c.cellX);
-    s.CellY = 2;
+    SetShotCell(c.slot, static_cast<uint8_t>(c.cellX), 2);
     s.Facing = static_cast<uint8_t>(c.facing);
     s.FrameList = static_cast<uint32_t>(c.facing * DirEntrySize);
     s.FrameCount = s.Frames = 1;
@@ -380,6 +379,60 @@ TEST_F(ShotDrawing, EveryUsedSlotIsDrawnInSlotOrder) {
   const uint8_t expected[] = {204, 201, 202, 203, 204};
   for (int cell = 2; cell <= 6; cell++)
     EXPECT_EQ(At(CellX(cell) + 4 + 2, CellY(2) + 2 + 1), expected[cell - 2]) << "cell " << cell;
+}
+
+// The redraw finds the shots it shows in the cells' copy, sixteen slots at
+// a time: it must take exactly the used slots the step's cell test takes,
+// at the view's edges, on the map's last cells and over free slots.
+TEST_F(ShotDrawing, TheShotsFoundInViewAreThoseTheCellTestTakes) {
+  struct View {
+    int x, y, w, h;
+  };
+  const View views[] = {{1, 1, 30, 30}, {1, 1, 8, 6}, {3, 200, 1, 1}, {216, 230, 38, 24}, {230, 231, 25, 24},
+                        {100, 7, 0, 0}, {1, 1, 254, 254}};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  for (const View& v : views) {
+    mapx = v.x, mapy = v.y, smaplx = v.w, smaply = v.h;
+    // Around each edge of the view most of all; a free slot keeps cells in
+    // view.
+    auto near = [&](int from, int size) {
+      const int edges[] = {from - 1, from, from + size, from + size + 1};
+      return static_cast<uint8_t>(next(3) ? edges[next(4)] : next(256));
+    };
+    ClearShotPool();
+    for (int k = 0; k < kShotSlots; k++) {
+      SetShotCell(k, near(v.x, v.w), near(v.y, v.h));
+      ShotUsed[k] = next(3) != 0;
+    }
+    std::vector<uint16_t> expected;
+    for (int k = 0; k < kShotSlots; k++)
+      if (ShotUsed[k] && ShotCellInView(Shots[k].CellX, Shots[k].CellY)) expected.push_back(static_cast<uint16_t>(k));
+    static uint16_t found[kShotSlots];
+    const int n = ShotsInView(found);
+    EXPECT_EQ(std::vector<uint16_t>(found, found + n), expected) << "view at " << v.x << ", " << v.y;
+  }
+  ClearShotPool();
+}
+
+// A debug build checks the cells' copy against the records whenever the
+// redraw reads it: a cell written past SetShotCell is caught.
+using ShotDrawingDeathTest = ShotDrawing;
+TEST_F(ShotDrawingDeathTest, ACellWrittenPastItsCopyIsCaught) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is the debug build's";
+#else
+  Make(96, 64, 0);
+  Shot& s = Make(128, 64, 0);
+  ProcessShots();
+  DrawShots();
+  s.CellX++;
+  EXPECT_DEATH(DrawShots(), "ShotCells");
+  ClearShotPool();
+#endif
 }
 
 TEST_F(ShotDrawing, OnlyShotsInTheViewAreDrawn) {

@@ -132,6 +132,7 @@ class FogCover : public viewfix::ViewTest {
     const std::vector<uint16_t> fog(FogMap, FogMap + kMapCells);
     const std::vector<Shot> shots(Shots, Shots + kShotSlots);
     const std::vector<uint8_t> used(ShotUsed, ShotUsed + kShotSlots);
+    const std::vector<uint16_t> cells(ShotCells, ShotCells + kShotSlots);
     FogCoverOn = leaveOut;
     std::fill(image->px.begin(), image->px.end(), viewfix::kBack);
     RlcDrawCount = 0;
@@ -146,6 +147,7 @@ class FogCover : public viewfix::ViewTest {
     std::copy(fog.begin(), fog.end(), FogMap);
     std::copy(shots.begin(), shots.end(), Shots);
     std::copy(used.begin(), used.end(), ShotUsed);
+    std::copy(cells.begin(), cells.end(), ShotCells);
     FogCoverOn = 1;
     return d;
   }
