@@ -43,6 +43,13 @@ void DrawFlyers(bool half) {
   std::stable_sort(order, order + count, [&](int a, int b) { return height[a] < height[b]; });
   for (int k = 0; k < count; k++) {
     const Unit& u = UnitStore[found[order[k]]];
+    // The record of the flyer two on, fetched while this one is drawn: in
+    // the order of heights the records lie anywhere.
+    if (k + 2 < count) {
+      const char* next = reinterpret_cast<const char*>(&UnitStore[found[order[k + 2]]]);
+      for (size_t at = 0; at < sizeof(Unit); at += 64) __builtin_prefetch(next + at);
+      __builtin_prefetch(next + sizeof(Unit) - 1);
+    }
     const int sx = (u.FineX >> shift) - mapx * cell - cell / 2, sy = (u.FineY >> shift) - mapy * cell - cell / 2;
     if (sx <= -64 || sx >= smaplx * 32 + 64 || sy <= -64 || sy >= smaply * 32 + 64) continue;
     FrameEntry f;
