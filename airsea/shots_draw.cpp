@@ -2,8 +2,8 @@
 #include "airsea/shots_draw.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -109,9 +109,13 @@ void DrawShots() {
     n = 0;
     limit = room();
   };
+  // The window messages pumped between the draws change neither the view
+  // nor the pool: the shots in view are found once.
   uint16_t slots[kShotSlots];
   const int count = ShotsInView(slots);
   for (int j = 0; j < count; j++) {
+    // Their records lie apart, a line each: fetched eight shots ahead.
+    if (j + 8 < count) __builtin_prefetch(&Shots[slots[j + 8]]);
     const Shot& s = Shots[slots[j]];
     switch (Place(s, places[n])) {
       case Look::kCopied:
