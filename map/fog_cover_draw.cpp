@@ -211,6 +211,22 @@ bool BlocksCovered(int c0, int r0, int c1, int r1) {
   return covered == (r1 - r0) * (c1 - c0);
 }
 
+// Whether the image's pixels from (x0, y0) to (x1, y1) that lie in the clip
+// window all fall on covered blocks; 0 when none lies in the view. Most
+// sprites lie on at most two by two blocks, which are read directly.
+uint8_t BoxCovered(int x0, int y0, int x1, int y1) {
+  const int left = std::max(x0, ClipLeft) - cover.left, right = std::min(x1, ClipRight) - cover.left;
+  const int top = std::max(y0, ClipTop) - cover.top, bottom = std::min(y1, ClipBottom) - cover.top;
+  if (left > right || top > bottom || left < 0 || top < 0) return 0;
+  const int c0 = left >> cover.shift, c1 = right >> cover.shift;
+  const int r0 = top >> cover.shift, r1 = bottom >> cover.shift;
+  if (c1 >= cover.cols || r1 >= cover.rows) return 0;
+  if (c1 - c0 > 1 || r1 - r0 > 1) return BlocksCovered(c0, r0, c1 + 1, r1 + 1);
+  const uint8_t *above = &cover.blocks[static_cast<size_t>(r0 * cover.cols)],
+                *below = &cover.blocks[static_cast<size_t>(r1 * cover.cols)];
+  return above[c0] & above[c1] & below[c0] & below[c1];
+}
+
 // The sprite's whole rectangle within the clip window, past the first pixel.
 [[gnu::noinline]] bool RectCovered(int x, int y, const RlcSet& set, int index) {
   const bool mirror = index >= kRlcMirror;
@@ -228,19 +244,11 @@ bool BlocksCovered(int c0, int r0, int c1, int r1) {
     h = spr[2] | spr[3] << 8;
   }
   if (w == 0 || h == 0) return false;
-  const int left = std::max(mirror ? x - w + 1 : x, ClipLeft) - cover.left;
-  const int right = std::min(mirror ? x : x + w - 1, ClipRight) - cover.left;
-  const int top = std::max(y, ClipTop) - cover.top, bottom = std::min(y + h - 1, ClipBottom) - cover.top;
-  if (left > right || top > bottom || left < 0 || top < 0) return false;
-  const int c0 = left >> cover.shift, c1 = (right >> cover.shift) + 1;
-  const int r0 = top >> cover.shift, r1 = (bottom >> cover.shift) + 1;
-  if (c1 > cover.cols || r1 > cover.rows) return false;
-  return BlocksCovered(c0, r0, c1, r1);
+  return BoxCovered(mirror ? x - w + 1 : x, y, mirror ? x : x + w - 1, y + h - 1);
 }
 
 // Whether the copied sprite's opaque pixels within the clip window lie on
-// covered blocks: only they change. Most sprites drawn in runs are small,
-// their pixels on at most two by two blocks, which are read directly.
+// covered blocks: only they change.
 uint8_t CopyCovered(const RlcPlace& p) {
   if (!*p.set) return 0;
   const RlcSet& set = **p.set;
@@ -253,18 +261,8 @@ uint8_t CopyCovered(const RlcPlace& p) {
     return RectCovered(p.x, p.y, set, p.index);
   const RlcSet::Entry& e = set.sprites[static_cast<uint32_t>(index)];
   if (e.rows == 0) return 0;
-  const int left = std::max(mirror ? p.x - e.right : p.x + e.left, ClipLeft) - cover.left;
-  const int right = std::min(mirror ? p.x - e.left : p.x + e.right, ClipRight) - cover.left;
-  const int top = std::max(p.y + e.first, ClipTop) - cover.top;
-  const int bottom = std::min(p.y + e.first + e.rows - 1, ClipBottom) - cover.top;
-  if (left > right || top > bottom || left < 0 || top < 0) return 0;
-  const int c0 = left >> cover.shift, c1 = right >> cover.shift;
-  const int r0 = top >> cover.shift, r1 = bottom >> cover.shift;
-  if (c1 >= cover.cols || r1 >= cover.rows) return 0;
-  if (c1 - c0 > 1 || r1 - r0 > 1) return BlocksCovered(c0, r0, c1 + 1, r1 + 1);
-  const uint8_t *above = &cover.blocks[static_cast<size_t>(r0 * cover.cols)],
-                *below = &cover.blocks[static_cast<size_t>(r1 * cover.cols)];
-  return above[c0] & above[c1] & below[c0] & below[c1];
+  return BoxCovered(mirror ? p.x - e.right : p.x + e.left, p.y + e.first, mirror ? p.x - e.left : p.x + e.right,
+                    p.y + e.first + e.rows - 1);
 }
 
 }  // namespace
