@@ -238,13 +238,23 @@ VECTOR_INLINE void StoreMasked(uint8_t* p, uint64_t m, __m512i v) {
     _mm_mask_storeu_epi8(p, static_cast<__mmask16>(m), __m128i(__builtin_shufflevector(v, v, 0, 1)));
 }
 
+// The clip window and the image, read once for all the sprites of a run:
+// each pixel stored could change a global, as far as the compiler knows,
+// and it would read them again for every sprite.
+struct Clip {
+  int left, right, top, bottom;
+  uint8_t* base;
+  ptrdiff_t pitch;
+};
+Clip ClipNow() { return {ClipLeft, ClipRight, ClipTop, ClipBottom, DrawBase, ClipPitch}; }
+
 // Draws a sprite from its unpacked rows (RlcSet::masked), one row to a
 // masked store, with its leftmost column at left; columns lo .. hi of it
 // and rows top .. last of the image lie inside the clip window, and
 // hi - lo < kBytes.
 template <Vector kOp, bool kMirror, int kBytes>
-VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, int lo, int hi, int top, int last,
-                              const uint8_t* table) {
+VECTOR_INLINE void MaskedRows(const Clip& clip, const uint8_t* at, int w, int h, int left, int y, int lo, int hi,
+                              int top, int last, const uint8_t* table) {
   __m512i t[4];
   if constexpr (kOp != Vector::kCopy)
     for (int k = 0; k < 4; k++) t[k] = _mm512_loadu_si512(table + 64 * k);
@@ -258,8 +268,8 @@ VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, 
   const uint64_t keep = ~uint64_t{0} >> (63 - (hi - lo));
   const uint8_t* masks = at + (kMirror ? 8 * h : 0);
   const uint8_t* pixels = at + 16 * h;
-  const ptrdiff_t pitch = ClipPitch;
-  uint8_t* line = DrawBase + static_cast<ptrdiff_t>(top) * pitch + left + lo;
+  const ptrdiff_t pitch = clip.pitch;
+  uint8_t* line = clip.base + static_cast<ptrdiff_t>(top) * pitch + left + lo;
   for (int r = top - y; r <= last - y; r++, line += pitch) {
     uint64_t m;
     std::memcpy(&m, masks + 8 * r, 8);
@@ -279,57 +289,102 @@ VECTOR_TARGET void MaskedRows(const uint8_t* at, int w, int h, int left, int y, 
   }
 }
 
-// The vector blitter, for sprites unpacked at load on a processor that has
-// its instructions; false where the sprite is left to the others.
+// The vector blitter's drawing of a sprite unpacked at load (e is its
+// entry), into an image that is there.
 template <class Px>
-bool DrawMasked(const RlcSet& set, uint32_t index, int x, int y, bool mirror, Px px) {
-  if constexpr (Px::kVector == Vector::kNone) {
-    return false;
-  } else {
-    if (!RlcVectorBlits || set.sprites.empty()) return false;
-    // The size from the table too: the packed sprite stays unread.
-    const RlcSet::Entry e = set.sprites[index];
-    if (e.maskedAt < 0) return false;
-    if (!DrawBase) return true;
-    const uint8_t* at = set.masked.data() + e.maskedAt;
-    const int w = e.w, h = e.h;
-    const int left = mirror ? x - w + 1 : x;
-    // Only the rows and columns that hold opaque pixels, in rows as narrow
-    // as they let.
-    const int opaqueLo = mirror ? w - 1 - e.right : e.left, opaqueHi = mirror ? w - 1 - e.left : e.right;
-    const int lo = std::max({0, ClipLeft - left, opaqueLo}), hi = std::min({w - 1, ClipRight - left, opaqueHi});
-    const int top = std::max(y + e.first, ClipTop), last = std::min(y + e.first + e.rows - 1, ClipBottom);
-    if (lo > hi || top > last) return true;
-    auto draw = [&]<int kBytes>() {
-      if (mirror)
-        MaskedRows<Px::kVector, true, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
-      else
-        MaskedRows<Px::kVector, false, kBytes>(at, w, h, left, y, lo, hi, top, last, px.t);
-    };
-    if (hi - lo < 16)
-      draw.template operator()<16>();
-    else if (hi - lo < 32)
-      draw.template operator()<32>();
+VECTOR_INLINE void DrawUnpacked(const Clip& clip, const RlcSet& set, const RlcSet::Entry& e, int x, int y, bool mirror,
+                                Px px) {
+  const uint8_t* at = set.masked.data() + e.maskedAt;
+  const int w = e.w, h = e.h;
+  const int left = mirror ? x - w + 1 : x;
+  // Only the rows and columns that hold opaque pixels, in rows as narrow
+  // as they let.
+  const int opaqueLo = mirror ? w - 1 - e.right : e.left, opaqueHi = mirror ? w - 1 - e.left : e.right;
+  const int lo = std::max({0, clip.left - left, opaqueLo}), hi = std::min({w - 1, clip.right - left, opaqueHi});
+  const int top = std::max(y + e.first, clip.top), last = std::min(y + e.first + e.rows - 1, clip.bottom);
+  if (lo > hi || top > last) return;
+  // A lambda would not take the vector instructions' target.
+  constexpr Vector kOp = Px::kVector;
+  if (hi - lo < 16) {
+    if (mirror)
+      MaskedRows<kOp, true, 16>(clip, at, w, h, left, y, lo, hi, top, last, px.t);
     else
-      draw.template operator()<64>();
-    return true;
+      MaskedRows<kOp, false, 16>(clip, at, w, h, left, y, lo, hi, top, last, px.t);
+  } else if (hi - lo < 32) {
+    if (mirror)
+      MaskedRows<kOp, true, 32>(clip, at, w, h, left, y, lo, hi, top, last, px.t);
+    else
+      MaskedRows<kOp, false, 32>(clip, at, w, h, left, y, lo, hi, top, last, px.t);
+  } else if (mirror) {
+    MaskedRows<kOp, true, 64>(clip, at, w, h, left, y, lo, hi, top, last, px.t);
+  } else {
+    MaskedRows<kOp, false, 64>(clip, at, w, h, left, y, lo, hi, top, last, px.t);
   }
 }
-
 template <class Px>
-void Draw(int x, int y, RlcSet* set, int index, Px px) {
-  if (!set) return;
-  bool mirror = index >= kRlcMirror;
+VECTOR_TARGET void DrawUnpackedCall(const Clip& clip, const RlcSet& set, const RlcSet::Entry& e, int x, int y,
+                                    bool mirror, Px px) {
+  DrawUnpacked(clip, set, e, x, y, mirror, px);
+}
+
+// The entry of a sprite the vector blitter draws; null where the sprite is
+// left to the others. The size is in the entry too: the packed sprite
+// stays unread.
+const RlcSet::Entry* UnpackedEntry(const RlcSet& set, uint32_t index) {
+  if (set.sprites.empty() || set.sprites[index].maskedAt < 0) return nullptr;
+  return &set.sprites[index];
+}
+
+// The sprite of a set that an index names, and whether it is mirrored;
+// false where nothing is drawn.
+inline bool PickSprite(const RlcSet* set, int& index, bool& mirror) {
+  if (!set) return false;
+  mirror = index >= kRlcMirror;
   if (mirror) index -= kRlcMirror;
-  if (index < 0 || static_cast<uint32_t>(index) >= set->count) return;
-  if (DrawMasked(*set, static_cast<uint32_t>(index), x, y, mirror, px)) return;
+  return index >= 0 && static_cast<uint32_t>(index) < set->count;
+}
+
+// Draws a sprite the vector blitter does not by its runs.
+template <class Px>
+void DrawByRuns(int x, int y, const RlcSet& set, uint32_t index, bool mirror, Px px) {
   if constexpr (Px::kCopy)
-    if (CopyNarrow(*set, static_cast<uint32_t>(index), x, y, mirror)) return;
-  const uint8_t* spr = set->Sprite(static_cast<uint32_t>(index));
+    if (CopyNarrow(set, index, x, y, mirror)) return;
+  const uint8_t* spr = set.Sprite(index);
   if (mirror)
     Blit<true>(spr, x, y, px);
   else
     Blit<false>(spr, x, y, px);
+}
+
+template <class Px>
+void Draw(int x, int y, RlcSet* set, int index, Px px) {
+  bool mirror;
+  if (!PickSprite(set, index, mirror)) return;
+  if constexpr (Px::kVector != Vector::kNone)
+    if (RlcVectorBlits)
+      if (const RlcSet::Entry* e = UnpackedEntry(*set, static_cast<uint32_t>(index))) {
+        if (DrawBase) DrawUnpackedCall(ClipNow(), *set, *e, x, y, mirror, px);
+        return;
+      }
+  DrawByRuns(x, y, *set, static_cast<uint32_t>(index), mirror, px);
+}
+
+// The copies of a run that no pump falls within, through the vector
+// blitter: the clip window and the image stay as they are.
+VECTOR_TARGET void DrawCopyRun(const RlcPlace* places, const int* drawn, int m) {
+  const Clip clip = ClipNow();
+  for (int j = 0; j < m; j++) {
+    const RlcPlace& p = places[drawn[j]];
+    const RlcSet* set = *p.set;
+    int index = p.index;
+    bool mirror;
+    if (!PickSprite(set, index, mirror)) continue;
+    if (const RlcSet::Entry* e = UnpackedEntry(*set, static_cast<uint32_t>(index))) {
+      if (clip.base) DrawUnpacked(clip, *set, *e, p.x, p.y, mirror, CopyPx{});
+    } else {
+      DrawByRuns(p.x, p.y, *set, static_cast<uint32_t>(index), mirror, CopyPx{});
+    }
+  }
 }
 
 }  // namespace
@@ -367,9 +422,13 @@ void DrawRlcCopies(const RlcPlace* places, const uint8_t* skip, int n) {
       drawn[m] = k;
       m += !skip[k];
     }
-    for (int j = 0; j < m; j++) {
-      const RlcPlace& p = places[drawn[j]];
-      Draw(p.x, p.y, *p.set, p.index, CopyPx{});
+    if (RlcVectorBlits) {
+      DrawCopyRun(places, drawn, m);
+    } else {
+      for (int j = 0; j < m; j++) {
+        const RlcPlace& p = places[drawn[j]];
+        Draw(p.x, p.y, *p.set, p.index, CopyPx{});
+      }
     }
     RlcDrawCount += end - i;
     i = end;

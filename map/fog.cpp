@@ -9,6 +9,7 @@
 
 #include "engine/files.h"
 #include "engine/rlc.h"
+#include "map/fade_rows.h"
 #include "map/layers.h"
 #include "platform/platform.h"
 
@@ -55,50 +56,39 @@ void LoadTable(const char* name, void* dest, uint32_t size) {
   std::memcpy(dest, staging.data(), size);
 }
 
-#define FADE_VECTOR __attribute__((target("avx512f,avx512bw,avx512vl")))
-
 // AllZero in the processor's wide registers, where it has them.
 FADE_VECTOR bool AllZeroVector(const uint16_t* p, int n) { return AllZero(p, n); }
 
 // One row of the fade below, eight cells to a register, where the
-// processor has the instructions; others holds room for 8 past w + 1. A
-// cell becomes 64 * floor((others + left) / 256), its left neighbour new
-// and so a multiple of 64 past the first cell: in units of 64,
-// q = floor((o + q_left) / 4) with o = others / 64 (the first cell's o
-// taking in the border's value whole). Over eight cells the m-th is then
-// floor((o_0 + 4 o_1 + ... + 4^m o_m + q_before) / 4^(m + 1)), exactly: the
-// weighted sums need nothing of the cells before, and only an add and a
-// shift a chunk wait on the chunk before. The sums stay below 2^27.
-FADE_VECTOR void FadeRowVector(uint16_t* row, const uint16_t* up, const uint16_t* down, int32_t* others, int w) {
+// processor has the instructions; others holds room for 8 past w + 1. The
+// first cell's o takes in the border's value whole. Whether the row, from
+// column 0 to w + 1, is all 0 after it.
+FADE_VECTOR bool FadeRowVector(uint16_t* row, const uint16_t* up, const uint16_t* down, int32_t* others, int w) {
   for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];
-  const __m256i weight = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-  const __m256i shift = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i last = _mm256_set1_epi32(7);
   __m256i first = _mm256_setr_epi32(row[0], 0, 0, 0, 0, 0, 0, 0);
   __m256i q = zero;
+  // The cells written, or'ed; those passed over were and stay 0.
+  __m128i written = _mm_setzero_si128();
   for (int x = 1; x <= w; x += 8) {
-    __m256i o = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(others + x)), first);
+    const __m256i o = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(others + x)), first);
     first = zero;
     // Eight cells that are 0 with their neighbours, after a 0, stay 0 (the
     // cells read past w + 1 only keep a chunk from being passed over).
     const __m256i any = _mm256_or_si256(o, q);
     const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     if (_mm256_testz_si256(any, any) && _mm_testz_si128(old, old)) continue;
-    o = _mm256_srli_epi32(o, 6);
-    // The weighted sums, lane m holding those of cells 0 .. m.
-    o = _mm256_sllv_epi32(o, weight);
-    o = _mm256_add_epi32(o, _mm256_alignr_epi32(o, zero, 7));
-    o = _mm256_add_epi32(o, _mm256_alignr_epi32(o, zero, 6));
-    o = _mm256_add_epi32(o, _mm256_alignr_epi32(o, zero, 4));
-    const __m256i value = _mm256_slli_epi32(_mm256_srlv_epi32(_mm256_add_epi32(o, q), shift), 6);
-    const __m128i cells = _mm256_cvtepi32_epi16(value);
-    if (x + 8 <= w + 1)
+    const __m128i cells = _mm256_cvtepi32_epi16(FadeEight(o, q));
+    if (x + 8 <= w + 1) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), cells);
-    else
-      _mm_mask_storeu_epi16(row + x, static_cast<__mmask8>(0xFF >> (x + 8 - (w + 1))), cells);
-    q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_permutexvar_epi32(last, o), q), 16);
+      written = _mm_or_si128(written, cells);
+    } else {
+      const __mmask8 kept = static_cast<__mmask8>(0xFF >> (x + 8 - (w + 1)));
+      _mm_mask_storeu_epi16(row + x, kept, cells);
+      written = _mm_or_si128(written, _mm_maskz_mov_epi16(kept, cells));
+    }
   }
+  return _mm_testz_si128(written, written) && row[0] == 0 && row[w + 1] == 0;
 }
 
 }  // namespace
@@ -147,8 +137,7 @@ void DiffuseFog() {
     const uint16_t* down = &Fog(0, y + 1);
     // The sprites' vector blitter asks for no more than these rows do.
     if (RlcVectorBlits) {
-      FadeRowVector(row, up, down, others, w);
-      zero[y] = AllZeroVector(row, w + 2);
+      zero[y] = FadeRowVector(row, up, down, others, w);
       continue;
     }
     for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];

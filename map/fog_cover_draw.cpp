@@ -6,8 +6,10 @@
 
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
+#include "engine/rlc.h"
 #include "engine/this_machine.h"
 #include "map/fog.h"
+#include "map/fade_rows.h"
 #include "map/fog_draw.h"
 #include "map/layers.h"
 
@@ -37,7 +39,7 @@ struct Cover {
   std::vector<uint16_t> sums;
   std::vector<uint16_t> bordered;
   std::vector<const uint16_t*> rowAt;
-  std::vector<int32_t> fade, first;
+  std::vector<int32_t> fade, first, others;
 };
 Cover cover;
 
@@ -79,6 +81,20 @@ uint16_t Bordered(int x, int y, int w, int h) {
   return Fog(x, y);
 }
 
+// A row of the bound below in the wide registers: the cells of row from
+// their neighbours up, here (from one column before the row) and down, the
+// first's left given; others and row have room for span rounded up to
+// eight.
+FADE_VECTOR void FadeBoundRow(int32_t* row, const int32_t* up, const uint16_t* here, const uint16_t* down,
+                              int32_t left, int span, int32_t* others) {
+  for (int i = 0; i < span; i++) others[i] = up[i] + down[i] + here[i + 1];
+  others[0] += left;
+  __m256i q = _mm256_setzero_si256();
+  for (int i = 0; i < span; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i),
+                        FadeEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(others + i)), q));
+}
+
 // Which of the view's corners shade black once the next DiffuseFog has
 // run. The blur sets each cell of 1..w x 1..h, row by row from the left,
 // to ((left + up + right + down) >> 2) & ~63, its left and upper neighbours
@@ -94,6 +110,7 @@ void MarkDarkCorners() {
   const int xa = std::max(1, mapx - 1 - kFadeMargin), ya = std::max(1, mapy - 1 - kFadeMargin);
   const int xb = std::min(mapx + cols - 1, w), yb = std::min(mapy + rows - 1, h);
   const int span = xb - xa + 1;
+  int stride = span;
   if (span > 0 && yb >= ya) {
     // The rows of cells the blur reads before it sets them, the column
     // past the region's included, as the border copies leave them.
@@ -109,15 +126,22 @@ void MarkDarkCorners() {
       for (size_t i = 0; i < wide; i++) b[i] = Bordered(xa + static_cast<int>(i), y, w, h);
       cover.rowAt[k] = b;
     }
-    cover.first.resize(static_cast<size_t>(span));
+    // Rows of whole eights for the vector rows.
+    stride = (span + 7) & ~7;
+    cover.first.resize(static_cast<size_t>(stride));
     for (int i = 0; i < span; i++) cover.first[static_cast<size_t>(i)] = ya == 1 ? Fog(xa + i, 0) : 0xFFFF;
-    cover.fade.resize(static_cast<size_t>(span) * static_cast<size_t>(yb - ya + 1));
+    cover.fade.resize(static_cast<size_t>(stride) * static_cast<size_t>(yb - ya + 1));
+    cover.others.resize(static_cast<size_t>(stride));
     for (int y = ya; y <= yb; y++) {
       const size_t k = static_cast<size_t>(y - ya);
-      int32_t* row = &cover.fade[k * static_cast<size_t>(span)];
-      const int32_t* up = y > ya ? row - span : cover.first.data();
+      int32_t* row = &cover.fade[k * static_cast<size_t>(stride)];
+      const int32_t* up = y > ya ? row - stride : cover.first.data();
       const uint16_t *here = cover.rowAt[k], *down = cover.rowAt[k + 1];
       int32_t left = xa == 1 ? Fog(0, y) : 0xFFFF;
+      if (RlcVectorBlits) {
+        FadeBoundRow(row, up, here, down, left, span, cover.others.data());
+        continue;
+      }
       for (int i = 0; i < span; i++) {
         left = ((up[i] + down[i] + here[i + 1] + left) >> 2) & ~63;
         row[i] = left;
@@ -134,7 +158,7 @@ void MarkDarkCorners() {
     const bool blurred = y >= 1 && y <= h && c0 <= c1;
     for (int c = 0; c <= cols; c++) {
       if (blurred && c == c0) {
-        const int32_t* f = &cover.fade[static_cast<size_t>(y - ya) * static_cast<size_t>(span) +
+        const int32_t* f = &cover.fade[static_cast<size_t>(y - ya) * static_cast<size_t>(stride) +
                                        static_cast<size_t>(mapx - 1 + c0 - xa)];
         for (int i = 0; i <= c1 - c0; i++) d[c0 + i] = f[i] <= black;
         c = c1;

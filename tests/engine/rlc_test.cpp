@@ -485,10 +485,10 @@ TEST_F(RlcTest, Every65thDrawPumpsOnceAndNotFromInsideThePump) {
 
 // Copies drawn as a run: the image at every pump, the pumps and the count
 // as when drawn one at a time, the skipped ones counted and not drawn, from
-// any count a run can start at, within a pump or not.
+// any count a run can start at, within a pump or not, in the whole image
+// and cut by a clip window.
 TEST_F(RlcTest, CopiesInARunDrawAndPumpAsWhenDrawnOneAtATime) {
   RlcSet* set = Load(Encode({MainPic(), NarrowPic(16, 1)}));
-  ResetClipWindow();
   // Overlapping, so that the order shows.
   std::vector<RlcPlace> places;
   std::vector<uint8_t> skip;
@@ -522,16 +522,22 @@ TEST_F(RlcTest, CopiesInARunDrawAndPumpAsWhenDrawnOneAtATime) {
     RlcDrawCount = 0;
     return d;
   };
-  for (int from : {0, 1, 40, 63, 64, 65, 200})
-    for (bool inPump : {false, true}) {
-      const Drawn one = draw(from, inPump, true), run = draw(from, inPump, false);
-      const std::string at = "from " + std::to_string(from) + (inPump ? ", in a pump" : "");
-      EXPECT_EQ(one.atPumps.size(), inPump ? 0u : from >= 63 ? 3u : 2u) << at;
-      EXPECT_EQ(run.atPumps.size(), one.atPumps.size()) << at;
-      EXPECT_TRUE(run.atPumps == one.atPumps) << at;
-      EXPECT_TRUE(run.image == one.image) << at;
-      EXPECT_EQ(run.count, one.count) << at;
-    }
+  for (bool cut : {false, true})
+    for (int from : {0, 1, 40, 63, 64, 65, 200})
+      for (bool inPump : {false, true}) {
+        if (cut)
+          SetClipWindow(kL, kT, kW, kH, ImagePitch);
+        else
+          ResetClipWindow();
+        const Drawn one = draw(from, inPump, true), run = draw(from, inPump, false);
+        const std::string at =
+            "from " + std::to_string(from) + (inPump ? ", in a pump" : "") + (cut ? ", in the clip window" : "");
+        EXPECT_EQ(one.atPumps.size(), inPump ? 0u : from >= 63 ? 3u : 2u) << at;
+        EXPECT_EQ(run.atPumps.size(), one.atPumps.size()) << at;
+        EXPECT_TRUE(run.atPumps == one.atPumps) << at;
+        EXPECT_TRUE(run.image == one.image) << at;
+        EXPECT_EQ(run.count, one.count) << at;
+      }
   FreeRlc(set);
 }
 

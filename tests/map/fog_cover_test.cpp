@@ -222,4 +222,48 @@ TEST_F(FogCover, ScenesAtTheEdgeOfBlackFogDrawAsWhenEverySpriteIsDrawn) {
   }
 }
 
+// The bound on the fade that decides the cover is taken by the wide
+// registers where the processor has them: it must mark the blocks the
+// scalar rows mark, at the map's edges and away from them, in both views.
+TEST_F(FogCover, TheVectorRowsMarkTheBlocksTheScalarRowsMark) {
+  const bool vector = RlcVectorBlits;
+  int covered = 0;
+  for (bool half : {false, true})
+    for (int side : {20, 61, 254}) {
+      unitfix::MakeMap(side, side);
+      HalfView = half;
+      CellShift = half ? 4 : 5;
+      smaplx = half ? 2 * viewfix::kCols : viewfix::kCols;
+      smaply = half ? 2 * viewfix::kRows : viewfix::kRows;
+      const int cell = half ? 16 : 32;
+      for (int scene = 0; scene < 30; scene++) {
+        seed = 100u + static_cast<uint32_t>(scene);
+        // From the map's first cells to its last.
+        ox = std::clamp(1 + Next(side), 1, std::max(1, side - smaplx + 1));
+        oy = std::clamp(1 + Next(side), 1, std::max(1, side - smaply + 1));
+        if (scene % 3 == 0) ox = oy = 1;
+        StrewFog();
+        mapx = ox;
+        mapy = oy;
+        SetClipWindow(smapx, smapy, cell * smaplx, cell * smaply, ImagePitch);
+        std::vector<uint8_t> marks[2];
+        for (int v = 0; v < 2; v++) {
+          RlcVectorBlits = v == 1 && vector;
+          MarkFogCover(half);
+          for (int y = smapy - 8; y < smapy + cell * smaply; y += 8)
+            for (int x = smapx - 8; x < smapx + cell * smaplx; x += 8)
+              for (int index = 0; index < static_cast<int>(boxes.size()); index++)
+                marks[v].push_back(LeftOutUnderFog(x, y, MonSprites[0], index));
+          ForgetFogCover();
+        }
+        RlcVectorBlits = vector;
+        const std::string at = std::string(half ? "half" : "full") + " view, side " + std::to_string(side) +
+                               ", scene " + std::to_string(scene);
+        EXPECT_TRUE(marks[0] == marks[1]) << at;
+        covered += static_cast<int>(std::count(marks[0].begin(), marks[0].end(), 1));
+      }
+    }
+  EXPECT_GT(covered, 1000) << "the scenes have sprites under black";
+}
+
 }  // namespace
