@@ -35,12 +35,11 @@ void DrawFlyers(bool half) {
       for (uint16_t e : FlyGrid[by * kFlyGridSide + bx].Units)
         if (const Unit* u = FlyerAt(e); u && count < kMaxDrawn) {
           found[count] = e;
-          order[count] = count;
           height[count++] = u->Altitude;
         }
 
   // Lowest first, the first found among equals.
-  std::stable_sort(order, order + count, [&](int a, int b) { return height[a] < height[b]; });
+  SortFlyersByHeight(height, order, count);
   for (int k = 0; k < count; k++) {
     const Unit& u = UnitStore[found[order[k]]];
     // The record of the flyer two on, fetched while this one is drawn: in
@@ -74,6 +73,23 @@ void DrawFlyers(bool half) {
 }  // namespace
 
 void ShowFlyObjects() { DrawFlyers(false); }
+
+void SortFlyersByHeight(const int32_t* height, int* order, int count) {
+  if (count <= 0) return;
+  // The heights of a view's flyers lie close together: counted there, which
+  // spares a merge sort's compares that guess wrong.
+  constexpr int kSpan = 512;
+  const auto [low, high] = std::minmax_element(height, height + count);
+  if (int64_t{*high} - *low >= kSpan) {
+    for (int k = 0; k < count; k++) order[k] = k;
+    std::stable_sort(order, order + count, [&](int a, int b) { return height[a] < height[b]; });
+    return;
+  }
+  int start[kSpan + 1] = {};
+  for (int k = 0; k < count; k++) start[height[k] - *low + 1]++;
+  for (int v = 1; v <= *high - *low; v++) start[v] += start[v - 1];
+  for (int k = 0; k < count; k++) order[start[height[k] - *low]++] = k;
+}
 void ShowFlyObjectsHalf() { DrawFlyers(true); }
 
 void DrawFlySelection(const Unit& u) {

@@ -19,22 +19,34 @@ namespace {
 
 enum class Look { kNone, kCopied, kShaded };
 
+// What the places of the shots read, taken once for many: each place
+// stored could change it, as far as the compiler knows.
+struct ShotView {
+  int mapX, mapY, left, top;
+  bool half;
+  RlcSet** sets;
+  FrameTables frames;
+};
+ShotView ViewNow() {
+  const bool half = HalfView != 0;
+  return {mapx, mapy, smapx, smapy, half, half ? MonSpritesHalf : MonSprites, TablesOf(WeaponNation)};
+}
+
 // Where and how the shot's frame is drawn.
-Look Place(const Shot& s, RlcPlace& at) {
+Look Place(const ShotView& v, const Shot& s, RlcPlace& at) {
   FrameEntry e;
-  if (s.FrameList == kNoFrames || !DirFrame(WeaponNation, s.FrameList, s.Frame, e)) return Look::kNone;
+  if (s.FrameList == kNoFrames || !DirFrame(v.frames, s.FrameList, s.Frame, e)) return Look::kNone;
   if (e.Set >= MaxSpriteSets || e.Sprite >= MirrorSprite) return Look::kNone;
   const bool mirrored = s.Facing >= 5;
-  const bool half = HalfView != 0;
-  RlcSet*& set = half ? MonSpritesHalf[e.Set] : MonSprites[e.Set];
+  RlcSet*& set = v.sets[e.Set];
   if (!set) return Look::kNone;
-  if (half) {
+  if (v.half) {
     const int dx = e.DX >> 1;
-    at.x = (s.PosX >> 11) - mapx * 16 + smapx + (mirrored ? 16 - dx : dx);
-    at.y = (s.PosY >> 11) - mapy * 16 + smapy + (e.DY >> 1);
+    at.x = (s.PosX >> 11) - v.mapX * 16 + v.left + (mirrored ? 16 - dx : dx);
+    at.y = (s.PosY >> 11) - v.mapY * 16 + v.top + (e.DY >> 1);
   } else {
-    at.x = (s.PosX >> 10) - mapx * 32 + smapx + (mirrored ? 32 - e.DX : e.DX);
-    at.y = (s.PosY >> 10) - mapy * 32 + smapy + e.DY;
+    at.x = (s.PosX >> 10) - v.mapX * 32 + v.left + (mirrored ? 32 - e.DX : e.DX);
+    at.y = (s.PosY >> 10) - v.mapY * 32 + v.top + e.DY;
   }
   at.set = &set;
   at.index = e.Sprite + (mirrored ? MirrorSprite : 0);
@@ -56,7 +68,7 @@ void DrawShotFrame(int slot) {
   // shot costs about what drawing it does.
   const Shot& s = Shots[slot];
   RlcPlace at;
-  switch (Place(s, at)) {
+  switch (Place(ViewNow(), s, at)) {
     case Look::kCopied: return DrawRlc(at.x, at.y, *at.set, at.index, 0);
     case Look::kShaded: return DrawShaded(s, at);
     case Look::kNone: return;
@@ -103,11 +115,13 @@ void DrawShots() {
   uint8_t covered[kRun];
   auto room = [] { return InPump ? kRun : std::clamp(65 - RlcDrawCount, 1, kRun); };
   int n = 0, limit = room();
+  ShotView view = ViewNow();
   auto draw = [&] {
     MarkCoveredCopies(places, covered, n);
     DrawRlcCopies(places, covered, n);
     n = 0;
     limit = room();
+    view = ViewNow();
   };
   // The window messages pumped between the draws change neither the view
   // nor the pool: the shots in view are found once.
@@ -117,7 +131,7 @@ void DrawShots() {
     // Their records lie apart, a line each: fetched eight shots ahead.
     if (j + 8 < count) __builtin_prefetch(&Shots[slots[j + 8]]);
     const Shot& s = Shots[slots[j]];
-    switch (Place(s, places[n])) {
+    switch (Place(view, s, places[n])) {
       case Look::kCopied:
         if (++n == limit) draw();
         break;

@@ -123,21 +123,20 @@ void DiffuseFog() {
   //
   // A cell whose neighbours are all 0 becomes 0: most of a map is unseen,
   // so a row that is 0 with both its neighbour rows is left as it is, and
-  // within a row so is a stretch of eight such cells after a 0. Which rows
-  // are 0 (from column 0 to w + 1) is read once, and again for a row as it
-  // is written.
-  bool zero[kMaxMapSize + 2];
-  for (int y = 0; y <= h + 1; y++)
-    zero[y] = RlcVectorBlits ? AllZeroVector(&Fog(0, y), w + 2) : AllZero(&Fog(0, y), w + 2);
+  // within a row so is a stretch of eight such cells after a 0. Whether a
+  // row is 0 (from column 0 to w + 1) is read only below a row that is, and
+  // known of a row as it is written; rows below are not yet.
+  auto isZero = [w](const uint16_t* row) { return RlcVectorBlits ? AllZeroVector(row, w + 2) : AllZero(row, w + 2); };
+  bool upZero = isZero(&Fog(0, 0));
   int32_t others[kMaxMapSize + 2 + 8] = {};  // the vector rows read 8 past the row
   for (int y = 1; y <= h; y++) {
-    if (zero[y - 1] && zero[y] && zero[y + 1]) continue;
     uint16_t* row = &Fog(0, y);
     const uint16_t* up = &Fog(0, y - 1);
     const uint16_t* down = &Fog(0, y + 1);
+    if (upZero && isZero(row) && isZero(down)) continue;
     // The sprites' vector blitter asks for no more than these rows do.
     if (RlcVectorBlits) {
-      zero[y] = FadeRowVector(row, up, down, others, w);
+      upZero = FadeRowVector(row, up, down, others, w);
       continue;
     }
     for (int x = 1; x <= w; x++) others[x] = up[x] + down[x] + row[x + 1];
@@ -154,6 +153,6 @@ void DiffuseFog() {
       left = ((others[x] + left) >> 2) & ~63;
       row[x] = static_cast<uint16_t>(left);
     }
-    zero[y] = AllZero(row, w + 2);
+    upZero = AllZero(row, w + 2);
   }
 }

@@ -17,6 +17,7 @@
 // list entry in GmcTable. Every offset is checked when the pair is loaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/rlc.h"
@@ -67,31 +68,47 @@ inline uint32_t FacingEntry(uint32_t anim, int facing, bool& mirrored) {
   mirrored = facing >= UsedFacings;
   return anim + static_cast<uint32_t>(mirrored ? 8 - facing : facing) * DirEntrySize;
 }
-// True when the offset names a used direction entry (0..4) of a record of
-// the nation's collection; a stored CurAnim is checked so.
-inline bool ValidDirEntry(const Nation& n, uint32_t dirEntry) {
-  return dirEntry % DirEntrySize == 0 && dirEntry / AnimRecordSize < static_cast<uint32_t>(n.NAnim) &&
-         (dirEntry % AnimRecordSize) / DirEntrySize < static_cast<uint32_t>(UsedFacings) &&
-         uint64_t(dirEntry) + DirEntrySize <= n.GacTable.size();
+// A nation's collection as a frame lookup reads it, taken once for the many
+// lookups of a drawing pass: every pixel stored could change the nation, as
+// far as the compiler knows, and it would read it again for each.
+struct FrameTables {
+  const uint8_t* gac;
+  size_t gacSize;
+  const uint8_t* frames;
+  size_t framesSize;
+  int32_t anims;
+};
+inline FrameTables TablesOf(const Nation& n) {
+  return {n.GacTable.data(), n.GacTable.size(), n.FrameTable.data(), n.FrameTable.size(), n.NAnim};
 }
+// True when the offset names a used direction entry (0..4) of a record of
+// the collection; a stored CurAnim is checked so.
+inline bool ValidDirEntry(const FrameTables& t, uint32_t dirEntry) {
+  return dirEntry % DirEntrySize == 0 && dirEntry / AnimRecordSize < static_cast<uint32_t>(t.anims) &&
+         (dirEntry % AnimRecordSize) / DirEntrySize < static_cast<uint32_t>(UsedFacings) &&
+         uint64_t(dirEntry) + DirEntrySize <= t.gacSize;
+}
+inline bool ValidDirEntry(const Nation& n, uint32_t dirEntry) { return ValidDirEntry(TablesOf(n), dirEntry); }
 // Frames of a direction entry (0 for an invalid entry).
 int DirFrameCount(const Nation& n, uint32_t dirEntry);
 // Frame number `frame` of a direction entry; false (and an empty entry)
 // when the entry or the frame is out of range. Inline: a redraw asks for
 // thousands of frames.
-inline bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out) {
+inline bool DirFrame(const FrameTables& t, uint32_t dirEntry, int frame, FrameEntry& out) {
   out = FrameEntry{};
-  if (!ValidDirEntry(n, dirEntry) || frame < 0 || frame >= (n.GacTable[dirEntry] > 0 ? n.GacTable[dirEntry] : 1))
-    return false;
-  const uint8_t* d = &n.GacTable[dirEntry + 4];
+  if (!ValidDirEntry(t, dirEntry) || frame < 0 || frame >= (t.gac[dirEntry] > 0 ? t.gac[dirEntry] : 1)) return false;
+  const uint8_t* d = &t.gac[dirEntry + 4];
   const uint64_t k = (d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24) / 4 + uint64_t(frame);
-  if ((k + 1) * FrameEntrySize > n.FrameTable.size()) return false;
-  const uint8_t* p = &n.FrameTable[size_t(k) * FrameEntrySize];
+  if ((k + 1) * FrameEntrySize > t.framesSize) return false;
+  const uint8_t* p = &t.frames[size_t(k) * FrameEntrySize];
   out.Set = static_cast<uint16_t>(p[0] | p[1] << 8);
   out.DX = static_cast<int8_t>(p[2]);
   out.DY = static_cast<int8_t>(p[3]);
   out.Sprite = static_cast<uint16_t>(p[4] | p[5] << 8);
   return true;
+}
+inline bool DirFrame(const Nation& n, uint32_t dirEntry, int frame, FrameEntry& out) {
+  return DirFrame(TablesOf(n), dirEntry, frame, out);
 }
 // Entry i of a type's animation list; false when i is not below NAnims.
 bool TypeAnim(const Nation& n, const MonsterType& t, int i, AnimListEntry& out);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "airsea/flyers.h"
+#include "airsea/flyers_draw.h"
 #include "airsea/spells.h"
 #include "engine/digest.h"
 #include "engine/this_machine.h"
@@ -606,6 +607,39 @@ TEST_F(Flyers, TheDigestSeesTheGrid) {
   FlyGrid[Block(2, 2)].Count--;
   MoverAltitude ^= 1;
   EXPECT_NE(StateDigest(), before);
+}
+
+// The flyers of a view are drawn lowest first, equals in the order found,
+// whether their heights lie close together or far apart.
+TEST(FlyerDrawOrder, IsByHeightLowestFirstEqualsInTheOrderFound) {
+  uint32_t seed = 99;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  auto random = [&](int n, int32_t low, uint32_t span) {
+    std::vector<int32_t> h(static_cast<size_t>(n));
+    for (int32_t& v : h) v = low + static_cast<int32_t>(next() % span);
+    return h;
+  };
+  const struct {
+    const char* name;
+    std::vector<int32_t> heights;
+  } cases[] = {
+      {"none", {}},
+      {"one", {7}},
+      {"ties and below zero", {0, -3, 0, 5, -3, 5, 0}},
+      {"the widest span counted", {0, 511, 0, 511, 255, 1}},
+      {"one past it", {0, 512, 0, 512, 256, 1}},
+      {"the extremes", {INT32_MAX, INT32_MIN, 0, INT32_MAX, INT32_MIN}},
+      {"a full view close together", random(1024, 40, 90)},
+      {"a full view far apart", random(1024, -100000, 200000)},
+  };
+  for (const auto& c : cases) {
+    const int n = static_cast<int>(c.heights.size());
+    std::vector<int> expect(c.heights.size()), order(c.heights.size(), -1);
+    for (int k = 0; k < n; k++) expect[static_cast<size_t>(k)] = k;
+    std::stable_sort(expect.begin(), expect.end(), [&](int a, int b) { return c.heights[a] < c.heights[b]; });
+    SortFlyersByHeight(c.heights.data(), order.data(), n);
+    EXPECT_EQ(order, expect) << c.name;
+  }
 }
 
 }  // namespace
