@@ -73,6 +73,7 @@ void DrawFlyers(bool half) {
 }  // namespace
 
 void ShowFlyObjects() { DrawFlyers(false); }
+void ShowFlyObjectsHalf() { DrawFlyers(true); }
 
 void SortFlyersByHeight(const int32_t* height, int* order, int count) {
   if (count <= 0) return;
@@ -90,7 +91,6 @@ void SortFlyersByHeight(const int32_t* height, int* order, int count) {
   for (int v = 1; v <= *high - *low; v++) start[v] += start[v - 1];
   for (int k = 0; k < count; k++) order[start[height[k] - *low]++] = k;
 }
-void ShowFlyObjectsHalf() { DrawFlyers(true); }
 
 void DrawFlySelection(const Unit& u) {
   if (HalfView)

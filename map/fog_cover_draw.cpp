@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/rlc.h"
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
-#include "engine/rlc.h"
 #include "engine/this_machine.h"
-#include "map/fog.h"
 #include "map/fade_rows.h"
+#include "map/fog.h"
 #include "map/fog_draw.h"
 #include "map/layers.h"
 
