@@ -37,6 +37,7 @@
 #include "map/mapview.h"
 #include "map/relief.h"
 #include "map/terrain_paint.h"
+#include "platform/line_block.h"
 #include "platform/platform.h"
 #include "tests/harness/shell_start.h"
 #include "ui/loops.h"
@@ -191,7 +192,9 @@ void BM_RedrawAgainstCopy(benchmark::State& state) {
   // Each redraw spreads the fog and no tick lights it again: every redraw
   // starts from the fog the game left, or the view would fade to black.
   const std::vector<uint16_t> fog(std::begin(FogMap), std::end(FogMap));
-  std::vector<uint8_t> frame(static_cast<size_t>(1280) * 1024);
+  // On cache lines, as the image and the screen's surface are: a copy
+  // between lines that start apart is slower, and no fair measure.
+  const LineBlock frame = NewLineBlock(static_cast<size_t>(1280) * 1024);
   std::vector<double> redraw, copy;
   for (auto _ : state) {
     std::copy(fog.begin(), fog.end(), std::begin(FogMap));
@@ -202,8 +205,8 @@ void BM_RedrawAgainstCopy(benchmark::State& state) {
     redraw.push_back(Ms(start));
     start = CpuNow();
     for (int y = 0; y < 1024; y++)
-      std::memcpy(&frame[static_cast<size_t>(y) * 1280], DrawBase + static_cast<size_t>(y) * ImagePitch, 1280);
-    benchmark::DoNotOptimize(frame.data());
+      std::memcpy(frame.get() + static_cast<size_t>(y) * 1280, DrawBase + static_cast<size_t>(y) * ImagePitch, 1280);
+    benchmark::DoNotOptimize(frame.get());
     benchmark::ClobberMemory();
     copy.push_back(Ms(start));
   }

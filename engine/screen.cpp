@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "engine/this_machine.h"
 #include "map/layers.h"
+#include "platform/line_block.h"
 #include "platform/platform.h"
 
 int BufPitch = 1600;
@@ -40,14 +41,18 @@ constexpr int kRowsAbove = 32;  // spare rows above row 0 (96 more below the las
 constexpr int kSpareRows = 128;
 
 // The image lives for the whole program; a new display set-up keeps it.
-std::vector<uint8_t> g_image;
+LineBlock g_image;
+size_t g_imageSize = 0;
 
 uint8_t* ImageRow0() { return OffscreenBuf + static_cast<size_t>(kRowsAbove) * BufPitch; }
 
 void AllocateImage() {
   size_t size = static_cast<size_t>(BufRows + kSpareRows) * BufPitch;
-  if (g_image.size() != size) g_image.assign(size, 0);
-  OffscreenBuf = g_image.data();
+  if (g_imageSize != size) {
+    g_image = NewLineBlock(size);
+    g_imageSize = size;
+  }
+  OffscreenBuf = g_image.get();
   DrawBase = ImageRow0();
 }
 

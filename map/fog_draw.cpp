@@ -128,14 +128,17 @@ FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int
   }
 }
 
-// h rows of w black pixels from p on (w a multiple of 16), 64 to a store.
+// h rows of w black pixels from p on, 64 to a store. The stores start at
+// the row's first cache line boundary, a masked one before it: the view
+// starts half a line in, and a store across two lines costs two.
 FOG_VECTOR void FillBlackVector(uint8_t* p, int w, int h) {
   const __m512i zero = _mm512_setzero_si512();
-  const __mmask64 last = ~0ull >> (63 - ((w - 1) & 63));
   for (int r = 0; r < h; r++, p += ImagePitch) {
-    int i = 0;
-    for (; i + 64 < w; i += 64) _mm512_storeu_si512(p + i, zero);
-    _mm512_mask_storeu_epi8(p + i, last, zero);
+    const int head = std::min(w, static_cast<int>(-reinterpret_cast<uintptr_t>(p) & 63));
+    if (head > 0) _mm512_mask_storeu_epi8(p, ~0ull >> (64 - head), zero);
+    int i = head;
+    for (; i + 64 <= w; i += 64) _mm512_storeu_si512(p + i, zero);
+    if (i < w) _mm512_mask_storeu_epi8(p + i, ~0ull >> (64 - (w - i)), zero);
   }
 }
 

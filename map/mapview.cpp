@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#include <immintrin.h>
 
 #include "ai/city_draw.h"
 #include "airsea/flyers.h"
@@ -18,6 +22,7 @@
 #include "commands/pick.h"
 #include "commands/selection.h"
 #include "engine/font.h"
+#include "engine/rlc.h"
 #include "engine/rlc_draw.h"
 #include "engine/screen.h"
 #include "engine/shell.h"
@@ -102,6 +107,17 @@ void DrawLiving(const Unit& u, int c, int r, bool half) {
 // SubY as the passes sort it: halved in the half view.
 int SortY(const Unit& u, bool half) { return half ? u.SubY >> 1 : u.SubY; }
 
+// Two cells side by side, a row of both to a 64-byte store: where the first
+// starts a cache line, that is half the stores, each of a whole line.
+__attribute__((target("avx512f"))) void CopyCellPair(uint8_t* dst, const uint8_t* left, const uint8_t* right,
+                                                      ptrdiff_t pitch) {
+  for (int k = 0; k < 32; k++, dst += pitch) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + 32 * k));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + 32 * k));
+    _mm512_storeu_si512(dst, _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1));
+  }
+}
+
 // The cell size is a constant here, so that each row's copy is a few
 // moves rather than a call.
 template <int kCell>
@@ -117,7 +133,19 @@ void DrawTerrainCells() {
         for (int k = 0; k < kCell; k++) std::memset(dst + static_cast<size_t>(k) * ImagePitch, 0, kCell);
         continue;
       }
-      if (FogOn && FogMap[y * kMapSide + x] <= 512) continue;
+      auto hidden = [](int cx, int cy) { return FogOn && FogMap[cy * kMapSide + cx] <= 512; };
+      if (hidden(x, y)) continue;
+      if constexpr (kCell == 32) {
+        // Only cells already lit: a tile made now could take the other's
+        // slot, and they are made in the order drawn.
+        if (RlcVectorBlits && (reinterpret_cast<uintptr_t>(dst) & 63) == 0 && c + 1 < cols && x + 1 <= msx &&
+            !hidden(x + 1, y))
+          if (const uint8_t *left = CachedLitTile(x, y), *right = CachedLitTile(x + 1, y); left && right) {
+            CopyCellPair(dst, left, right, static_cast<ptrdiff_t>(ImagePitch));
+            c++;
+            continue;
+          }
+      }
       const uint8_t* src = kCell == 16 ? LitTileHalf(x, y) : LitTile(x, y);
       for (int k = 0; k < kCell; k++) std::memcpy(dst + static_cast<size_t>(k) * ImagePitch, src + k * kCell, kCell);
     }

@@ -11,6 +11,7 @@
 #include "map/layers.h"
 #include "map/mapfiles.h"
 #include "map/relief.h"
+#include "platform/line_block.h"
 
 int32_t LightDir[3];
 uint8_t* LitTileCache;
@@ -24,7 +25,7 @@ namespace {
 
 constexpr uint16_t kNoSlot = 0xFFFF;
 
-std::unique_ptr<uint8_t[]> g_cacheBlock;
+LineBlock g_cacheBlock;
 // What a cell outside the cache's reach shows; never cached.
 uint8_t g_outside[1024];
 
@@ -110,7 +111,7 @@ void ShadeBlock(int x, int y, int tl, int tr, int bl, int br, int shift) {
 
 void AllocLitTileCache() {
   if (LitTileCache) return;
-  g_cacheBlock = std::make_unique<uint8_t[]>(static_cast<size_t>(LitTileCount) * 1024);
+  g_cacheBlock = NewLineBlock(static_cast<size_t>(LitTileCount) * 1024);
   LitTileCache = g_cacheBlock.get();
   // Empty and in the standard light from the start: the program reads its
   // start map, and resets the relief, before the presentation is connected.
@@ -162,12 +163,17 @@ int CornerShade(int x, int y) {
   return static_cast<int>(32 - q);
 }
 
-const uint8_t* LitTile(int x, int y) {
-  if (!LitTileCache) AllocLitTileCache();
+const uint8_t* CachedLitTile(int x, int y) {
+  if (!LitTileCache) return nullptr;
   if (!Cacheable(x, y)) return g_outside;
   const uint16_t slot = LitSlotOf[y * 256 + x];
   // A slot number from the half view's longer ring is no full-size slot.
-  if (slot < LitTileCount) return LitTileCache + static_cast<size_t>(slot) * 1024;
+  return slot < LitTileCount ? LitTileCache + static_cast<size_t>(slot) * 1024 : nullptr;
+}
+
+const uint8_t* LitTile(int x, int y) {
+  if (!LitTileCache) AllocLitTileCache();
+  if (const uint8_t* cached = CachedLitTile(x, y)) return cached;
   LitMisses++;
   const int k = TakeSlot(LitTileCount);
   uint8_t* image = LitTileCache + static_cast<size_t>(k) * 1024;

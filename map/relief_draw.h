@@ -37,6 +37,8 @@ int CornerShade(int x, int y);
 
 // The shaded image of a cell (32x32, rows of 32 bytes), made on a miss.
 const uint8_t* LitTile(int x, int y);
+// The same where it is made already, else null; changes nothing.
+const uint8_t* CachedLitTile(int x, int y);
 // The same at 16x16 for the half view.
 const uint8_t* LitTileHalf(int x, int y);
 

@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/line_block.h"
 
 namespace plat {
 namespace {
@@ -37,7 +38,7 @@ struct State {
   bool displayOpen = false;
   uint32_t displayError = 0;
   int width = 0, height = 0, pitch = 0;
-  std::vector<uint8_t> surface;
+  LineBlock surface;  // pitch x height
   bool locked = false;
   bool changed = false;  // surface or palette since the last present
   uint8_t palette[256][3] = {};
@@ -77,7 +78,7 @@ void PresentChanged() {
   if (Impl().TakeExposed()) s.changed = true;
   if (!s.displayOpen || s.locked || !s.changed) return;
   s.changed = false;
-  Impl().Present(s.surface.data(), s.pitch, s.width, s.height, s.palette);
+  Impl().Present(s.surface.get(), s.pitch, s.width, s.height, s.palette);
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ bool Init(Backend backend) {
   s.displayOpen = false;
   s.displayError = 0;
   s.width = s.height = s.pitch = 0;
-  s.surface.clear();
+  s.surface.reset();
   s.locked = false;
   s.changed = false;
   std::memset(s.palette, 0, sizeof s.palette);
@@ -342,7 +343,7 @@ bool DisplayOpen(int w, int h) {
   s.width = w;
   s.height = h;
   s.pitch = pitch < w ? w : pitch;
-  s.surface.assign(static_cast<size_t>(s.pitch) * h, 0);
+  s.surface = NewLineBlock(static_cast<size_t>(s.pitch) * h);
   s.locked = false;
   s.changed = true;
   s.displayOpen = true;
@@ -359,7 +360,7 @@ void DisplayClose() {
   s.displayOpen = false;
   s.locked = false;
   s.changed = false;
-  s.surface.clear();
+  s.surface.reset();
   s.width = s.height = s.pitch = 0;
 }
 
@@ -371,7 +372,7 @@ bool DisplayLock(uint8_t*& base, int& pitch) {
   if (!s.displayOpen) return false;
   if (Impl().LockFails()) return false;
   s.locked = true;
-  base = s.surface.data();
+  base = s.surface.get();
   pitch = s.pitch;
   return true;
 }

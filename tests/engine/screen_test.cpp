@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "engine/this_machine.h"
 #include "map/layers.h"
+#include "map/relief_draw.h"
 #include "platform/headless.h"
 #include "tests/harness/harness.h"
 
@@ -83,6 +84,18 @@ TEST_F(ScreenTest, SetUpTakesTheModeAndClipsToTheWholeImage) {
   EXPECT_NE(ScreenBase, nullptr);
   UnlockScreen();
   EXPECT_EQ(ScreenBase, nullptr);
+}
+
+TEST_F(ScreenTest, TheDrawnRowsStartOnCacheLines) {
+  // A row of a cell then lies within one line: its store is one store.
+  auto onLine = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; };
+  EXPECT_TRUE(onLine(DrawBase));
+  EXPECT_EQ(ImagePitch % 64, 0);
+  LockScreen();
+  EXPECT_TRUE(onLine(ScreenBase));
+  UnlockScreen();
+  AllocLitTileCache();
+  EXPECT_TRUE(onLine(LitTileCache));
 }
 
 TEST_F(ScreenTest, ADisplaySetUpAgainKeepsTheImage) {

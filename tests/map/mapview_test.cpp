@@ -1,6 +1,7 @@
 // The map view drawn into a small image, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/digest.h"
 #include "engine/this_machine.h"
 #include "map/drawn_steps.h"
+#include "platform/line_block.h"
 #include "saves/clear.h"
 #include "tests/harness/mapview_fixture.h"
 #include "units/nature.h"
@@ -22,6 +24,8 @@ using viewfix::Box;
 using viewfix::Frame;
 using viewfix::kBack;
 using viewfix::kGround;
+using viewfix::kH;
+using viewfix::kW;
 
 class MapViewTest : public viewfix::ViewTest {};
 
@@ -36,6 +40,73 @@ TEST_F(MapViewTest, FogHidesCellsUpTo512AndShowsThoseAbove) {
   EXPECT_EQ(At(CellX(3) + 5, CellY(2) + 5), kGround);
   EXPECT_EQ(At(CellX(2) + 31, CellY(3) + 31), kGround);
   EXPECT_EQ(At(CellX(5) + 5, CellY(5) + 5), kBack);  // unexplored
+}
+
+// With the vector instructions, two lit cells side by side are drawn with
+// one store a row where the first starts a cache line: the image and the
+// tile cache must come out as drawn a cell at a time. Tiles that tell cells
+// and rows apart, in an image whose rows start lines; a first drawing that
+// makes every cell's tile, then one onto an empty image with fog hiding
+// single cells whose tiles are made, so that pairs break at every column,
+// and with a tile to be made again into the slot of its left neighbour's; a map narrower than
+// the view; the view four ways against the lines.
+TEST_F(MapViewTest, TheTerrainDrawsAsOneCellAtATime) {
+  if (!RlcVectorBlits) GTEST_SKIP() << "the processor lacks the vector instructions";
+  const bool vector = RlcVectorBlits;
+  constexpr int kPitch = 384;
+  const LineBlock lines = NewLineBlock(static_cast<size_t>(kPitch) * kH);
+  DrawBase = lines.get();
+  ImagePitch = kPitch;
+  for (int t = 0; t < 8; t++)
+    for (int i = 0; i < 1024; i++) TilePics[t][i] = static_cast<uint8_t>(t * 37 + i * 5 + i / 32 * 11 + 1);
+  FogOn = 1;
+  const std::vector<uint16_t> lit(kMapCells, 16383);
+  std::vector<uint16_t> holes = lit;
+  auto hidden = [](int x, int y) { return (x * 5 + y * 3) % 7 == 0; };
+  for (int y = 0; y < 256; y++)
+    for (int x = 0; x < 256; x++)
+      if (hidden(x, y)) holes[y * kMapSide + x] = 512;
+  struct Drawn {
+    std::vector<uint8_t> image;
+    std::vector<uint16_t> slots;
+  };
+  auto draw = [&](bool vectors, int column) {
+    RlcVectorBlits = vectors;
+    ClearLitTileCache();
+    std::fill(DrawBase, DrawBase + kPitch * kH, kBack);
+    std::copy(lit.begin(), lit.end(), FogMap);
+    DrawMapView();
+    // The next tile made goes into the slot of a visible cell whose right
+    // neighbour is made again.
+    const int x = mapx + column;
+    int y = mapy;
+    while (hidden(x, y) || hidden(x + 1, y)) y++;
+    ForgetLitTile(x + 1, y);
+    LitRing = LitSlotOf[y * kMapSide + x];
+    std::fill(DrawBase, DrawBase + kPitch * kH, kBack);
+    std::copy(holes.begin(), holes.end(), FogMap);
+    DrawMapView();
+    Drawn d{std::vector<uint8_t>(DrawBase, DrawBase + kPitch * kH), std::vector<uint16_t>(std::begin(LitSlotOf), std::end(LitSlotOf))};
+    RlcVectorBlits = vector;
+    return d;
+  };
+  for (int width : {20, 5}) {
+    unitfix::MakeMap(width, 20);
+    for (int y = 1; y <= 20; y++)
+      for (int x = 1; x <= width; x++) unitfix::PutTile(x, y, static_cast<uint8_t>((x * 3 + y) % 8));
+    for (int left : {32, 48, 64, 80}) {
+      smapx = left;
+      mapx = 13;
+      mapy = 2;
+      // A column whose cell starts a line, where there is one.
+      const int column = (left + 32) % 64 == 0 ? 1 : 2;
+      const Drawn scalar = draw(false, column), paired = draw(true, column);
+      ASSERT_EQ(paired.image, scalar.image) << "map " << width << " wide, view at " << left;
+      EXPECT_EQ(paired.slots, scalar.slots) << "map " << width << " wide, view at " << left;
+    }
+  }
+  DrawBase = image->px.data();
+  ImagePitch = kW;
 }
 
 // Corpses, then per row the units walking up, the still ones, those walking

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/line_block.h"
 #include "platform/platform.h"
 #include "tests/harness/harness.h"
 
@@ -301,6 +302,17 @@ TEST_F(PlatformTest, AssertionsAreCountedNotFatal) {
 }
 
 // ---- Text ----
+
+TEST(LineBlock, StartsOnACacheLineAndZeroed) {
+  for (size_t bytes : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{1600 * 1328}}) {
+    const LineBlock block = NewLineBlock(bytes);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % 64, 0u) << bytes << " bytes";
+    size_t nonzero = 0;
+    for (size_t i = 0; i < bytes; i++) nonzero += block[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << bytes << " bytes";
+  }
+}
 
 TEST(Cp1251, RoundTripsCyrillicAndPunctuation) {
   const std::string utf8 = reinterpret_cast<const char*>(u8"АВТОСОХРАНЕНИЕ ёЁ №«»—");
