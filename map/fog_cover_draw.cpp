@@ -226,8 +226,10 @@ void ForgetFogCover() { cover.marked = false; }
 namespace {
 
 // Whether blocks c0 .. c1 - 1 of rows r0 .. r1 - 1, all in the view, are
-// all covered.
-bool BlocksCovered(int c0, int r0, int c1, int r1) {
+// all covered. A call of its own: it needs registers that the box test's
+// few instructions would otherwise save and restore for every sprite, and
+// few sprites reach it.
+[[gnu::noinline]] bool BlocksCovered(int c0, int r0, int c1, int r1) {
   if (!cover.summed) SumBlocks();
   const uint16_t* s = cover.sums.data();
   const int stride = cover.cols + 1;
@@ -238,7 +240,7 @@ bool BlocksCovered(int c0, int r0, int c1, int r1) {
 // Whether the image's pixels from (x0, y0) to (x1, y1) that lie in the clip
 // window all fall on covered blocks; 0 when none lies in the view. Most
 // sprites lie on at most two by two blocks, which are read directly.
-uint8_t BoxCovered(int x0, int y0, int x1, int y1) {
+inline uint8_t BoxCovered(int x0, int y0, int x1, int y1) {
   const int left = std::max(x0, ClipLeft) - cover.left, right = std::min(x1, ClipRight) - cover.left;
   const int top = std::max(y0, ClipTop) - cover.top, bottom = std::min(y1, ClipBottom) - cover.top;
   if (left > right || top > bottom || left < 0 || top < 0) return 0;
