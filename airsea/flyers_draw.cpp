@@ -1,12 +1,14 @@
 #include "airsea/flyers_draw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "airsea/flyers.h"
 #include "engine/rlc_draw.h"
 #include "engine/this_machine.h"
 #include "map/fog_cover_draw.h"
 #include "map/mapview.h"
+#include "units/graphics.h"
 #include "units/graphics_draw.h"
 #include "units/nation.h"
 #include "units/unit.h"
@@ -42,13 +44,26 @@ void DrawFlyers(bool half) {
   SortFlyersByHeight(height, order, count);
   for (int k = 0; k < count; k++) {
     const Unit& u = UnitStore[found[order[k]]];
-    // The record of the flyer two on, fetched while this one is drawn: in
-    // the order of heights the records lie anywhere.
-    if (k + 2 < count) {
-      const char* next = reinterpret_cast<const char*>(&UnitStore[found[order[k + 2]]]);
+    // What the flyers after this one are drawn from, fetched while it is
+    // drawn: in the order of heights their records lie anywhere, and so do
+    // their entries in their nation's frame tables, which are read from the
+    // record. The record three on; the direction entry of the one two on,
+    // whose record came the flyer before; the frame entry of the next.
+    if (k + 3 < count) {
+      const char* next = reinterpret_cast<const char*>(&UnitStore[found[order[k + 3]]]);
       for (size_t at = 0; at < sizeof(Unit); at += 64) __builtin_prefetch(next + at);
       __builtin_prefetch(next + sizeof(Unit) - 1);
     }
+    if (k + 2 < count)
+      if (const Unit& v = UnitStore[found[order[k + 2]]]; v.Owner < NumNations && v.CurAnim >= 0) {
+        const std::vector<uint8_t>& gac = Nations[v.Owner].GacTable;
+        if (static_cast<size_t>(v.CurAnim) < gac.size()) __builtin_prefetch(&gac[static_cast<size_t>(v.CurAnim)]);
+      }
+    if (k + 1 < count)
+      if (const Unit& v = UnitStore[found[order[k + 1]]]; v.Owner < NumNations && v.CurAnim >= 0)
+        if (const uint8_t* entry =
+                FrameEntryAt(TablesOf(Nations[v.Owner]), static_cast<uint32_t>(v.CurAnim), v.AnimFrame))
+          __builtin_prefetch(entry);
     const int sx = (u.FineX >> shift) - mapx * cell - cell / 2, sy = (u.FineY >> shift) - mapy * cell - cell / 2;
     if (sx <= -64 || sx >= smaplx * 32 + 64 || sy <= -64 || sy >= smaply * 32 + 64) continue;
     FrameEntry f;

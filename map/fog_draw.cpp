@@ -69,6 +69,14 @@ inline void Clear(uint8_t* p, int n) {
 }
 
 #define FOG_VECTOR __attribute__((target("avx512f,avx512bw,avx512vl")))
+// The loops of a function each start on a 32-byte boundary, where GCC
+// builds it: the rows' lookups run about ten times a row, and placed across
+// a 64-byte line of code by the link they took 2.4 us longer a redraw.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ALIGNED_LOOPS __attribute__((optimize("align-loops=32")))
+#else
+#define ALIGNED_LOOPS
+#endif
 
 // The rows of a block neither wholly clear nor wholly black, with the
 // levels of a row in vector registers: they grow by step along it and the
@@ -78,9 +86,12 @@ inline void Clear(uint8_t* p, int n) {
 // are left, the black ones made so by one masked store, and those between
 // (one run: the level runs one way along the row) looked up a pixel at a
 // time from their table entries' places, taken all at once; without, every
-// pixel is looked up. A gather of the entries was slower.
+// pixel is looked up. A gather of the entries was slower. A row's pixels
+// are looked up after the next row's places are taken: the loop over them
+// ends at a count that varies from row to row, its end is guessed wrong,
+// and the next row's work is then done already.
 template <int kShift>
-FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down, int32_t grow,
+FOG_VECTOR ALIGNED_LOOPS void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down, int32_t grow,
                                 bool plainEnds) {
   constexpr int size = 1 << kShift;
   constexpr uint32_t inRow = size == 32 ? ~0u : 0xFFFFu;
@@ -96,35 +107,41 @@ FOG_VECTOR void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int
   const __m512i high = _mm512_set_epi16(63, 61, 59, 57, 55, 53, 51, 49, 47, 45, 43, 41, 39, 37, 35, 33, 31, 29, 27,
                                         25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
   const __m512i clearBelow = _mm512_set1_epi16(64), darkFrom = _mm512_set1_epi16(96);
-  alignas(64) uint16_t at[32];
-  for (int r = 0; r < size; r++) {
-    uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
-    const __m512i rows = _mm512_permutex2var_epi16(level[0], high, level[1]);
-    uint32_t dark = 0, mid = inRow;
-    if (plainEnds) {
-      dark = static_cast<uint32_t>(_mm512_cmpge_epu16_mask(rows, darkFrom)) & inRow;
-      mid &= static_cast<uint32_t>(_mm512_mask_cmpge_epu16_mask(~dark, rows, clearBelow));
-    }
-    if (mid != 0) {
+  alignas(64) uint16_t at[2][32];
+  uint32_t before = 0;  // the row above's pixels still to look up
+  for (int r = 0; r <= size; r++) {
+    uint32_t mid = 0;
+    if (r < size) {
+      uint8_t* p = block + static_cast<ptrdiff_t>(r) * ImagePitch;
+      const __m512i rows = _mm512_permutex2var_epi16(level[0], high, level[1]);
+      uint32_t dark = 0;
+      mid = inRow;
+      if (plainEnds) {
+        dark = static_cast<uint32_t>(_mm512_cmpge_epu16_mask(rows, darkFrom)) & inRow;
+        mid &= static_cast<uint32_t>(_mm512_mask_cmpge_epu16_mask(~dark, rows, clearBelow));
+      }
+      // Both whatever the row holds: a branch on either guesses wrong where
+      // the rows change from one kind to another.
       __m512i px;
       if constexpr (size == 32)
         px = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
       else
         px = _mm512_castsi256_si512(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
-      _mm512_store_si512(at, _mm512_add_epi16(_mm512_slli_epi16(rows, 8), px));
-    }
-    if (dark != 0) {
+      _mm512_store_si512(at[r & 1], _mm512_add_epi16(_mm512_slli_epi16(rows, 8), px));
       if constexpr (size == 32)
         _mm256_mask_storeu_epi8(p, dark, _mm256_setzero_si256());
       else
         _mm_mask_storeu_epi8(p, static_cast<__mmask16>(dark), _mm_setzero_si128());
+      level[0] = _mm512_add_epi32(level[0], next[0]);
+      if constexpr (size == 32) level[1] = _mm512_add_epi32(level[1], next[1]);
     }
-    if (mid != 0) {
-      const int to = 32 - __builtin_clz(mid);
-      for (int c = __builtin_ctz(mid); c < to; c++) p[c] = table[at[c]];
+    if (before != 0) {
+      uint8_t* above = block + static_cast<ptrdiff_t>(r - 1) * ImagePitch;
+      const uint16_t* places = at[(r - 1) & 1];
+      const int to = 32 - __builtin_clz(before);
+      for (int c = __builtin_ctz(before); c < to; c++) above[c] = table[places[c]];
     }
-    level[0] = _mm512_add_epi32(level[0], next[0]);
-    if constexpr (size == 32) level[1] = _mm512_add_epi32(level[1], next[1]);
+    before = mid;
   }
 }
 

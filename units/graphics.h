@@ -94,13 +94,19 @@ int DirFrameCount(const Nation& n, uint32_t dirEntry);
 // Frame number `frame` of a direction entry; false (and an empty entry)
 // when the entry or the frame is out of range. Inline: a redraw asks for
 // thousands of frames.
-inline bool DirFrame(const FrameTables& t, uint32_t dirEntry, int frame, FrameEntry& out) {
-  out = FrameEntry{};
-  if (!ValidDirEntry(t, dirEntry) || frame < 0 || frame >= (t.gac[dirEntry] > 0 ? t.gac[dirEntry] : 1)) return false;
+// Where that frame's entry lies in the frame table; null where DirFrame
+// finds none.
+inline const uint8_t* FrameEntryAt(const FrameTables& t, uint32_t dirEntry, int frame) {
+  if (!ValidDirEntry(t, dirEntry) || frame < 0 || frame >= (t.gac[dirEntry] > 0 ? t.gac[dirEntry] : 1)) return nullptr;
   const uint8_t* d = &t.gac[dirEntry + 4];
   const uint64_t k = (d[0] | d[1] << 8 | d[2] << 16 | static_cast<uint32_t>(d[3]) << 24) / 4 + uint64_t(frame);
-  if ((k + 1) * FrameEntrySize > t.framesSize) return false;
-  const uint8_t* p = &t.frames[size_t(k) * FrameEntrySize];
+  if ((k + 1) * FrameEntrySize > t.framesSize) return nullptr;
+  return &t.frames[size_t(k) * FrameEntrySize];
+}
+inline bool DirFrame(const FrameTables& t, uint32_t dirEntry, int frame, FrameEntry& out) {
+  out = FrameEntry{};
+  const uint8_t* p = FrameEntryAt(t, dirEntry, frame);
+  if (!p) return false;
   out.Set = static_cast<uint16_t>(p[0] | p[1] << 8);
   out.DX = static_cast<int8_t>(p[2]);
   out.DY = static_cast<int8_t>(p[3]);
