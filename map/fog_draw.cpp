@@ -91,8 +91,8 @@ inline void Clear(uint8_t* p, int n) {
 // ends at a count that varies from row to row, its end is guessed wrong,
 // and the next row's work is then done already.
 template <int kShift>
-FOG_VECTOR ALIGNED_LOOPS void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down, int32_t grow,
-                                bool plainEnds) {
+FOG_VECTOR ALIGNED_LOOPS void ShadeRowsVector(uint8_t* block, int32_t start, int32_t step, int32_t down,
+                                              int32_t grow, bool plainEnds) {
   constexpr int size = 1 << kShift;
   constexpr uint32_t inRow = size == 32 ? ~0u : 0xFFFFu;
   const uint8_t* table = &DarkFog[0][0];

@@ -91,11 +91,9 @@ inline bool ValidDirEntry(const FrameTables& t, uint32_t dirEntry) {
 inline bool ValidDirEntry(const Nation& n, uint32_t dirEntry) { return ValidDirEntry(TablesOf(n), dirEntry); }
 // Frames of a direction entry (0 for an invalid entry).
 int DirFrameCount(const Nation& n, uint32_t dirEntry);
-// Frame number `frame` of a direction entry; false (and an empty entry)
-// when the entry or the frame is out of range. Inline: a redraw asks for
-// thousands of frames.
-// Where that frame's entry lies in the frame table; null where DirFrame
-// finds none.
+// Where frame number `frame` of a direction entry lies in the frame table;
+// null when the entry or the frame is out of range. Inline, as DirFrame: a
+// redraw asks for thousands of frames.
 inline const uint8_t* FrameEntryAt(const FrameTables& t, uint32_t dirEntry, int frame) {
   if (!ValidDirEntry(t, dirEntry) || frame < 0 || frame >= (t.gac[dirEntry] > 0 ? t.gac[dirEntry] : 1)) return nullptr;
   const uint8_t* d = &t.gac[dirEntry + 4];
@@ -103,6 +101,8 @@ inline const uint8_t* FrameEntryAt(const FrameTables& t, uint32_t dirEntry, int 
   if ((k + 1) * FrameEntrySize > t.framesSize) return nullptr;
   return &t.frames[size_t(k) * FrameEntrySize];
 }
+// Frame number `frame` of a direction entry; false (and an empty entry)
+// when FrameEntryAt finds none.
 inline bool DirFrame(const FrameTables& t, uint32_t dirEntry, int frame, FrameEntry& out) {
   out = FrameEntry{};
   const uint8_t* p = FrameEntryAt(t, dirEntry, frame);
