@@ -461,9 +461,29 @@ bool CommandInRange(const Command& c) {
 
 void ClearCmdDone() { std::memset(CmdDone, 0, sizeof CmdDone); }
 
+namespace {
+// Stands in for a free slot: of no alliance, it adds nothing to block 0.
+const Unit kNoAlliance{};
+}  // namespace
+
 void BuildPresenceMap() {
   std::memset(PresenceMap, 0, sizeof PresenceMap);
-  ForEachUnit([](const Unit* u) { PresenceMap[(u->y / 4) * kPresenceSide + u->x / 4] |= u->NMask; });
+  // Every slot, once a frame: the records lie a few lines apart, so the
+  // lines read are asked for sixteen slots ahead; a free slot reads the
+  // record of no alliance, where a branch would guess wrong wherever units
+  // have died.
+  constexpr int kAhead = 16;
+  const int n = std::min<int>(MaxObj, kMaxUnits);
+  auto record = [](int i) { return UnitTable[i] ? UnitTable[i] : &kNoAlliance; };
+  for (int i = 0; i < n; i++) {
+    if (i + kAhead < n) {
+      const Unit* ahead = record(i + kAhead);
+      __builtin_prefetch(&ahead->x);
+      __builtin_prefetch(&ahead->NMask);
+    }
+    const Unit* u = record(i);
+    PresenceMap[(u->y / 4) * kPresenceSide + u->x / 4] |= u->NMask;
+  }
 }
 
 void GroupMoveTo(int nation, int x, int y, int priority) {

@@ -320,7 +320,9 @@ TEST_F(Search, TheRangeRules) {
     AimProbes(c.ex / 4 - 2, c.ey / 4 - 2, 3);
     SearchVictim(*s);
     EXPECT_EQ(Attacks(*s) == e.OID, c.found);
-    if (c.found) EXPECT_EQ(s->OrderPrio, PrioSearch);
+    if (c.found) {
+      EXPECT_EQ(s->OrderPrio, PrioSearch);
+    }
   }
 }
 
@@ -407,6 +409,40 @@ TEST_F(Search, AProbeOfABlockScannedAlreadyTakesItsDrawsAndGoesOn) {
     EXPECT_EQ(Attacks(*s), c.found ? e.OID : kNoUnit);
     EXPECT_EQ(RandIndex, static_cast<uint16_t>(index + 2 * c.probes.size()));
   }
+}
+
+// The presence map the end of the frame builds: each 4 by 4 block holds the
+// alliance masks of the units in use standing on it, and nothing of a free
+// slot's record, wherever among the slots (the first, the last, a run of
+// them) the free ones lie.
+TEST_F(Search, ThePresenceMapShowsTheAlliancesOfTheUnitsInUse) {
+  std::fill(std::begin(PresenceMap), std::end(PresenceMap), 0xFF);
+  UnitTable[1] = nullptr;  // the searcher's slot freed: block (2, 2) empty
+  Put(2, 1, 1, 1);         // block (0, 0)
+  Put(3, 0, 2, 3);         // block (0, 0) too
+  for (int k = 4; k < 44; k++) Put(static_cast<uint16_t>(k), 1, 40 + k % 4, 40);  // block (10, 10)
+  Unit& allied = Put(44, 0, 62, 62);  // block (15, 15), of an alliance of nations 0 and 2
+  allied.NMask = 0x05;
+  Put(45, 1, 20, 30);          // block (5, 7), freed below
+  Put(46, 0, 0, 0).NMask = 0x80;  // block (0, 0), freed below
+  for (int k = 20; k < 30; k++) {
+    UnitStore[k].NMask = 0x40;
+    UnitTable[k] = nullptr;
+  }
+  UnitTable[45] = UnitTable[46] = nullptr;
+  ASSERT_EQ(MaxObj, 47);
+  BuildPresenceMap();
+  const struct {
+    int bx, by;
+    uint8_t mask;
+  } shown[] = {{0, 0, 0x03}, {10, 10, 0x02}, {15, 15, 0x05}};
+  for (int by = 0; by < kPresenceSide; by++)
+    for (int bx = 0; bx < kPresenceSide; bx++) {
+      uint8_t want = 0;
+      for (const auto& b : shown)
+        if (b.bx == bx && b.by == by) want = b.mask;
+      EXPECT_EQ(PresenceMap[by * kPresenceSide + bx], want) << "block " << bx << ", " << by;
+    }
 }
 
 // The ground scan of block (3, 3), cells 12 to 15 each way: the enemy
