@@ -48,8 +48,8 @@ TEST_F(MapViewTest, FogHidesCellsUpTo512AndShowsThoseAbove) {
 // and rows apart, in an image whose rows start lines; a first drawing that
 // makes every cell's tile, then one onto an empty image with fog hiding
 // single cells whose tiles are made, so that pairs break at every column,
-// and with a tile to be made again into the slot of its left neighbour's; a map narrower than
-// the view; the view four ways against the lines.
+// and with a tile to be made again into the slot of its left neighbour's;
+// a map narrower than the view; the view four ways against the lines.
 TEST_F(MapViewTest, TheTerrainDrawsAsOneCellAtATime) {
   if (!RlcVectorBlits) GTEST_SKIP() << "the processor lacks the vector instructions";
   const bool vector = RlcVectorBlits;
@@ -86,7 +86,8 @@ TEST_F(MapViewTest, TheTerrainDrawsAsOneCellAtATime) {
     std::fill(DrawBase, DrawBase + kPitch * kH, kBack);
     std::copy(holes.begin(), holes.end(), FogMap);
     DrawMapView();
-    Drawn d{std::vector<uint8_t>(DrawBase, DrawBase + kPitch * kH), std::vector<uint16_t>(std::begin(LitSlotOf), std::end(LitSlotOf))};
+    Drawn d{std::vector<uint8_t>(DrawBase, DrawBase + kPitch * kH),
+            std::vector<uint16_t>(std::begin(LitSlotOf), std::end(LitSlotOf))};
     RlcVectorBlits = vector;
     return d;
   };
