@@ -217,7 +217,7 @@ void BM_RedrawAgainstCopy(benchmark::State& state) {
   state.counters["redraw_ms"] = r;
   state.counters["copy_ms"] = c;
   state.counters["ratio"] = c > 0 ? r / c : 0;
-  std::printf("map-view redraw %.3f ms (%.2f%% of the frame), plain frame copy %.3f ms: %.1f times the copy; "
+  std::printf("map-view redraw %.3f ms (%.2f%% of the frame), plain frame copy %.3f ms: %.2f times the copy; "
               "image %016llx\n",
               r, Share(r), c, c > 0 ? r / c : 0.0, static_cast<unsigned long long>(image.Finish()));
 }
